@@ -1,0 +1,56 @@
+#include "device/CFailover.h"
+
+namespace {
+template <typename T>
+bool storeIfChanged(T& stored, const T& value)
+{
+    if (stored == value)
+        return false;
+    stored = value;
+    return true;
+}
+}  // namespace
+
+void CFailover::SetDefault()
+{
+    CWriteLocker locker(&m_lock);
+    m_eFailOverRole = 0;
+    m_eFailoverBehavior = 0;
+    m_bForbiddenVSyncSwitch = false;
+}
+
+bool CFailover::SetFailOverRole(EFailoverRole role)
+{
+    CWriteLocker locker(&m_lock);
+    return storeIfChanged(m_eFailOverRole, role);
+}
+
+EFailoverRole CFailover::GetFailOverRole()
+{
+    CReadLocker locker(&m_lock);
+    return m_eFailOverRole;
+}
+
+bool CFailover::SetFailOverBehavior(EFailoverBehavior behavior)
+{
+    CWriteLocker locker(&m_lock);
+    return storeIfChanged(m_eFailoverBehavior, behavior);
+}
+
+EFailoverBehavior CFailover::GetFailOverBehavior()
+{
+    CReadLocker locker(&m_lock);
+    return m_eFailoverBehavior;
+}
+
+bool CFailover::SetForbiddenVSyncSwitch(bool forbidden)
+{
+    CWriteLocker locker(&m_lock);
+    return storeIfChanged(m_bForbiddenVSyncSwitch, forbidden);
+}
+
+bool CFailover::GetForbiddenVSyncSwitch()
+{
+    CReadLocker locker(&m_lock);
+    return m_bForbiddenVSyncSwitch;
+}
