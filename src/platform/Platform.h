@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// The processor's platform as the service sees it: shell and tool commands,
+// network interface queries, real-time priority, serial/SPI/raw-socket
+// devices and the board's folders below "/data/local".
+//
+// This is the desktop implementation. It never changes the host:
+// - commands are logged and recorded, never executed; their result is
+//   settable (default: started, exited normally with status 127, as when
+//   the board's tool is not installed);
+// - interface queries answer from a settable table; by default "lo" and
+//   "eth0" are up and running with address 127.0.0.1, any other name fails
+//   its flags request as an unknown device does;
+// - the priority change is recorded; its result is settable (default 0);
+// - "/dev/..." devices and the raw socket are absent: opening fails with -1
+//   and errno ENOENT (ENODEV for the raw socket), unless a test attached a
+//   simulated device to the path;
+// - board paths "/data/local/..." map below the board root: the value of
+//   BEXON_BOARD_ROOT when set, else "<system temp dir>/bexon-board-<uid>";
+//   tests set their own with SetBoardRoot.
+// Every call is appended to a record that tests can read.
+namespace platform {
+
+struct SCommandResult {
+    bool started = true;          // false: the command could not be started
+    bool exitedNormally = true;   // false: ended by a signal
+    int exitStatus = 127;
+};
+
+// Runs a fixed command line through the system shell.
+SCommandResult RunShellCommand(const std::string& command);
+// Runs a tool directly, one argument per element (argv[0] is the tool).
+SCommandResult RunCommand(const std::vector<std::string>& argv);
+
+constexpr uint32_t kIfUp = 0x1;       // IFF_UP
+constexpr uint32_t kIfRunning = 0x40; // IFF_RUNNING
+
+// Result of querying one interface on an IPv4 datagram socket.
+struct SInterfaceQuery {
+    bool socketOpened = true;   // the datagram socket could be opened
+    bool flagsRead = true;      // SIOCGIFFLAGS succeeded
+    uint32_t flags = 0;         // kIfUp, kIfRunning
+    bool addressRead = true;    // SIOCGIFADDR succeeded (asked only when up)
+    std::array<uint8_t, 4> ipv4{0, 0, 0, 0};  // first octet first
+};
+
+SInterfaceQuery QueryInterface(const std::string& name);
+
+// Gives the calling thread the FIFO real-time policy at the priority.
+// Returns 0 or the error number of the failure.
+int SetCurrentThreadFifoPriority(int priority);
+
+// Opens a serial line read/write, not as controlling terminal; -1 on failure
+// (errno set).
+int OpenSerial(const std::string& device);
+// Raw mode, 8N1, receiver on, modem lines ignored, VMIN/VTIME 0, the speed;
+// flushes both directions. Returns 0 or -1.
+int ConfigureSerial(int fd, uint32_t baud);
+// Opens the SPI device; -1 on failure (errno set).
+int OpenSpi(const std::string& device);
+// Opens a raw Ethernet socket bound to the interface; -1 on failure.
+int OpenRawSocket(const std::string& interfaceName);
+// Closes a descriptor returned above.
+void CloseDevice(int fd);
+
+// Board folders. Accepts absolute paths below "/data/local" without ".."
+// components; returns the host path, or an empty text for any other path.
+std::string MapBoardPath(const std::string& boardPath);
+// Creates the folder and its missing parents below the board root.
+std::error_code CreateBoardFolder(const std::string& boardPath);
+// open(2) on the mapped path; -1 (errno EACCES) for a refused path.
+int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode = 0600);
+
+// One recorded call: its kind ("shell", "exec", "ifquery", "priority",
+// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open") and its
+// arguments, with the result it returned.
+struct SPlatformCall {
+    std::string kind;
+    std::vector<std::string> args;
+    int result = 0;
+};
+
+// Controls of the desktop implementation, for tests.
+namespace desktop {
+
+std::vector<SPlatformCall> Calls();
+void ClearCalls();
+
+// Result of a command, keyed by its text (argument vectors joined by blanks).
+void SetCommandResult(const std::string& commandText, const SCommandResult& result);
+void SetDefaultCommandResult(const SCommandResult& result);
+
+void SetInterface(const std::string& name, const SInterfaceQuery& state);
+void RemoveInterface(const std::string& name);
+
+void SetPriorityResult(int error);
+
+// Makes the device path present: opening it returns one end of a socket
+// pair; the other end is returned here for the test to talk through.
+// The raw socket of an interface is the path "raw:<interface>".
+// Returns -1 when the pair could not be made.
+int AttachDevice(const std::string& path);
+void DetachDevice(const std::string& path);
+
+void SetBoardRoot(const std::string& hostFolder);
+std::string BoardRoot();
+
+// Back to the defaults described above (the record is cleared too).
+void Reset();
+
+}  // namespace desktop
+}  // namespace platform
