@@ -363,20 +363,20 @@ struct SSignalMask {
     int32_t slotNum = 0;
     int32_t boardType = 0;
     int32_t sameBoardIndex = 0;
-    int32_t signalIndex = 0;
-    int32_t signalType = -1;
+    int32_t sourceIndex = 0;
+    int32_t eSignalType = -1;  // 0, 0, 0, 0, -1 is the null mask
 
     bool IsSameSignal(const SSignalMask& o) const
     {
-        return slotNum == o.slotNum && boardType == o.boardType && signalIndex == o.signalIndex &&
-               signalType == o.signalType;
+        return slotNum == o.slotNum && boardType == o.boardType && sourceIndex == o.sourceIndex &&
+               eSignalType == o.eSignalType;
     }
     bool operator==(const SSignalMask& o) const { return IsSameSignal(o); }
     bool operator!=(const SSignalMask& o) const { return !IsSameSignal(o); }
     bool operator<(const SSignalMask& o) const
     {
-        return std::tie(slotNum, boardType, sameBoardIndex, signalIndex, signalType) <
-               std::tie(o.slotNum, o.boardType, o.sameBoardIndex, o.signalIndex, o.signalType);
+        return std::tie(slotNum, boardType, sameBoardIndex, sourceIndex, eSignalType) <
+               std::tie(o.slotNum, o.boardType, o.sameBoardIndex, o.sourceIndex, o.eSignalType);
     }
 };
 
