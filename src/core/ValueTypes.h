@@ -354,6 +354,8 @@ struct SFirmwareInfo {
     std::string chip_version;
     std::string software_version;
     std::string fpga_version;
+
+    bool operator==(const SFirmwareInfo& o) const = default;
 };
 
 // Key of an input signal. The device model treats two masks as the same
