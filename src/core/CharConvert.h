@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// Text conversions at the front-panel and host-command boundary. The
+// GBK conversions pass the text through unchanged.
+class CCharConvert {
+public:
+    static std::string GbkToUtf8(const std::string& text);
+    // text must not be null.
+    static std::string Utf8ToGbk(const char* text);
+    // Puts a backslash before every space.
+    static std::string ReplaceFileNameSpace(std::string text);
+};
