@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using google::protobuf::Message;
+using vprotocal_test::make;
 
 std::string shellQuote(const std::string& s) {
   std::string out = "'";
@@ -67,18 +68,9 @@ class ProtocDecode : public ::testing::Test {
 
 struct DecodeCase {
   std::string file;
-  std::function<std::unique_ptr<Message>()> build;
+  vprotocal_test::Builder build;
   std::string text;  // protoc's text form of the message
 };
-
-template <typename T>
-std::function<std::unique_ptr<Message>()> make(std::function<void(T&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<T>();
-    fill(*m);
-    return std::unique_ptr<Message>(std::move(m));
-  };
-}
 
 TEST_F(ProtocDecode, SchemaFilesDecodeWhatTheClassesWrote) {
   const std::vector<DecodeCase> cases = {

@@ -22,25 +22,16 @@ namespace {
 
 using google::protobuf::Message;
 using google::protobuf::util::MessageDifferencer;
+using vprotocal_test::Builder;
 using vprotocal_test::fromHex;
+using vprotocal_test::make;
 using vprotocal_test::serialize;
 using vprotocal_test::toHex;
-
-using Builder = std::function<std::unique_ptr<Message>()>;
 
 std::string repeatHex(const std::string& byte, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += " " + byte;
   return s;
-}
-
-template <typename T>
-Builder make(std::function<void(T&)> fill) {
-  return [fill] {
-    auto m = std::make_unique<T>();
-    fill(*m);
-    return std::unique_ptr<Message>(std::move(m));
-  };
 }
 
 struct WireCase {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,18 @@ inline std::string serialize(const google::protobuf::Message& m) {
     throw std::runtime_error("SerializeToArray failed for " + m.GetTypeName());
   }
   return buf;
+}
+
+// A message of type T filled by the given function, behind its base class.
+using Builder = std::function<std::unique_ptr<google::protobuf::Message>()>;
+
+template <typename T>
+Builder make(std::function<void(T&)> fill) {
+  return [fill] {
+    auto m = std::make_unique<T>();
+    fill(*m);
+    return std::unique_ptr<google::protobuf::Message>(std::move(m));
+  };
 }
 
 }  // namespace vprotocal_test
