@@ -1,15 +1,6 @@
 #include "device/CFailover.h"
 
-namespace {
-template <typename T>
-bool storeIfChanged(T& stored, const T& value)
-{
-    if (stored == value)
-        return false;
-    stored = value;
-    return true;
-}
-}  // namespace
+#include "device/StoreIfChanged.h"
 
 void CFailover::SetDefault()
 {
@@ -22,7 +13,7 @@ void CFailover::SetDefault()
 bool CFailover::SetFailOverRole(EFailoverRole role)
 {
     CWriteLocker locker(&m_lock);
-    return storeIfChanged(m_eFailOverRole, role);
+    return StoreIfChanged(m_eFailOverRole, role);
 }
 
 EFailoverRole CFailover::GetFailOverRole()
@@ -34,7 +25,7 @@ EFailoverRole CFailover::GetFailOverRole()
 bool CFailover::SetFailOverBehavior(EFailoverBehavior behavior)
 {
     CWriteLocker locker(&m_lock);
-    return storeIfChanged(m_eFailoverBehavior, behavior);
+    return StoreIfChanged(m_eFailoverBehavior, behavior);
 }
 
 EFailoverBehavior CFailover::GetFailOverBehavior()
@@ -46,7 +37,7 @@ EFailoverBehavior CFailover::GetFailOverBehavior()
 bool CFailover::SetForbiddenVSyncSwitch(bool forbidden)
 {
     CWriteLocker locker(&m_lock);
-    return storeIfChanged(m_bForbiddenVSyncSwitch, forbidden);
+    return StoreIfChanged(m_bForbiddenVSyncSwitch, forbidden);
 }
 
 bool CFailover::GetForbiddenVSyncSwitch()

@@ -1,0 +1,425 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/I3DLUT.h"
+#include "device/IBlackout.h"
+#include "device/ICabinetLayout.h"
+#include "device/ICabinetLibrary.h"
+#include "device/IColorCurves.h"
+#include "device/IColorMagic.h"
+#include "device/IColorReplace.h"
+#include "device/IDeviceBase.h"
+#include "device/IDynaGamut.h"
+#include "device/IFailover.h"
+#include "device/IFreeze.h"
+#include "device/IGlobalColor.h"
+#include "device/IHealthSetting.h"
+#include "device/IInputSignal.h"
+#include "device/INetwork.h"
+#include "device/IOSCM.h"
+#include "device/IOutputPort.h"
+#include "device/IPrcBasicData.h"
+#include "device/IPrcStatusData.h"
+#include "device/IPresetsParam.h"
+#include "device/IRcvStatusData.h"
+#include "device/IScaler.h"
+#include "device/ITestPattern.h"
+#include "device/IViewParam.h"
+
+class CPrcBasicData;
+class CPrcStatusData;
+class CRcvStatusData;
+class CInputSignal;
+class COutputPort;
+class CCabinetLibraryData;
+class CColorReplace;
+class CColorMagic;
+class CColorCurves;
+class C3DLUT;
+class CScaler;
+class CTestPattern;
+class CFreeze;
+class CBlackout;
+class CGlobalColor;
+class CNetwork;
+class CFailover;
+class CViewParam;
+class CCabinetLayout;
+class CPresetsParam;
+class CHealthSetting;
+class COSCM;
+class CDynaGamut;
+
+// The device model of one processor: identity, status and the current
+// project in 23 data objects, reached through the interfaces. Setters of
+// project settings mark the project modified when they change something.
+class CDeviceBase : public IDeviceBase,
+                    public IPrcBasicData,
+                    public IPrcStatusData,
+                    public IRcvStatusData,
+                    public IInputSignal,
+                    public IOutputPort,
+                    public ICabinetLibrary,
+                    public IColorReplace,
+                    public IColorMagic,
+                    public IColorCurves,
+                    public I3DLUT,
+                    public IScaler,
+                    public ITestPattern,
+                    public IFreeze,
+                    public IBlackout,
+                    public IGlobalColor,
+                    public INetwork,
+                    public IFailover,
+                    public IViewParam,
+                    public ICabinetLayout,
+                    public IPresetsParam,
+                    public IHealthSetting,
+                    public IOSCM,
+                    public IDynaGamut {
+public:
+    // Interface ids answered by QueryInterface.
+    static constexpr const char* IID_IDUnknown = "12559EEB-2F16-4431-9370-3CBA5A21344C";
+    static constexpr const char* IID_IDeviceBase = "D8667845-5291-431E-AC77-DFADDD76B512";
+    static constexpr const char* IID_IPrcBasicData = "01DC769E-C7CE-401E-92D5-12345588132C";
+    static constexpr const char* IID_IPrcStatusData = "CE8B5E26-D5BA-466A-8129-76A3907F38E1";
+    static constexpr const char* IID_IRcvStatusData = "C2FA1493-E102-4FED-B37F-0DAB2EBC3B32";
+    static constexpr const char* IID_ICabinetLibrary = "0447F96E-6278-4F3B-909D-DB9F345C0E8D";
+    static constexpr const char* IID_IInputSignal = "51B39597-6C1B-4A01-AC5C-C36AA18DC5EA";
+    static constexpr const char* IID_IOutputPort = "B38EFFDE-9888-4E50-B55F-6259EAA6E679";
+    static constexpr const char* IID_IColorReplace = "D31F113D-AECD-4B6F-914A-E631D4A99CF3";
+    static constexpr const char* IID_IColorMagic = "D60699B0-4DDA-4259-9CB8-A1B7B9A9EFC6";
+    static constexpr const char* IID_IColorCurves = "CC52ACE5-8FFF-4510-AB17-C1B6B915F68A";
+    static constexpr const char* IID_I3DLUT = "7CDBA994-6D03-4FF3-834B-D7B311870659";
+    static constexpr const char* IID_IScaler = "F7125388-46C7-491F-AF59-7916F7888FE6";
+    static constexpr const char* IID_ITestPattern = "8C9CF217-6298-4D83-8274-8FA5E40FD617";
+    static constexpr const char* IID_IFreeze = "E2B9FDF0-C8ED-40AC-85D4-50BCE88376CC";
+    static constexpr const char* IID_IBlackout = "5D75728E-0F7A-42D3-AACF-14F2DEED0AE2";
+    static constexpr const char* IID_IGlobalColor = "6D3ADEEB-D073-477C-9913-B33DE49C1A64";
+    static constexpr const char* IID_INetwork = "E8B776E7-AB9E-478B-9A19-C56FB7FD95AB";
+    static constexpr const char* IID_IFailover = "2A823D18-C441-41BA-93C5-B64BFB40F110";
+    static constexpr const char* IID_IViewParam = "6E270213-34C1-4E3A-B879-74B7B4A9ACE9";
+    static constexpr const char* IID_IPresetsParam = "803790AD-AF1C-4769-8501-3EC09EEB0783";
+    static constexpr const char* IID_ICabinetLayout = "3AA1E483-1049-45E7-9725-B7837E3299B4";
+    static constexpr const char* IID_IHealthSetting = "3ACE6239-FCAB-443C-910D-70A7A1BFA98D";
+    static constexpr const char* IID_IOSCM = "B8164D1A-64B6-4730-BC37-6C4A168D56A3";
+    static constexpr const char* IID_IDynaGamut = "E6BFAC88-08A5-4FB0-A227-8554C90BA591";
+
+    CDeviceBase();
+    CDeviceBase(const CDeviceBase&) = delete;
+    CDeviceBase& operator=(const CDeviceBase&) = delete;
+
+    // IDUnknown / IDeviceBase
+    bool QueryInterface(std::string iid, void** out) override;
+    void CopyToOther(IDeviceBase* other) override;
+    bool CompareWithOther(IDeviceBase* other) override;
+    std::vector<SStepInfo> GetDiffData(IDeviceBase* other) override;
+    void Release() override;
+    void MakeProjectToBuffer(std::string path, char* buffer, int& length) override;
+    void LoadProjectFromBuffer(char* buffer, int length) override;
+    bool SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                           SProjectContainInfo contain) override;
+    bool LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag) override;
+    SUUID GetProcessorID() override;
+    void SetProcessorID(SUUID id) override;
+    bool IsSimulator() override;
+    bool ImportLayout(std::string path) override;
+    bool ExportLayout(std::string path) override;
+    bool LoadProjectBasicInfos(std::string folder) override;
+    bool LoadCabinetPackBasicInfos(std::string folder) override;
+    bool ReadCabinetPackXml(std::string path) override;
+    bool IsProjectModify(bool clear) override;
+    bool SetProjectModify(bool modified) override;
+    bool SaveCustomColorGamutXml(std::string path) override;
+    bool ReadCustomColorGamutXml(std::string path) override;
+    bool SaveCabinetParamFirstPackXml(std::string path) override;
+    bool ReadCabinetParamFirstPackXml(std::string path) override;
+
+    virtual ~CDeviceBase();
+    virtual bool RenameProjectToFile(std::string oldPath, std::string newPath);
+    virtual bool IsProjectValid(std::string path);
+
+    // IPrcBasicData
+    PROCESSOR::ProcType GetProcessorType() override;
+    void SetProcessorType(PROCESSOR::ProcType type) override;
+    void SetProcessorMACAddr(std::string mac) override;
+    std::string GetProcessorMACAddr() override;
+    void SetFirmwareInfos(std::vector<SFirmwareInfo> infos) override;
+    void GetFirmwareInfos(std::vector<SFirmwareInfo>& infos) override;
+    void SetSupportInfos(SProcessorSupportInfo info) override;
+    SProcessorSupportInfo GetSupportInfos() override;
+    int GetFirmwareCount() override;
+    SFirmwareInfo GetFirmwareInfo(int index) override;
+    void SetPreEchoViewAddress(std::string address) override;
+    std::string GetPreEchoViewAddress() override;
+    SCanvasSupportInfo GetCanvasSupportInfo() override;
+    void SetProcessorHardware(SHardwareInfo info) override;
+    SHardwareInfo GetProcessorHardware() override;
+    bool SetProcessorVsyncFrameRate(double rate) override;
+    double GetProcessorVsyncFrameRate() override;
+    bool AddNewSubboard(std::vector<SFirmwareInfo> infos) override;
+    bool RemoveSubboard(SBoardMask mask) override;
+
+    // IPrcStatusData
+    bool SetProcessorName(std::string name) override;
+    std::string GetProcessorName() override;
+    void SetTemperatureInfo(std::vector<SDeviceTemperature> list) override;
+    bool SetTemperatureInfo(SDeviceTemperature reading) override;
+    void GetTemperatureInfo(std::vector<SDeviceTemperature>& list) override;
+    bool SetCurrentProjectID(SUUID id) override;
+    SUUID GetCurrentProjectID() override;
+    void SetProjectBasicInfos(std::map<SUUID, SProjectBasicInfo> infos) override;
+    void GetProjectBasicInfos(std::map<SUUID, SProjectBasicInfo>& infos) override;
+    bool AddProjectBasicInfo(SUUID id, SProjectBasicInfo info) override;
+    bool SetProjectBasicInfo(SUUID id, SProjectBasicInfo info) override;
+    SProjectBasicInfo GetProjectBasicInfo(SUUID id) override;
+    bool AddProject(SNewProjectInfo& info) override;
+    bool RemoveProject(SUUID id) override;
+    bool SetProjectName(SUUID id, std::string name) override;
+    void SetProjectLastTime(SUUID id, SDDateTime time) override;
+    void SetNetworkControl(SNetworkControl control) override;
+    SNetworkControl GetNetworkControl() override;
+    void SetCabinetBackLed(bool on) override;
+    bool GetCabinetBackLed() override;
+    void SetOnlyRearIndicator(bool on) override;
+    bool GetOnlyRearIndicator() override;
+    void SetLogInfo(SLogSetInfo info) override;
+    SLogSetInfo GetLogInfo() override;
+    bool AddPrcLog(std::string line) override;
+    void SetInitPrcLogs(std::vector<std::string> lines) override;
+    void GetPrcLogs(std::vector<std::string>& lines) override;
+    bool SetTransceiverInfo(std::vector<STranscFirmInfo> infos) override;
+    void GetTransceiverInfo(std::vector<STranscFirmInfo>& infos) override;
+    bool IsExistOtherSoftwareConnect() override;
+    bool SetExistOtherSoftwareConnect(bool connected) override;
+    SGenlockSource GetCurGenlockSource() override;
+    bool SetCurGenlockSource(SGenlockSource source) override;
+    bool GetCabinetRealMaxBright(std::map<uint32_t, int>& bright) override;
+    bool SetCabinetRealMaxBright(std::map<uint32_t, int> bright) override;
+    void ClearUpgradingInfo() override;
+    void ClearUpgradeStatusInfo() override;
+    void SetLastUpgradeError(EnUpgradeError error) override;
+    EnUpgradeError GetLastUpgradeError() override;
+    bool SetUpgradeFileInfo(std::string info) override;
+    void GetUpgradeFileInfo(std::string& info) override;
+    bool SetUpgradeTargetInfo(std::vector<SPrcUpgradeTarget> targets) override;
+    void SetAllUpgradeTargetsSelect(bool select) override;
+    void SetAllUpgradeTargetEnable(bool enable) override;
+    bool SetUpgradeTargetStatus(SPrcUpgradeTarget target, STargetStatus status) override;
+    void GetUpgradeTargetStatus(SPrcUpgradeTarget target, STargetStatus& status) override;
+    void GetAllUpgradeTargetStatus(std::map<SPrcUpgradeTarget, STargetStatus>& all) override;
+    bool GetAllTargetCurFinished() override;
+    void SetUpgradeImportError(SUpgradeErrorEx error) override;
+    SUpgradeErrorEx GetUpgradeImportError() override;
+    bool SetPrcImportingFile(bool importing) override;
+    bool GetPrcImportingFile() override;
+    bool SetPrcImportingProgress(int progress) override;
+    int GetPrcImportingProgress() override;
+    bool SetPrcImportingFinished(bool finished) override;
+    bool GetPrcImportingFinished() override;
+    bool SetPrcImportCancelEnable(bool enable) override;
+    bool GetPrcImportCancelEnable() override;
+    bool GetPrcImportNeedAskInfo() override;
+    bool SetRecoverFactory(SRecoverFactory recover) override;
+    bool SetProjectDefault() override;
+
+    // IOutputPort
+    bool SetOutputPortInfos(std::vector<SOutputPort> ports) override;
+    bool GetAllPortInfo(std::map<SOutputMask, SOutputPort>& ports) override;
+    bool GetOutputPortInfo(const SOutputMask& mask, SOutputPort& port) override;
+    virtual void GetOutputPortMasks(std::vector<SOutputMask>& masks);
+    int GetAccessPortCount() override;
+    int GetMaxPortCount() override;
+    SOutputMask GetAccessPortMask(int n) override;
+    SOutputMask GetOutputPortMask(int n) override;
+    bool SetOutputPortType(SOutputMask mask, EOutPortType type) override;
+    EOutPortType GetOutputPortType(SOutputMask mask) override;
+    bool SetNetworkportConnected(SOutputMask mask, bool connected) override;
+    bool IsPortConnected(SOutputMask mask) override;
+    bool SetNetworkPortBackup(SOutputMask mask, bool backup, SOutputMask primary) override;
+    bool GetNetworkPortBackup(SOutputMask mask) override;
+    SOutputMask GetPortBackupPrimaryMask(SOutputMask mask) override;
+    bool SetNetworkPortColor(SOutputMask mask, SColor color) override;
+    SColor GetNetworkPortColor(SOutputMask mask) override;
+    bool SetNetworkBanPortOutput(SOutputMask mask, bool ban) override;
+    bool GetNetworkBanPortOutput(SOutputMask mask) override;
+    bool SetNetworkPortSpeed(SOutputMask mask, double speed) override;
+    double GetNetworkPortSpeed(SOutputMask mask) override;
+    SOutputMask GetOutputFiberMask(int n) override;
+    bool SetFiberInfos(std::vector<SOutputFiber> fibers) override;
+    SOutputFiber GetFiberInfo(SOutputMask mask) override;
+    bool GetAllFiberInfo(std::map<SOutputMask, SOutputFiber>& fibers) override;
+    bool SetFiberConnected(SOutputMask mask, bool connected) override;
+    bool SetFiberBackup(SOutputMask fiber, bool backup, SOutputMask primary) override;
+    bool GetFiberBackup(SOutputMask mask) override;
+    SOutputMask GetFiberBackupPrimaryMask(SOutputMask mask) override;
+
+    // IScaler
+    bool SetScalerOnOff(bool on) override;
+    bool GetScalerOnOff() override;
+    bool SetViewportRect(SDRect rect) override;
+    SDRect GetViewportRect() override;
+    bool SetViewportScalerMode(EZoomMode mode) override;
+    EZoomMode GetViewportScalerMode() override;
+    bool SetActiveAreaAspectRatio(EAspectRatio ratio) override;
+    EAspectRatio GetActiveAreaAspectRatio() override;
+    bool SetActiveAreaRect(SDRect rect) override;
+    SDRect GetActiveAreaRect() override;
+
+    // ITestPattern
+    bool SetTestPatternOnOff(bool on) override;
+    bool GetTestPatternOnOff() override;
+    bool SetTestPatternType(EPatternType type) override;
+    EPatternType GetTestPatternType() override;
+    bool SetPictureInfo(SPictureInfo info) override;
+    SPictureInfo GetPictureInfo() override;
+    std::string GetCustomPicture() override;
+    bool SetTestAdjustment(STestAdjustment adjustment) override;
+    STestAdjustment GetTestAdjustment() override;
+    bool SetCustomColor(SColor color) override;
+    SColor GetCustomColor() override;
+    bool SetTestPatternPicture(const char* data, unsigned long long length) override;
+    const char* GetTestPatternPicture() override;
+    unsigned long long GetTestPatternPictureLength() override;
+    std::string GetTestPatternPictureMd5() override;
+
+    // INetwork
+    bool SetVideoNetworkBitDepth(ENetworkBitDepth depth) override;
+    ENetworkBitDepth GetVideoNetworkBitDepth() override;
+    bool SetAdditionalVideoDelay(int delay) override;
+    int GetAdditionalVideoDelay() override;
+    bool SetGenlockSource(SGenlockSource source) override;
+    SGenlockSource GetGenlockSource() override;
+    bool SetGenLockFrameMulti(int multi) override;
+    int GetGenLockFrameMulti() override;
+    bool SetPhaseOffset(SPhaseOffset offset) override;
+    SPhaseOffset GetPhaseOffset() override;
+    bool SetFramerateMultiplication(SFrameMultiInfo info) override;
+    SFrameMultiInfo GetFramerateMultiplication() override;
+    bool SetFrameMultiplexing(SFrameMultiplexing info) override;
+    SFrameMultiplexing GetFrameMultiplexing() override;
+    bool SetFrameMultiplexingImage(int index, const char* data, unsigned long long length) override;
+    std::string GetFrameImageBuff(int index) override;
+    const char* GetFrameImage(int index) override;
+    unsigned long long GetFrameImageLength(int index) override;
+    std::vector<std::string> GetFrameImageMd5() override;
+    bool SetShuttersync(SShuttersync sync) override;
+    SShuttersync GetShuttersync() override;
+    bool SetLowLatency(bool on) override;
+    bool GetLowLatency() override;
+    bool SetVirtualPixels(SVirtualPixels pixels) override;
+    SVirtualPixels GetVirtualPixels() override;
+    bool Set3DInfo(S3DInfo info) override;
+    S3DInfo Get3DInfo() override;
+
+    // IFailover
+    bool SetFailOverRole(EFailoverRole role) override;
+    EFailoverRole GetFailOverRole() override;
+    bool SetFailOverBehavior(EFailoverBehavior behavior) override;
+    EFailoverBehavior GetFailOverBehavior() override;
+    bool SetForbiddenVSyncSwitch(bool forbidden) override;
+    bool GetForbiddenVSyncSwitch() override;
+
+    // IViewParam
+    bool SetCanvasSelectItem(int item) override;
+    int GetCanvasSelectItem() override;
+    bool SetCanvasSize(SSize size) override;
+    SSize GetCanvasSize() override;
+    bool SetBackgroundInfo(SBackgroundData info) override;
+    SBackgroundData GetBackgroundInfo() override;
+    bool SetBackgroundPicInfo(const char* data, unsigned long long length) override;
+    unsigned long long GetBackgroundPicLength() override;
+    const char* GetBackgroundPictrue() override;
+    std::string GetBackgroundMd5() override;
+    bool SetGridInfo(SGridData grid) override;
+    SGridData GetGridInfo() override;
+    bool SetHDREnable(bool on) override;
+    bool GetHDREnable() override;
+    bool SetCanvasEditEnable(bool on) override;
+    bool GetCanvasEditEnable() override;
+    bool GetShowGroupName() override;
+    bool SetShowGroupName(bool on) override;
+    bool SetViewScaling(double scaling) override;
+    double GetViewScaling() override;
+    bool SetViewStartPos(SPoint pos) override;
+    SPoint GetViewStartPos() override;
+
+    // IPresetsParam
+    int GetPresetCount() override;
+    bool CancelPreset(int index) override;
+    bool GetPresetValid(int index) override;
+    bool SetPresetName(int index, std::string name) override;
+    bool SetPresetConfig(int index, SPresetConfig config) override;
+    SPresetConfig GetPresetConfig(int index) override;
+    int LoadPresetConfig(int index) override;
+
+    // IOSCM
+    bool IsEnterOSCM() override;
+    bool SetEnterOSCM(bool enter) override;
+    ERcvCaliMode GetGlobalCalibration() override;
+    bool SetGlobalCalibration(ERcvCaliMode mode) override;
+    EScreenShowMode GetScreenShowMode() override;
+    bool SetScreenShowMode(EScreenShowMode mode) override;
+    bool AddSeamArea(SSeamData area) override;
+    bool RemoveSeamArea(SSeamMask mask) override;
+    bool ClearSeam() override;
+    bool GetAllSeam(std::map<SSeamMask, SSeamData>& out) override;
+    bool GetAllSeam(std::vector<SSeamData>& out) override;
+    bool SetSeamDataPercent(ESeamType type, double percent) override;
+    bool SetSeamDataValue(ESeamType type, int value) override;
+    bool SetSeamDataValue(SSeamMask mask, int value) override;
+    bool AddSeamDelta(SSeamDeltaData delta) override;
+    bool RemoveSeamDelta(SSeamMask mask) override;
+    bool ClearSeamDelta() override;
+    bool GetAllSeamDelta(std::map<SSeamMask, SSeamDeltaData>& out) override;
+    bool SetSeamDataDelta(ESeamType type, double delta) override;
+
+    // Cabinet layout member of a project (project storage).
+    bool ReadCabinetLayout(std::string path, bool flag);
+    bool WriteCabinetLayout(std::string path);
+
+protected:
+    // Marks the project modified when changed; returns changed.
+    bool MarkIfChanged(bool changed);
+
+    SUUID m_processorID;
+    bool m_bSimulator = false;
+    std::atomic<bool> m_bProjectModify{false};
+
+    CPrcBasicData* m_pPrcBasicData = nullptr;
+    CPrcStatusData* m_pPrcStatusData = nullptr;
+    CRcvStatusData* m_pRcvStatusData = nullptr;
+    CInputSignal* m_pInputSignal = nullptr;
+    COutputPort* m_pOutputPort = nullptr;
+    CCabinetLibraryData* m_pCabinetLibrary = nullptr;
+    CColorReplace* m_pColorReplace = nullptr;
+    CColorMagic* m_pColorMagic = nullptr;
+    CColorCurves* m_pColorCurves = nullptr;
+    C3DLUT* m_p3DLUT = nullptr;
+    CScaler* m_pScaler = nullptr;
+    CTestPattern* m_pTestPattern = nullptr;
+    CFreeze* m_pFreeze = nullptr;
+    CBlackout* m_pBlackout = nullptr;
+    CGlobalColor* m_pGlobalColor = nullptr;
+    CNetwork* m_pNetwork = nullptr;
+    CFailover* m_pFailover = nullptr;
+    CViewParam* m_pViewParam = nullptr;
+    CCabinetLayout* m_pCabinetLayout = nullptr;
+    CPresetsParam* m_pPresetsParam = nullptr;
+    CHealthSetting* m_pHealthSetting = nullptr;
+    COSCM* m_pOSCM = nullptr;
+    CDynaGamut* m_pDynaGamut = nullptr;
+
+    // Held around the final copy of a saved project archive.
+    std::mutex m_saveMutex;
+
+private:
+    // The resets shared by new project, factory reset and project defaults,
+    // in the device's fixed order. factory: full test-pattern reset plus
+    // freeze and blackout; dynaGamut: the dynamic gamut last.
+    void ResetProjectObjects(bool factory, bool dynaGamut, SUUID layerId, const std::string& layerName);
+};

@@ -1,0 +1,135 @@
+#include "device/CDynaGamut.h"
+
+#include <cmath>
+
+#include "device/StoreIfChanged.h"
+
+namespace {
+bool differs(double a, double b)
+{
+    return std::fabs(a - b) > 1e-6;
+}
+
+int32_t scaled(double value)
+{
+    return static_cast<int32_t>(value * 100000.0);
+}
+}  // namespace
+
+bool SInputColorSpace::operator!=(const SInputColorSpace& o) const
+{
+    return enQuickSet != o.enQuickSet || enRedColorSpace != o.enRedColorSpace ||
+           enGreenColorSpace != o.enGreenColorSpace || enBlueColorSpace != o.enBlueColorSpace ||
+           enWhitePointType != o.enWhitePointType || bHDMInfoframe != o.bHDMInfoframe ||
+           differs(redTargetX, o.redTargetX) || differs(redTargetY, o.redTargetY) ||
+           differs(greenTargetX, o.greenTargetX) || differs(greenTargetY, o.greenTargetY) ||
+           differs(blueTargetX, o.blueTargetX) || differs(blueTargetY, o.blueTargetY) ||
+           differs(whiteTargetX, o.whiteTargetX) || differs(whiteTargetY, o.whiteTargetY) ||
+           differs(colorTemperature, o.colorTemperature);
+}
+
+void CDynaGamut::SetDefault()
+{
+    CWriteLocker locker(&m_lock);
+    m_bOnOff = false;
+    m_bColorTempAdjust = false;
+    m_colorSpace = SInputColorSpace();
+}
+
+bool CDynaGamut::SetDynaOnOff(bool on)
+{
+    CWriteLocker locker(&m_lock);
+    return StoreIfChanged(m_bOnOff, on);
+}
+
+bool CDynaGamut::GetDynaOnOff()
+{
+    CReadLocker locker(&m_lock);
+    return m_bOnOff;
+}
+
+bool CDynaGamut::SetDynaColorSpace(SInputColorSpace space)
+{
+    CWriteLocker locker(&m_lock);
+    if (!(m_colorSpace != space))
+        return false;
+    m_colorSpace = space;
+    return true;
+}
+
+SInputColorSpace CDynaGamut::GetDynaColorSpace()
+{
+    CReadLocker locker(&m_lock);
+    return m_colorSpace;
+}
+
+bool CDynaGamut::SetDynaColorTempAdjust(bool on)
+{
+    CWriteLocker locker(&m_lock);
+    return StoreIfChanged(m_bColorTempAdjust, on);
+}
+
+bool CDynaGamut::IsDynaColorTempAdjust()
+{
+    CReadLocker locker(&m_lock);
+    return m_bColorTempAdjust;
+}
+
+void CDynaGamut::CopyToOther(CDynaGamut* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    CReadLocker locker(&m_lock);
+    other->m_bOnOff = m_bOnOff;
+    other->m_colorSpace = m_colorSpace;
+}
+
+bool CDynaGamut::CompareWithOther(CDynaGamut* other)
+{
+    if (other == nullptr)
+        return false;
+    if (other == this)
+        return true;
+    CReadLocker locker(&m_lock);
+    return m_bOnOff == other->m_bOnOff && !(m_colorSpace != other->m_colorSpace);
+}
+
+std::vector<SStepInfo> CDynaGamut::GetDiffData(CDynaGamut* other)
+{
+    std::vector<SStepInfo> steps;
+    if (other == nullptr || other == this)
+        return steps;
+    CReadLocker locker(&m_lock);
+    if (m_bOnOff != other->m_bOnOff)
+        steps.push_back(SStepInfo{Diff_OnOff, new uint8_t(other->m_bOnOff ? 1 : 0)});
+    if (m_colorSpace != other->m_colorSpace) {
+        const SInputColorSpace& cs = other->m_colorSpace;
+        auto* value = new SDynaColorSpaceDiff;
+        value->enQuickSet = cs.enQuickSet;
+        value->enRedColorSpace = cs.enRedColorSpace;
+        value->redTargetX = scaled(cs.redTargetX);
+        value->redTargetY = scaled(cs.redTargetY);
+        value->enGreenColorSpace = cs.enGreenColorSpace;
+        value->greenTargetX = scaled(cs.greenTargetX);
+        value->greenTargetY = scaled(cs.greenTargetY);
+        value->enBlueColorSpace = cs.enBlueColorSpace;
+        value->blueTargetX = scaled(cs.blueTargetX);
+        value->blueTargetY = scaled(cs.blueTargetY);
+        value->enWhitePointType = cs.enWhitePointType;
+        value->whiteTargetX = scaled(cs.whiteTargetX);
+        value->whiteTargetY = scaled(cs.whiteTargetY);
+        value->colorTemperature = scaled(cs.colorTemperature);
+        value->bHDMInfoframe = cs.bHDMInfoframe ? 1 : 0;
+        steps.push_back(SStepInfo{Diff_ColorSpace, value});
+    }
+    return steps;
+}
+
+void CDynaGamut::FreeDiffItem(SStepInfo& item)
+{
+    if (item.item == Diff_OnOff)
+        delete static_cast<uint8_t*>(item.value);
+    else if (item.item == Diff_ColorSpace)
+        delete static_cast<SDynaColorSpaceDiff*>(item.value);
+    item.value = nullptr;
+}
