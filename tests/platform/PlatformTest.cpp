@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/Platform.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class PlatformDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        desktop::Reset();
+        root = fs::temp_directory_path() /
+               ("bexon-platform-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        desktop::SetBoardRoot(root.string());
+    }
+    void TearDown() override
+    {
+        desktop::Reset();
+        fs::remove_all(root);
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(PlatformDesktop, CommandsAreRecordedNotRun)
+{
+    const fs::path marker = root / "ran";
+    const std::string command = "mkdir -p '" + marker.string() + "'";
+    SCommandResult r = RunShellCommand(command);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitStatus, 127);
+    EXPECT_FALSE(fs::exists(marker));
+
+    desktop::SetCommandResult("ps -e |grep com.vantrel.quillet", {true, true, 0});
+    EXPECT_EQ(RunShellCommand("ps -e |grep com.vantrel.quillet").exitStatus, 0);
+
+    desktop::SetCommandResult("ifconfig eth0 down", {false, false, -1});
+    EXPECT_FALSE(RunCommand({"ifconfig", "eth0", "down"}).started);
+    EXPECT_FALSE(RunCommand({}).started);
+
+    auto calls = desktop::Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[0].kind, "shell");
+    EXPECT_EQ(calls[0].args, std::vector<std::string>{command});
+    EXPECT_EQ(calls[1].result, 0);
+    EXPECT_EQ(calls[2].kind, "exec");
+    EXPECT_EQ(calls[2].args, (std::vector<std::string>{"ifconfig", "eth0", "down"}));
+    EXPECT_EQ(calls[2].result, -1);
+    desktop::ClearCalls();
+    EXPECT_TRUE(desktop::Calls().empty());
+}
+
+TEST_F(PlatformDesktop, InterfaceQueries)
+{
+    SInterfaceQuery eth0 = QueryInterface("eth0");
+    EXPECT_TRUE(eth0.flagsRead);
+    EXPECT_TRUE(eth0.flags & kIfUp);
+    EXPECT_TRUE(eth0.addressRead);
+    EXPECT_EQ(eth0.ipv4, (std::array<uint8_t, 4>{127, 0, 0, 1}));
+
+    SInterfaceQuery unknown = QueryInterface("wlan7");
+    EXPECT_TRUE(unknown.socketOpened);
+    EXPECT_FALSE(unknown.flagsRead);
+    EXPECT_FALSE(unknown.addressRead);
+
+    SInterfaceQuery down;
+    down.flags = 0;
+    down.ipv4 = {10, 0, 0, 1};
+    desktop::SetInterface("eth0", down);
+    SInterfaceQuery q = QueryInterface("eth0");
+    EXPECT_TRUE(q.flagsRead);
+    EXPECT_FALSE(q.addressRead);  // the address is asked only of an up interface
+    EXPECT_EQ(q.ipv4, (std::array<uint8_t, 4>{0, 0, 0, 0}));
+
+    SInterfaceQuery noSocket;
+    noSocket.socketOpened = false;
+    desktop::SetInterface("eth0", noSocket);
+    EXPECT_FALSE(QueryInterface("eth0").flagsRead);
+
+    SInterfaceQuery lostAddress;
+    lostAddress.flags = kIfUp | kIfRunning;
+    lostAddress.addressRead = false;
+    desktop::SetInterface("eth1", lostAddress);
+    q = QueryInterface("eth1");
+    EXPECT_TRUE(q.flags & kIfRunning);
+    EXPECT_FALSE(q.addressRead);
+}
+
+TEST_F(PlatformDesktop, PriorityIsRecorded)
+{
+    EXPECT_EQ(SetCurrentThreadFifoPriority(99), 0);
+    desktop::SetPriorityResult(EPERM);
+    EXPECT_EQ(SetCurrentThreadFifoPriority(99), EPERM);
+    auto calls = desktop::Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].kind, "priority");
+    EXPECT_EQ(calls[1].args, std::vector<std::string>{"99"});
+}
+
+TEST_F(PlatformDesktop, AbsentDevicesFailToOpen)
+{
+    errno = 0;
+    EXPECT_EQ(OpenSerial("/dev/ttyS4"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(OpenSpi("/dev/spidev0.0"), -1);
+    errno = 0;
+    EXPECT_EQ(OpenRawSocket("eth0"), -1);
+    EXPECT_EQ(errno, ENODEV);
+    EXPECT_EQ(ConfigureSerial(-1, 115200), -1);
+}
+
+TEST_F(PlatformDesktop, AttachedDeviceCarriesBytes)
+{
+    int peer = desktop::AttachDevice("/dev/ttyS4");
+    ASSERT_GE(peer, 0);
+    int fd = OpenSerial("/dev/ttyS4");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ConfigureSerial(fd, 115200), 0);
+    ASSERT_EQ(::write(peer, "ab", 2), 2);
+    char buf[4] = {0};
+    ASSERT_EQ(::read(fd, buf, sizeof(buf)), 2);
+    EXPECT_STREQ(buf, "ab");
+    CloseDevice(fd);
+    desktop::DetachDevice("/dev/ttyS4");
+    EXPECT_EQ(OpenSerial("/dev/ttyS4"), -1);
+}
+
+TEST_F(PlatformDesktop, BoardPathsMapBelowRoot)
+{
+    struct Case {
+        const char* path;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"/data/local/videoProcessor/update", true},
+        {"/data/local", true},
+        {"/data/localx/a", false},
+        {"/data/local/../../etc/passwd", false},
+        {"/etc/passwd", false},
+        {"data/local/a", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string mapped = MapBoardPath(c.path);
+        if (c.accepted)
+            EXPECT_EQ(mapped, root.string() + c.path) << c.path;
+        else
+            EXPECT_TRUE(mapped.empty()) << c.path;
+    }
+
+    EXPECT_FALSE(CreateBoardFolder("/data/local/videoProcess/logo/testMode/"));
+    EXPECT_TRUE(fs::is_directory(root / "data/local/videoProcess/logo/testMode"));
+    EXPECT_TRUE(CreateBoardFolder("/tmp/elsewhere"));
+
+    int fd = OpenBoardFile("/data/local/videoProcess/logo/testMode/a.bmp", O_CREAT | O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(fs::exists(root / "data/local/videoProcess/logo/testMode/a.bmp"));
+    errno = 0;
+    EXPECT_EQ(OpenBoardFile("/etc/hostname", O_RDONLY), -1);
+    EXPECT_EQ(errno, EACCES);
+}
+
+TEST(PlatformDefaults, BoardRootFromEnvironment)
+{
+    ::setenv("BEXON_BOARD_ROOT", "/tmp/bexon-root-test", 1);
+    desktop::Reset();
+    EXPECT_EQ(desktop::BoardRoot(), "/tmp/bexon-root-test");
+    ::unsetenv("BEXON_BOARD_ROOT");
+    desktop::Reset();
+    EXPECT_NE(desktop::BoardRoot().find("bexon-board-"), std::string::npos);
+}
