@@ -1,2 +1,3 @@
-// Entry point of the service.
-int main(int, char**) { return 0; }
+#include "core/BexonService.h"
+
+int main(int argc, char** argv) { return bexonServiceMain(argc, argv); }

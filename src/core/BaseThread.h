@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Long-lived worker: calls its work function over and over until stopped.
+class CBaseThread {
+public:
+    using WorkFn = std::function<void(void*)>;
+
+    CBaseThread();
+    virtual ~CBaseThread();
+    CBaseThread(const CBaseThread&) = delete;
+    CBaseThread& operator=(const CBaseThread&) = delete;
+
+    virtual void preRun();
+
+    void Start();
+    void Stop();
+    void SetExit();
+    void pause(bool paused);
+    bool isPauseStatus() const;
+    bool isRunning() const { return m_running.load(); }
+    bool hasThread() const { return m_thread.joinable(); }
+
+protected:
+    void setWork(WorkFn fn, void* arg);
+
+private:
+    void run();
+
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_pause{false};
+    WorkFn m_workFn;
+    void* m_workArg = nullptr;
+    std::thread m_thread;
+};

@@ -1,0 +1,63 @@
+#include "core/CenterManager.h"
+
+#include <atomic>
+
+#include "core/DataManager.h"
+#include "core/LogManager.h"
+#include "core/ThreadManager.h"
+#include "core/WorkerManager.h"
+#include "frames/output/OutputManager.h"
+#include "upgrade/UpgradeManager.h"
+
+namespace {
+std::atomic<CCenterManager*> g_created{nullptr};
+}
+
+CCenterManager* CCenterManager::getInstance()
+{
+    static CCenterManager instance;
+    return &instance;
+}
+
+CCenterManager::CCenterManager()
+{
+    m_pRcvLogger = nullptr;
+    m_pDataManager = new CDataManager();
+    m_pUpgradeManager = new CUpgradeManager();
+    m_pWorkerManager = new CWorkerManager();
+    m_pOutputManager = new COutputManager();
+    m_pThreadManager = new CThreadManager();
+    m_pLogManager = new CLogManager();
+    g_created = this;
+}
+
+void CCenterManager::stopWorkers()
+{
+    CCenterManager* self = g_created.load();
+    if (self == nullptr) {
+        return;
+    }
+    // Queued events finish first, then the background threads end.
+    delete self->m_pWorkerManager;
+    self->m_pWorkerManager = nullptr;
+    delete self->m_pThreadManager;
+    self->m_pThreadManager = nullptr;
+}
+
+CCenterManager::~CCenterManager()
+{
+    g_created = nullptr;
+    delete m_pWorkerManager;
+    m_pWorkerManager = nullptr;
+    delete m_pThreadManager;
+    m_pThreadManager = nullptr;
+    delete m_pUpgradeManager;
+    m_pUpgradeManager = nullptr;
+    delete m_pOutputManager;
+    m_pOutputManager = nullptr;
+    delete m_pDataManager;
+    m_pDataManager = nullptr;
+    delete m_pLogManager;
+    m_pLogManager = nullptr;
+    m_pRcvLogger = nullptr;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+class CDataManager;
+class CUpgradeManager;
+class CWorkerManager;
+class COutputManager;
+class CThreadManager;
+class CLogManager;
+class CXLogger;
+
+// Process-wide registry of the service's managers, created on first use.
+class CCenterManager {
+public:
+    static CCenterManager* getInstance();
+    // Stops the worker pool and the background threads, if the registry exists.
+    static void stopWorkers();
+
+    CDataManager* getDataManager() const { return m_pDataManager; }
+    CUpgradeManager* getUpgradeManager() const { return m_pUpgradeManager; }
+    CWorkerManager* getWorkerManager() const { return m_pWorkerManager; }
+    COutputManager* getOutputManager() const { return m_pOutputManager; }
+    CThreadManager* getThreadManager() const { return m_pThreadManager; }
+    CLogManager* getLoggerManager() const { return m_pLogManager; }
+    CXLogger* getRcvLogger() const { return m_pRcvLogger; }
+    bool isDeviceReady() const { return true; }
+
+    CCenterManager(const CCenterManager&) = delete;
+    CCenterManager& operator=(const CCenterManager&) = delete;
+
+private:
+    CCenterManager();
+    ~CCenterManager();
+
+    CDataManager* m_pDataManager = nullptr;
+    CUpgradeManager* m_pUpgradeManager = nullptr;
+    CWorkerManager* m_pWorkerManager = nullptr;
+    COutputManager* m_pOutputManager = nullptr;
+    CThreadManager* m_pThreadManager = nullptr;
+    CLogManager* m_pLogManager = nullptr;
+    CXLogger* m_pRcvLogger = nullptr;
+};

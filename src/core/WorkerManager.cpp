@@ -1,0 +1,104 @@
+#include "core/WorkerManager.h"
+
+#include <exception>
+
+#include <spdlog/spdlog.h>
+
+#include "core/Worker.h"
+
+ThreadPool::ThreadPool(size_t threads)
+{
+    for (size_t i = 0; i < threads; ++i) {
+        m_workers.emplace_back([this] {
+            for (;;) {
+                std::function<void()> task;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_cond.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+                    if (m_stop && m_tasks.empty()) {
+                        return;
+                    }
+                    task = std::move(m_tasks.front());
+                    m_tasks.pop_front();
+                }
+                task();
+            }
+        });
+    }
+}
+
+ThreadPool::~ThreadPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_cond.notify_all();
+    for (auto& t : m_workers) {
+        if (t.joinable()) {
+            t.join();
+        }
+    }
+}
+
+CWorkerManager::CWorkerManager() : m_pool(std::make_unique<ThreadPool>(8)) {}
+
+CWorkerManager::~CWorkerManager() { m_pool.reset(); }
+
+bool CWorkerManager::run(const std::shared_ptr<CBaseEvent>& event)
+{
+    if (!event || !m_pool) {
+        return false;
+    }
+    try {
+        m_pool->enqueue([this, event] { process(event); });
+    } catch (const std::exception& e) {
+        spdlog::error("CWorkerManager/run event type {} not queued: {}", static_cast<int>(event->getType()), e.what());
+        if (auto* creator = event->getCreator()) {
+            creator->eventDone(event);
+        }
+        return false;
+    }
+    return true;
+}
+
+CWorker* CWorkerManager::getWoker(const std::shared_ptr<CBaseEvent>& event)
+{
+    if (!event) {
+        return nullptr;
+    }
+    switch (event->getType()) {
+    case AppEventType_Image:
+        return new CImageWorker();
+    case AppEventType_ParamInit:
+        return new CParamInitWorker();
+    case AppEventType_Upgrade:
+    case AppEventType_RcvCard:
+        return new CUpgradeWorker();
+    default:
+        return nullptr;
+    }
+}
+
+void CWorkerManager::process(const std::shared_ptr<CBaseEvent>& event)
+{
+    std::unique_ptr<CWorker> worker(getWoker(event));
+    if (!worker) {
+        spdlog::warn("CWorkerManager/process no worker for event type {}, dropped", static_cast<int>(event->getType()));
+    } else {
+        try {
+            worker->process(event);
+        } catch (const std::exception& e) {
+            spdlog::error("CWorkerManager/process event type {} failed: {}", static_cast<int>(event->getType()), e.what());
+        } catch (...) {
+            spdlog::error("CWorkerManager/process event type {} failed", static_cast<int>(event->getType()));
+        }
+    }
+    if (auto* creator = event->getCreator()) {
+        try {
+            creator->eventDone(event);
+        } catch (...) {
+            spdlog::error("CWorkerManager/process eventDone of event type {} failed", static_cast<int>(event->getType()));
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/BaseEvent.h"
+
+class CWorker;
+
+// Fixed pool of threads running queued tasks, first in first started.
+class ThreadPool {
+public:
+    explicit ThreadPool(size_t threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    template <class F>
+    std::future<void> enqueue(F&& f)
+    {
+        auto task = std::make_shared<std::packaged_task<void()>>(std::forward<F>(f));
+        std::future<void> result = task->get_future();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stop) {
+                throw std::runtime_error("enqueue on stopped ThreadPool");
+            }
+            m_tasks.emplace_back([task] { (*task)(); });
+        }
+        m_cond.notify_one();
+        return result;
+    }
+
+    size_t threadCount() const { return m_workers.size(); }
+
+private:
+    std::vector<std::thread> m_workers;
+    std::deque<std::function<void()>> m_tasks;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_stop = false;
+};
+
+// Runs application events on the pool, each by the worker of its type.
+class CWorkerManager {
+public:
+    CWorkerManager();
+    ~CWorkerManager();
+
+    bool run(const std::shared_ptr<CBaseEvent>& event);
+    void process(const std::shared_ptr<CBaseEvent>& event);
+    CWorker* getWoker(const std::shared_ptr<CBaseEvent>& event);
+    size_t threadCount() const { return m_pool ? m_pool->threadCount() : 0; }
+
+private:
+    std::unique_ptr<ThreadPool> m_pool;
+};

@@ -1,0 +1,14 @@
+#include "core/baseFrame.h"
+
+#include "core/frameFactory.h"
+#include "hardware/CDeviceSimulator.h"
+
+CDeviceSimulator* CBaseFrame::getDeviceSimulator() { return CDeviceSimulator::getInstance(); }
+
+BEXON_REGISTER_FRAME(CBaseFrame)
+BEXON_REGISTER_FRAME(CArmToHostBaseFrame)
+BEXON_REGISTER_FRAME(CFpgaToArmBaseFrame)
+
+// Keeps this file linked in with the frame registry.
+extern const int g_frameLink_baseFrame;
+const int g_frameLink_baseFrame = 1;

@@ -1,0 +1,163 @@
+#include "core/configure.h"
+
+#include <cctype>
+#include <mutex>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QString>
+#include <QUuid>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/Platform.h"
+
+std::string prcUUID;
+
+namespace {
+std::mutex g_uuidMutex;
+
+QString simulatorsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Vantrel/Miravo/SimulatorsPrcs/";
+}
+} // namespace
+
+CConfigure::CConfigure() : m_className("CConfigure") {}
+
+std::string CConfigure::getProcessorUuid()
+{
+    std::string id;
+    {
+        std::lock_guard<std::mutex> lock(g_uuidMutex);
+        if (prcUUID.empty()) {
+            std::string text = QUuid::createUuid().toString().toUtf8().toStdString();
+            text = text.substr(1, text.size() - 2);
+            for (auto& c : text) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            prcUUID = text;
+        }
+        id = prcUUID;
+    }
+    spdlog::info("ProcessorUuid {}", id);
+    return id;
+}
+
+void CConfigure::ClearLocalData()
+{
+    std::string id;
+    {
+        std::lock_guard<std::mutex> lock(g_uuidMutex);
+        id = prcUUID;
+    }
+    if (id.empty()) {
+        return;
+    }
+    QDir dir(simulatorsFolder() + QString::fromStdString(id));
+    if (dir.exists()) {
+        dir.removeRecursively();
+    }
+}
+
+std::error_code CConfigure::CreateDirectorys(std::string path)
+{
+    // Board folders live below the platform's board root.
+    return platform::CreateBoardFolder(path);
+}
+
+std::string CConfigure::dataFolder(const char* sub)
+{
+    QString folder = simulatorsFolder() + QString::fromStdString(getProcessorUuid()) + sub;
+    QDir dir(folder);
+    if (!dir.exists()) {
+        dir.mkpath(folder);
+    }
+    return folder.toUtf8().toStdString();
+}
+
+std::string CConfigure::getLogDir() { return dataFolder("/logs"); }
+
+std::string CConfigure::getProjectParamDirPath() { return dataFolder("/Projects"); }
+
+std::string CConfigure::getProjectParamPath(const std::string& name, bool temp)
+{
+    return dataFolder("/Projects") + "/" + name + (temp ? "_temp.dodo" : ".dodo");
+}
+
+std::vector<std::string> CConfigure::getBakProjectParamPath(const std::string& name)
+{
+    std::string base = dataFolder("/Projects") + "/" + name;
+    return {base + ".prjBak1_", base + ".prjBak2_"};
+}
+
+std::string CConfigure::GetAllBakProjectDirPath() { return dataFolder("/Projects") + "/"; }
+
+std::string CConfigure::GetParamPacksDirPath() { return dataFolder("/ParamPacks"); }
+
+std::string CConfigure::GetParamPacksPath(const std::string& name)
+{
+    return dataFolder("/ParamPacks") + "/" + name + ".cbp";
+}
+
+std::string CConfigure::GetParamPacksSubPath(const std::string& name)
+{
+    return dataFolder("/ParamPacks") + "/" + name + "_sub.scbp";
+}
+
+std::string CConfigure::GetCabParamFilePath(const std::string& pack, const std::string& name)
+{
+    return dataFolder("/ParamPacks") + "/" + pack + "/CabinetPackage/" + name + ".rcvbp";
+}
+
+std::string CConfigure::GetCabinetUpgradeFilePath(const std::string& pack, const std::string& name)
+{
+    std::string path = dataFolder("/ParamPacks") + "/" + pack + "/CabinetPackage/" + name;
+    if (name.find(".hex") == std::string::npos) {
+        path += ".hex";
+    }
+    return path;
+}
+
+std::string CConfigure::GetCabParamFirstPackFilePath()
+{
+    return dataFolder("/ParamPacks") + "/CabinetParamFirstPack.xml";
+}
+
+std::string CConfigure::GetCabLxyListPath(const std::string& pack, const std::string& name)
+{
+    return dataFolder("/ParamPacks") + "/" + pack + "/CabinetPackage/" + name + ".ctda";
+}
+
+std::string CConfigure::GetCabinetGamutFilePath() { return dataFolder("/ParamGamuts") + "/gamut"; }
+
+std::string CConfigure::getSaveParamPath() { return dataFolder("/SaveParams") + "/param1"; }
+
+std::string CConfigure::getSaveParamPathBackup() { return dataFolder("/SaveParams") + "/param2"; }
+
+std::string CConfigure::getSaveCoeffParamPath() { return dataFolder("/SaveParams") + "/coeffParam1"; }
+
+std::string CConfigure::getSaveCoeffParamPathBackup() { return dataFolder("/SaveParams") + "/coeffParam2"; }
+
+std::string CConfigure::GetProjectParamDirPathTmpfs() { return dataFolder("/tmp/Projects"); }
+
+std::string CConfigure::GetUpgradeDIR()
+{
+    std::string path = "/data/local/videoProcessor/update";
+    CreateDirectorys(path);
+    return path;
+}
+
+std::string CConfigure::getTestModeImagePath()
+{
+    std::string path = "/data/local/videoProcess/logo/testMode/";
+    CreateDirectorys(path);
+    return path;
+}
+
+std::string CConfigure::getFramePictureDir()
+{
+    std::string path = "/data/local/videoProcess/logo/framePicture/";
+    CreateDirectorys(path);
+    return path;
+}

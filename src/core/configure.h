@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+// Where the service keeps its files.
+class CConfigure {
+public:
+    CConfigure();
+
+    static std::string getProcessorUuid();
+    static void ClearLocalData();
+    static std::error_code CreateDirectorys(std::string path);
+
+    std::string getLogDir();
+    std::string getProjectParamDirPath();
+    std::string getProjectParamPath(const std::string& name, bool temp);
+    std::vector<std::string> getBakProjectParamPath(const std::string& name);
+    std::string GetAllBakProjectDirPath();
+    std::string GetParamPacksDirPath();
+    std::string GetParamPacksPath(const std::string& name);
+    std::string GetParamPacksSubPath(const std::string& name);
+    std::string GetCabParamFilePath(const std::string& pack, const std::string& name);
+    std::string GetCabinetUpgradeFilePath(const std::string& pack, const std::string& name);
+    std::string GetCabParamFirstPackFilePath();
+    std::string GetCabLxyListPath(const std::string& pack, const std::string& name);
+    std::string GetCabinetGamutFilePath();
+    std::string getSaveParamPath();
+    std::string getSaveParamPathBackup();
+    std::string getSaveCoeffParamPath();
+    std::string getSaveCoeffParamPathBackup();
+    std::string GetProjectParamDirPathTmpfs();
+
+    static std::string GetUpgradeDIR();
+    static std::string getTestModeImagePath();
+    static std::string getFramePictureDir();
+
+private:
+    // Documents folder + maker folders + processor id + sub, made when missing.
+    static std::string dataFolder(const char* sub);
+
+    std::string m_className;
+};

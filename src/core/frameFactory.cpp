@@ -1,0 +1,85 @@
+#include "core/frameFactory.h"
+
+#include <cstdio>
+
+#include <spdlog/spdlog.h>
+
+#include "core/baseFrame.h"
+
+// The registrations of these files run only when the files are linked.
+extern const int g_frameLink_baseFrame;
+extern const int g_frameLink_athFrame;
+extern const int g_frameLink_athFrame00xx;
+extern const int g_frameLink_htaBaseFrame;
+extern const int g_frameLink_htaFrame;
+[[gnu::used]] static const int* const g_frameLinks[] = {&g_frameLink_baseFrame, &g_frameLink_athFrame,
+                                                        &g_frameLink_athFrame00xx, &g_frameLink_htaBaseFrame,
+                                                        &g_frameLink_htaFrame};
+
+const std::string CBaseFrameFactory::TAG = "CBaseFrameFactory";
+
+std::map<std::string, CObjectFactory::Creator>& CObjectFactory::registry()
+{
+    static std::map<std::string, Creator> classes;
+    return classes;
+}
+
+void CObjectFactory::RegisterClass(const char* className, Creator creator)
+{
+    if (className == nullptr || creator == nullptr) {
+        return;
+    }
+    registry()[className] = creator;
+}
+
+void* CObjectFactory::CreateObject(std::string className)
+{
+    auto& classes = registry();
+    auto it = classes.find(className);
+    if (it == classes.end()) {
+        return nullptr;
+    }
+    return it->second(std::move(className));
+}
+
+std::string CBaseFrameFactory::frameCls(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    if (!wrapper) {
+        return {};
+    }
+    char name[64];
+    switch (wrapper->channelType) {
+    case FrameChannelType_HTA_LAN:
+    case FrameChannelType_HTA_USB:
+    case FrameChannelType_HTA_RS232:
+    case FrameChannelType_FATA_RS232:
+        if (wrapper->data == nullptr || wrapper->bufferSize < 3) {
+            spdlog::warn("{}/{} host frame of {} bytes is too short", TAG, "frameCls", wrapper->bufferSize);
+            return {};
+        }
+        std::snprintf(name, sizeof(name), "CHostToArmFrame%02x%02x%02x", wrapper->data[1], wrapper->data[0],
+                      wrapper->data[2]);
+        return name;
+    case FrameChannelType_FTA_SPI:
+    case FrameChannelType_FTA_LAN:
+        if (wrapper->data == nullptr || wrapper->bufferSize < 17) {
+            spdlog::warn("{}/{} fpga frame of {} bytes is too short", TAG, "frameCls", wrapper->bufferSize);
+            return {};
+        }
+        std::snprintf(name, sizeof(name), "CFpgaToArmFrame%02x", wrapper->data[16]);
+        return name;
+    default:
+        spdlog::warn("Unknown FrameType, simulator ??");
+        return {};
+    }
+}
+
+std::shared_ptr<CBaseFrame> CBaseFrameFactory::createFrame(std::shared_ptr<_stFrameWrapper> wrapper)
+{
+    std::string name = frameCls(wrapper);
+    spdlog::debug("{}/{}: {}", TAG, "createFrame", name);
+    if (name.empty()) {
+        return {};
+    }
+    return std::shared_ptr<CBaseFrame>(static_cast<CBaseFrame*>(CObjectFactory::CreateObject(name)));
+}
