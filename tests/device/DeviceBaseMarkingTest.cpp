@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/CProcessorKestin.h"
+
+namespace {
+
+SOutputMask portMask(int global)
+{
+    SOutputMask mask;
+    mask.slot_number = 3;
+    mask.board_type = 7;
+    mask.port_index = global;
+    mask.global_port_index = global;
+    return mask;
+}
+
+// A device with two output ports and a listed, current project.
+struct SFixture {
+    CProcessorKestin device{SUUID("01020304-0506-0708-090A0B0C0D0E0F10"), true};
+
+    SFixture()
+    {
+        std::vector<SOutputPort> ports(2);
+        ports[0].mask = portMask(0);
+        ports[1].mask = portMask(1);
+        device.SetOutputPortInfos(ports);
+        SNewProjectInfo info;
+        info.project_id = SUUID("AAAAAAAA-0000-0000-0000000000000001");
+        device.AddProject(info);
+        device.IsProjectModify(true);
+    }
+};
+
+struct SMarkRow {
+    const char* name;
+    std::function<bool(CDeviceBase&)> call;
+    bool result;
+    bool marks;
+};
+
+const std::string kPicture(1000, 'p');
+
+const std::vector<SMarkRow>& rows()
+{
+    static const std::vector<SMarkRow> table = {
+        // Processor information: nothing marks but the factory restore.
+        {"SetProcessorName new", [](CDeviceBase& d) { return d.SetProcessorName("Other"); }, true, false},
+        {"SetProcessorVsyncFrameRate new", [](CDeviceBase& d) { return d.SetProcessorVsyncFrameRate(50.0); }, true,
+         false},
+        {"SetExistOtherSoftwareConnect new", [](CDeviceBase& d) { return d.SetExistOtherSoftwareConnect(true); },
+         true, false},
+        {"SetCurrentProjectID null", [](CDeviceBase& d) { return d.SetCurrentProjectID(SUUID()); }, true, false},
+        {"SetPrcImportingProgress new", [](CDeviceBase& d) { return d.SetPrcImportingProgress(40); }, true, false},
+        {"AddPrcLog", [](CDeviceBase& d) { return d.AddPrcLog("line"); }, true, false},
+        {"SetProjectDefault", [](CDeviceBase& d) { return d.SetProjectDefault(); }, true, false},
+        {"SetRecoverFactory", [](CDeviceBase& d) { return d.SetRecoverFactory(SRecoverFactory()); }, true, true},
+        // Output ports.
+        {"SetNetworkPortBackup new",
+         [](CDeviceBase& d) { return d.SetNetworkPortBackup(portMask(1), true, portMask(0)); }, true, true},
+        {"SetNetworkPortBackup same",
+         [](CDeviceBase& d) { return d.SetNetworkPortBackup(portMask(1), false, SOutputMask()); }, false, false},
+        {"SetNetworkPortColor new",
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(0), SColor{1, 2, 3, 255}); }, true, true},
+        {"SetNetworkPortColor same",
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(0), d.GetNetworkPortColor(portMask(0))); },
+         false, false},
+        {"SetNetworkPortColor no port",
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(5), SColor{1, 2, 3, 255}); }, false, false},
+        {"SetNetworkBanPortOutput new", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(portMask(0), true); },
+         true, true},
+        {"SetNetworkBanPortOutput same", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(portMask(0), false); },
+         false, false},
+        {"SetNetworkportConnected new", [](CDeviceBase& d) { return d.SetNetworkportConnected(portMask(0), true); },
+         true, false},
+        {"SetOutputPortType new", [](CDeviceBase& d) { return d.SetOutputPortType(portMask(0), 2); }, true, false},
+        {"SetNetworkPortSpeed new", [](CDeviceBase& d) { return d.SetNetworkPortSpeed(portMask(0), 5.0); }, true,
+         false},
+        {"SetOutputPortInfos new",
+         [](CDeviceBase& d) {
+             std::vector<SOutputPort> ports(1);
+             ports[0].mask = portMask(4);
+             return d.SetOutputPortInfos(ports);
+         },
+         true, false},
+        // Scaler.
+        {"SetScalerOnOff same", [](CDeviceBase& d) { return d.SetScalerOnOff(true); }, false, false},
+        {"SetScalerOnOff new", [](CDeviceBase& d) { return d.SetScalerOnOff(false); }, true, true},
+        {"SetViewportRect new", [](CDeviceBase& d) { return d.SetViewportRect(SDRect{1, 0, 1920, 1080}); }, true,
+         true},
+        {"SetViewportRect same", [](CDeviceBase& d) { return d.SetViewportRect(SDRect{0, 0, 1920, 1080}); }, false,
+         false},
+        {"SetViewportScalerMode new", [](CDeviceBase& d) { return d.SetViewportScalerMode(2); }, true, true},
+        {"SetActiveAreaAspectRatio new", [](CDeviceBase& d) { return d.SetActiveAreaAspectRatio(1); }, true, true},
+        {"SetActiveAreaRect new", [](CDeviceBase& d) { return d.SetActiveAreaRect(SDRect{0, 0, 10, 10}); }, true,
+         true},
+        // Test pattern.
+        {"SetTestPatternOnOff new", [](CDeviceBase& d) { return d.SetTestPatternOnOff(true); }, true, true},
+        {"SetTestPatternOnOff same", [](CDeviceBase& d) { return d.SetTestPatternOnOff(false); }, false, false},
+        {"SetTestPatternType new", [](CDeviceBase& d) { return d.SetTestPatternType(3); }, true, true},
+        {"SetTestPatternType same", [](CDeviceBase& d) { return d.SetTestPatternType(7); }, false, false},
+        {"SetPictureInfo new", [](CDeviceBase& d) { return d.SetPictureInfo(SPictureInfo{1, true}); }, true, true},
+        {"SetTestAdjustment new", [](CDeviceBase& d) { return d.SetTestAdjustment(STestAdjustment{51, 8, 1}); },
+         true, true},
+        {"SetTestAdjustment same", [](CDeviceBase& d) { return d.SetTestAdjustment(STestAdjustment{50, 8, 1}); },
+         false, false},
+        {"SetCustomColor new", [](CDeviceBase& d) { return d.SetCustomColor(SColor{1, 2, 3, 4}); }, true, true},
+        {"SetTestPatternPicture new",
+         [](CDeviceBase& d) { return d.SetTestPatternPicture(kPicture.data(), kPicture.size()); }, true, true},
+        {"SetTestPatternPicture clear empty", [](CDeviceBase& d) { return d.SetTestPatternPicture(nullptr, 0); },
+         false, false},
+        // Network.
+        {"SetVideoNetworkBitDepth new", [](CDeviceBase& d) { return d.SetVideoNetworkBitDepth(ENetworkBitDepth_12Bit); }, true, true},
+        {"SetVideoNetworkBitDepth same",
+         [](CDeviceBase& d) { return d.SetVideoNetworkBitDepth(d.GetVideoNetworkBitDepth()); }, false, false},
+        {"SetAdditionalVideoDelay new", [](CDeviceBase& d) { return d.SetAdditionalVideoDelay(3); }, true, true},
+        {"SetGenlockSource same", [](CDeviceBase& d) { return d.SetGenlockSource(d.GetGenlockSource()); }, false,
+         false},
+        {"SetGenLockFrameMulti new", [](CDeviceBase& d) { return d.SetGenLockFrameMulti(4); }, true, true},
+        {"SetPhaseOffset same", [](CDeviceBase& d) { return d.SetPhaseOffset(d.GetPhaseOffset()); }, false, false},
+        {"SetFramerateMultiplication same",
+         [](CDeviceBase& d) { return d.SetFramerateMultiplication(d.GetFramerateMultiplication()); }, false, false},
+        {"SetFrameMultiplexing same", [](CDeviceBase& d) { return d.SetFrameMultiplexing(d.GetFrameMultiplexing()); },
+         false, false},
+        {"SetFrameMultiplexing seventh of entry 9",
+         [](CDeviceBase& d) {
+             SFrameMultiplexing m = d.GetFrameMultiplexing();
+             m.items[9].color.alpha = 254;
+             return d.SetFrameMultiplexing(m);
+         },
+         true, true},
+        {"SetFrameMultiplexingImage new",
+         [](CDeviceBase& d) { return d.SetFrameMultiplexingImage(2, kPicture.data(), kPicture.size()); }, true,
+         true},
+        {"SetFrameMultiplexingImage index 10",
+         [](CDeviceBase& d) { return d.SetFrameMultiplexingImage(10, kPicture.data(), kPicture.size()); }, false,
+         false},
+        {"SetShuttersync same", [](CDeviceBase& d) { return d.SetShuttersync(d.GetShuttersync()); }, false, false},
+        {"SetLowLatency new", [](CDeviceBase& d) { return d.SetLowLatency(true); }, true, true},
+        {"SetVirtualPixels same", [](CDeviceBase& d) { return d.SetVirtualPixels(d.GetVirtualPixels()); }, false,
+         false},
+        {"Set3DInfo same", [](CDeviceBase& d) { return d.Set3DInfo(d.Get3DInfo()); }, false, false},
+        {"Set3DInfo new",
+         [](CDeviceBase& d) {
+             S3DInfo info = d.Get3DInfo();
+             info.eType = 1;
+             return d.Set3DInfo(info);
+         },
+         true, true},
+        // Failover.
+        {"SetFailOverRole same", [](CDeviceBase& d) { return d.SetFailOverRole(0); }, false, false},
+        {"SetFailOverRole new", [](CDeviceBase& d) { return d.SetFailOverRole(1); }, true, true},
+        {"SetFailOverBehavior new", [](CDeviceBase& d) { return d.SetFailOverBehavior(2); }, true, true},
+        {"SetForbiddenVSyncSwitch new", [](CDeviceBase& d) { return d.SetForbiddenVSyncSwitch(true); }, true, true},
+        // View parameters.
+        {"SetCanvasSelectItem new", [](CDeviceBase& d) { return d.SetCanvasSelectItem(3); }, true, true},
+        {"SetCanvasSize same", [](CDeviceBase& d) { return d.SetCanvasSize(SSize{8192, 2160}); }, false, false},
+        {"SetCanvasSize new", [](CDeviceBase& d) { return d.SetCanvasSize(SSize{1920, 1080}); }, true, true},
+        {"SetBackgroundInfo same", [](CDeviceBase& d) { return d.SetBackgroundInfo(d.GetBackgroundInfo()); }, false,
+         false},
+        {"SetBackgroundPicInfo new",
+         [](CDeviceBase& d) { return d.SetBackgroundPicInfo(kPicture.data(), kPicture.size()); }, true, true},
+        {"SetGridInfo same", [](CDeviceBase& d) { return d.SetGridInfo(d.GetGridInfo()); }, false, false},
+        {"SetHDREnable new", [](CDeviceBase& d) { return d.SetHDREnable(true); }, true, true},
+        {"SetCanvasEditEnable same", [](CDeviceBase& d) { return d.SetCanvasEditEnable(true); }, false, false},
+        {"SetShowGroupName new", [](CDeviceBase& d) { return d.SetShowGroupName(true); }, true, true},
+        {"SetViewScaling below minimum is 0.5", [](CDeviceBase& d) { return d.SetViewScaling(0.00005); }, false,
+         false},
+        {"SetViewScaling new", [](CDeviceBase& d) { return d.SetViewScaling(2.0); }, true, true},
+        {"SetViewStartPos new", [](CDeviceBase& d) { return d.SetViewStartPos(SPoint{1, 1}); }, true, true},
+        // Presets.
+        {"CancelPreset empty slot", [](CDeviceBase& d) { return d.CancelPreset(5); }, true, true},
+        {"CancelPreset 128", [](CDeviceBase& d) { return d.CancelPreset(128); }, false, false},
+        {"SetPresetName same", [](CDeviceBase& d) { return d.SetPresetName(3, ""); }, false, false},
+        {"SetPresetName new", [](CDeviceBase& d) { return d.SetPresetName(3, "Show"); }, true, true},
+        {"SetPresetConfig new",
+         [](CDeviceBase& d) {
+             SPresetConfig config;
+             config.bValid = true;
+             config.bColorMask = true;
+             config.sName = "A";
+             return d.SetPresetConfig(4, config);
+         },
+         true, true},
+        {"SetPresetConfig index 128", [](CDeviceBase& d) { return d.SetPresetConfig(128, SPresetConfig()); }, false,
+         false},
+        // On-screen colour management never marks.
+        {"SetEnterOSCM new", [](CDeviceBase& d) { return d.SetEnterOSCM(true); }, true, false},
+        {"SetGlobalCalibration new", [](CDeviceBase& d) { return d.SetGlobalCalibration(2); }, true, false},
+        {"SetScreenShowMode new", [](CDeviceBase& d) { return d.SetScreenShowMode(1); }, true, false},
+        {"AddSeamArea", [](CDeviceBase& d) { return d.AddSeamArea(SSeamData()); }, true, false},
+        {"SetSeamDataPercent", [](CDeviceBase& d) { return d.SetSeamDataPercent(3, 0.5); }, true, false},
+        {"ClearSeam", [](CDeviceBase& d) { return d.ClearSeam(); }, true, false},
+    };
+    return table;
+}
+
+}  // namespace
+
+TEST(DeviceMarking, SettersMarkExactlyWhenTheyChangeProjectSettings)
+{
+    for (const SMarkRow& row : rows()) {
+        SCOPED_TRACE(row.name);
+        SFixture fixture;
+        ASSERT_FALSE(fixture.device.IsProjectModify(false));
+        EXPECT_EQ(row.call(fixture.device), row.result);
+        EXPECT_EQ(fixture.device.IsProjectModify(false), row.marks);
+    }
+}
+
+TEST(DeviceMarking, GettersNeverMark)
+{
+    SFixture fixture;
+    CDeviceBase& d = fixture.device;
+    std::vector<SFirmwareInfo> firmware;
+    d.GetFirmwareInfos(firmware);
+    d.GetProcessorName();
+    d.GetCurrentProjectID();
+    EXPECT_TRUE(d.GetPrcImportNeedAskInfo() || true);
+    d.GetScalerOnOff();
+    d.GetCustomPicture();
+    d.GetFrameImageMd5();
+    d.GetViewScaling();
+    d.GetPresetConfig(0);
+    std::vector<SSeamData> seams;
+    d.GetAllSeam(seams);
+    EXPECT_FALSE(d.IsProjectModify(false));
+}
+
+TEST(DeviceMarking, ModifiedFlagSetAndClear)
+{
+    SFixture fixture;
+    CDeviceBase& d = fixture.device;
+    EXPECT_TRUE(d.SetProjectModify(true));
+    EXPECT_FALSE(d.SetProjectModify(true));
+    EXPECT_TRUE(d.IsProjectModify(false));
+    EXPECT_TRUE(d.IsProjectModify(true));
+    EXPECT_FALSE(d.IsProjectModify(false));
+    EXPECT_FALSE(d.SetProjectModify(false));
+    // A setter given the held value leaves a set flag set and a clear one clear.
+    EXPECT_FALSE(d.SetScalerOnOff(true));
+    EXPECT_FALSE(d.IsProjectModify(false));
+    d.SetProjectModify(true);
+    EXPECT_FALSE(d.SetScalerOnOff(true));
+    EXPECT_TRUE(d.IsProjectModify(false));
+}
