@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "device/CDynaGamut.h"
+#include "device/CProcessorKestin.h"
+#include "device/CProcessorNorvel.h"
+#include "device/CProjectBakOptMethod1.h"
+#include "device/CViewParam.h"
+
+namespace {
+
+SOutputMask portMask(int global)
+{
+    SOutputMask mask;
+    mask.slot_number = 3;
+    mask.board_type = 7;
+    mask.port_index = global;
+    mask.global_port_index = global;
+    return mask;
+}
+
+const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
+const SUUID kProject("AAAAAAAA-0000-0000-0000000000000001");
+
+void addPorts(CDeviceBase& d, int count)
+{
+    std::vector<SOutputPort> ports(count);
+    for (int i = 0; i < count; ++i)
+        ports[i].mask = portMask(i);
+    d.SetOutputPortInfos(ports);
+}
+
+// Changes a setting of every reset group the device owns.
+void changeEverything(CDeviceBase& d)
+{
+    d.SetScalerOnOff(false);
+    d.SetTestPatternOnOff(true);
+    d.SetTestPatternType(3);
+    d.SetLowLatency(true);
+    d.SetFailOverRole(2);
+    d.SetCanvasSize(SSize{100, 100});
+    d.SetPresetName(1, "x");
+    d.SetNetworkBanPortOutput(portMask(0), true);
+}
+
+}  // namespace
+
+TEST(DeviceProject, AddProjectListsAndResetsAndAppliesInfo)
+{
+    CProcessorKestin d(kProcessor, true);
+    addPorts(d, 3);
+    d.SetNetworkPortBackup(portMask(2), true, portMask(1));
+    changeEverything(d);
+    d.IsProjectModify(true);
+
+    SNewProjectInfo info;
+    info.project_id = kProject;
+    info.project_name = "Show";
+    info.resolution_index = 4;
+    info.canvas_width = 3840;
+    info.canvas_height = 2160;
+    info.hdr_on = true;
+    info.failover_role = 1;
+    info.port_backups.push_back(SBackupEntry{1, true, 0});
+    EXPECT_TRUE(d.AddProject(info));
+
+    EXPECT_EQ(d.GetCurrentProjectID(), kProject);
+    EXPECT_EQ(d.GetProjectBasicInfo(kProject).project_name, "Show");
+    EXPECT_TRUE(d.GetScalerOnOff());
+    // A new project keeps the test-pattern switch and the low latency flag.
+    EXPECT_TRUE(d.GetTestPatternOnOff());
+    EXPECT_EQ(d.GetTestPatternType(), 3);
+    EXPECT_TRUE(d.GetLowLatency());
+    EXPECT_FALSE(d.GetPresetValid(1));
+    EXPECT_FALSE(d.GetNetworkBanPortOutput(portMask(0)));
+    EXPECT_EQ(d.GetCanvasSelectItem(), 4);
+    EXPECT_EQ(d.GetCanvasSize(), (SSize{3840, 2160}));
+    EXPECT_TRUE(d.GetHDREnable());
+    EXPECT_EQ(d.GetFailOverRole(), 1);
+    // Port 2's old backup is cleared, port 1 now backs up port 0.
+    EXPECT_FALSE(d.GetNetworkPortBackup(portMask(2)));
+    EXPECT_TRUE(d.GetNetworkPortBackup(portMask(1)));
+    EXPECT_EQ(d.GetPortBackupPrimaryMask(portMask(1)), portMask(0));
+    EXPECT_FALSE(d.IsProjectModify(false));
+}
+
+TEST(DeviceProject, AddProjectWithoutBackupEntriesClearsEveryPortBackup)
+{
+    CProcessorKestin d(kProcessor, true);
+    addPorts(d, 3);
+    d.SetNetworkPortBackup(portMask(1), true, portMask(0));
+    d.SetNetworkPortBackup(portMask(2), true, portMask(0));
+    SNewProjectInfo info;
+    info.project_id = kProject;
+    d.AddProject(info);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(d.GetNetworkPortBackup(portMask(i))) << i;
+}
+
+TEST(DeviceProject, FactoryRestoreResetsAllAndAlwaysMarks)
+{
+    CProcessorKestin d(kProcessor, true);
+    // Already at defaults: it still marks.
+    EXPECT_TRUE(d.SetRecoverFactory(SRecoverFactory()));
+    EXPECT_TRUE(d.IsProjectModify(true));
+
+    addPorts(d, 1);
+    changeEverything(d);
+    d.IsProjectModify(true);
+    EXPECT_TRUE(d.SetRecoverFactory(SRecoverFactory{true, true, true}));
+    EXPECT_TRUE(d.IsProjectModify(false));
+    EXPECT_TRUE(d.GetScalerOnOff());
+    EXPECT_FALSE(d.GetTestPatternOnOff());
+    EXPECT_EQ(d.GetTestPatternType(), 7);
+    EXPECT_EQ(d.GetFailOverRole(), 0);
+    EXPECT_EQ(d.GetCanvasSize(), (SSize{8192, 2160}));
+}
+
+TEST(DeviceProject, ProjectDefaultKeepsTestPatternSwitchAndMarksNothing)
+{
+    CProcessorKestin d(kProcessor, true);
+    addPorts(d, 1);
+    changeEverything(d);
+    d.IsProjectModify(true);
+    EXPECT_TRUE(d.SetProjectDefault());
+    EXPECT_FALSE(d.IsProjectModify(false));
+    EXPECT_TRUE(d.GetScalerOnOff());
+    EXPECT_TRUE(d.GetTestPatternOnOff());  // kept without a full reset
+    EXPECT_EQ(d.GetTestPatternType(), 3);
+    EXPECT_EQ(d.GetCanvasSize(), (SSize{8192, 2160}));
+    EXPECT_EQ(d.GetFailOverRole(), 0);
+    EXPECT_FALSE(d.GetPresetValid(1));
+}
+
+TEST(DeviceProject, SetOutputPortInfosAdjustsReceiverStoreEvenWhenUnchanged)
+{
+    CProcessorKestin d(kProcessor, true);
+    std::vector<SOutputPort> ports(1);
+    ports[0].mask = portMask(0);
+    EXPECT_TRUE(d.SetOutputPortInfos(ports));
+    EXPECT_FALSE(d.SetOutputPortInfos(ports));
+    EXPECT_FALSE(d.IsProjectModify(false));
+    EXPECT_EQ(d.GetAccessPortCount(), 1);
+    EXPECT_EQ(d.GetAccessPortMask(1), SOutputMask());
+    EXPECT_EQ(d.GetOutputPortMask(9), SOutputMask());
+}
+
+TEST(DeviceCopyCompare, SelfNullAndForeignDevices)
+{
+    CProcessorKestin a(kProcessor, true);
+    EXPECT_TRUE(a.CompareWithOther(&a));
+    EXPECT_FALSE(a.CompareWithOther(nullptr));
+    EXPECT_TRUE(a.GetDiffData(nullptr).empty());
+    a.CopyToOther(nullptr);  // nothing happens
+}
+
+TEST(DeviceCopyCompare, FourObjectsCopiedComparedAndDiffed)
+{
+    CProcessorKestin a(kProcessor, true);
+    CProcessorNorvel b(kProcessor, true);
+    EXPECT_TRUE(a.CompareWithOther(&b));
+    EXPECT_TRUE(a.GetDiffData(&b).empty());
+
+    // The view parameters differ: compare fails and the diff lists them.
+    b.SetHDREnable(true);
+    EXPECT_FALSE(a.CompareWithOther(&b));
+    std::vector<SStepInfo> steps = a.GetDiffData(&b);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].item, CViewParam::Diff_HDR);
+    for (SStepInfo& step : steps)
+        CViewParam::FreeDiffItem(step);
+
+    // Copy makes them equal and marks nothing.
+    b.CopyToOther(&a);
+    EXPECT_TRUE(a.CompareWithOther(&b));
+    EXPECT_TRUE(a.GetHDREnable());
+    EXPECT_FALSE(a.IsProjectModify(false));
+}
+
+TEST(DeviceCopyCompare, DynaGamutDiffItems)
+{
+    CDynaGamut a;
+    CDynaGamut b;
+    b.SetDynaOnOff(true);
+    std::vector<SStepInfo> steps = a.GetDiffData(&b);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].item, 115);
+    EXPECT_EQ(*static_cast<uint8_t*>(steps[0].value), 1);
+    CDynaGamut::FreeDiffItem(steps[0]);
+
+    CDynaGamut c;
+    SInputColorSpace nearby = c.GetDynaColorSpace();
+    nearby.redTargetX += 5e-7;
+    EXPECT_FALSE(c.SetDynaColorSpace(nearby));
+    SInputColorSpace other = c.GetDynaColorSpace();
+    other.enQuickSet = 2;
+    CDynaGamut d;
+    d.SetDynaColorSpace(other);
+    steps = c.GetDiffData(&d);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].item, 116);
+    auto* value = static_cast<SDynaColorSpaceDiff*>(steps[0].value);
+    EXPECT_EQ(value->colorTemperature, 650000000);
+    EXPECT_EQ(value->redTargetX, 70800);
+    EXPECT_EQ(value->enQuickSet, 2);
+    CDynaGamut::FreeDiffItem(steps[0]);
+    c.CopyToOther(&d);
+    EXPECT_TRUE(c.CompareWithOther(&d));
+}
+
+TEST(ProcessorKinds, TypeIdentityAndCurrentProject)
+{
+    struct SKind {
+        CDeviceBase* device;
+        PROCESSOR::ProcType type;
+    };
+    const SUUID id("0A0B0C0D-0000-1111-2222333344445555");
+    SKind kinds[] = {{new CProcessorKestin(id, true), PROCESSOR::ProcType_Kestin},
+                     {new CProcessorNorvel(id, false), PROCESSOR::ProcType_Norvel}};
+    for (SKind& kind : kinds) {
+        CDeviceBase& d = *kind.device;
+        EXPECT_EQ(d.GetProcessorType(), kind.type);
+        EXPECT_EQ(d.GetProcessorID(), id);
+        EXPECT_EQ(d.GetCurrentProjectID(), SUUID());
+        EXPECT_FALSE(d.IsProjectModify(false));
+    }
+    EXPECT_TRUE(kinds[0].device->IsSimulator());
+    EXPECT_FALSE(kinds[1].device->IsSimulator());
+    for (SKind& kind : kinds)
+        kind.device->Release();
+}
+
+TEST(ProcessorKinds, CurrentProjectChangedTakesOnlyListedIds)
+{
+    CProcessorKestin d(kProcessor, true);
+    std::map<SUUID, SProjectBasicInfo> projects;
+    SProjectBasicInfo listed;
+    listed.project_id = kProject;
+    projects[kProject] = listed;
+    d.SetProjectBasicInfos(projects);
+
+    d.currentProjectChanged(SUUID("BBBBBBBB-0000-0000-0000000000000002"));
+    EXPECT_EQ(d.GetCurrentProjectID(), SUUID());
+    d.currentProjectChanged(kProject);
+    EXPECT_EQ(d.GetCurrentProjectID(), kProject);
+    d.currentProjectChanged(SUUID());
+    EXPECT_EQ(d.GetCurrentProjectID(), kProject);
+    EXPECT_FALSE(d.IsProjectModify(false));
+    EXPECT_EQ(d.loadLastProject(), SUUID());
+
+    CProjectBakOptMethod1 bak(&d);
+    EXPECT_FALSE(bak.UpdateProjectBakFile(kProject, EArm_BakPrjOptType_AutoSave));
+}
+
+TEST(DeviceStorage, RenameProjectArchive)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bexon_d2_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string from = (dir / "a.prjz").string();
+    const std::string to = (dir / "b.prjz").string();
+    std::ofstream(from) << "x";
+    CProcessorKestin d(kProcessor, true);
+    EXPECT_TRUE(d.RenameProjectToFile(from, to));
+    EXPECT_TRUE(std::filesystem::exists(to));
+    EXPECT_FALSE(std::filesystem::exists(from));
+    EXPECT_FALSE(d.RenameProjectToFile(from, to));
+    EXPECT_TRUE(d.IsProjectValid("anything"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DeviceStorage, InvalidPresetSlotLoadsNothing)
+{
+    CProcessorKestin d(kProcessor, true);
+    EXPECT_EQ(d.GetPresetCount(), 128);
+    EXPECT_EQ(d.LoadPresetConfig(7), 0);
+    EXPECT_EQ(d.LoadPresetConfig(-1), 0);
+}
