@@ -1,0 +1,71 @@
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/frameWrapper.h"
+
+struct event;
+struct event_base;
+
+// Datagram server on 127.0.0.1 with its own thread and event loop; one
+// datagram is one host frame, answers go back to the sender.
+class CUdpServer {
+public:
+    static constexpr size_t kRcvBufferSize = 16384;
+
+    explicit CUdpServer(int32_t port);
+    virtual ~CUdpServer();
+    CUdpServer(const CUdpServer&) = delete;
+    CUdpServer& operator=(const CUdpServer&) = delete;
+
+    void createUdpServer();
+    void run();
+    // Bound socket on the port or the next free one up to 65535; -1 when
+    // none could be bound.
+    int createUdpSocket(uint16_t port);
+
+    virtual void udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd, const sockaddr_in& sender);
+    void sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    bool isInChannel(int32_t fd) const;
+    void destroyUdpServer();
+
+    // Binds and registers the read event on the caller's event base instead.
+    void createUdp(event_base* base);
+    void destroyUdp();
+
+    // The port really bound (0 until bound, or when nothing could be bound).
+    uint16_t getBoundPort() const { return m_boundPort.load(); }
+    // Waits until the server thread has tried to bind; returns getBoundPort().
+    uint16_t waitForBind(std::chrono::milliseconds timeout);
+    const std::string& getName() const { return m_name; }
+
+    // Read-event body; public for the libevent callback.
+    void onReadable(int fd);
+
+private:
+    void stopThread();
+
+    std::mutex m_mutex;
+    std::thread m_thread;
+    event_base* m_base = nullptr;
+    uint16_t m_port = 0;
+    std::atomic<int32_t> m_socket{-1};
+    event* m_readEvent = nullptr;
+    std::string m_name;
+
+    event* m_stopEvent = nullptr;
+    std::atomic<uint16_t> m_boundPort{0};
+    std::mutex m_bindMutex;
+    std::condition_variable m_bindCond;
+    bool m_bindTried = false;
+    uint8_t m_rcvBuffer[kRcvBufferSize] = {};
+};

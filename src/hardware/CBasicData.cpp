@@ -1,0 +1,17 @@
+#include "hardware/CBasicData.h"
+
+tagSNetworkSetting CBasicData::GetDeviceNetWork() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_network;
+}
+
+int CBasicData::SetDeviceNetwork(const tagSNetworkSetting& setting)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_network == setting) {
+        return 0;
+    }
+    m_network = setting;
+    return 1;
+}
