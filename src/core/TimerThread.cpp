@@ -72,6 +72,9 @@ void CTimerThread::stopLoop()
             }
             return;
         }
+        // A break made before the loop runs would be lost: the tick also
+        // looks at the request.
+        m_stopRequested = true;
         if (m_base != nullptr) {
             event_base_loopbreak(m_base);
         }
@@ -95,7 +98,9 @@ void CTimerThread::timerRun()
         return;
     }
     spdlog::debug("{}/{} enter loop", m_name, "timerRun");
-    event_base_dispatch(base);
+    if (!m_stopRequested) {
+        event_base_dispatch(base);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     spdlog::debug("{}/{} exit loop", m_name, "timerRun");
     if (m_tickEvent != nullptr) {
@@ -174,6 +179,13 @@ int CTimerThread::killTimer(int id)
 
 void CTimerThread::timerCallback()
 {
+    if (m_stopRequested) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_base != nullptr) {
+            event_base_loopbreak(m_base);
+        }
+        return;
+    }
     std::vector<std::shared_ptr<_tagSTimerItem>> due;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -55,6 +55,7 @@ private:
     void initTimer();
 
     std::mutex m_mutex;
+    std::atomic<bool> m_stopRequested{false};
     std::thread m_thread;
     event* m_tickEvent = nullptr;
     event_base* m_base = nullptr;

@@ -1,0 +1,147 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "core/TimerThread.h"
+
+namespace {
+
+// Records fired ids; optionally stops one-shot timers.
+class RecordingTimer : public CTimerThread {
+public:
+    explicit RecordingTimer(bool oneShot = false) : m_oneShot(oneShot) { startLoop(); }
+    ~RecordingTimer() override { stopLoop(); }
+
+    void preTimerRun() override { m_preRun = true; }
+    void timerEvent(int id) override
+    {
+        if (m_oneShot) {
+            stopTimer(id);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fired.push_back(id);
+        m_cond.notify_all();
+    }
+
+    bool waitFired(size_t count, int seconds = 10)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_fired.size() >= count; });
+    }
+    std::vector<int> fired()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fired;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fired.clear();
+    }
+    bool preRan() const { return m_preRun; }
+
+private:
+    bool m_oneShot;
+    std::atomic<bool> m_preRun{false};
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<int> m_fired;
+};
+
+} // namespace
+
+TEST(TimerThread, IdsComeFromOneCounterAcrossObjects)
+{
+    RecordingTimer a;
+    RecordingTimer b;
+    int first = a.startTimer(100000);
+    int second = b.startTimer(100000);
+    int third = a.startTimer(100000);
+    EXPECT_GE(first, 1001);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(third, first + 2);
+}
+
+TEST(TimerThread, FiresAndStopsAndRestarts)
+{
+    RecordingTimer t(true);
+    int id = t.startTimer(5);
+    ASSERT_TRUE(t.waitFired(1));
+    EXPECT_EQ(t.fired().front(), id);
+    EXPECT_TRUE(t.preRan());
+
+    // A stopped timer fires again after a restart.
+    t.clear();
+    t.restartTimer(id, 1);
+    ASSERT_TRUE(t.waitFired(1));
+    EXPECT_EQ(t.fired().front(), id);
+}
+
+TEST(TimerThread, DueTimersFireInAscendingIdOrder)
+{
+    RecordingTimer t(true);
+    // Interval 0 falls due on the first tick; both are filed before the tick runs them.
+    int low = t.startTimer(0);
+    int high = t.startTimer(0);
+    ASSERT_TRUE(t.waitFired(2));
+    auto fired = t.fired();
+    ASSERT_GE(fired.size(), 2u);
+    EXPECT_EQ(fired[0], low);
+    EXPECT_EQ(fired[1], high);
+}
+
+TEST(TimerThread, KillAndAbsentIds)
+{
+    LogCapture log;
+    RecordingTimer t;
+    int id = t.startTimer(100000);
+    EXPECT_EQ(t.killTimer(id), 0);
+    EXPECT_EQ(t.killTimer(id), 0);
+    EXPECT_EQ(log.count("CTimerThread/killTimer timerId " + std::to_string(id) + " not found"), 1u);
+    EXPECT_EQ(log.count("CTimerThread/killTimer 0 timerId " + std::to_string(id)), 1u);
+    // Restart and stop of an id that is gone create nothing.
+    t.restartTimer(id, 0);
+    t.stopTimer(id);
+    int marker = t.startTimer(0);
+    ASSERT_TRUE(t.waitFired(1));
+    for (int fired : t.fired()) {
+        EXPECT_EQ(fired, marker);
+    }
+}
+
+TEST(TimerThread, NegativeIntervalNeverFiresBeforeLaterTimer)
+{
+    RecordingTimer t(true);
+    t.startTimer(-1);
+    int marker = t.startTimer(20);
+    ASSERT_TRUE(t.waitFired(1));
+    EXPECT_EQ(t.fired(), std::vector<int>{marker});
+}
+
+TEST(TimerThread, TimeStampIsMicroseconds)
+{
+    RecordingTimer t;
+    int64_t a = t.getTimeStamp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(t.getTimeStamp() - a, 2000);
+}
+
+TEST(Timer, RejectsBadIntervals)
+{
+    LogCapture log;
+    for (uint32_t ms : {0u, 0xFFFFFFFFu}) {
+        CTimer timer;
+        timer.Start(ms, false);
+        EXPECT_FALSE(timer.hasThread()) << ms;
+    }
+    EXPECT_EQ(log.count("Timer time interval error, imsec = %d"), 2u);
+    CTimer timer;
+    timer.Start(1000, false);
+    EXPECT_TRUE(timer.hasThread());
+    timer.Stop();
+    EXPECT_FALSE(timer.hasThread());
+}
