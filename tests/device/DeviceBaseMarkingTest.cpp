@@ -5,18 +5,9 @@
 #include <vector>
 
 #include "device/CProcessorKestin.h"
+#include "device/DeviceTestUtil.h"
 
 namespace {
-
-SOutputMask portMask(int global)
-{
-    SOutputMask mask;
-    mask.slot_number = 3;
-    mask.board_type = 7;
-    mask.port_index = global;
-    mask.global_port_index = global;
-    return mask;
-}
 
 // A device with two output ports and a listed, current project.
 struct SFixture {
@@ -25,8 +16,8 @@ struct SFixture {
     SFixture()
     {
         std::vector<SOutputPort> ports(2);
-        ports[0].mask = portMask(0);
-        ports[1].mask = portMask(1);
+        ports[0].mask = TestPortMask(0);
+        ports[1].mask = TestPortMask(1);
         device.SetOutputPortInfos(ports);
         SNewProjectInfo info;
         info.project_id = SUUID("AAAAAAAA-0000-0000-0000000000000001");
@@ -60,29 +51,29 @@ const std::vector<SMarkRow>& rows()
         {"SetRecoverFactory", [](CDeviceBase& d) { return d.SetRecoverFactory(SRecoverFactory()); }, true, true},
         // Output ports.
         {"SetNetworkPortBackup new",
-         [](CDeviceBase& d) { return d.SetNetworkPortBackup(portMask(1), true, portMask(0)); }, true, true},
+         [](CDeviceBase& d) { return d.SetNetworkPortBackup(TestPortMask(1), true, TestPortMask(0)); }, true, true},
         {"SetNetworkPortBackup same",
-         [](CDeviceBase& d) { return d.SetNetworkPortBackup(portMask(1), false, SOutputMask()); }, false, false},
+         [](CDeviceBase& d) { return d.SetNetworkPortBackup(TestPortMask(1), false, SOutputMask()); }, false, false},
         {"SetNetworkPortColor new",
-         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(0), SColor{1, 2, 3, 255}); }, true, true},
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(TestPortMask(0), SColor{1, 2, 3, 255}); }, true, true},
         {"SetNetworkPortColor same",
-         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(0), d.GetNetworkPortColor(portMask(0))); },
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(TestPortMask(0), d.GetNetworkPortColor(TestPortMask(0))); },
          false, false},
         {"SetNetworkPortColor no port",
-         [](CDeviceBase& d) { return d.SetNetworkPortColor(portMask(5), SColor{1, 2, 3, 255}); }, false, false},
-        {"SetNetworkBanPortOutput new", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(portMask(0), true); },
+         [](CDeviceBase& d) { return d.SetNetworkPortColor(TestPortMask(5), SColor{1, 2, 3, 255}); }, false, false},
+        {"SetNetworkBanPortOutput new", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(TestPortMask(0), true); },
          true, true},
-        {"SetNetworkBanPortOutput same", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(portMask(0), false); },
+        {"SetNetworkBanPortOutput same", [](CDeviceBase& d) { return d.SetNetworkBanPortOutput(TestPortMask(0), false); },
          false, false},
-        {"SetNetworkportConnected new", [](CDeviceBase& d) { return d.SetNetworkportConnected(portMask(0), true); },
+        {"SetNetworkportConnected new", [](CDeviceBase& d) { return d.SetNetworkportConnected(TestPortMask(0), true); },
          true, false},
-        {"SetOutputPortType new", [](CDeviceBase& d) { return d.SetOutputPortType(portMask(0), 2); }, true, false},
-        {"SetNetworkPortSpeed new", [](CDeviceBase& d) { return d.SetNetworkPortSpeed(portMask(0), 5.0); }, true,
+        {"SetOutputPortType new", [](CDeviceBase& d) { return d.SetOutputPortType(TestPortMask(0), 2); }, true, false},
+        {"SetNetworkPortSpeed new", [](CDeviceBase& d) { return d.SetNetworkPortSpeed(TestPortMask(0), 5.0); }, true,
          false},
         {"SetOutputPortInfos new",
          [](CDeviceBase& d) {
              std::vector<SOutputPort> ports(1);
-             ports[0].mask = portMask(4);
+             ports[0].mask = TestPortMask(4);
              return d.SetOutputPortInfos(ports);
          },
          true, false},

@@ -10,21 +10,12 @@
 
 #include "device/CDynaGamut.h"
 #include "device/CProcessorKestin.h"
+#include "device/DeviceTestUtil.h"
 #include "device/CProcessorNorvel.h"
 #include "device/CProjectBakOptMethod1.h"
 #include "device/CViewParam.h"
 
 namespace {
-
-SOutputMask portMask(int global)
-{
-    SOutputMask mask;
-    mask.slot_number = 3;
-    mask.board_type = 7;
-    mask.port_index = global;
-    mask.global_port_index = global;
-    return mask;
-}
 
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
 const SUUID kProject("AAAAAAAA-0000-0000-0000000000000001");
@@ -33,7 +24,7 @@ void addPorts(CDeviceBase& d, int count)
 {
     std::vector<SOutputPort> ports(count);
     for (int i = 0; i < count; ++i)
-        ports[i].mask = portMask(i);
+        ports[i].mask = TestPortMask(i);
     d.SetOutputPortInfos(ports);
 }
 
@@ -47,7 +38,7 @@ void changeEverything(CDeviceBase& d)
     d.SetFailOverRole(2);
     d.SetCanvasSize(SSize{100, 100});
     d.SetPresetName(1, "x");
-    d.SetNetworkBanPortOutput(portMask(0), true);
+    d.SetNetworkBanPortOutput(TestPortMask(0), true);
 }
 
 }  // namespace
@@ -56,7 +47,7 @@ TEST(DeviceProject, AddProjectListsAndResetsAndAppliesInfo)
 {
     CProcessorKestin d(kProcessor, true);
     addPorts(d, 3);
-    d.SetNetworkPortBackup(portMask(2), true, portMask(1));
+    d.SetNetworkPortBackup(TestPortMask(2), true, TestPortMask(1));
     changeEverything(d);
     d.IsProjectModify(true);
 
@@ -79,15 +70,15 @@ TEST(DeviceProject, AddProjectListsAndResetsAndAppliesInfo)
     EXPECT_EQ(d.GetTestPatternType(), 3);
     EXPECT_TRUE(d.GetLowLatency());
     EXPECT_FALSE(d.GetPresetValid(1));
-    EXPECT_FALSE(d.GetNetworkBanPortOutput(portMask(0)));
+    EXPECT_FALSE(d.GetNetworkBanPortOutput(TestPortMask(0)));
     EXPECT_EQ(d.GetCanvasSelectItem(), 4);
     EXPECT_EQ(d.GetCanvasSize(), (SSize{3840, 2160}));
     EXPECT_TRUE(d.GetHDREnable());
     EXPECT_EQ(d.GetFailOverRole(), 1);
     // Port 2's old backup is cleared, port 1 now backs up port 0.
-    EXPECT_FALSE(d.GetNetworkPortBackup(portMask(2)));
-    EXPECT_TRUE(d.GetNetworkPortBackup(portMask(1)));
-    EXPECT_EQ(d.GetPortBackupPrimaryMask(portMask(1)), portMask(0));
+    EXPECT_FALSE(d.GetNetworkPortBackup(TestPortMask(2)));
+    EXPECT_TRUE(d.GetNetworkPortBackup(TestPortMask(1)));
+    EXPECT_EQ(d.GetPortBackupPrimaryMask(TestPortMask(1)), TestPortMask(0));
     EXPECT_FALSE(d.IsProjectModify(false));
 }
 
@@ -95,13 +86,13 @@ TEST(DeviceProject, AddProjectWithoutBackupEntriesClearsEveryPortBackup)
 {
     CProcessorKestin d(kProcessor, true);
     addPorts(d, 3);
-    d.SetNetworkPortBackup(portMask(1), true, portMask(0));
-    d.SetNetworkPortBackup(portMask(2), true, portMask(0));
+    d.SetNetworkPortBackup(TestPortMask(1), true, TestPortMask(0));
+    d.SetNetworkPortBackup(TestPortMask(2), true, TestPortMask(0));
     SNewProjectInfo info;
     info.project_id = kProject;
     d.AddProject(info);
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(d.GetNetworkPortBackup(portMask(i))) << i;
+        EXPECT_FALSE(d.GetNetworkPortBackup(TestPortMask(i))) << i;
 }
 
 TEST(DeviceProject, FactoryRestoreResetsAllAndAlwaysMarks)
@@ -143,7 +134,7 @@ TEST(DeviceProject, SetOutputPortInfosAdjustsReceiverStoreEvenWhenUnchanged)
 {
     CProcessorKestin d(kProcessor, true);
     std::vector<SOutputPort> ports(1);
-    ports[0].mask = portMask(0);
+    ports[0].mask = TestPortMask(0);
     EXPECT_TRUE(d.SetOutputPortInfos(ports));
     EXPECT_FALSE(d.SetOutputPortInfos(ports));
     EXPECT_FALSE(d.IsProjectModify(false));
