@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <spdlog/spdlog.h>
+
 const tagSVideoData hdmi1p4VicData[7] = {
     {1920, 1080, 60.0f, 16}, {640, 480, 60.0f, 1},   {720, 480, 60.0f, 2},
     {1280, 720, 60.0f, 4},   {720, 576, 50.0f, 18},  {1280, 720, 50.0f, 19},
@@ -177,9 +179,17 @@ void StoreFirstDetailTiming(const tagSEDIDProtocal* p, uint8_t* d) {
         return;
     }
     const bool fallback = needsFullSizeFallback(p);
-    const uint16_t w = fallback ? 3840 : p->width;
-    const uint16_t h = fallback ? 2160 : p->height;
-    const tagSBlankTiming& t = p->timing;
+    uint16_t w = fallback ? 3840 : p->width;
+    uint16_t h = fallback ? 2160 : p->height;
+    tagSBlankTiming t = p->timing;
+    if (t.pixelClock / 10000 > 0xFFFF) {
+        // The descriptor cannot carry this clock; it describes 3840x2160 at 60 Hz instead.
+        spdlog::warn("StoreFirstDetailTiming: pixel clock {} Hz of {}x{} exceeds the descriptor",
+                     t.pixelClock, w, h);
+        w = 3840;
+        h = 2160;
+        CalCVTtiming(w, h, 60.0f, 0, 1, 0, &t, static_cast<int>(p->roundTo4));
+    }
     const uint32_t clock = t.pixelClock / 10000;
     d[0] = static_cast<uint8_t>(clock);
     d[1] = static_cast<uint8_t>(clock >> 8);
