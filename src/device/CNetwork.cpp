@@ -1,4 +1,5 @@
 #include "device/CNetwork.h"
+#include "device/StoreIfChanged.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,14 +9,6 @@
 namespace {
 
 bool SameDouble(double a, double b) { return std::fabs(a - b) <= 1e-6; }
-
-std::string Md5Text(const char* data, uint64_t length)
-{
-    MD5 md5{std::string()};
-    if (length > 0)
-        md5.init(reinterpret_cast<const uint8_t*>(data), length);
-    return md5.toStr();
-}
 
 bool SamePhaseOffset(const SPhaseOffset& a, const SPhaseOffset& b)
 {
@@ -98,10 +91,7 @@ void CNetwork::SetDefault()
 bool CNetwork::SetVideoNetworkBitDepth(ENetworkBitDepth depth)
 {
     CWriteLocker lock(&m_lock);
-    if (m_eBitDepth == depth)
-        return false;
-    m_eBitDepth = depth;
-    return true;
+    return StoreIfChanged(m_eBitDepth, depth);
 }
 
 ENetworkBitDepth CNetwork::GetVideoNetworkBitDepth()
@@ -114,10 +104,7 @@ bool CNetwork::SetAdditionalVideoDelay(int delay)
 {
     CWriteLocker lock(&m_lock);
     const double value = static_cast<double>(delay);
-    if (m_dAdditionalVideoDelay == value)
-        return false;
-    m_dAdditionalVideoDelay = value;
-    return true;
+    return StoreIfChanged(m_dAdditionalVideoDelay, value);
 }
 
 int CNetwork::GetAdditionalVideoDelay()
@@ -144,10 +131,7 @@ SGenlockSource CNetwork::GetGenlockSource()
 bool CNetwork::SetGenLockFrameMulti(int multi)
 {
     CWriteLocker lock(&m_lock);
-    if (m_iGenLockFrameMulti == multi)
-        return false;
-    m_iGenLockFrameMulti = multi;
-    return true;
+    return StoreIfChanged(m_iGenLockFrameMulti, multi);
 }
 
 int CNetwork::GetGenLockFrameMulti()
@@ -191,10 +175,7 @@ SFrameMultiInfo CNetwork::GetFramerateMultiplication()
 bool CNetwork::SetFrameMultiplexing(SFrameMultiplexing info)
 {
     CWriteLocker lock(&m_lock);
-    if (m_frameMultiplexing == info)
-        return false;
-    m_frameMultiplexing = info;
-    return true;
+    return StoreIfChanged(m_frameMultiplexing, info);
 }
 
 SFrameMultiplexing CNetwork::GetFrameMultiplexing()
@@ -218,7 +199,7 @@ bool CNetwork::SetFrameMultiplexingImage(int index, const char* data, uint64_t l
     if (length > 0)
         std::memcpy(m_frameImages[index].get(), data, length);
     m_frameImageLength[index] = length;
-    m_frameImageMd5[index] = Md5Text(m_frameImages[index].get(), length);
+    m_frameImageMd5[index] = MD5(std::string(m_frameImages[index].get(), length)).toStr();
     return true;
 }
 
@@ -270,10 +251,7 @@ SShuttersync CNetwork::GetShuttersync()
 bool CNetwork::SetLowLatency(bool on)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bLowLatency == on)
-        return false;
-    m_bLowLatency = on;
-    return true;
+    return StoreIfChanged(m_bLowLatency, on);
 }
 
 bool CNetwork::GetLowLatency()
@@ -301,10 +279,7 @@ SVirtualPixels CNetwork::GetVirtualPixels()
 bool CNetwork::Set3DInfo(S3DInfo info)
 {
     CWriteLocker lock(&m_lock);
-    if (m_3DInfo == info)
-        return false;
-    m_3DInfo = info;
-    return true;
+    return StoreIfChanged(m_3DInfo, info);
 }
 
 S3DInfo CNetwork::Get3DInfo()

@@ -1,4 +1,5 @@
 #include "device/COSCM.h"
+#include "device/StoreIfChanged.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,10 +164,7 @@ bool COSCM::IsEnterOSCM()
 bool COSCM::SetEnterOSCM(bool enter)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bEnterOSCM == enter)
-        return false;
-    m_bEnterOSCM = enter;
-    return true;
+    return StoreIfChanged(m_bEnterOSCM, enter);
 }
 
 ERcvCaliMode COSCM::GetGlobalCalibration()
@@ -178,10 +176,7 @@ ERcvCaliMode COSCM::GetGlobalCalibration()
 bool COSCM::SetGlobalCalibration(ERcvCaliMode mode)
 {
     CWriteLocker lock(&m_lock);
-    if (m_eCaliMode == mode)
-        return false;
-    m_eCaliMode = mode;
-    return true;
+    return StoreIfChanged(m_eCaliMode, mode);
 }
 
 EScreenShowMode COSCM::GetScreenShowMode()
@@ -193,10 +188,7 @@ EScreenShowMode COSCM::GetScreenShowMode()
 bool COSCM::SetScreenShowMode(EScreenShowMode mode)
 {
     CWriteLocker lock(&m_lock);
-    if (m_eScreenShowMode == mode)
-        return false;
-    m_eScreenShowMode = mode;
-    return true;
+    return StoreIfChanged(m_eScreenShowMode, mode);
 }
 
 SSeamMask COSCM::CheckCrossPoint(bool deltas, SSeamMask mask)

@@ -1,4 +1,5 @@
 #include "device/COutputPort.h"
+#include "device/StoreIfChanged.h"
 
 #include <cmath>
 
@@ -146,10 +147,7 @@ bool COutputPort::SetOutputPortType(SOutputMask mask, EOutPortType type)
 {
     CWriteLocker lock(&m_lock);
     auto it = m_mapPorts.find(mask);
-    if (it == m_mapPorts.end() || it->second.ePortType == type)
-        return false;
-    it->second.ePortType = type;
-    return true;
+    return it != m_mapPorts.end() && StoreIfChanged(it->second.ePortType, type);
 }
 
 EOutPortType COutputPort::GetOutputPortType(SOutputMask mask)
@@ -222,10 +220,7 @@ bool COutputPort::SetNetworkPortColor(SOutputMask mask, SColor color)
 {
     CWriteLocker lock(&m_lock);
     auto it = m_mapPorts.find(mask);
-    if (it == m_mapPorts.end() || it->second.color == color)
-        return false;
-    it->second.color = color;
-    return true;
+    return it != m_mapPorts.end() && StoreIfChanged(it->second.color, color);
 }
 
 SColor COutputPort::GetNetworkPortColor(SOutputMask mask)
@@ -239,10 +234,7 @@ bool COutputPort::SetNetworkBanPortOutput(SOutputMask mask, bool ban)
 {
     CWriteLocker lock(&m_lock);
     auto it = m_mapPorts.find(mask);
-    if (it == m_mapPorts.end() || it->second.bBanOutput == ban)
-        return false;
-    it->second.bBanOutput = ban;
-    return true;
+    return it != m_mapPorts.end() && StoreIfChanged(it->second.bBanOutput, ban);
 }
 
 bool COutputPort::GetNetworkBanPortOutput(SOutputMask mask)

@@ -1,4 +1,5 @@
 #include "device/CPrcStatusData.h"
+#include "device/StoreIfChanged.h"
 
 #include <cmath>
 
@@ -7,10 +8,7 @@ CPrcStatusData::CPrcStatusData() : m_lock("") {}
 bool CPrcStatusData::SetProcessorName(const std::string& name)
 {
     CWriteLocker lock(&m_lock);
-    if (m_strProcessorName == name)
-        return false;
-    m_strProcessorName = name;
-    return true;
+    return StoreIfChanged(m_strProcessorName, name);
 }
 
 std::string CPrcStatusData::GetProcessorName()
@@ -52,10 +50,7 @@ bool CPrcStatusData::SetCurrentProjectID(SUUID id)
     CWriteLocker lock(&m_lock);
     if (!id.isEmpty() && m_mapProjects.find(id) == m_mapProjects.end())
         return false;
-    if (m_currentProjectID == id)
-        return false;
-    m_currentProjectID = id;
-    return true;
+    return StoreIfChanged(m_currentProjectID, id);
 }
 
 SUUID CPrcStatusData::GetCurrentProjectID()
@@ -240,10 +235,7 @@ void CPrcStatusData::GetTransceiverInfo(std::vector<STranscFirmInfo>& infos)
 bool CPrcStatusData::SetExistOtherSoftwareConnect(bool connected)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bOtherSoftwareConnect == connected)
-        return false;
-    m_bOtherSoftwareConnect = connected;
-    return true;
+    return StoreIfChanged(m_bOtherSoftwareConnect, connected);
 }
 
 bool CPrcStatusData::IsExistOtherSoftwareConnect()
@@ -270,10 +262,7 @@ SGenlockSource CPrcStatusData::GetCurGenlockSource()
 bool CPrcStatusData::SetCabinetRealMaxBright(const std::map<uint32_t, int>& bright)
 {
     CWriteLocker lock(&m_lock);
-    if (m_mapCabinetRealMaxBright == bright)
-        return false;
-    m_mapCabinetRealMaxBright = bright;
-    return true;
+    return StoreIfChanged(m_mapCabinetRealMaxBright, bright);
 }
 
 bool CPrcStatusData::GetCabinetRealMaxBright(std::map<uint32_t, int>& bright)
@@ -315,10 +304,7 @@ EnUpgradeError CPrcStatusData::GetLastUpgradeError()
 bool CPrcStatusData::SetUpgradeFileInfo(const std::string& info)
 {
     CWriteLocker lock(&m_lock);
-    if (m_strUpgradeFileInfo == info)
-        return false;
-    m_strUpgradeFileInfo = info;
-    return true;
+    return StoreIfChanged(m_strUpgradeFileInfo, info);
 }
 
 void CPrcStatusData::GetUpgradeFileInfo(std::string& info)
@@ -420,10 +406,7 @@ SUpgradeErrorEx CPrcStatusData::GetUpgradeImportError()
 bool CPrcStatusData::SetPrcImportingFile(bool importing)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bImporting == importing)
-        return false;
-    m_bImporting = importing;
-    return true;
+    return StoreIfChanged(m_bImporting, importing);
 }
 
 bool CPrcStatusData::GetPrcImportingFile()
@@ -453,10 +436,7 @@ int CPrcStatusData::GetPrcImportingProgress()
 bool CPrcStatusData::SetPrcImportingFinished(bool finished)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bImportFinished == finished)
-        return false;
-    m_bImportFinished = finished;
-    return true;
+    return StoreIfChanged(m_bImportFinished, finished);
 }
 
 bool CPrcStatusData::GetPrcImportingFinished()
@@ -468,10 +448,7 @@ bool CPrcStatusData::GetPrcImportingFinished()
 bool CPrcStatusData::SetPrcImportCancelEnable(bool enable)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bImportCancelEnable == enable)
-        return false;
-    m_bImportCancelEnable = enable;
-    return true;
+    return StoreIfChanged(m_bImportCancelEnable, enable);
 }
 
 bool CPrcStatusData::GetPrcImportCancelEnable()

@@ -1,4 +1,5 @@
 #include "device/CRcvStatusData.h"
+#include "device/StoreIfChanged.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -251,10 +252,7 @@ bool CRcvStatusData::SetReceiverBeacon(SOutputMask mask, int card, bool on)
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->beacon == on)
-        return false;
-    c->beacon = on;
-    return true;
+    return c && StoreIfChanged(c->beacon, on);
 }
 
 bool CRcvStatusData::SetReceiverTestPattern(SOutputMask mask, int card, int pattern, float value)
@@ -274,10 +272,7 @@ bool CRcvStatusData::SetReceiverCalibType(SOutputMask mask, int card, int type)
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->calibration_type == type)
-        return false;
-    c->calibration_type = type;
-    return true;
+    return c && StoreIfChanged(c->calibration_type, type);
 }
 
 bool CRcvStatusData::SetAllReceiverCalibType(int type)
@@ -294,20 +289,14 @@ bool CRcvStatusData::SetReceiverOSDEnable(SOutputMask mask, int card, bool on)
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->osd_enable == on)
-        return false;
-    c->osd_enable = on;
-    return true;
+    return c && StoreIfChanged(c->osd_enable, on);
 }
 
 bool CRcvStatusData::SetReceiverOSDShowFont(SOutputMask mask, int card, bool large)
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->osd_large_font == large)
-        return false;
-    c->osd_large_font = large;
-    return true;
+    return c && StoreIfChanged(c->osd_large_font, large);
 }
 
 bool CRcvStatusData::SetReceiverCalibData(SOutputMask mask, int card, SDColorGamutInfo before, SDColorGamutInfo after)
@@ -398,20 +387,14 @@ bool CRcvStatusData::SetReceiverUpgradeInfo(SOutputMask mask, int card, SRcvUpgr
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->upgrade_status == status)
-        return false;
-    c->upgrade_status = status;
-    return true;
+    return c && StoreIfChanged(c->upgrade_status, status);
 }
 
 bool CRcvStatusData::SetReceiverUpgradeStatus(SOutputMask mask, int card, int status)
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->upgrade_status.cur_status == status)
-        return false;
-    c->upgrade_status.cur_status = status;
-    return true;
+    return c && StoreIfChanged(c->upgrade_status.cur_status, status);
 }
 
 bool CRcvStatusData::ClearAllReceiverUpgradeStatus()
@@ -428,10 +411,7 @@ bool CRcvStatusData::SetReceiverBrightness(SOutputMask mask, int card, float bri
 {
     CWriteLocker lock(&m_lock);
     SReceiverStatus* c = FindCard(mask, card);
-    if (!c || c->brightness == brightness)  // exact; a NaN never compares equal
-        return false;
-    c->brightness = brightness;
-    return true;
+    return c && StoreIfChanged(c->brightness, brightness);  // exact; NaN counts as a change
 }
 
 bool CRcvStatusData::GetSeamEnable()

@@ -1,4 +1,5 @@
 #include "device/CScaler.h"
+#include "device/StoreIfChanged.h"
 
 CScaler::CScaler() : m_lock("") {}
 
@@ -12,21 +13,10 @@ void CScaler::SetDefault()
     m_activeAreaRect = SDRect{0, 0, 1920, 1080};
 }
 
-namespace {
-template <typename T>
-bool Store(T& stored, const T& value)
-{
-    if (stored == value)
-        return false;
-    stored = value;
-    return true;
-}
-}  // namespace
-
 bool CScaler::SetScalerOnOff(bool on)
 {
     CWriteLocker lock(&m_lock);
-    return Store(m_bScalerOn, on);
+    return StoreIfChanged(m_bScalerOn, on);
 }
 
 bool CScaler::GetScalerOnOff()
@@ -38,7 +28,7 @@ bool CScaler::GetScalerOnOff()
 bool CScaler::SetViewportRect(SDRect rect)
 {
     CWriteLocker lock(&m_lock);
-    return Store(m_viewportRect, rect);
+    return StoreIfChanged(m_viewportRect, rect);
 }
 
 SDRect CScaler::GetViewportRect()
@@ -50,7 +40,7 @@ SDRect CScaler::GetViewportRect()
 bool CScaler::SetViewportScalerMode(EZoomMode mode)
 {
     CWriteLocker lock(&m_lock);
-    return Store(m_eZoomMode, mode);
+    return StoreIfChanged(m_eZoomMode, mode);
 }
 
 EZoomMode CScaler::GetViewportScalerMode()
@@ -62,7 +52,7 @@ EZoomMode CScaler::GetViewportScalerMode()
 bool CScaler::SetActiveAreaAspectRatio(EAspectRatio ratio)
 {
     CWriteLocker lock(&m_lock);
-    return Store(m_eAspectRatio, ratio);
+    return StoreIfChanged(m_eAspectRatio, ratio);
 }
 
 EAspectRatio CScaler::GetActiveAreaAspectRatio()
@@ -74,7 +64,7 @@ EAspectRatio CScaler::GetActiveAreaAspectRatio()
 bool CScaler::SetActiveAreaRect(SDRect rect)
 {
     CWriteLocker lock(&m_lock);
-    return Store(m_activeAreaRect, rect);
+    return StoreIfChanged(m_activeAreaRect, rect);
 }
 
 SDRect CScaler::GetActiveAreaRect()

@@ -1,4 +1,5 @@
 #include "device/CTestPattern.h"
+#include "device/StoreIfChanged.h"
 
 #include <cstring>
 
@@ -35,10 +36,7 @@ void CTestPattern::SetDefault(bool resetOnOff)
 bool CTestPattern::SetTestPatternOnOff(bool on)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bOn == on)
-        return false;
-    m_bOn = on;
-    return true;
+    return StoreIfChanged(m_bOn, on);
 }
 
 bool CTestPattern::GetTestPatternOnOff()
@@ -50,10 +48,7 @@ bool CTestPattern::GetTestPatternOnOff()
 bool CTestPattern::SetTestPatternType(EPatternType type)
 {
     CWriteLocker lock(&m_lock);
-    if (m_eType == type)
-        return false;
-    m_eType = type;
-    return true;
+    return StoreIfChanged(m_eType, type);
 }
 
 EPatternType CTestPattern::GetTestPatternType()
@@ -97,10 +92,7 @@ STestAdjustment CTestPattern::GetTestAdjustment()
 bool CTestPattern::SetCustomColor(SColor color)
 {
     CWriteLocker lock(&m_lock);
-    if (m_customColor == color)
-        return false;
-    m_customColor = color;
-    return true;
+    return StoreIfChanged(m_customColor, color);
 }
 
 SColor CTestPattern::GetCustomColor()
@@ -125,10 +117,7 @@ bool CTestPattern::SetTestPatternPicture(const char* data, uint64_t length)
     if (length > 0)
         std::memcpy(m_pBuffer.get(), data, length);
     m_ullLength = length;
-    MD5 md5{std::string()};
-    if (length > 0)
-        md5.init(reinterpret_cast<const uint8_t*>(m_pBuffer.get()), length);
-    m_strMd5 = md5.toStr();
+    m_strMd5 = MD5(std::string(m_pBuffer.get(), length)).toStr();
     return true;
 }
 

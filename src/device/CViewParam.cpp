@@ -1,4 +1,5 @@
 #include "device/CViewParam.h"
+#include "device/StoreIfChanged.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,10 +66,7 @@ void CViewParam::Release()
 bool CViewParam::SetCanvasSelectItem(int item)
 {
     CWriteLocker lock(&m_lock);
-    if (m_iCanvasSelectItem == item)
-        return false;
-    m_iCanvasSelectItem = item;
-    return true;
+    return StoreIfChanged(m_iCanvasSelectItem, item);
 }
 
 int CViewParam::GetCanvasSelectItem()
@@ -80,10 +78,7 @@ int CViewParam::GetCanvasSelectItem()
 bool CViewParam::SetCanvasSize(SSize size)
 {
     CWriteLocker lock(&m_lock);
-    if (m_canvasSize == size)
-        return false;
-    m_canvasSize = size;
-    return true;
+    return StoreIfChanged(m_canvasSize, size);
 }
 
 SSize CViewParam::GetCanvasSize()
@@ -95,10 +90,7 @@ SSize CViewParam::GetCanvasSize()
 bool CViewParam::SetBackgroundInfo(SBackgroundData info)
 {
     CWriteLocker lock(&m_lock);
-    if (m_backgroundInfo == info)
-        return false;
-    m_backgroundInfo = info;
-    return true;
+    return StoreIfChanged(m_backgroundInfo, info);
 }
 
 SBackgroundData CViewParam::GetBackgroundInfo()
@@ -119,10 +111,7 @@ bool CViewParam::SetBackgroundPicInfo(const char* data, uint64_t length)
         std::memcpy(m_pPicture.get(), data, length);
     m_ullPictureLength = length;
     // The digest covers exactly the picture's bytes.
-    MD5 md5{std::string()};
-    if (length > 0)
-        md5.init(reinterpret_cast<const uint8_t*>(m_pPicture.get()), length);
-    m_strBackgroundMd5 = md5.toStr();
+    m_strBackgroundMd5 = MD5(std::string(m_pPicture.get(), length)).toStr();
     return true;
 }
 
@@ -162,10 +151,7 @@ SGridData CViewParam::GetGridInfo()
 bool CViewParam::SetHDREnable(bool on)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bHDREnable == on)
-        return false;
-    m_bHDREnable = on;
-    return true;
+    return StoreIfChanged(m_bHDREnable, on);
 }
 
 bool CViewParam::GetHDREnable()
@@ -177,10 +163,7 @@ bool CViewParam::GetHDREnable()
 bool CViewParam::SetCanvasEditEnable(bool on)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bCanvasEditEnable == on)
-        return false;
-    m_bCanvasEditEnable = on;
-    return true;
+    return StoreIfChanged(m_bCanvasEditEnable, on);
 }
 
 bool CViewParam::GetCanvasEditEnable()
@@ -192,10 +175,7 @@ bool CViewParam::GetCanvasEditEnable()
 bool CViewParam::SetShowGroupName(bool on)
 {
     CWriteLocker lock(&m_lock);
-    if (m_bShowGroupName == on)
-        return false;
-    m_bShowGroupName = on;
-    return true;
+    return StoreIfChanged(m_bShowGroupName, on);
 }
 
 bool CViewParam::GetShowGroupName()
@@ -224,10 +204,7 @@ double CViewParam::GetViewScaling()
 bool CViewParam::SetViewStartPos(SPoint pos)
 {
     CWriteLocker lock(&m_lock);
-    if (m_viewStartPos == pos)
-        return false;
-    m_viewStartPos = pos;
-    return true;
+    return StoreIfChanged(m_viewStartPos, pos);
 }
 
 SPoint CViewParam::GetViewStartPos()
