@@ -322,8 +322,9 @@ TEST(RcvStatusDataTest, SimulatedCards)
         EXPECT_GE(c.humidity, 0.0);
         EXPECT_LE(c.humidity, 99.9 + 1e-9);
         EXPECT_LE(c.error_frame_count, 4);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_EQ(c.error_frame_count, 0);
+        }
         EXPECT_EQ(c.frame_sum, 8900000);
         EXPECT_EQ(c.work_time, 4334);
         const SDModuleInfo& m3 = c.module_infos.at(3);
