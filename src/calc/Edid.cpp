@@ -609,37 +609,38 @@ void DisplayIDAsEDIDExtendBlock(const tagSEDIDProtocal* p, uint8_t* x) {
     CalSumCheck(x);
 }
 
-void Edid1p3Standard(tagSEDIDProtocal* p, const uint8_t* name13, uint8_t* out) {
+namespace {
+
+// Clears the 256 bytes, builds the base block and, when announced, the extension.
+void buildEdid(tagSEDIDProtocal* p, const uint8_t* name13, uint8_t* out,
+               void (*base)(tagSEDIDProtocal*, const uint8_t*, uint8_t*), bool displayId) {
     if (!p || !name13 || !out) {
         return;
     }
     std::memset(out, 0, kEdidSize);
-    EDIDBaseBlock(p, name13, out);
-    if (p->extension) {
+    base(p, name13, out);
+    if (!p->extension) {
+        return;
+    }
+    if (displayId) {
+        DisplayIDAsEDIDExtendBlock(p, out + kEdidBlockSize);
+    } else {
         EDIDExtendBlock(p, out, out + kEdidBlockSize);
     }
+}
+
+}  // namespace
+
+void Edid1p3Standard(tagSEDIDProtocal* p, const uint8_t* name13, uint8_t* out) {
+    buildEdid(p, name13, out, EDIDBaseBlock, false);
 }
 
 void Edid1p4Standard(tagSEDIDProtocal* p, const uint8_t* name13, uint8_t* out) {
-    if (!p || !name13 || !out) {
-        return;
-    }
-    std::memset(out, 0, kEdidSize);
-    EDID1p4BaseBlock(p, name13, out);
-    if (p->extension) {
-        EDIDExtendBlock(p, out, out + kEdidBlockSize);
-    }
+    buildEdid(p, name13, out, EDID1p4BaseBlock, false);
 }
 
 void DisplayID1p3Standard(tagSEDIDProtocal* p, const uint8_t* name13, uint8_t* out) {
-    if (!p || !name13 || !out) {
-        return;
-    }
-    std::memset(out, 0, kEdidSize);
-    EDID1p4BaseBlock(p, name13, out);
-    if (p->extension) {
-        DisplayIDAsEDIDExtendBlock(p, out + kEdidBlockSize);
-    }
+    buildEdid(p, name13, out, EDID1p4BaseBlock, true);
 }
 
 uint8_t CalEDID(uint16_t boardType, uint16_t portType, uint8_t portIdx, uint8_t edidKind,
