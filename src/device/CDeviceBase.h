@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -357,6 +358,152 @@ public:
     SPresetConfig GetPresetConfig(int index) override;
     int LoadPresetConfig(int index) override;
 
+    // IRcvStatusData
+    void ClearReceiverInfos(int globalPortIndex) override;
+    void ClearReceiverInfos() override;
+    bool AddReceiverInfo(SOutputMask port, SReceiverStatus card) override;
+    bool AddReceiverInfos(std::vector<SReceiverStatus>& cards) override;
+    bool RemoveReceiverInfo(SOutputMask port, int card) override;
+    bool RemoveReceiverInfos(std::vector<SReceiverMask>& cards) override;
+    bool SetReceiverInfos(std::vector<SReceiverStatus>& cards) override;
+    void GetAllReceiversInfo(std::vector<SReceiverStatus>& cards) override;
+    void GetAllReceiversInfo(std::map<SOutputMask, std::map<int, SReceiverStatus>>& cards) override;
+    bool SetPortReceiversInfo(SOutputMask port, std::map<int, SReceiverStatus>& cards) override;
+    void GetPortReceiversInfo(SOutputMask port, std::map<int, SReceiverStatus>& cards) override;
+    bool GetReceiverInfo(int globalPortIndex, int card, SReceiverStatus& info) override;
+    bool GetReceiverInfo(SOutputMask port, int card, SReceiverStatus& info) override;
+    int GetRcvIndexByCabinet(int port, int index) override;
+    bool SetReceiverBeacon(SOutputMask port, int card, bool on) override;
+    bool SetReceiverTestPattern(SOutputMask port, int card, int type, float value) override;
+    bool SetReceiverCalibType(SOutputMask port, int card, int type) override;
+    bool SetAllReceiverCalibType(int type) override;
+    bool SetReceiverOSDEnable(SOutputMask port, int card, bool on) override;
+    bool SetReceiverOSDShowFont(SOutputMask port, int card, bool large) override;
+    bool SetReceiverCalibData(SOutputMask port, int card, SDColorGamutInfo before, SDColorGamutInfo after) override;
+    bool ClearCableError(SOutputMask port) override;
+    bool SetReceiverUpgradeInfo(SOutputMask port, int card, SRcvUpgradeStatus status) override;
+    bool SetReceiverUpgradeStatus(SOutputMask port, int card, int status) override;
+    bool ClearAllReceiverUpgradeStatus() override;
+    bool SetReceiverBrightness(SOutputMask port, int card, float brightness) override;
+    bool SetReceiverModuleInfo(SOutputMask port, int card, int module, SDModuleInfo info) override;
+    bool SetReceiverModuleColorGamut(bool after, SOutputMask port, int card, int jxIndex, int inIndex,
+                                     SDColorGamutInfo& gamut) override;
+    bool GetSeamEnable() override;
+    bool SetSeamEnable(bool on) override;
+    virtual bool GetReceiverModuleInfo(SOutputMask port, int card, int module, SDModuleInfo& info);
+
+    // ICabinetLibrary
+    bool SetCabinetLibData(char* data, int length) override;
+    int GetCabinetLibPackCount() override;
+    SCabinetLibPackInfo GetCabinetLibPackInfo(int index) override;
+    SCabinetLibPackInfo GetCabinetLibPackInfo(SUUID pack) override;
+    bool AddCabinetLibPackInfo(SCabinetLibPackInfo info) override;
+    bool DeleteCabinetLibPack(SUUID pack) override;
+    bool DeleteAllCabinetLibPack() override;
+    bool SetCabinetPackZOrder(SUUID pack, int zOrder) override;
+    int GetCabinetPackZOrder(SUUID pack) override;
+    int GetCabinetParamCount() override;
+    int GetCabinetParamCount(SUUID pack) override;
+    bool AddCabinetParam(SCabinetParam param) override;
+    SCabinetParam GetCabinetParamById(unsigned int id) override;
+    SCabinetParam GetCabinetParamById(SUUID pack, unsigned int id) override;
+    bool GetAllCabinetParam(std::map<SUUID, std::map<unsigned int, SCabinetParam>>& params) override;
+    bool SetCabinetFirstUsePack(unsigned int id, SUUID pack) override;
+    bool SetCabinetParamAchievaleColor(unsigned int id, SDColorGamutInfo gamut) override;
+    SSize GetCabinetParamSize(unsigned int id) override;
+    bool AddProjectTempCabinetParam(unsigned int id) override;
+    bool ResetCabinetLibrary() override;
+
+    // ICabinetLayout
+    bool AddNewLayer(SCanvasLayerInfo info) override;
+    bool DeleteLayer(SUUID id) override;
+    int GetLayerCount() override;
+    SUUID GetLayerID(int index) override;
+    SCanvasLayerInfo GetLayerAllInfo(SUUID id) override;
+    bool GetAllLayersInfo(std::vector<SCanvasLayerInfo>& layers) override;
+    bool SetLayerName(SUUID id, std::string name) override;
+    std::string GetLayerName(SUUID id) override;
+    bool SetLayerZOrder(SUUID id, int zOrder) override;
+    int GetLayerZOrder(SUUID id) override;
+    bool SetLayerShowOnOff(SUUID id, bool show) override;
+    bool GetLayerShowOnOff(SUUID id) override;
+    bool AddNewGroup(SGroupInfo info) override;
+    bool DeleteGroup(SUUID id) override;
+    bool DeleteAllGroup() override;
+    int GetGroupCount() override;
+    SUUID GetGroupID(int index) override;
+    SGroupInfo GetGroupInfo(SUUID id) override;
+    void GetAllGroupInfo(std::vector<SGroupInfo>& groups) override;
+    bool SetGroupSelect(SUUID id, bool select) override;
+    bool GetGroupSelect(SUUID id) override;
+    bool SetGroupName(SUUID id, std::string name) override;
+    std::string GetGroupName(SUUID id) override;
+    bool SetGroupColor(SUUID id, SColor color) override;
+    SColor GetGroupColor(SUUID id) override;
+    bool SetGroupLockOnOff(SUUID id, bool lock) override;
+    bool GetGroupLockOnOff(SUUID id) override;
+    bool SetGroupPositon(SUUID id, SPoint position) override;
+    SPoint GetGroupPositon(SUUID id) override;
+    bool SetGroupOverrideColor(SUUID id, SOverrideColor color) override;
+    SOverrideColor GetGroupOverrideColor(SUUID id) override;
+    bool SetGroupOverrideGain(SUUID id, SOverrideGain gain) override;
+    SOverrideGain GetGroupOverrideGain(SUUID id) override;
+    bool GetRcvInfoByCabinet(SUUID id, SReceiverStatus& info) override;
+    bool GetRcvInfoByGroup(SUUID id, std::vector<SReceiverStatus>& infos) override;
+    bool GetRcvInfoByParam(unsigned int paramType, std::vector<SReceiverStatus>& infos) override;
+    // Also keeps the project's copy of the type's receiving-card file.
+    bool AddNewCabinet(SCabinetInfo info) override;
+    // Removes the type's receiving-card file with the last cabinet of the type.
+    bool DeleteCabinet(SUUID id) override;
+    bool DeleteAllCabinet(bool keepUsedParams) override;
+    int GetCabinetCount() override;
+    SCabinetInfo GetCabinetInfo(SUUID id) override;
+    void GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets) override;
+    void GetCabinetInfoByPort(int port, std::vector<SCabinetInfo>& cabinets) override;
+    bool GetCabinetInfoByGroup(SUUID group, std::vector<SCabinetInfo>& cabinets) override;
+    SDRect GetAreaByPort(int port) override;
+    int GetCabinetPortIndex(SUUID id) override;
+    bool SetCabinetSelect(SUUID id, bool select) override;
+    bool GetCabinetSelect(SUUID id) override;
+    bool SetCabinetZOrder(SUUID id, int zOrder) override;
+    int GetCabinetZOrder(SUUID id) override;
+    bool SetCabinetBelongLayer(SUUID id, SUUID layer) override;
+    SUUID GetCabinetBelongLayer(SUUID id) override;
+    bool SetCabinetBelongGroup(SUUID id, SUUID group) override;
+    SUUID GetCabinetBelongGroup(SUUID id) override;
+    bool SetCabinetParamType(SUUID id, unsigned int paramType) override;
+    unsigned int GetCabinetParamType(SUUID id) override;
+    bool SetCabinetSize(SUUID id, SSize size) override;
+    SSize GetCabinetSize(SUUID id) override;
+    bool SetCabinetPosition(SUUID id, SPoint position) override;
+    SPoint GetCabinetPosition(SUUID id) override;
+    bool SetCabinetLayoutIndex(SUUID id, int stringIndex) override;
+    int GetCabinetLayoutIndex(SUUID id) override;
+    bool SetCabinetLockOnOff(SUUID id, bool lock) override;
+    bool GetCabinetpLockOnOff(SUUID id) override;
+    bool SetCabinetOverrideGain(SUUID id, SOverrideGain gain) override;
+    SOverrideGain GetCabinetOverrideGain(SUUID id) override;
+    void GetUsedParamInfo(std::vector<SCabinetParam>& params) override;
+    SCabinetParam GetUsedCabinetParamByID(unsigned int id) override;
+    bool SetUsedParamColorspace(unsigned int id, SCabinetColorSpace const& space) override;
+    bool SetUsedParamAchievaleColor(unsigned int id, SDColorGamutInfo const& gamut) override;
+    void GetUsedParamColorspace(unsigned int id, SCabinetColorSpace& space) override;
+    bool IsHasDiffColorGamut(unsigned int id) override;
+    bool SetHasDiffColorGamut(unsigned int id, bool different) override;
+
+    // IDynaGamut
+    bool SetDynaOnOff(bool on) override;
+    bool GetDynaOnOff() override;
+    bool SetDynaColorSpace(SInputColorSpace space) override;
+    SInputColorSpace GetDynaColorSpace() override;
+    bool SetCustomColorGamut(SDColorGamutInfo gamut) override;
+    SDColorGamutInfo GetCustomColorGamut() override;
+    bool IsUseCustomColorGamut(unsigned int id) override;
+    bool SetUseCustomColorGamut(unsigned int id, bool use) override;
+    void ClearUseCustomColorGamut() override;
+    bool SetDynaColorTempAdjust(bool on) override;
+    bool IsDynaColorTempAdjust() override;
+
     // IOSCM
     bool IsEnterOSCM() override;
     bool SetEnterOSCM(bool enter) override;
@@ -422,4 +569,11 @@ private:
     // in the device's fixed order. factory: full test-pattern reset plus
     // freeze and blackout; dynaGamut: the dynamic gamut last.
     void ResetProjectObjects(bool factory, bool dynaGamut, SUUID layerId, const std::string& layerName);
+
+    // Receiver status: derived gamut state after a change of the cards.
+    enum class ECalibRule { AddList, SetPort, FromList };
+    void RecomputeReceiverGamuts(const std::vector<SReceiverStatus>& cards, ECalibRule rule, bool hadCardsBefore);
+    // The project's receiving-card file of a cabinet type; empty when the
+    // folder cannot be named.
+    std::string CabinetParamFilePath(unsigned int paramType, bool createFolder);
 };

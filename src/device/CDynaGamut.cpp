@@ -75,6 +75,44 @@ bool CDynaGamut::IsDynaColorTempAdjust()
     return m_bColorTempAdjust;
 }
 
+bool CDynaGamut::SetCustomColorGamut(SDColorGamutInfo gamut)
+{
+    CWriteLocker locker(&m_lock);
+    return StoreIfChanged(m_customGamut, gamut);
+}
+
+SDColorGamutInfo CDynaGamut::GetCustomColorGamut()
+{
+    CReadLocker locker(&m_lock);
+    return m_customGamut;
+}
+
+bool CDynaGamut::IsUseCustomColorGamut(unsigned int)
+{
+    return true;
+}
+
+bool CDynaGamut::SetUseCustomColorGamut(unsigned int id, bool use)
+{
+    CWriteLocker locker(&m_lock);
+    auto [it, inserted] = m_mapUseCustomGamut.try_emplace(id, use);
+    if (inserted)
+        return true;
+    return StoreIfChanged(it->second, use);
+}
+
+void CDynaGamut::ClearUseCustomColorGamut()
+{
+    CWriteLocker locker(&m_lock);
+    m_mapUseCustomGamut.clear();
+}
+
+bool CDynaGamut::IsExistUsedParam(unsigned int id)
+{
+    CReadLocker locker(&m_lock);
+    return m_mapUseCustomGamut.count(id) > 0;
+}
+
 void CDynaGamut::CopyToOther(CDynaGamut* other)
 {
     if (other == nullptr || other == this)
@@ -101,35 +139,32 @@ std::vector<SStepInfo> CDynaGamut::GetDiffData(CDynaGamut* other)
         return steps;
     CReadLocker locker(&m_lock);
     if (m_bOnOff != other->m_bOnOff)
-        steps.push_back(SStepInfo{Diff_OnOff, new uint8_t(other->m_bOnOff ? 1 : 0)});
+        steps.push_back(SStepInfo::Make<uint8_t>(Diff_OnOff, static_cast<uint8_t>(other->m_bOnOff ? 1 : 0)));
     if (m_colorSpace != other->m_colorSpace) {
         const SInputColorSpace& cs = other->m_colorSpace;
-        auto* value = new SDynaColorSpaceDiff;
-        value->enQuickSet = cs.enQuickSet;
-        value->enRedColorSpace = cs.enRedColorSpace;
-        value->redTargetX = scaled(cs.redTargetX);
-        value->redTargetY = scaled(cs.redTargetY);
-        value->enGreenColorSpace = cs.enGreenColorSpace;
-        value->greenTargetX = scaled(cs.greenTargetX);
-        value->greenTargetY = scaled(cs.greenTargetY);
-        value->enBlueColorSpace = cs.enBlueColorSpace;
-        value->blueTargetX = scaled(cs.blueTargetX);
-        value->blueTargetY = scaled(cs.blueTargetY);
-        value->enWhitePointType = cs.enWhitePointType;
-        value->whiteTargetX = scaled(cs.whiteTargetX);
-        value->whiteTargetY = scaled(cs.whiteTargetY);
-        value->colorTemperature = scaled(cs.colorTemperature);
-        value->bHDMInfoframe = cs.bHDMInfoframe ? 1 : 0;
-        steps.push_back(SStepInfo{Diff_ColorSpace, value});
+        SDynaColorSpaceDiff value;
+        value.enQuickSet = cs.enQuickSet;
+        value.enRedColorSpace = cs.enRedColorSpace;
+        value.redTargetX = scaled(cs.redTargetX);
+        value.redTargetY = scaled(cs.redTargetY);
+        value.enGreenColorSpace = cs.enGreenColorSpace;
+        value.greenTargetX = scaled(cs.greenTargetX);
+        value.greenTargetY = scaled(cs.greenTargetY);
+        value.enBlueColorSpace = cs.enBlueColorSpace;
+        value.blueTargetX = scaled(cs.blueTargetX);
+        value.blueTargetY = scaled(cs.blueTargetY);
+        value.enWhitePointType = cs.enWhitePointType;
+        value.whiteTargetX = scaled(cs.whiteTargetX);
+        value.whiteTargetY = scaled(cs.whiteTargetY);
+        value.colorTemperature = scaled(cs.colorTemperature);
+        value.bHDMInfoframe = cs.bHDMInfoframe ? 1 : 0;
+        steps.push_back(SStepInfo::Make<SDynaColorSpaceDiff>(Diff_ColorSpace, value));
     }
     return steps;
 }
 
 void CDynaGamut::FreeDiffItem(SStepInfo& item)
 {
-    if (item.item == Diff_OnOff)
-        delete static_cast<uint8_t*>(item.value);
-    else if (item.item == Diff_ColorSpace)
-        delete static_cast<SDynaColorSpaceDiff*>(item.value);
+    item.owner.reset();
     item.value = nullptr;
 }

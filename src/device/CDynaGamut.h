@@ -72,14 +72,22 @@ public:
     SInputColorSpace GetDynaColorSpace();
     bool SetDynaColorTempAdjust(bool on);
     bool IsDynaColorTempAdjust();
+    bool SetCustomColorGamut(SDColorGamutInfo gamut);
+    SDColorGamutInfo GetCustomColorGamut();
+    // Every parameter uses the custom gamut, whatever its flag holds.
+    bool IsUseCustomColorGamut(unsigned int id);
+    // A new id always reports a change.
+    bool SetUseCustomColorGamut(unsigned int id, bool use);
+    void ClearUseCustomColorGamut();
+    bool IsExistUsedParam(unsigned int id);
 
     // On/off and the target colour space only. The other object is written
     // without its lock: it must be private to the caller.
     void CopyToOther(CDynaGamut* other);
     bool CompareWithOther(CDynaGamut* other);
-    // Items 115 and 116 with the other's values, heap records owned by the
-    // caller (release them with FreeDiffItem).
+    // Items 115 and 116 with the other's values; the steps own them.
     std::vector<SStepInfo> GetDiffData(CDynaGamut* other);
+    // Releases a step's record early.
     static void FreeDiffItem(SStepInfo& item);
 
 private:

@@ -185,6 +185,71 @@ const std::vector<SMarkRow>& rows()
         {"AddSeamArea", [](CDeviceBase& d) { return d.AddSeamArea(SSeamData()); }, true, false},
         {"SetSeamDataPercent", [](CDeviceBase& d) { return d.SetSeamDataPercent(3, 0.5); }, true, false},
         {"ClearSeam", [](CDeviceBase& d) { return d.ClearSeam(); }, true, false},
+        // Cabinet library.
+        {"SetCabinetLibData", [](CDeviceBase& d) { return d.SetCabinetLibData(nullptr, 0); }, true, true},
+        {"AddCabinetLibPackInfo", [](CDeviceBase& d) { return d.AddCabinetLibPackInfo(SCabinetLibPackInfo()); },
+         true, true},
+        {"DeleteCabinetLibPack absent", [](CDeviceBase& d) { return d.DeleteCabinetLibPack(SUUID()); }, false, false},
+        {"DeleteAllCabinetLibPack empty", [](CDeviceBase& d) { return d.DeleteAllCabinetLibPack(); }, false, false},
+        {"SetCabinetPackZOrder unchanged",
+         [](CDeviceBase& d) {
+             d.AddCabinetLibPackInfo(SCabinetLibPackInfo());
+             d.IsProjectModify(true);
+             return d.SetCabinetPackZOrder(SUUID(), 0);
+         },
+         true, true},
+        {"ResetCabinetLibrary", [](CDeviceBase& d) { return d.ResetCabinetLibrary(); }, true, true},
+        {"AddCabinetParam", [](CDeviceBase& d) { return d.AddCabinetParam(SCabinetParam()); }, true, false},
+        {"SetCabinetFirstUsePack", [](CDeviceBase& d) { return d.SetCabinetFirstUsePack(7, SUUID()); }, true, false},
+        {"AddProjectTempCabinetParam", [](CDeviceBase& d) { return d.AddProjectTempCabinetParam(7); }, false, false},
+        // Cabinet layout.
+        {"AddNewLayer", [](CDeviceBase& d) { return d.AddNewLayer(SCanvasLayerInfo()); }, true, true},
+        {"DeleteLayer held", [](CDeviceBase& d) { return d.DeleteLayer(d.GetLayerID(0)); }, true, false},
+        {"SetLayerName new", [](CDeviceBase& d) { return d.SetLayerName(d.GetLayerID(0), "x"); }, true, true},
+        {"SetLayerShowOnOff same", [](CDeviceBase& d) { return d.SetLayerShowOnOff(d.GetLayerID(0), true); }, false,
+         false},
+        {"AddNewGroup", [](CDeviceBase& d) { return d.AddNewGroup(SGroupInfo()); }, true, true},
+        {"DeleteGroup absent", [](CDeviceBase& d) { return d.DeleteGroup(SUUID()); }, false, false},
+        {"DeleteAllGroup empty", [](CDeviceBase& d) { return d.DeleteAllGroup(); }, false, false},
+        {"SetGroupSelect new",
+         [](CDeviceBase& d) {
+             d.AddNewGroup(SGroupInfo());
+             d.IsProjectModify(true);
+             return d.SetGroupSelect(SUUID(), true);
+         },
+         true, false},
+        {"SetGroupColor new",
+         [](CDeviceBase& d) {
+             d.AddNewGroup(SGroupInfo());
+             d.IsProjectModify(true);
+             return d.SetGroupColor(SUUID(), SColor{1, 0, 0, 255});
+         },
+         true, true},
+        {"DeleteAllCabinet empty", [](CDeviceBase& d) { return d.DeleteAllCabinet(false); }, false, false},
+        {"SetCabinetZOrder absent", [](CDeviceBase& d) { return d.SetCabinetZOrder(SUUID(), 3); }, false, false},
+        {"SetUsedParamColorspace absent",
+         [](CDeviceBase& d) { return d.SetUsedParamColorspace(7, SCabinetColorSpace()); }, false, false},
+        {"SetHasDiffColorGamut new", [](CDeviceBase& d) { return d.SetHasDiffColorGamut(7, true); }, true, false},
+        // Dynamic gamut.
+        {"SetDynaOnOff new", [](CDeviceBase& d) { return d.SetDynaOnOff(true); }, true, true},
+        {"SetDynaColorSpace same", [](CDeviceBase& d) { return d.SetDynaColorSpace(d.GetDynaColorSpace()); }, false,
+         false},
+        {"SetDynaColorTempAdjust new", [](CDeviceBase& d) { return d.SetDynaColorTempAdjust(true); }, true, true},
+        {"SetCustomColorGamut new",
+         [](CDeviceBase& d) {
+             SDColorGamutInfo gamut;
+             gamut.rx = 0.6f;
+             return d.SetCustomColorGamut(gamut);
+         },
+         true, false},
+        {"SetUseCustomColorGamut new", [](CDeviceBase& d) { return d.SetUseCustomColorGamut(3, false); }, true,
+         false},
+        // Receiving cards.
+        {"AddReceiverInfo", [](CDeviceBase& d) { return d.AddReceiverInfo(TestPortMask(0), SReceiverStatus()); }, true,
+         false},
+        {"SetReceiverBeacon no card", [](CDeviceBase& d) { return d.SetReceiverBeacon(TestPortMask(0), 0, true); }, false,
+         false},
+        {"SetSeamEnable new", [](CDeviceBase& d) { return d.SetSeamEnable(true); }, true, true},
     };
     return table;
 }

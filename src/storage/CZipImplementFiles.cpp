@@ -1,0 +1,56 @@
+// Folder and file helpers of the archive layer.
+
+#include <filesystem>
+#include <system_error>
+
+#include <spdlog/spdlog.h>
+
+#include "storage/CZipImplement.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kName = "CZipImplement";
+}  // namespace
+
+bool CZipImplement::FolderExist(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+bool CZipImplement::CreatedFolder(std::string& path, bool)
+{
+    if (path.empty())
+        return true;
+    std::error_code ec;
+    fs::path current;
+    for (const fs::path& part : fs::path(path)) {
+        current /= part;
+        if (part == current.root_path() || part.empty() || fs::is_directory(current, ec))
+            continue;
+        if (fs::create_directory(current, ec))
+            fs::permissions(current, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return true;
+}
+
+bool CZipImplement::DCopyFile(const std::string& source, const std::string& target)
+{
+    if (source.empty() || target.empty())
+        return false;
+    std::error_code ec;
+    const std::string temp = target + ".tmp";
+    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
+        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kName, "DCopyFile", source, target, ec.message());
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kName, "DCopyFile", source, target, ec.message());
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
