@@ -112,9 +112,7 @@ bool readTestFile(const std::string& path, std::vector<std::vector<uint8_t>>& fr
 
 CLibevent::CGarbo::~CGarbo()
 {
-    for (auto& wrapper : g_fwTest) {
-        wrapper.reset();
-    }
+    // The replay table releases its envelopes as a static of its own.
     delete CLibevent::m_pInstance;
     CLibevent::m_pInstance = nullptr;
 }
