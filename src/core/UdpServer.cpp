@@ -98,6 +98,14 @@ void CUdpServer::run()
 
 int CUdpServer::createUdpSocket(uint16_t port)
 {
+    uint16_t bound = 0;
+    int fd = bindLoopback(port, m_name, &bound);
+    m_boundPort = bound;
+    return fd;
+}
+
+int CUdpServer::bindLoopback(uint16_t port, const std::string& name, uint16_t* bound)
+{
     uint32_t current = port;
     for (;;) {
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -111,17 +119,16 @@ int CUdpServer::createUdpSocket(uint16_t port)
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
             spdlog::info("createUdpSocket with port: {}", current);
-            sockaddr_in bound{};
-            socklen_t boundLen = sizeof(bound);
-            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLen) == 0) {
-                m_boundPort = ntohs(bound.sin_port);
+            socklen_t len = sizeof(addr);
+            if (bound != nullptr && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+                *bound = ntohs(addr.sin_port);
             }
             return fd;
         }
         spdlog::error("udp bind error:{}, {}", std::strerror(errno), errno);
         ::close(fd);
         if (current >= 65535) {
-            spdlog::error("{}/{} no free udp port from {} to 65535", m_name, "createUdpSocket", port);
+            spdlog::error("{}/{} no free udp port from {} to 65535", name, "createUdpSocket", port);
             return -1;
         }
         ++current;

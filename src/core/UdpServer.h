@@ -32,6 +32,9 @@ public:
     // Bound socket on the port or the next free one up to 65535; -1 when
     // none could be bound.
     int createUdpSocket(uint16_t port);
+    // Binds a datagram socket on 127.0.0.1 at port or the next free one up
+    // to 65535; stores the port bound in *bound. -1 when none is free.
+    static int bindLoopback(uint16_t port, const std::string& name, uint16_t* bound);
 
     virtual void udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd, const sockaddr_in& sender);
     void sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "core/baseFrame.h"
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
@@ -32,7 +36,50 @@ inline std::vector<uint8_t> hostFrame(uint16_t command, uint8_t sub, uint16_t de
     return f;
 }
 
-// Collects the default logger's lines while alive.
+// A frame class that records every envelope reaching it; one instance of
+// the template per registered class name.
+template <int Tag>
+class CRecordingFrame : public CBaseFrame {
+public:
+    explicit CRecordingFrame(std::string name) : CBaseFrame(std::move(name)) {}
+    FrameList process() override
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        received().push_back(getFrameWrapper());
+        cond().notify_all();
+        return {};
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable& cond()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static std::vector<FrameWrapperPtr>& received()
+    {
+        static std::vector<FrameWrapperPtr> r;
+        return r;
+    }
+    static std::vector<FrameWrapperPtr> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        auto r = received();
+        received().clear();
+        return r;
+    }
+    static bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        return cond().wait_for(lock, timeout, [count] { return received().size() >= count; });
+    }
+};
+
+// Collects every line of the default logger while alive (the ring buffer
+// of LogCapture drops lines in the long server runs).
 class CLogCapture {
 public:
     CLogCapture()

@@ -19,38 +19,8 @@
 
 using namespace std::chrono_literals;
 
-// Records every frame of command 0x7E7E that reaches the intake.
-class CHostToArmFrame7e7e00 : public CBaseFrame {
-public:
-    explicit CHostToArmFrame7e7e00(std::string name) : CBaseFrame(std::move(name)) {}
-    FrameList process() override
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        received().push_back(getFrameWrapper());
-        cond().notify_all();
-        return {};
-    }
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& cond()
-    {
-        static std::condition_variable c;
-        return c;
-    }
-    static std::vector<FrameWrapperPtr>& received()
-    {
-        static std::vector<FrameWrapperPtr> r;
-        return r;
-    }
-    static bool waitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex());
-        return cond().wait_for(lock, 5s, [count] { return received().size() >= count; });
-    }
-};
+// Records the frames of its command that reach the intake.
+using CHostToArmFrame7e7e00 = nettest::CRecordingFrame<2>;
 BEXON_REGISTER_FRAME(CHostToArmFrame7e7e00)
 
 namespace {
