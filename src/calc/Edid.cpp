@@ -5,23 +5,8 @@
 
 #include <spdlog/spdlog.h>
 
-const tagSVideoData hdmi1p4VicData[7] = {
-    {1920, 1080, 60.0f, 16}, {640, 480, 60.0f, 1},   {720, 480, 60.0f, 2},
-    {1280, 720, 60.0f, 4},   {720, 576, 50.0f, 18},  {1280, 720, 50.0f, 19},
-    {1920, 1080, 50.0f, 31},
-};
-
-const tagSVideoData hdmi2p0VicData[21] = {
-    {1920, 1080, 60.0f, 16},  {640, 480, 60.0f, 1},    {720, 480, 60.0f, 2},
-    {1280, 720, 60.0f, 4},    {720, 576, 50.0f, 18},   {1280, 720, 50.0f, 19},
-    {1920, 1080, 50.0f, 31},  {1280, 720, 100.0f, 41}, {1280, 720, 120.0f, 47},
-    {1920, 1080, 100.0f, 64}, {1920, 1080, 120.0f, 63}, {2560, 1080, 50.0f, 89},
-    {2560, 1080, 60.0f, 90},  {2560, 1080, 100.0f, 91}, {2560, 1080, 120.0f, 92},
-    {3840, 2160, 30.0f, 95},  {3840, 2160, 50.0f, 96}, {3840, 2160, 60.0f, 97},
-    {4096, 2160, 30.0f, 100}, {4096, 2160, 50.0f, 101}, {4096, 2160, 60.0f, 102},
-};
-
-const tagSVideoData hdmi2p1VicData[29] = {
+// The HDMI 1.4 and 2.0 tables are the first 7 and 21 rows of the 2.1 table.
+const tagSVideoData hdmi2p1VicData[kHdmi2p1VicRows] = {
     {1920, 1080, 60.0f, 16},   {640, 480, 60.0f, 1},     {720, 480, 60.0f, 2},
     {1280, 720, 60.0f, 4},     {720, 576, 50.0f, 18},    {1280, 720, 50.0f, 19},
     {1920, 1080, 50.0f, 31},   {1280, 720, 100.0f, 41},  {1280, 720, 120.0f, 47},
@@ -33,6 +18,8 @@ const tagSVideoData hdmi2p1VicData[29] = {
     {5120, 2160, 50.0f, 125},  {5120, 2160, 60.0f, 126}, {5120, 2160, 120.0f, 193},
     {7680, 4320, 30.0f, 196},  {10240, 4320, 30.0f, 212},
 };
+const tagSVideoData* const hdmi1p4VicData = hdmi2p1VicData;
+const tagSVideoData* const hdmi2p0VicData = hdmi2p1VicData;
 
 const tagSVideoData hdmi2p1YCBCR420VDBData[4] = {
     {7680, 4320, 50.0f, 198},
@@ -49,9 +36,11 @@ const tagSVideoData priorityData[14] = {
     {10240, 4320, 50.0f, 214}, {10240, 4320, 30.0f, 212},
 };
 
-const uint8_t hdmi1p4VicBuff[7] = {16, 1, 2, 4, 18, 19, 31};
-const uint8_t hdmi2p0VicBuff[30] = {16, 1,  2,  4,  18, 19, 31, 68, 69,  76,  41,  47,  63,  64,  70,
-                                    71, 77, 78, 89, 90, 91, 92, 95, 96, 97, 100, 101, 102, 106, 107};
+// The HDMI 1.4 list is the first 7 entries of the 2.0 list.
+const uint8_t hdmi2p0VicBuff[kHdmi2p0VicCount] = {16, 1,  2,  4,  18, 19,  31,  68,  69,  76,
+                                                  41, 47, 63, 64, 70, 71,  77,  78,  89,  90,
+                                                  91, 92, 95, 96, 97, 100, 101, 102, 106, 107};
+const uint8_t* const hdmi1p4VicBuff = hdmi2p0VicBuff;
 
 char edidDisplayName[14] = "Kestin ";
 
@@ -360,16 +349,18 @@ uint8_t VDBblock(const tagSEDIDProtocal* p, uint32_t pixelClock, uint8_t* addr) 
     const uint8_t f = p->colorSpace;
     const bool highClock = pixelClock > 600000000u;
     const bool use2p1 = (f & 7) && highClock;
-    uint8_t vic = 0;
+    const tagSVideoData* table = hdmi2p0VicData;
+    int rows = kHdmi2p0VicRows;
     if (use2p1) {
-        vic = MatchVDBtable(hdmi2p1VicData, 29, p->width, p->height, p->frameRate, false);
+        table = hdmi2p1VicData;
+        rows = kHdmi2p1VicRows;
     } else if (p->hdmiLevel == 0) {
-        vic = MatchVDBtable(hdmi1p4VicData, 7, p->width, p->height, p->frameRate, false);
-    } else {
-        vic = MatchVDBtable(hdmi2p0VicData, 21, p->width, p->height, p->frameRate, false);
+        table = hdmi1p4VicData;
+        rows = kHdmi1p4VicRows;
     }
+    const uint8_t vic = MatchVDBtable(table, rows, p->width, p->height, p->frameRate, false);
     const uint8_t* list = p->hdmiLevel == 0 ? hdmi1p4VicBuff : hdmi2p0VicBuff;
-    const int listLength = p->hdmiLevel == 0 ? 7 : 30;
+    const int listLength = p->hdmiLevel == 0 ? kHdmi1p4VicCount : kHdmi2p0VicCount;
     const uint8_t native = vic ? vic : list[0];
 
     int n = 0;

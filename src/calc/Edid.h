@@ -14,13 +14,18 @@ struct tagSVideoData {
     uint32_t vic;
 };
 
-extern const tagSVideoData hdmi1p4VicData[7];
-extern const tagSVideoData hdmi2p0VicData[21];
-extern const tagSVideoData hdmi2p1VicData[29];
+constexpr int kHdmi1p4VicRows = 7;
+constexpr int kHdmi2p0VicRows = 21;
+constexpr int kHdmi2p1VicRows = 29;
+extern const tagSVideoData* const hdmi1p4VicData;
+extern const tagSVideoData* const hdmi2p0VicData;
+extern const tagSVideoData hdmi2p1VicData[kHdmi2p1VicRows];
 extern const tagSVideoData hdmi2p1YCBCR420VDBData[4];
 extern const tagSVideoData priorityData[14];
-extern const uint8_t hdmi1p4VicBuff[7];
-extern const uint8_t hdmi2p0VicBuff[30];
+constexpr int kHdmi1p4VicCount = 7;
+constexpr int kHdmi2p0VicCount = 30;
+extern const uint8_t* const hdmi1p4VicBuff;
+extern const uint8_t hdmi2p0VicBuff[kHdmi2p0VicCount];
 
 // Model word at the head of the monitor name.
 extern char edidDisplayName[14];
