@@ -525,6 +525,85 @@ public:
     bool GetAllSeamDelta(std::map<SSeamMask, SSeamDeltaData>& out) override;
     bool SetSeamDataDelta(ESeamType type, double delta) override;
 
+    // IColorReplace
+    bool SetColorReplaceOnOff(bool on) override;
+    bool IsColorReplaceOnOff() override;
+    bool SetOriTargetColor(SOriTargetColor color) override;
+    SOriTargetColor GetOriTargetColor() override;
+    bool SetColorReplaceRule(SReplaceRule rule) override;
+    SReplaceRule GetColorReplaceRule() override;
+    bool SetColorReplaceShow(SReplaceShow show) override;
+    SReplaceShow GetColorReplaceShow() override;
+
+    // IColorMagic
+    bool SetColorMagicOnOff(bool on) override;
+    bool GetColorMagicOnOff() override;
+    bool SetAllColorHSVRGB(SColorMagicData data) override;
+    SColorMagicData GetAllColorHSVRGB() override;
+    bool SetColorHSV(E12ColorMagic index, SColorMagicHSV hsv) override;
+    SColorMagicHSV GetColorHSV(E12ColorMagic index) override;
+    bool SetColorRGB(E2ColorMagic index, SColorMagicRGB rgb) override;
+    SColorMagicRGB GetColorRGB(E2ColorMagic index) override;
+
+    // IColorCurves
+    bool SetColorCurvesOnOff(bool on) override;
+    bool GetColorCurvesOnOff() override;
+    bool SetCurCurvesType(ECurvesType type) override;
+    ECurvesType GetCurCurvesType() override;
+    bool SetCurvesPosition(ECurvesType type, SCurvePoints points) override;
+    SCurvePoints GetCurvesPosition(ECurvesType type) override;
+    bool SetCurveLock(bool locked) override;
+    bool GetCurvesIsLock() override;
+    bool SetReferencePosition(SCurvePoints points) override;
+    SCurvePoints GetReferencePosition() override;
+    std::vector<uint32_t> CalcCurveTable(ECurvesType type, ENetworkBitDepth depth) override;
+
+    // I3DLUT
+    bool Set3DLUTOnOff(bool on) override;
+    bool Get3DLUTOnOff() override;
+    bool SetStrength(double strength) override;
+    double GetStrength() override;
+    bool Set3DLUTData(const S3DLUTPoint* points) override;
+    const S3DLUTPoint* Get3DLUTData() override;
+    bool Set3DLUTFileName(std::string name) override;
+    std::string Get3DLUTFileName() override;
+    bool Set3DLUTTitle(std::string title) override;
+    std::string Get3DLUTTitle() override;
+
+    // IFreeze
+    bool SetFreezeOnOff(bool on) override;
+    bool GetFreezeOnOff() override;
+
+    // IBlackout
+    bool SetBlackoutOnOff(bool on) override;
+    bool GetBlackoutOnOff() override;
+    bool SetBlackoutFadeTime(double seconds) override;
+    double GetBlackoutFadeTime() override;
+
+    // IGlobalColor
+    bool SetBrightness(int brightness) override;
+    int GetBrightness() override;
+    bool SetBrightnessOverride(bool on) override;
+    bool GetBrightnessOverride() override;
+    bool SetColorTemperatureOnOff(bool on) override;
+    bool GetColorTemperatureOnOff() override;
+    bool SetColorTemperature(int kelvin) override;
+    int GetColorTemperature() override;
+    bool SetGamma(double gamma) override;
+    double GetGamma() override;
+    bool SetGlowmetry(SGlowmetry glowmetry) override;
+    SGlowmetry GetGlowmetry() override;
+    bool SetGain(SColorGain gain) override;
+    SColorGain GetGain() override;
+    bool SetBrightnessAdjustType(SBrightAdjustType type) override;
+    SBrightAdjustType GetBrightnessAdjustType() override;
+    bool SetGrayscaleOptimization(bool on) override;
+    bool GetGrayscaleOptimization() override;
+    bool SetThermalEffectRemoval(SThermalRemoval removal) override;
+    SThermalRemoval GetThermalEffectRemoval() override;
+    bool SetPeakBrightness(SPeakBrightness peak) override;
+    SPeakBrightness GetPeakBrightness() override;
+
     // Cabinet layout member of a project (project storage).
     bool ReadCabinetLayout(std::string path, bool flag);
     bool WriteCabinetLayout(std::string path);

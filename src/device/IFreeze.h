@@ -1,8 +1,11 @@
 #pragma once
 
-// Device interface over the data object of the same name; its operations
-// are added together with that data object.
+// Freeze switch of the processor.
 class IFreeze {
+public:
+    virtual bool SetFreezeOnOff(bool on) = 0;
+    virtual bool GetFreezeOnOff() = 0;
+
 protected:
     ~IFreeze() = default;
 };
