@@ -3,6 +3,7 @@
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
 #include "core/frameFactory.h"
+#include "core/hostFrameHeader.h"
 
 uint64_t CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
 
@@ -14,11 +15,34 @@ CHostToArmBaseFrame::CHostToArmBaseFrame(std::string className) : CBaseFrame(std
 void CHostToArmBaseFrame::setFrameWrapper(std::shared_ptr<_stFrameWrapper> wrapper)
 {
     CBaseFrame::setFrameWrapper(std::move(wrapper));
-    // Addressing and validity of the header are decided here.
-    forMe = m_frameWrapper != nullptr && m_frameWrapper->bufferSize >= 16;
-    dataOffset = 16;
-    valid = true;
+    forMe = false;
+    updateLocalProcess();
+    updateCmdDataOffset();
+    frameIsValid();
 }
+
+void CHostToArmBaseFrame::updateLocalProcess()
+{
+    const auto& w = m_frameWrapper;
+    forMe = w != nullptr && w->bufferSize > 0 &&
+            hostframe::isForMe(w->data, static_cast<size_t>(w->bufferSize));
+}
+
+uint16_t CHostToArmBaseFrame::updateCmdDataOffset()
+{
+    const auto& w = m_frameWrapper;
+    uint8_t flags = (w != nullptr && w->data != nullptr && w->bufferSize > 9) ? w->data[9] : 0;
+    dataOffset = hostframe::dataOffset(flags);
+    return dataOffset;
+}
+
+void CHostToArmBaseFrame::frameIsValid()
+{
+    const auto& w = m_frameWrapper;
+    valid = w != nullptr && w->bufferSize > 0 && hostframe::isValid(w->data, static_cast<size_t>(w->bufferSize));
+}
+
+uint8_t CHostToArmBaseFrame::CheckSum(const uint8_t* data, uint16_t count) { return hostframe::checkSum(data, count); }
 
 FrameList CHostToArmBaseFrame::process()
 {

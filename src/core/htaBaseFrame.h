@@ -4,7 +4,7 @@
 
 #include "core/baseFrame.h"
 
-// Base of every host command class.
+// Base of every host command class: addressing and validity of the header.
 class CHostToArmBaseFrame : public CBaseFrame {
 public:
     explicit CHostToArmBaseFrame(std::string className);
@@ -14,6 +14,12 @@ public:
     FrameList process() override;
     void response(const std::shared_ptr<_stFrameWrapper>& answer) override;
     virtual FrameList localProcess() { return {}; }
+
+    void frameIsValid();
+    void updateLocalProcess();
+    uint16_t updateCmdDataOffset();
+    void answerImmediately() {}
+    static uint8_t CheckSum(const uint8_t* data, uint16_t count);
 
     bool isForMe() const { return forMe; }
     bool isValid() const { return valid; }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -27,7 +28,13 @@
 #include "core/BexonService.h"
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
+#include "core/Spi.h"
 #include "core/ThreadManager.h"
+#include "core/UdpServer.h"
+#include "core/Usart.h"
+#include "hardware/CBasicData.h"
+#include "hardware/CDeviceSimulator.h"
+#include "platform/Platform.h"
 
 CLibevent* CLibevent::m_pInstance = nullptr;
 CLibevent::CGarbo CLibevent::m_garbo;
@@ -57,13 +64,45 @@ void delayInitCallBack(evutil_socket_t, short, void* arg)
 
 void timerCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onTestFileTimer(); }
 
-void spiSignalCallBack(evutil_socket_t, short, void*) {}
-
-void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr*, int, void*)
+void spiSignalCallBack(evutil_socket_t, short, void* arg)
 {
-    spdlog::debug("tcp-lif {} connection not served", "tcpServerListenerCallback");
-    evutil_closesocket(fd);
+    spdlog::debug("SPISignalCallBack thread id : {}\n", static_cast<unsigned long>(pthread_self()));
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    if (static_cast<CSpi*>(arg)->FpgaExtiInterupthandler(*wrapper) != 0) {
+        CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
+    }
 }
+
+void uartCallBack(evutil_socket_t, short, void* arg)
+{
+    spdlog::debug("UartCallBack thread id : {}\n", static_cast<unsigned long>(pthread_self()));
+    static_cast<CUsart*>(arg)->UartCmdParsing(CUsart::kFrontPanelIndex);
+}
+
+void rawReadCallback(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onRawReadable(); }
+
+void tcpServerListenerCallback(evconnlistener*, evutil_socket_t fd, sockaddr* peer, int, void* arg)
+{
+    sockaddr_in in{};
+    if (peer != nullptr) {
+        std::memcpy(&in, peer, sizeof(in));
+    }
+    static_cast<CLibevent*>(arg)->onNewConnection(fd, &in);
+}
+
+void tcpReadCallBack(bufferevent* bev, void* arg)
+{
+    CLibevent::getInstance()->onTcpRead(bev, static_cast<tagSTcpClientContext*>(arg));
+}
+
+void tcpEventCallBack(bufferevent* bev, short, void*) { CLibevent::getInstance()->onTcpEvent(bev); }
+
+void heartbeatCallBack(evutil_socket_t, short, void* arg)
+{
+    CLibevent::getInstance()->onHeartbeat(static_cast<tagSTcpClientContext*>(arg));
+}
+
+void reapCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->reapClients(); }
 
 // Reads "fpgaInfo" of the test file into byte frames. False when the file is
 // missing or unusable; the replay is then off for the run.
@@ -141,6 +180,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
         std::exit(1);
     }
     evthread_make_base_notifiable(m_base);
+    m_reapEvent = event_new(m_base, -1, 0, reapCallBack, this);
 
     createTcp(tcpPort, m_base);
     createDelayInit(m_base);
@@ -149,54 +189,22 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     createFrontUart(m_base);
     createRaw(m_base);
     createUdpDiscover();
+    {
+        std::unique_lock<std::shared_mutex> sendLock(m_sendLock);
+        m_sendOpen = true;
+    }
+    m_baseRunning = m_base;
     spdlog::info("main thread enter: {}\n", 0);
 
     event_base_dispatch(m_base);
 
+    // Output threads may still call sendData: refuse sends from here on.
+    {
+        std::unique_lock<std::shared_mutex> sendLock(m_sendLock);
+        m_sendOpen = false;
+    }
+    m_baseRunning = nullptr;
     destroyDelayInit();
-    destroyTcp();
-    destroyTimer();
-    destroySPISignal();
-    destroyFrontUart();
-    destroyRaw();
-    destroyUdpDiscover();
-    event_base_free(m_base);
-    m_base = nullptr;
-    spdlog::info("libevent loop exit:\n");
-}
-
-void CLibevent::createTcp(uint16_t port, event_base* base)
-{
-    uint32_t current = port;
-    for (;;) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(current));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_listener = evconnlistener_new_bind(base, tcpServerListenerCallback, base,
-                                             LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE, 20,
-                                             reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        if (m_listener != nullptr) {
-            break;
-        }
-        if (current >= 65535) {
-            spdlog::error("{}/{} no free tcp port from {}", m_className, "createTcp", port);
-            std::exit(1);
-        }
-        ++current;
-    }
-    m_tcpPort = static_cast<int32_t>(current);
-    std::cout << "tcp port = " << m_tcpPort << std::endl;
-
-    m_signalEvent = evsignal_new(base, SIGINT, signalCallBack, base);
-    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
-        spdlog::info("Could not create/add a signal event!\n");
-        std::exit(1);
-    }
-}
-
-void CLibevent::destroyTcp()
-{
     if (m_listener != nullptr) {
         evconnlistener_free(m_listener);
         m_listener = nullptr;
@@ -206,6 +214,18 @@ void CLibevent::destroyTcp()
         m_signalEvent = nullptr;
     }
     clearTcpClientContext();
+    destroyTimer();
+    destroySPISignal();
+    destroyFrontUart();
+    destroyRaw();
+    destroyUdpDiscover();
+    if (m_reapEvent != nullptr) {
+        event_free(m_reapEvent);
+        m_reapEvent = nullptr;
+    }
+    event_base_free(m_base);
+    m_base = nullptr;
+    spdlog::info("libevent loop exit:\n");
 }
 
 void CLibevent::createDelayInit(event_base* base)
@@ -242,7 +262,7 @@ void CLibevent::destroyTimer()
 
 void CLibevent::createSPISignal(event_base* base)
 {
-    m_spiSignalEvent = evsignal_new(base, SIGIO, spiSignalCallBack, nullptr);
+    m_spiSignalEvent = evsignal_new(base, SIGIO, spiSignalCallBack, CSpi::getInstance());
     if (m_spiSignalEvent == nullptr || event_add(m_spiSignalEvent, nullptr) < 0) {
         spdlog::error("Could not create/add a spi fpga signal event !\n");
     }
@@ -256,12 +276,16 @@ void CLibevent::destroySPISignal()
     }
 }
 
-void CLibevent::createFrontUart(event_base*)
+void CLibevent::createFrontUart(event_base* base)
 {
-    // The front panel's serial line is absent on the desktop; a descriptor
-    // that was not opened (negative, or standard input) gets no event.
-    m_frontUartFd = -1;
-    m_frontUartEvent = nullptr;
+    m_frontUartFd = CUsart::getInstance()->GetFrontPanelUsartFd();
+    // Descriptor 0 means the line is not open (it would be standard input).
+    if (m_frontUartFd > 0) {
+        m_frontUartEvent = event_new(base, m_frontUartFd, EV_READ | EV_PERSIST, uartCallBack, CUsart::getInstance());
+        if (m_frontUartEvent != nullptr) {
+            event_add(m_frontUartEvent, nullptr);
+        }
+    }
 }
 
 void CLibevent::destroyFrontUart()
@@ -271,17 +295,24 @@ void CLibevent::destroyFrontUart()
         m_frontUartEvent = nullptr;
     }
     if (m_frontUartFd > 0) {
-        ::close(m_frontUartFd);
+        platform::CloseDevice(m_frontUartFd);
     }
-    m_frontUartFd = -1;
 }
 
-void CLibevent::createRaw(event_base*)
+void CLibevent::createRaw(event_base* base)
 {
-    // No raw socket to the FPGA here: -1 is registered with nothing.
     m_rawSocket = -1;
-    m_rawEvent = nullptr;
+    // No event on an unopened socket.
+    if (m_rawSocket >= 0) {
+        m_rawEvent = event_new(base, m_rawSocket, EV_READ | EV_PERSIST, rawReadCallback, this);
+        if (m_rawEvent != nullptr) {
+            event_add(m_rawEvent, nullptr);
+        }
+    }
+    static const uint8_t header[14] = {0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22, 0x33, 0x44, 0x55, 0x66,
+                                       0x0A, 0x00};
     std::memset(m_rawContextMac.bytes, 0, sizeof(m_rawContextMac.bytes));
+    std::memcpy(m_rawContextMac.bytes, header, sizeof(header));
 }
 
 void CLibevent::destroyRaw()
@@ -291,14 +322,57 @@ void CLibevent::destroyRaw()
         m_rawEvent = nullptr;
     }
     if (m_rawSocket >= 0) {
-        ::close(m_rawSocket);
+        platform::CloseDevice(m_rawSocket);
     }
     m_rawSocket = -1;
 }
 
-void CLibevent::createUdpDiscover() {}
+int CLibevent::createRawSocket(const std::string& interfaceName) { return platform::OpenRawSocket(interfaceName); }
 
-void CLibevent::destroyUdpDiscover() { m_udpServer = nullptr; }
+void CLibevent::getRawSocketRkMac(taSRawContextMac& mac) const { mac = m_rawContextMac; }
+
+std::shared_ptr<_stFrameWrapper> CLibevent::rawDatagramToFrame(const uint8_t* data, int64_t len,
+                                                              const uint8_t peer[16]) const
+{
+    if (data == nullptr || len <= 32 || std::memcmp(data, m_rawContextMac.bytes + 6, 6) != 0) {
+        return nullptr;
+    }
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    wrapper->fd = m_rawSocket;
+    std::memcpy(wrapper->peer, peer, sizeof(wrapper->peer));
+    wrapper->channelType = FrameChannelType_FTA_LAN;
+    wrapper->setData(data + 32, len - 32);
+    return wrapper;
+}
+
+void CLibevent::onRawReadable()
+{
+    static uint8_t buffer[1536];
+    spdlog::debug("rawReadCallback thread id : {}\n", static_cast<unsigned long>(pthread_self()));
+    sockaddr_storage from{};
+    socklen_t fromLen = sizeof(from);
+    ssize_t len = ::recvfrom(m_rawSocket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (len <= 0) {
+        spdlog::error("rawReadCallback error:{},{}\n", std::strerror(errno), errno);
+        return;
+    }
+    spdlog::debug("rawReadCallback rcv: len={}", len);
+    uint8_t peer[16] = {};
+    std::memcpy(peer, &from, sizeof(peer));
+    if (auto wrapper = rawDatagramToFrame(buffer, len, peer)) {
+        CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
+    }
+}
+
+void CLibevent::createUdpDiscover() { m_udpServer = new CUdpServer(m_udpPort); }
+
+void CLibevent::destroyUdpDiscover()
+{
+    delete m_udpServer;
+    m_udpServer = nullptr;
+}
+
+uint16_t CLibevent::getUdpBoundPort() const { return m_udpServer != nullptr ? m_udpServer->getBoundPort() : 0; }
 
 void CLibevent::onDelayInit()
 {
@@ -341,35 +415,16 @@ void CLibevent::onTestFileTimer()
     }
 }
 
-int CLibevent::createUdpSocket(uint16_t port)
-{
-    uint32_t current = port;
-    for (;;) {
-        int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        if (fd < 0) {
-            spdlog::error("udp bind error:{}, {}", std::strerror(errno), errno);
-            return -1;
-        }
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(current));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-            spdlog::info("createUdpSocket with port: {}", current);
-            return fd;
-        }
-        spdlog::error("udp bind error:{}, {}", std::strerror(errno), errno);
-        ::close(fd);
-        if (current >= 65535) {
-            return -1;
-        }
-        ++current;
-    }
-}
+int CLibevent::createUdpSocket(uint16_t port) { return CUdpServer::bindLoopback(port, m_className, nullptr); }
 
 void CLibevent::sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
     if (!wrapper) {
+        return;
+    }
+    std::shared_lock<std::shared_mutex> sendLock(m_sendLock);
+    if (!m_sendOpen) {
+        spdlog::warn("{}/{} loop not running, frame dropped: {}", m_className, "sendData", wrapper->toString());
         return;
     }
     switch (wrapper->channelType) {
@@ -383,7 +438,7 @@ void CLibevent::sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
     case FrameChannelType_HTA_LAN:
     case FrameChannelType_HTA_USB:
     case FrameChannelType_HTA_RS232:
-        sendDataToHost(wrapper);
+        sendToHost(wrapper);
         break;
     case FrameChannelType_FATA_RS232:
     case FrameChannelType_ATFA_RS232:
@@ -399,6 +454,238 @@ void CLibevent::sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
     }
 }
 
+void CLibevent::sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    spdlog::debug("CLibevent/sendDataToFrontPanel {}", wrapper->toString());
+    if (wrapper->fd == m_frontUartFd) {
+        CUsart::getInstance()->SendDataToUart(m_frontUartFd, wrapper->data, static_cast<uint16_t>(wrapper->bufferSize));
+    }
+}
+
+void CLibevent::sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    spdlog::debug("CLibevent/sendDataToFPGA {}", wrapper->toString());
+    if (wrapper->channelType == FrameChannelType_ATF_SPI) {
+        CSpi::getInstance()->SendDataToFpga(wrapper->data, static_cast<uint16_t>(wrapper->bufferSize));
+    }
+}
+
+// ---- TCP server ------------------------------------------------------------
+
+std::string tagSTcpClientContext::toString() const { return "ip: " + ip + " port: " + std::to_string(port); }
+
+int CLibevent::heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec)
+{
+    const int64_t elapsed = nowSec - lastRcvSec;
+    const int64_t remaining = kHeartbeatTimeoutSec - elapsed;
+    if (elapsed >= 0 && elapsed < 3 && remaining > 0) {
+        return static_cast<int>(remaining);
+    }
+    return 0;
+}
+
+void CLibevent::createTcp(uint16_t port, event_base* base)
+{
+    uint32_t current = port;
+    for (;;) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(current));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_listener = evconnlistener_new_bind(base, tcpServerListenerCallback, this,
+                                             LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE, 20,
+                                             reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        if (m_listener != nullptr) {
+            break;
+        }
+        if (current >= 65535) {
+            spdlog::error("{}/{} no free tcp port from {} to 65535", m_className, "createTcp", port);
+            std::exit(1);
+        }
+        ++current;
+    }
+    m_tcpPort = static_cast<int32_t>(current);
+
+    CBasicData* basic = CDeviceSimulator::getInstance()->m_helper.getBasicData();
+    tagSNetworkSetting network = basic->GetDeviceNetWork();
+    network.tcpPort = static_cast<uint16_t>(m_tcpPort);
+    basic->SetDeviceNetwork(network);
+
+    std::cout << "tcp port = " << m_tcpPort << std::endl;
+
+    m_signalEvent = evsignal_new(base, SIGINT, signalCallBack, base);
+    if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
+        spdlog::info("Could not create/add a signal event!\n");
+        std::exit(1);
+    }
+}
+
+void CLibevent::destroyTcp()
+{
+    if (m_listener != nullptr) {
+        evconnlistener_free(m_listener);
+        m_listener = nullptr;
+    }
+    if (m_signalEvent != nullptr) {
+        event_free(m_signalEvent);
+        m_signalEvent = nullptr;
+    }
+    clearTcpClientContext();
+}
+
+void CLibevent::onNewConnection(int fd, const void* peerAddr)
+{
+    removeTcpClientContextNoExist();
+    sockaddr_in peer{};
+    std::memcpy(&peer, peerAddr, sizeof(peer));
+    char ip[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof(ip));
+    const uint16_t port = ntohs(peer.sin_port);
+    spdlog::debug("tcp-lif {} ip {} port {}", "tcpServerListenerCallback", ip, port);
+
+    int rcvBuf = 262144;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvBuf, sizeof(rcvBuf));
+
+    bufferevent* bev = bufferevent_socket_new(m_base, fd, BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE);
+    if (bev == nullptr) {
+        // Only this connection is lost; the server keeps serving.
+        spdlog::error("Error constructing bufferevent!");
+        evutil_closesocket(fd);
+        return;
+    }
+
+    auto* context = new tagSTcpClientContext();
+    context->interfaceSource = 0xFF;
+    context->pRcvEnd = context->rcvBuffer;
+    context->bev = bev;
+    context->ip = ip;
+    context->port = port;
+    context->bValid = true;
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+
+    context->heartBeatEvent = evtimer_new(m_base, heartbeatCallBack, context);
+    timeval timeout{kHeartbeatTimeoutSec, 0};
+    if (context->heartBeatEvent != nullptr) {
+        evtimer_add(context->heartBeatEvent, &timeout);
+    }
+
+    bufferevent_setcb(bev, tcpReadCallBack, nullptr, tcpEventCallBack, context);
+    bufferevent_set_max_single_read(bev, tcppacking::kMaxFrame);
+    bufferevent_enable(bev, EV_WRITE | EV_READ);
+
+    addTcpClientContext(context);
+    pauseDetectRcvCardThread();
+    exitMiravo(false);
+}
+
+void CLibevent::addTcpClientContext(tagSTcpClientContext* context)
+{
+    spdlog::info("CLibevent::addTcpClientContext bev addr:{}, context addr:{}",
+                 reinterpret_cast<uintptr_t>(context->bev), reinterpret_cast<uintptr_t>(context));
+    bool limit = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tcpClientsContext[context->bev] = context;
+        if (m_tcpClientsContext.size() > kClientLimit) {
+            retireLocked(false);
+            limit = true;
+        }
+    }
+    if (limit) {
+        scheduleReap();
+        spdlog::error("The connection has reached the upper limit");
+    }
+}
+
+namespace {
+
+// Hands what the cutter finds to the connection and the intake.
+class CTcpPackingSink : public tcppacking::IPackingSink {
+public:
+    explicit CTcpPackingSink(bufferevent* bev) : m_bev(bev) {}
+    void onHeartbeat() override
+    {
+        std::fputs(".", stdout);
+        spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
+        bufferevent_write(m_bev, tcppacking::kHeartbeatAnswer, sizeof(tcppacking::kHeartbeatAnswer));
+        spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+    }
+    void onFrame(const uint8_t* bytes, size_t size) override
+    {
+        spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
+        spdlog::debug("tcpPacking bufferSize: {}", size);
+        auto wrapper = std::make_shared<_stFrameWrapper>();
+        wrapper->fd = 0;
+        std::memcpy(wrapper->peer, &m_bev, sizeof(m_bev));
+        wrapper->channelType = FrameChannelType_HTA_LAN;
+        wrapper->setData(bytes, static_cast<int64_t>(size));
+        CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
+        spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
+    }
+
+private:
+    bufferevent* m_bev;
+};
+
+int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
+
+void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
+{
+    spdlog::debug("tcp-lif {} {}", "tcpReadCallBack", context->toString());
+    const int64_t now = monotonicNs();
+    size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
+    if (tcppacking::isStale(held, context->lastReadTime, now)) {
+        held = 0;
+        spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
+    }
+    context->lastReadTime = now;
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    if (context->heartBeatEvent != nullptr) {
+        timeval timeout{kHeartbeatTimeoutSec, 0};
+        evtimer_add(context->heartBeatEvent, &timeout);
+    }
+    CTcpPackingSink sink(bev);
+    for (;;) {
+        size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
+        if (n == 0) {
+            break;
+        }
+        held = tcppacking::cut(context->rcvBuffer, held + n, sink);
+    }
+    context->pRcvEnd = context->rcvBuffer + held;
+    spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (monotonicNs() - now) / 1000000);
+}
+
+void CLibevent::onTcpEvent(bufferevent* bev)
+{
+    spdlog::debug("tcpEventCallBack");
+    disableTcpClientContext(bev);
+    pauseDetectRcvCardThread();
+    exitMiravo(false);
+}
+
+void CLibevent::onHeartbeat(tagSTcpClientContext* context)
+{
+    int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
+    if (remaining > 0) {
+        // Fired early: wait the rest of the idle time.
+        timeval timeout{remaining, 0};
+        evtimer_add(context->heartBeatEvent, &timeout);
+        return;
+    }
+    spdlog::info("heartbeat package callBack time_out...");
+    disableTcpClientContext(context->bev);
+    pauseDetectRcvCardThread();
+    exitMiravo(false);
+}
+
 tagSTcpClientContext* CLibevent::getTcpClientContext(bufferevent* bev)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -406,47 +693,240 @@ tagSTcpClientContext* CLibevent::getTcpClientContext(bufferevent* bev)
     return it == m_tcpClientsContext.end() ? nullptr : it->second;
 }
 
-void CLibevent::clearTcpClientContext()
+void CLibevent::disableTcpClientContext(bufferevent* bev)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& [bev, context] : m_tcpClientsContext) {
-        delete context;
-        if (bev != nullptr) {
-            bufferevent_free(bev);
+    auto it = m_tcpClientsContext.find(bev);
+    if (it != m_tcpClientsContext.end()) {
+        it->second->bValid = false;
+    }
+}
+
+void CLibevent::retireLocked(bool all)
+{
+    for (auto it = m_tcpClientsContext.begin(); it != m_tcpClientsContext.end();) {
+        if (all || !it->second->bValid) {
+            spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(it->second));
+            it->second->bValid = false;
+            m_retired.push_back(it->second);
+            it = m_tcpClientsContext.erase(it);
+        } else {
+            ++it;
         }
     }
-    m_tcpClientsContext.clear();
+}
+
+void CLibevent::scheduleReap()
+{
+    if (m_reapEvent != nullptr) {
+        event_active(m_reapEvent, EV_TIMEOUT, 0);
+    }
+}
+
+void CLibevent::freeRetired(std::vector<tagSTcpClientContext*>& retired)
+{
+    for (tagSTcpClientContext* context : retired) {
+        if (context->heartBeatEvent != nullptr) {
+            event_free(context->heartBeatEvent);
+        }
+        if (context->bev != nullptr) {
+            bufferevent_free(context->bev);
+        }
+        delete context;
+    }
+    retired.clear();
+}
+
+void CLibevent::reapClients()
+{
+    std::vector<tagSTcpClientContext*> retired;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        retired.swap(m_retired);
+    }
+    if (retired.empty()) {
+        return;
+    }
+    // No sender may be writing to a connection while it is freed.
+    std::unique_lock<std::shared_mutex> sendLock(m_sendLock);
+    freeRetired(retired);
+}
+
+void CLibevent::removeTcpClientContextNoExist()
+{
+    size_t before = 0;
+    size_t after = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        before = m_tcpClientsContext.size();
+    }
+    spdlog::debug("m_tcpClientsContext size = {}", before);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        retireLocked(false);
+        after = m_tcpClientsContext.size();
+    }
+    spdlog::debug("m_tcpClientsContext size = {}", after);
+    scheduleReap();
+}
+
+void CLibevent::removeTcpClientContext(bufferevent* bev)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end()) {
+            it->second->bValid = false;
+            m_retired.push_back(it->second);
+            m_tcpClientsContext.erase(it);
+        }
+    }
+    // A connection not in the table is not ours to free: it was freed
+    // already or never accepted here.
+    scheduleReap();
+}
+
+void CLibevent::clearTcpClientContext()
+{
+    std::vector<tagSTcpClientContext*> retired;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        retireLocked(true);
+        retired.swap(m_retired);
+    }
+    freeRetired(retired);
+}
+
+void CLibevent::ReStartTcpClientHeartBeatTimer(bufferevent* bev)
+{
+    if (bev == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_tcpClientsContext.find(bev);
+    if (it == m_tcpClientsContext.end()) {
+        return;
+    }
+    tagSTcpClientContext* context = it->second;
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    if (context->heartBeatEvent != nullptr) {
+        // Adding a pending timer again restarts it without waiting for a
+        // running callback.
+        timeval timeout{kHeartbeatTimeoutSec, 0};
+        evtimer_add(context->heartBeatEvent, &timeout);
+    }
+}
+
+void CLibevent::setTcpClientSource(bufferevent* bev, tagEInterfaceSource source)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end()) {
+            it->second->interfaceSource = source;
+        }
+    }
+    exitMiravo(false);
+    pauseDetectRcvCardThread();
+}
+
+bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [bev, context] : m_tcpClientsContext) {
+        if (context->bValid && context->interfaceSource == source) {
+            return bev;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<bufferevent*> CLibevent::getAllTcpClientContextBev(tagEInterfaceSource source)
+{
+    std::vector<bufferevent*> result;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [bev, context] : m_tcpClientsContext) {
+        if (context->bValid && context->interfaceSource == source) {
+            result.push_back(bev);
+        }
+    }
+    return result;
+}
+
+void CLibevent::pauseDetectRcvCardThread()
+{
+    if (CCenterManager::getInstance()->getThreadManager()->getDetectRcvThread() != nullptr) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
+}
+
+void CLibevent::exitMiravo(bool flag)
+{
+    int count = 0;
+    size_t size = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size = m_tcpClientsContext.size();
+        for (const auto& [bev, context] : m_tcpClientsContext) {
+            if (context->bValid && context->interfaceSource != 3 && !context->ip.empty() &&
+                context->ip != "127.0.0.1") {
+                ++count;
+            }
+        }
+    }
+    spdlog::info("size:{}", size);
+    CDeviceSimulator::m_helper.isOtherSoftWareConnect(count != 0, flag);
 }
 
 void CLibevent::sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
+    if (!wrapper) {
+        return;
+    }
+    std::shared_lock<std::shared_mutex> sendLock(m_sendLock);
+    if (m_sendOpen) {
+        sendToHost(wrapper);
+    }
+}
+
+void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    if (m_udpServer != nullptr && m_udpServer->isInChannel(static_cast<int32_t>(wrapper->fd))) {
+        m_udpServer->sendDataToHost(wrapper);
+        return;
+    }
     spdlog::debug("tcp-lif sendDataToHost tcp to send: len={}", wrapper->bufferSize);
     bufferevent* bev = nullptr;
     std::memcpy(&bev, wrapper->peer, sizeof(bev));
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_tcpClientsContext.find(bev);
-    if (it == m_tcpClientsContext.end() || it->second == nullptr || !it->second->bValid) {
+    bool found = false;
+    bool valid = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end()) {
+            found = true;
+            valid = it->second->bValid;
+        }
+    }
+    if (!found) {
         spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid: {} {}", wrapper->toString(),
                      reinterpret_cast<uintptr_t>(bev));
         return;
     }
-    if (wrapper->data != nullptr && wrapper->bufferSize > 0) {
-        if (bufferevent_write(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize)) != 0) {
-            spdlog::error("tcp-lif sendDataToHost write failed, output buffer {}",
+    if (!valid) {
+        spdlog::error("tcp-lif sendDataToHost context of {} not valid, connection removed",
+                      reinterpret_cast<uintptr_t>(bev));
+        removeTcpClientContext(bev);
+    } else if (wrapper->data != nullptr && wrapper->bufferSize > 0) {
+        // The connection is freed only by the loop thread while no sender
+        // holds m_sendLock, which sendData holds around this call.
+        int res = bufferevent_write(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize));
+        if (res != 0) {
+            spdlog::error("tcp-lif sendDataToHost write failed: {}, output buffer {}", res,
                           evbuffer_get_length(bufferevent_get_output(bev)));
         }
     }
+    ReStartTcpClientHeartBeatTimer(bev);
+    removeTcpClientContextNoExist();
     spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", wrapper->bufferSize);
-}
-
-void CLibevent::sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper)
-{
-    // No front-panel line on the desktop.
-    spdlog::debug("{}/{} no front panel: {}", m_className, "sendDataToFrontPanel", wrapper->toString());
-}
-
-void CLibevent::sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper)
-{
-    // No FPGA link on the desktop.
-    spdlog::debug("{}/{} no fpga link: {}", m_className, "sendDataToFPGA", wrapper->toString());
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/frameWrapper.h"
+#include "core/tcpPacking.h"
 
 struct event;
 struct event_base;
@@ -19,18 +24,30 @@ struct taSRawContextMac {
     uint8_t bytes[32] = {};
 };
 
+using tagEInterfaceSource = uint32_t;
+
 // One accepted TCP connection.
 struct tagSTcpClientContext {
     bufferevent* bev = nullptr;
-    uint32_t interfaceSource = 0xFF;
+    tagEInterfaceSource interfaceSource = 0xFF;
     std::string ip;
     uint16_t port = 0;
     bool bValid = false;
+    uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
+    uint8_t* pRcvEnd = rcvBuffer;
+    int64_t lastReadTime = 0;
+    event* heartBeatEvent = nullptr;
+    std::atomic<int32_t> lastRcvTime{0};
+
+    std::string toString() const;
 };
 
 // Network front end of the service and owner of the main event loop.
 class CLibevent {
 public:
+    static constexpr int kHeartbeatTimeoutSec = 20;
+    static constexpr size_t kClientLimit = 255;
+
     static CLibevent* getInstance();
 
     void run(uint16_t tcpPort, uint32_t udpPort);
@@ -42,6 +59,10 @@ public:
     int32_t getUDPPort() const { return m_udpPort; }
     int32_t getTcpPort() const { return m_tcpPort; }
     event* getTimeContext() const { return m_timerEvent; }
+    // The loop's event base while run() is dispatching, else null.
+    event_base* getEventBase() const { return m_baseRunning.load(); }
+    // The UDP port really bound by the host UDP server (0 while none).
+    uint16_t getUdpBoundPort() const;
 
     void createTcp(uint16_t port, event_base* base);
     void destroyTcp();
@@ -61,13 +82,37 @@ public:
     void destroyNetlink() {}
     void delayInit();
     int createUdpSocket(uint16_t port);
+    int createRawSocket(const std::string& interfaceName);
+    void getRawSocketRkMac(taSRawContextMac& mac) const;
 
     tagSTcpClientContext* getTcpClientContext(bufferevent* bev);
+    void addTcpClientContext(tagSTcpClientContext* context);
+    void removeTcpClientContext(bufferevent* bev);
+    void removeTcpClientContextNoExist();
     void clearTcpClientContext();
+    void disableTcpClientContext(bufferevent* bev);
+    void ReStartTcpClientHeartBeatTimer(bufferevent* bev);
+    void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source);
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
+    std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
+    void pauseDetectRcvCardThread();
+    void exitMiravo(bool flag);
+
+    // Seconds to wait again when the idle timer fires at nowSec, or 0 when
+    // the connection has timed out.
+    static int heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec);
+    // FPGA frame of a raw datagram, or null when it is not one for us.
+    std::shared_ptr<_stFrameWrapper> rawDatagramToFrame(const uint8_t* data, int64_t len, const uint8_t peer[16]) const;
 
     // Event callbacks.
     void onDelayInit();
     void onTestFileTimer();
+    void onNewConnection(int fd, const void* peer);
+    void onTcpRead(bufferevent* bev, tagSTcpClientContext* context);
+    void onTcpEvent(bufferevent* bev);
+    void onHeartbeat(tagSTcpClientContext* context);
+    void onRawReadable();
+    void reapClients();
 
     CLibevent(const CLibevent&) = delete;
     CLibevent& operator=(const CLibevent&) = delete;
@@ -83,13 +128,20 @@ private:
     static CGarbo m_garbo;
     static CLibevent* m_pInstance;
 
+    // Moves the invalid (or all) contexts to the reaped list; m_mutex held.
+    void retireLocked(bool all);
+    void scheduleReap();
+    // sendDataToHost with m_sendLock held shared.
+    void sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void freeRetired(std::vector<tagSTcpClientContext*>& retired);
+
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
     taSRawContextMac m_rawContextMac;
     event* m_timerEvent = nullptr;
     event* m_delayInitEvent = nullptr;
     event* m_spiSignalEvent = nullptr;
-    int m_frontUartFd = -1;
+    int m_frontUartFd = 0;
     event* m_frontUartEvent = nullptr;
     evconnlistener* m_listener = nullptr;
     event* m_signalEvent = nullptr;
@@ -101,4 +153,13 @@ private:
     CUdpServer* m_udpServer = nullptr;
     std::string m_className;
     event_base* m_base = nullptr;
+
+    // Contexts out of the table, freed on the loop thread by m_reapEvent.
+    std::vector<tagSTcpClientContext*> m_retired;
+    event* m_reapEvent = nullptr;
+    // Senders hold it shared; freeing connections and the tear-down hold it
+    // exclusively. m_sendOpen is false outside the running loop.
+    std::shared_mutex m_sendLock;
+    bool m_sendOpen = false;
+    std::atomic<event_base*> m_baseRunning{nullptr};
 };

@@ -2,6 +2,11 @@
 
 #include <mutex>
 
+#include <spdlog/spdlog.h>
+
+#include "device/CDeviceBase.h"
+#include "miravo/CMiravoBase.h"
+
 CDeviceSimulatorHelper CDeviceSimulator::m_helper;
 
 namespace {
@@ -16,4 +21,18 @@ CDeviceSimulator* CDeviceSimulator::getInstance()
         instance = new CDeviceSimulator();
     }
     return instance;
+}
+
+void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
+{
+    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    if (device == nullptr) {
+        spdlog::info("isOtherSoftWareConnect pDeviceBase = NULL");
+        return;
+    }
+    spdlog::info("other software connect changed, miravo exit:{}", connected);
+    device->SetExistOtherSoftwareConnect(connected);
+    // The processor-connection notification and the FPGA side follow once
+    // their builders exist.
+    (void)noPush;
 }
