@@ -244,6 +244,45 @@ const std::vector<SMarkRow>& rows()
          true, false},
         {"SetUseCustomColorGamut new", [](CDeviceBase& d) { return d.SetUseCustomColorGamut(3, false); }, true,
          false},
+        // Colour.
+        {"SetColorReplaceOnOff new", [](CDeviceBase& d) { return d.SetColorReplaceOnOff(true); }, true, true},
+        {"SetColorReplaceRule within 1e-6",
+         [](CDeviceBase& d) {
+             SReplaceRule rule;
+             rule.dColorTolerance += 5e-7;
+             return d.SetColorReplaceRule(rule);
+         },
+         false, false},
+        {"SetColorReplaceRule 2e-6 away",
+         [](CDeviceBase& d) {
+             SReplaceRule rule;
+             rule.dColorTolerance += 2e-6;
+             return d.SetColorReplaceRule(rule);
+         },
+         true, true},
+        {"SetColorHSV same", [](CDeviceBase& d) { return d.SetColorHSV(3, SColorMagicHSV()); }, false, false},
+        {"SetColorRGB new", [](CDeviceBase& d) { return d.SetColorRGB(1, SColorMagicRGB{1.0, 0.0, 0.0}); }, true,
+         true},
+        {"SetCurvesPosition same", [](CDeviceBase& d) { return d.SetCurvesPosition(ECurvesType_0, d.GetCurvesPosition(ECurvesType_0)); },
+         true, true},
+        {"SetCurvesPosition type 7", [](CDeviceBase& d) { return d.SetCurvesPosition(ECurvesType(7), {}); }, true, true},
+        {"SetReferencePosition same",
+         [](CDeviceBase& d) { return d.SetReferencePosition(d.GetReferencePosition()); }, true, true},
+        {"SetCurveLock same", [](CDeviceBase& d) { return d.SetCurveLock(false); }, false, false},
+        {"CalcCurveTable", [](CDeviceBase& d) { return !d.CalcCurveTable(ECurvesType_0, ENetworkBitDepth_8Bit).empty(); },
+         false, false},
+        {"SetStrength same", [](CDeviceBase& d) { return d.SetStrength(100.0); }, false, false},
+        {"SetStrength new", [](CDeviceBase& d) { return d.SetStrength(99.9); }, true, true},
+        {"Set3DLUTData zeros", [](CDeviceBase& d) { return d.Set3DLUTData(d.Get3DLUTData()); }, false, false},
+        {"Set3DLUTTitle new", [](CDeviceBase& d) { return d.Set3DLUTTitle("lut"); }, true, true},
+        {"SetFreezeOnOff new", [](CDeviceBase& d) { return d.SetFreezeOnOff(true); }, true, true},
+        {"SetBlackoutOnOff new", [](CDeviceBase& d) { return d.SetBlackoutOnOff(true); }, true, true},
+        {"SetBlackoutFadeTime same", [](CDeviceBase& d) { return d.SetBlackoutFadeTime(0.2); }, false, false},
+        {"SetBlackoutFadeTime new", [](CDeviceBase& d) { return d.SetBlackoutFadeTime(0.5); }, true, true},
+        {"SetGamma within 1e-6", [](CDeviceBase& d) { return d.SetGamma(2.4000005); }, false, false},
+        {"SetGamma new", [](CDeviceBase& d) { return d.SetGamma(2.41); }, true, true},
+        {"SetPeakBrightness new", [](CDeviceBase& d) { return d.SetPeakBrightness(SPeakBrightness{false, 9}); }, true,
+         true},
         // Receiving cards.
         {"AddReceiverInfo", [](CDeviceBase& d) { return d.AddReceiverInfo(TestPortMask(0), SReceiverStatus()); }, true,
          false},
