@@ -1,9 +1,19 @@
 #include "core/baseFrame.h"
 
+#include "core/CenterManager.h"
+#include "core/DataManager.h"
 #include "core/frameFactory.h"
 #include "hardware/CDeviceSimulator.h"
 
 CDeviceSimulator* CBaseFrame::getDeviceSimulator() { return CDeviceSimulator::getInstance(); }
+
+void CFpgaToArmBaseFrame::response(const std::shared_ptr<_stFrameWrapper>& answer)
+{
+    if (!answer) {
+        return;
+    }
+    CCenterManager::getInstance()->getDataManager()->setOutputFrame(answer);
+}
 
 BEXON_REGISTER_FRAME(CBaseFrame)
 BEXON_REGISTER_FRAME(CArmToHostBaseFrame)

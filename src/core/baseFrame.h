@@ -48,4 +48,10 @@ public:
 class CFpgaToArmBaseFrame : public CBaseFrame {
 public:
     explicit CFpgaToArmBaseFrame(std::string className) : CBaseFrame(std::move(className)) {}
+
+    bool isComplete() override { return true; }
+    FrameList process() override { return localProcess(); }
+    // Queues one answer for output.
+    void response(const std::shared_ptr<_stFrameWrapper>& answer) override;
+    virtual FrameList localProcess() { return {}; }
 };

@@ -15,3 +15,15 @@ int CBasicData::SetDeviceNetwork(const tagSNetworkSetting& setting)
     m_network = setting;
     return 1;
 }
+
+tagSDeviceName CBasicData::GetDeviceName() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_deviceName;
+}
+
+void CBasicData::SetDeviceName(const tagSDeviceName& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deviceName = name;
+}

@@ -14,14 +14,24 @@ struct tagSNetworkSetting {
     bool operator==(const tagSNetworkSetting& other) const = default;
 };
 
+// Name of the device: 64 bytes of text padded with zero bytes.
+struct tagSDeviceName {
+    uint8_t name[64] = {};
+
+    bool operator==(const tagSDeviceName& other) const = default;
+};
+
 // Device-wide data of the hardware model.
 class CBasicData {
 public:
     tagSNetworkSetting GetDeviceNetWork() const;
     // 1 when the setting differed from the stored one, 0 when equal.
     int SetDeviceNetwork(const tagSNetworkSetting& setting);
+    tagSDeviceName GetDeviceName() const;
+    void SetDeviceName(const tagSDeviceName& name);
 
 private:
     mutable std::mutex m_mutex;
     tagSNetworkSetting m_network;
+    tagSDeviceName m_deviceName;
 };

@@ -1,6 +1,13 @@
 #include "miravo/CMiravoHelper.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
 #include <spdlog/spdlog.h>
+
+#include "core/libevent.h"
+#include "storage/CMiravoAuxiliary.h"
 
 #include "core/ValueTypes.h"
 #include "core/configure.h"
@@ -35,6 +42,46 @@ void CMiravoHelper::InitFinished(int stage)
         m_secondStage = true;
     }
     spdlog::info("CMiravoHelper/InitFinished stage {}", stage);
+    if (!m_firstStage.load() || !m_secondStage.load()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_markerMutex);
+    if (m_markerWritten) {
+        return;
+    }
+    std::string path = readyMarkerPath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out.is_open()) {
+            spdlog::error("CMiravoHelper/InitFinished cannot write ready marker {}", path);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        spdlog::error("CMiravoHelper/InitFinished cannot write ready marker {}: {}", path, ec.message());
+        std::filesystem::remove(temp, ec);
+        return;
+    }
+    m_markerWritten = true;
+    spdlog::info("CMiravoHelper/InitFinished ready marker {}", path);
+}
+
+std::string CMiravoHelper::readyMarkerPath()
+{
+    CMiravoAuxiliary auxiliary;
+    return auxiliary.GetSimulatorRootPath() + std::to_string(CLibevent::getInstance()->getUDPPort());
+}
+
+void CMiravoHelper::InitParamInfo()
+{
+    // The copy of the hardware model and the push of the settings follow
+    // once their translators exist.
+    spdlog::info("InitParamInfo InitParamToMiravo");
+    spdlog::info("InitParamInfo SetParamInfoToProcessor");
 }
 
 bool CMiravoHelper::isInitFinished(int stage) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 class CDeviceBase;
 
@@ -17,9 +19,16 @@ public:
     // Stage 1: first start-up stage finished; stage 0: the second.
     void InitFinished(int stage);
     bool isInitFinished(int stage) const;
+    // Path of the ready marker: the simulator root and the UDP port.
+    static std::string readyMarkerPath();
+
+    // Copies the hardware model into the device model and on to the processor.
+    void InitParamInfo();
 
 private:
     CDeviceBase* m_pDeviceBase = nullptr;
     std::atomic<bool> m_firstStage{false};
     std::atomic<bool> m_secondStage{false};
+    std::mutex m_markerMutex;
+    bool m_markerWritten = false;
 };
