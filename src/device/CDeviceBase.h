@@ -604,6 +604,83 @@ public:
     bool SetPeakBrightness(SPeakBrightness peak) override;
     SPeakBrightness GetPeakBrightness() override;
 
+    // IInputSignal
+    bool SetReferenceInStatus(SReferenceInStatus& status) override;
+    void GetReferenceInStatus(SReferenceInStatus& status) override;
+    bool SetInputSignalInfos(std::vector<SInputSignal>& infos) override;
+    void GetInputSignalInfos(std::vector<SInputSignal>& infos) override;
+    bool AddInputSignalInfo(SInputSignal& info) override;
+    bool RemoveInputSignalInfo(SSignalMask& mask) override;
+    void GetInputSignalMasks(std::vector<SSignalMask>& masks) override;
+    int GetAccessCount() override;
+    SSignalMask GetAccessMask(int index) override;
+    SInputSignal GetInputSignal(const SSignalMask& mask) override;
+    bool IsSignalConnected(SSignalMask mask) override;
+    bool SetSignalConnected(SSignalMask mask, bool connected) override;
+    SCnntSignalStatus GetStatus(SSignalMask mask) override;
+    // Reported state of a held signal; does not mark.
+    virtual void SetSignalStatus(SSignalMask mask, SCnntSignalStatus& status);
+    bool SetEDID(SSignalMask mask, SSignalEDID edid) override;
+    SSignalEDID GetEDID(SSignalMask mask) override;
+    bool SetEDIDSupport(SSignalMask mask, SEDIDSupport support) override;
+    SEDIDSupport GetEDIDSupport(SSignalMask mask) override;
+    bool SetColorFormat(SSignalMask mask, SColorFormat format) override;
+    SColorFormat GetColorFormat(SSignalMask mask) override;
+    bool SetColorAdjust(SSignalMask mask, SColorAdjust adjust) override;
+    SColorAdjust GetColorAdjust(SSignalMask mask) override;
+    bool SetColorHighlight(SSignalMask mask, SColorHighlight highlight) override;
+    SColorHighlight GetColorHighlight(SSignalMask mask) override;
+    bool SetColorShadow(SSignalMask mask, SColorShadow shadow) override;
+    SColorShadow GetColorShadow(SSignalMask mask) override;
+    bool SetBalance(SSignalMask mask, SBalance balance) override;
+    SBalance GetBalance(SSignalMask mask) override;
+    bool SetSignalLowLatency(SSignalMask mask, bool on) override;
+    bool GetSignalLowLatency(SSignalMask mask) override;
+    bool SetColorSpace(SSignalMask mask, SInputColorSpace space) override;
+    SInputColorSpace GetColorSpace(SSignalMask mask) override;
+    bool SetSignalLayerLayoutType(ESignalLayoutType type) override;
+    ESignalLayoutType GetSignalLayerLayoutType() override;
+    bool SetViewportRt(SSignalMask mask, SDRect rect) override;
+    SDRect GetViewportRt(SSignalMask mask) override;
+    bool SetViewportType(SSignalMask mask, EZoomMode type) override;
+    EZoomMode GetViewportType(SSignalMask mask) override;
+    bool SetViewportCropEnable(SSignalMask mask, bool on) override;
+    bool GetViewportCropEnable(SSignalMask mask) override;
+    void GetViewportShowRect(SSignalMask mask, std::map<int, SCropLayerInfo>& result) override;
+    bool SetGlobalHDRInfo(SGlobalHDRInfo info) override;
+    SGlobalHDRInfo GetGlobalHDRInfo() override;
+    bool AddSignalLayer(SUUID id, SSignalLayer layer) override;
+    SSignalLayer GetSignalLayer(SUUID id) override;
+    bool RemoveSignalLayer(SUUID id) override;
+    bool ClearAllSignalLayer() override;
+    bool GetAllSignalLayerInfos(std::vector<SSignalLayer>& layers) override;
+    bool SetSignalLayerRect(SUUID id, SDRect rect) override;
+    SDRect GetSignalLayerRect(SUUID id) override;
+    bool SetSignalLayerAspectRatio(SUUID id, EAspectRatio ratio) override;
+    EAspectRatio GetSignalLayerAspectRatio(SUUID id) override;
+    SSignalMask GetLayerMaskByID(SUUID id) override;
+    bool SetSignalLayerZValue(SUUID id, int zValue) override;
+    int GetSignalLayerZValue(SUUID id) override;
+    bool SetSignalLayerLock(SUUID id, bool locked) override;
+    bool GetSignalLayerLock(SUUID id) override;
+    bool SetSignalLayerSignalMask(SUUID id, SSignalMask mask) override;
+
+    // IHealthSetting
+    void GetHealthSetting(SHealthSetting& out) override;
+    bool SetBAlwaysDisplay(bool on) override;
+    bool SetBInputAlert(bool on) override;
+    bool SetInputSignalInfo(SInputInfo info) override;
+    bool SetCableErrorRate(bool on) override;
+    bool SetRcvTemperatureInfo(SRcvTemperature temperature) override;
+    bool SetRcvHumidity(SRcvHumidity humidity) override;
+    bool SetVoltage(SRcvVoltage voltage) override;
+    bool SetPSU(SPSU psu) override;
+    bool SetBFan(bool on) override;
+    bool SetBEmailNotify(bool on) override;
+    bool SetBRecoveryNotify(bool on) override;
+    bool SetSenderMail(SSenderMail mail) override;
+    bool SetReceiverMails(std::vector<SReceiverMail>& mails) override;
+
     // Cabinet layout member of a project (project storage).
     bool ReadCabinetLayout(std::string path, bool flag);
     bool WriteCabinetLayout(std::string path);
