@@ -35,6 +35,29 @@ struct SMarkRow {
 
 const std::string kPicture(1000, 'p');
 
+// Adds input signal `source` (reported state: never marks); returns its mask.
+SSignalMask WithSignal(CDeviceBase& d, int source = 0)
+{
+    SInputSignal signal;
+    signal.mask.slotNum = 1;
+    signal.mask.boardType = 12;
+    signal.mask.sourceIndex = source;
+    signal.mask.eSignalType = 2;
+    d.AddInputSignalInfo(signal);
+    return signal.mask;
+}
+
+// Adds layer 1 on input signal 0.
+SUUID WithLayer(CDeviceBase& d)
+{
+    SSignalLayer layer;
+    layer.id = SUUID("0000000A-0000-0000-0000000000000001");
+    layer.mask = WithSignal(d);
+    d.AddSignalLayer(layer.id, layer);
+    d.IsProjectModify(true);
+    return layer.id;
+}
+
 const std::vector<SMarkRow>& rows()
 {
     static const std::vector<SMarkRow> table = {
@@ -289,6 +312,135 @@ const std::vector<SMarkRow>& rows()
         {"SetReceiverBeacon no card", [](CDeviceBase& d) { return d.SetReceiverBeacon(TestPortMask(0), 0, true); }, false,
          false},
         {"SetSeamEnable new", [](CDeviceBase& d) { return d.SetSeamEnable(true); }, true, true},
+        // Input signals: the reported state and the layout type never mark.
+        {"SetReferenceInStatus new",
+         [](CDeviceBase& d) {
+             SReferenceInStatus status{true, 50.0};
+             return d.SetReferenceInStatus(status);
+         },
+         true, false},
+        {"SetInputSignalInfos new",
+         [](CDeviceBase& d) {
+             std::vector<SInputSignal> list(1);
+             list[0].mask.slotNum = 4;
+             return d.SetInputSignalInfos(list);
+         },
+         true, false},
+        {"AddInputSignalInfo new",
+         [](CDeviceBase& d) {
+             SInputSignal signal;
+             return d.AddInputSignalInfo(signal);
+         },
+         true, false},
+        {"RemoveInputSignalInfo held",
+         [](CDeviceBase& d) {
+             SSignalMask mask = WithSignal(d);
+             return d.RemoveInputSignalInfo(mask);
+         },
+         true, false},
+        {"SetSignalConnected new", [](CDeviceBase& d) { return d.SetSignalConnected(WithSignal(d), false); }, true,
+         false},
+        {"SetEDIDSupport new",
+         [](CDeviceBase& d) { return d.SetEDIDSupport(WithSignal(d), SEDIDSupport{1, 2, 3}); }, true, false},
+        {"SetSignalStatus",
+         [](CDeviceBase& d) {
+             SCnntSignalStatus status;
+             status.iWidth = 7;
+             SSignalMask mask = WithSignal(d);
+             d.SetSignalStatus(mask, status);
+             return d.GetStatus(mask).iWidth == 7;
+         },
+         true, false},
+        {"SetSignalLayerLayoutType new", [](CDeviceBase& d) { return d.SetSignalLayerLayoutType(2); }, true, false},
+        // Input signals: the project settings mark when they change.
+        {"SetEDID same", [](CDeviceBase& d) { return d.SetEDID(WithSignal(d), SSignalEDID()); }, false, false},
+        {"SetEDID new", [](CDeviceBase& d) { return d.SetEDID(WithSignal(d), SSignalEDID{3840, 2160, 60.0, 1, 0}); },
+         true, true},
+        {"SetEDID no signal", [](CDeviceBase& d) { return d.SetEDID(SSignalMask(), SSignalEDID{1, 1, 1.0, 1, 1}); },
+         false, false},
+        {"SetColorFormat new", [](CDeviceBase& d) { return d.SetColorFormat(WithSignal(d), SColorFormat{1, 0}); }, true,
+         true},
+        {"SetColorAdjust new",
+         [](CDeviceBase& d) { return d.SetColorAdjust(WithSignal(d), SColorAdjust{1, 2, 3, 4}); }, true, true},
+        {"SetColorHighlight same",
+         [](CDeviceBase& d) { return d.SetColorHighlight(WithSignal(d), SColorHighlight()); }, false, false},
+        {"SetColorShadow new",
+         [](CDeviceBase& d) {
+             SColorShadow shadow;
+             shadow.red = 50.0;
+             return d.SetColorShadow(WithSignal(d), shadow);
+         },
+         true, true},
+        {"SetBalance new", [](CDeviceBase& d) { return d.SetBalance(WithSignal(d), SBalance{1, 1, 1}); }, true, true},
+        {"SetSignalLowLatency new", [](CDeviceBase& d) { return d.SetSignalLowLatency(WithSignal(d), true); }, true,
+         true},
+        {"SetColorSpace new",
+         [](CDeviceBase& d) {
+             SInputColorSpace space;
+             space.enQuickSet = 2;
+             return d.SetColorSpace(WithSignal(d), space);
+         },
+         true, true},
+        {"SetViewportRt new", [](CDeviceBase& d) { return d.SetViewportRt(WithSignal(d), SDRect{0, 0, 10, 10}); },
+         true, true},
+        {"SetViewportType new", [](CDeviceBase& d) { return d.SetViewportType(WithSignal(d), 1); }, true, true},
+        {"SetViewportCropEnable new", [](CDeviceBase& d) { return d.SetViewportCropEnable(WithSignal(d), true); },
+         true, true},
+        {"SetGlobalHDRInfo same", [](CDeviceBase& d) { return d.SetGlobalHDRInfo(SGlobalHDRInfo()); }, false, false},
+        {"SetGlobalHDRInfo new",
+         [](CDeviceBase& d) {
+             SGlobalHDRInfo hdr;
+             hdr.dPQGain = 2.0;
+             return d.SetGlobalHDRInfo(hdr);
+         },
+         true, true},
+        // Signal layers.
+        {"AddSignalLayer no input",
+         [](CDeviceBase& d) {
+             d.SetSignalLayerLayoutType(2);
+             bool added = d.AddSignalLayer(SUUID(), SSignalLayer());
+             return added || d.GetSignalLayerLayoutType() != 6;
+         },
+         false, false},
+        {"AddSignalLayer new",
+         [](CDeviceBase& d) {
+             SSignalLayer layer;
+             layer.mask = WithSignal(d);
+             return d.AddSignalLayer(layer.id, layer);
+         },
+         true, true},
+        {"AddSignalLayer same",
+         [](CDeviceBase& d) {
+             SUUID id = WithLayer(d);
+             return d.AddSignalLayer(id, d.GetSignalLayer(id));
+         },
+         false, false},
+        {"RemoveSignalLayer held", [](CDeviceBase& d) { return d.RemoveSignalLayer(WithLayer(d)); }, true, true},
+        {"RemoveSignalLayer absent", [](CDeviceBase& d) { return d.RemoveSignalLayer(SUUID()); }, false, false},
+        {"ClearAllSignalLayer empty", [](CDeviceBase& d) { return d.ClearAllSignalLayer(); }, true, true},
+        {"SetSignalLayerRect new", [](CDeviceBase& d) { return d.SetSignalLayerRect(WithLayer(d), SDRect{1, 1, 1, 1}); },
+         true, true},
+        {"SetSignalLayerRect absent", [](CDeviceBase& d) { return d.SetSignalLayerRect(SUUID(), SDRect{1, 1, 1, 1}); },
+         false, false},
+        {"SetSignalLayerAspectRatio new", [](CDeviceBase& d) { return d.SetSignalLayerAspectRatio(WithLayer(d), 1); },
+         true, true},
+        {"SetSignalLayerZValue same", [](CDeviceBase& d) { return d.SetSignalLayerZValue(WithLayer(d), 0); }, false,
+         false},
+        {"SetSignalLayerZValue new", [](CDeviceBase& d) { return d.SetSignalLayerZValue(WithLayer(d), 3); }, true,
+         true},
+        {"SetSignalLayerLock new", [](CDeviceBase& d) { return d.SetSignalLayerLock(WithLayer(d), true); }, true, true},
+        {"SetSignalLayerSignalMask new",
+         [](CDeviceBase& d) {
+             SUUID id = WithLayer(d);
+             return d.SetSignalLayerSignalMask(id, WithSignal(d, 1));
+         },
+         true, true},
+        // Health settings.
+        {"SetBAlwaysDisplay new", [](CDeviceBase& d) { return d.SetBAlwaysDisplay(true); }, true, true},
+        {"SetRcvHumidity same", [](CDeviceBase& d) { return d.SetRcvHumidity(SRcvHumidity()); }, false, false},
+        {"SetSenderMail new",
+         [](CDeviceBase& d) { return d.SetSenderMail(SSenderMail{"a@b.c", "x", "smtp", false, 25}); }, true, true},
+        {"SetInputSignalInfo", [](CDeviceBase& d) { return d.SetInputSignalInfo(SInputInfo()); }, true, true},
     };
     return table;
 }
