@@ -200,28 +200,9 @@ SInputSignal CInputSignal::GetInputSignal(const SSignalMask& mask)
     return it == m_mapSignals.end() ? SInputSignal() : it->second;
 }
 
-template <typename T>
-bool CInputSignal::StoreField(const SSignalMask& mask, T SInputSignal::*member, const T& value)
-{
-    CWriteLocker locker(&m_lock);
-    auto it = m_mapSignals.find(mask);
-    if (it == m_mapSignals.end() || it->second.*member == value)
-        return false;
-    it->second.*member = value;
-    return true;
-}
-
-template <typename T>
-T CInputSignal::ReadField(const SSignalMask& mask, T SInputSignal::*member, const T& absent)
-{
-    CReadLocker locker(&m_lock);
-    auto it = m_mapSignals.find(mask);
-    return it == m_mapSignals.end() ? absent : it->second.*member;
-}
-
 bool CInputSignal::IsSignalConnected(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::bConnected, false);
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::bConnected, false);
 }
 
 bool CInputSignal::SetSignalConnected(const SSignalMask& mask, bool connected)
@@ -242,7 +223,7 @@ bool CInputSignal::SetSignalConnected(const SSignalMask& mask, bool connected)
 
 SCnntSignalStatus CInputSignal::GetStatus(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::status, SCnntSignalStatus());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::status, SCnntSignalStatus());
 }
 
 void CInputSignal::SetSignalStatus(const SSignalMask& mask, const SCnntSignalStatus& status)
@@ -255,122 +236,122 @@ void CInputSignal::SetSignalStatus(const SSignalMask& mask, const SCnntSignalSta
 
 bool CInputSignal::SetEDIDSupport(const SSignalMask& mask, const SEDIDSupport& support)
 {
-    return StoreField(mask, &SInputSignal::edidSupport, support);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::edidSupport, support);
 }
 
 SEDIDSupport CInputSignal::GetEDIDSupport(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::edidSupport, SEDIDSupport());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::edidSupport, SEDIDSupport());
 }
 
 bool CInputSignal::SetEDID(const SSignalMask& mask, const SSignalEDID& edid)
 {
-    return StoreField(mask, &SInputSignal::edid, edid);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::edid, edid);
 }
 
 SSignalEDID CInputSignal::GetEDID(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::edid, SSignalEDID());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::edid, SSignalEDID());
 }
 
 bool CInputSignal::SetColorFormat(const SSignalMask& mask, const SColorFormat& format)
 {
-    return StoreField(mask, &SInputSignal::colorFormat, format);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::colorFormat, format);
 }
 
 SColorFormat CInputSignal::GetColorFormat(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::colorFormat, SColorFormat());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::colorFormat, SColorFormat());
 }
 
 bool CInputSignal::SetColorAdjust(const SSignalMask& mask, const SColorAdjust& adjust)
 {
-    return StoreField(mask, &SInputSignal::colorAdjust, adjust);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::colorAdjust, adjust);
 }
 
 SColorAdjust CInputSignal::GetColorAdjust(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::colorAdjust, SColorAdjust());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::colorAdjust, SColorAdjust());
 }
 
 bool CInputSignal::SetColorHighlight(const SSignalMask& mask, const SColorHighlight& highlight)
 {
-    return StoreField(mask, &SInputSignal::highlight, highlight);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::highlight, highlight);
 }
 
 SColorHighlight CInputSignal::GetColorHighlight(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::highlight, SColorHighlight());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::highlight, SColorHighlight());
 }
 
 bool CInputSignal::SetColorShadow(const SSignalMask& mask, const SColorShadow& shadow)
 {
-    return StoreField(mask, &SInputSignal::shadow, shadow);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::shadow, shadow);
 }
 
 SColorShadow CInputSignal::GetColorShadow(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::shadow, SColorShadow());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::shadow, SColorShadow());
 }
 
 bool CInputSignal::SetColorSpace(const SSignalMask& mask, const SInputColorSpace& space)
 {
-    return StoreField(mask, &SInputSignal::colorSpace, space);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::colorSpace, space);
 }
 
 SInputColorSpace CInputSignal::GetColorSpace(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::colorSpace, SInputColorSpace());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::colorSpace, SInputColorSpace());
 }
 
 bool CInputSignal::SetBalance(const SSignalMask& mask, const SBalance& balance)
 {
-    return StoreField(mask, &SInputSignal::balance, balance);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::balance, balance);
 }
 
 SBalance CInputSignal::GetBalance(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::balance, SBalance());
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::balance, SBalance());
 }
 
 bool CInputSignal::SetLowLatency(const SSignalMask& mask, bool on)
 {
-    return StoreField(mask, &SInputSignal::bLowLatency, on);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::bLowLatency, on);
 }
 
 bool CInputSignal::GetLowLatency(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::bLowLatency, false);
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::bLowLatency, false);
 }
 
 bool CInputSignal::SetViewportRt(const SSignalMask& mask, const SDRect& rect)
 {
-    return StoreField(mask, &SInputSignal::viewportRect, rect);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::viewportRect, rect);
 }
 
 SDRect CInputSignal::GetViewportRt(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::viewportRect, SDRect{0, 0, 0, 0});
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::viewportRect, SDRect{0, 0, 0, 0});
 }
 
 bool CInputSignal::SetViewportType(const SSignalMask& mask, EZoomMode type)
 {
-    return StoreField(mask, &SInputSignal::eViewportType, type);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::eViewportType, type);
 }
 
 EZoomMode CInputSignal::GetViewportType(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::eViewportType, EZoomMode(0));
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::eViewportType, EZoomMode(0));
 }
 
 bool CInputSignal::SetViewportCropEnable(const SSignalMask& mask, bool on)
 {
-    return StoreField(mask, &SInputSignal::bCropEnable, on);
+    return StoreIn(m_mapSignals, mask, &SInputSignal::bCropEnable, on);
 }
 
 bool CInputSignal::GetViewportCropEnable(const SSignalMask& mask)
 {
-    return ReadField(mask, &SInputSignal::bCropEnable, false);
+    return ReadFrom(m_mapSignals, mask, &SInputSignal::bCropEnable, false);
 }
 
 bool CInputSignal::SetGlobalHDRInfo(const SGlobalHDRInfo& info)

@@ -9,6 +9,7 @@
 #include "device/CDynaGamut.h"  // SInputColorSpace, SDynaColorSpaceDiff
 #include "device/SignalLayer.h"
 #include "device/StepInfo.h"
+#include "device/StoreIfChanged.h"
 
 typedef int32_t EZoomMode;
 
@@ -300,15 +301,22 @@ private:
     // Both maps hold equal records under masks that are the same signals.
     static bool SameSignals(const std::map<SSignalMask, SInputSignal>& a,
                             const std::map<SSignalMask, SInputSignal>& b);
-    // Stores value into the member of a held signal when it differs.
-    template <typename T>
-    bool StoreField(const SSignalMask& mask, T SInputSignal::*member, const T& value);
-    template <typename T>
-    T ReadField(const SSignalMask& mask, T SInputSignal::*member, const T& absent);
-    template <typename T>
-    bool StoreLayerField(const SUUID& id, T SSignalLayer::*member, const T& value);
-    template <typename T>
-    T ReadLayerField(const SUUID& id, T SSignalLayer::*member, const T& absent);
+    // Stores value into the member of the entry under key when it differs.
+    template <typename Map, typename T>
+    bool StoreIn(Map& map, const typename Map::key_type& key, T Map::mapped_type::*member, const T& value)
+    {
+        CWriteLocker locker(&m_lock);
+        auto it = map.find(key);
+        return it != map.end() && StoreIfChanged(it->second.*member, value);
+    }
+    // The member of the entry under key, or absent.
+    template <typename Map, typename T>
+    T ReadFrom(Map& map, const typename Map::key_type& key, T Map::mapped_type::*member, const T& absent)
+    {
+        CReadLocker locker(&m_lock);
+        auto it = map.find(key);
+        return it == map.end() ? absent : it->second.*member;
+    }
 
     CReadWriteLock m_lock;
     SReferenceInStatus m_referenceIn;

@@ -89,25 +89,6 @@ SCropLayerInfo ShowRect(EZoomMode mode, const SDRect& v, const SDRect& l)
 }
 }  // namespace
 
-template <typename T>
-bool CInputSignal::StoreLayerField(const SUUID& id, T SSignalLayer::*member, const T& value)
-{
-    CWriteLocker locker(&m_lock);
-    auto it = m_mapLayers.find(id);
-    if (it == m_mapLayers.end() || it->second.*member == value)
-        return false;
-    it->second.*member = value;
-    return true;
-}
-
-template <typename T>
-T CInputSignal::ReadLayerField(const SUUID& id, T SSignalLayer::*member, const T& absent)
-{
-    CReadLocker locker(&m_lock);
-    auto it = m_mapLayers.find(id);
-    return it == m_mapLayers.end() ? absent : it->second.*member;
-}
-
 bool CInputSignal::SetSignalLayerLayoutType(ESignalLayoutType type)
 {
     CWriteLocker locker(&m_lock);
@@ -184,53 +165,53 @@ bool CInputSignal::GetAllSignalLayerInfos(std::map<SUUID, SSignalLayer>& layers)
 
 bool CInputSignal::SetSignalLayerRect(const SUUID& id, const SDRect& rect)
 {
-    return StoreLayerField(id, &SSignalLayer::rect, rect);
+    return StoreIn(m_mapLayers, id, &SSignalLayer::rect, rect);
 }
 
 SDRect CInputSignal::GetSignalLayerRect(const SUUID& id)
 {
-    return ReadLayerField(id, &SSignalLayer::rect, SDRect{0, 0, 0, 0});
+    return ReadFrom(m_mapLayers, id, &SSignalLayer::rect, SDRect{0, 0, 0, 0});
 }
 
 bool CInputSignal::SetSignalLayerAspectRatio(const SUUID& id, EAspectRatio ratio)
 {
-    return StoreLayerField(id, &SSignalLayer::eAspectRatio, ratio);
+    return StoreIn(m_mapLayers, id, &SSignalLayer::eAspectRatio, ratio);
 }
 
 EAspectRatio CInputSignal::GetSignalLayerAspectRatio(const SUUID& id)
 {
-    return ReadLayerField(id, &SSignalLayer::eAspectRatio, EAspectRatio(0));
+    return ReadFrom(m_mapLayers, id, &SSignalLayer::eAspectRatio, EAspectRatio(0));
 }
 
 bool CInputSignal::SetSignalLayerZValue(const SUUID& id, int zValue)
 {
-    return StoreLayerField(id, &SSignalLayer::zValue, static_cast<int32_t>(zValue));
+    return StoreIn(m_mapLayers, id, &SSignalLayer::zValue, static_cast<int32_t>(zValue));
 }
 
 int CInputSignal::GetSignalLayerZValue(const SUUID& id)
 {
-    return ReadLayerField(id, &SSignalLayer::zValue, int32_t(0));
+    return ReadFrom(m_mapLayers, id, &SSignalLayer::zValue, int32_t(0));
 }
 
 bool CInputSignal::SetSignalLayerLock(const SUUID& id, bool locked)
 {
-    return StoreLayerField(id, &SSignalLayer::bLock, locked);
+    return StoreIn(m_mapLayers, id, &SSignalLayer::bLock, locked);
 }
 
 bool CInputSignal::GetSignalLayerLock(const SUUID& id)
 {
-    return ReadLayerField(id, &SSignalLayer::bLock, false);
+    return ReadFrom(m_mapLayers, id, &SSignalLayer::bLock, false);
 }
 
 bool CInputSignal::SetSignalLayerSignalMask(const SUUID& id, const SSignalMask& mask)
 {
     // Same signal under IsSameSignal counts as unchanged.
-    return StoreLayerField(id, &SSignalLayer::mask, mask);
+    return StoreIn(m_mapLayers, id, &SSignalLayer::mask, mask);
 }
 
 SSignalMask CInputSignal::GetLayerMaskByID(const SUUID& id)
 {
-    return ReadLayerField(id, &SSignalLayer::mask, SSignalMask());
+    return ReadFrom(m_mapLayers, id, &SSignalLayer::mask, SSignalMask());
 }
 
 void CInputSignal::GetViewportShowRect(const SSignalMask& mask, std::map<int, SCropLayerInfo>& result)
