@@ -190,3 +190,36 @@ TEST_F(NetworkTest, WatcherRecordsRepairOnly)
     EXPECT_EQ(exec[1].args, (std::vector<std::string>{"ifconfig", "eth0", "up"}));
     EXPECT_EQ(exec[2].args[1], "broadcast");
 }
+
+#include "miravo/CPushLog2Host.h"
+
+TEST_F(NetworkTest, ProcessorNameLine)
+{
+    tagSDeviceName record;
+    const char text[] = "Proc";
+    std::copy(text, text + 4, record.name);
+    record.name[6] = 'X';  // after an embedded zero byte
+    CDeviceSimulator::getInstance();
+    CDeviceSimulator::m_helper.getBasicData()->SetDeviceName(record);
+    platform::SInterfaceQuery up;
+    up.flags = platform::kIfUp | platform::kIfRunning;
+    up.ipv4 = {192, 168, 0, 10};
+    platform::desktop::SetInterface("eth0", up);
+    EXPECT_EQ(CPushLog2Host::processorNameLine(), "Registered service: discovered:ProcX//192.168.0.10");
+    platform::desktop::RemoveInterface("eth0");
+    EXPECT_EQ(CPushLog2Host::processorNameLine(), "Registered service: discovered:ProcX//0.0.0.0");
+    tagSDeviceName full;
+    std::fill(full.name, full.name + 64, 'a');
+    CDeviceSimulator::m_helper.getBasicData()->SetDeviceName(full);
+    EXPECT_EQ(CPushLog2Host::processorNameLine(), "Registered service: discovered:" + std::string(64, 'a') + "//0.0.0.0");
+}
+
+TEST(SignalTypeNames, Table)
+{
+    const std::pair<int, const char*> cases[] = {{16, "DVI"}, {17, "HDMI"}, {32, "HDMI"}, {35, "HDMI"}, {18, "SDI"},
+                                                 {34, "SDI"}, {33, "DP"},   {36, "ST2110"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(c.first), c.second) << c.first;
+    }
+    EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(19).rfind("unknown", 0), 0u);
+}
