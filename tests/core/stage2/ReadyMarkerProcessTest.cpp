@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The service started by bare name in a temporary folder and HOME.
+class Service {
+public:
+    explicit Service(bool withTestFile)
+    {
+        char pattern[] = "/tmp/bexon-stage2-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        fs::create_directories(m_dir / "home");
+        if (withTestFile) {
+            fs::create_directories(m_dir / "test");
+            fs::copy_file(BEXON_SHIPPED_FPGAINFO, m_dir / "test/fpgainfo");
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            int fd = ::open((m_dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            if (::chdir(m_dir.c_str()) != 0) {
+                ::_exit(126);
+            }
+            ::setenv("HOME", (m_dir / "home").c_str(), 1);
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+            ::setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
+            ::setenv("BEXON_BOARD_ROOT", (m_dir / "board").c_str(), 1);
+            char name[] = "BexonService";
+            char port[] = "9177";
+            char* argv[] = {name, port, nullptr};
+            ::execv(BEXON_SERVICE_EXE, argv);
+            ::_exit(127);
+        }
+    }
+    ~Service()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path marker() const { return m_dir / "home/Documents/Vantrel/Miravo/Simulators/Processor/9177"; }
+    std::string output() const
+    {
+        std::ifstream in(m_dir / "out.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool waitFor(const std::string& text, int seconds = 20) const
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (output().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    fs::path m_dir;
+    pid_t m_pid = -1;
+};
+
+}  // namespace
+
+TEST(ReadyMarker, PlainStartWithShippedFileWritesIt)
+{
+    ASSERT_TRUE(fs::exists(BEXON_SHIPPED_FPGAINFO));
+    Service service(true);
+    ASSERT_TRUE(service.waitFor("CMiravoHelper/InitFinished ready marker")) << service.output();
+    EXPECT_TRUE(fs::exists(service.marker()));
+    EXPECT_EQ(fs::file_size(service.marker()), 0u);
+    EXPECT_EQ(service.output().find("Failed to create frame"), std::string::npos);
+}
+
+TEST(ReadyMarker, NoTestFileNoSecondStage)
+{
+    Service service(false);
+    ASSERT_TRUE(service.waitFor("CMiravoHelper/InitFinished stage 1")) << service.output();
+    // The replay timer's first tick comes one second after start, with the first stage.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(service.output().find("SetDeviceParamReady ready"), std::string::npos);
+    EXPECT_FALSE(fs::exists(service.marker()));
+}
