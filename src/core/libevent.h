@@ -158,8 +158,9 @@ private:
     std::vector<tagSTcpClientContext*> m_retired;
     event* m_reapEvent = nullptr;
     // Senders hold it shared; freeing connections and the tear-down hold it
-    // exclusively. m_sendOpen is false outside the running loop.
+    // exclusively. m_sendOpen turns false when the loop ends, before its
+    // objects are torn down; before the loop there is nothing to tear down.
     std::shared_mutex m_sendLock;
-    bool m_sendOpen = false;
+    bool m_sendOpen = true;
     std::atomic<event_base*> m_baseRunning{nullptr};
 };

@@ -373,6 +373,12 @@ TEST_F(TcpServerTest, UnknownConnectionIsNotSentTo)
 TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)
 {
     // Every loopback peer is 127.0.0.1: never other software.
+    int fd = connectService();
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 500 && g_env->log->count("other software connect changed, miravo exit:false") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
     EXPECT_GE(g_env->log->count("other software connect changed, miravo exit:false"), 1u);
     EXPECT_EQ(g_env->log->count("other software connect changed, miravo exit:true"), 0u);
 }
