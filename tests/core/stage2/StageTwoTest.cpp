@@ -224,7 +224,7 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     EXPECT_TRUE(CFpgaToArmFrame0a::paramInited());
     ASSERT_TRUE(waitUntil([&] { return capture.count("CMiravoHelper/InitFinished stage 0") >= 1; }));
     EXPECT_TRUE(CDeviceSimulator::m_helper.GetDeviceParamReady());
-    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
 
     data->setInputFrame(boardInfo({40}, 1, 0));
     auto lines = capture.lines();
