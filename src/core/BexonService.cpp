@@ -14,6 +14,7 @@
 #include "core/MiscUtils.h"
 #include "core/configure.h"
 #include "core/libevent.h"
+#include "core/networkUtils.h"
 #include "platform/Platform.h"
 
 std::string g_appPathDir;
@@ -50,7 +51,9 @@ int bexonServiceMain(int argc, char** argv)
 
     std::this_thread::sleep_for(std::chrono::seconds(1));
     spdlog::info("BexonService exited!\n");
-    // Nothing may write below the data folder once it is gone.
+    // Nothing may write below the data folder once it is gone; a LAN retry
+    // still waiting on a pool thread ends at once.
+    CNetWorkConfig::Cancel();
     CCenterManager::stopWorkers();
     CConfigure::ClearLocalData();
     spdlog::default_logger()->flush();
