@@ -45,3 +45,62 @@ constexpr uint16_t kEdidModeSourceMask = 0x3000;
 constexpr uint16_t kEdidSourceComputed = 0;
 constexpr uint16_t kEdidSourceCustomTiming = 1;
 constexpr uint16_t kEdidSourceCustomEdid = 2;
+
+#include <vector>
+
+#pragma pack(push, 1)
+// Colour temperature of an output group: flags (bit 0 enable, bit 1 better gray),
+// temperature in kelvin and the red, green, blue gains (10000 = 1.0).
+struct tagSOGColorTemperature {
+    uint8_t flags = 0x02;
+    uint16_t temperature = 6504;
+    uint16_t r = 10000;
+    uint16_t g = 10000;
+    uint16_t b = 10000;
+};
+static_assert(sizeof(tagSOGColorTemperature) == 9, "tagSOGColorTemperature is 9 bytes");
+
+struct tagSOGColorAdjust {
+    int16_t hue = 0;
+    uint16_t saturation = 10000;
+    int16_t brightCompensation = 0;
+    uint16_t contrast = 10000;
+    uint16_t blackLevel = 0;
+};
+static_assert(sizeof(tagSOGColorAdjust) == 10, "tagSOGColorAdjust is 10 bytes");
+
+struct tagSOGHdr {
+    uint8_t mode = 0;
+    uint8_t dynamicCali = 0;
+};
+
+// Screen state, freeze, test pattern, trimming and camera correction of a group.
+struct tagSOGRealTimeParam {
+    uint8_t screenEnable = 0;
+    uint8_t freeze = 0;
+    uint8_t measuringColorSpace = 0;
+    uint8_t mode = 0;
+    uint16_t r = 0;
+    uint16_t g = 0;
+    uint16_t b = 0;
+    uint8_t testByte10 = 0;
+    uint8_t stretch = 1;
+    uint16_t spacing = 8;
+    uint8_t speed = 50;
+    uint8_t testByte15 = 3;
+    uint8_t trimming[27] = {};
+    uint8_t cameraCorrect[30] = {};
+};
+static_assert(sizeof(tagSOGRealTimeParam) == 73, "tagSOGRealTimeParam is 73 bytes");
+
+struct tagSPresetSceneCntValid {
+    uint16_t id = 0;
+    uint8_t valid = 0;  // 1 valid, 0 invalid
+};
+#pragma pack(pop)
+
+// Preset-scene ids of an output group in the order shown to users.
+struct tagSPresetSceneCnt {
+    uint16_t lastId = 0;
+    std::vector<tagSPresetSceneCntValid> list;
+};

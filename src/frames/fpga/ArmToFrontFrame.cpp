@@ -1,11 +1,90 @@
 #include "frames/fpga/ArmToFrontFrame.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <vector>
+
 #include <spdlog/spdlog.h>
 
 #include "core/CenterManager.h"
+#include "core/CharConvert.h"
 #include "core/DataManager.h"
 #include "core/Usart.h"
+#include "core/ValueTypes.h"
 #include "core/frameFactory.h"
+#include "core/networkUtils.h"
+#include "device/CDeviceBase.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
+
+namespace {
+constexpr uint32_t kBlockHeader = 32;
+
+void put16(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void put32(uint8_t* at, uint32_t value)
+{
+    put16(at, value & 0xFFFF);
+    put16(at + 2, value >> 16);
+}
+
+// Magic, block code and length of a block header.
+void blockHeader(uint8_t* at, uint8_t code, uint32_t length)
+{
+    at[0] = at[1] = at[2] = at[3] = 0xAB;
+    put16(at + 4, code);
+    put16(at + 6, length);
+}
+
+CDeviceSimulatorHelper& helper()
+{
+    return CDeviceSimulator::m_helper;
+}
+
+std::shared_ptr<COutputGroup> outputGroup(size_t index)
+{
+    auto& groups = helper().m_outputGroups;
+    return index < groups.size() ? groups[index] : nullptr;
+}
+
+CDeviceBase* deviceBase()
+{
+    CMiravoHelper* miravo = CMiravoBase::getInstance()->getHelper();
+    return miravo == nullptr ? nullptr : miravo->getDeviceBase();
+}
+
+tagSNetworkState lanState()
+{
+    tagSNetworkState state{};
+    if (!CNetworkUtils::getNetworkState(state, CNetworkUtils::GetConfigLanName())) {
+        state = tagSNetworkState{};
+    }
+    return state;
+}
+
+static_assert(sizeof(SUUID) == 16, "SUUID is 16 bytes");
+
+// The 64-byte name field of the project blocks: at most 63 bytes of text.
+void projectName(uint8_t* at, const std::string& utf8)
+{
+    std::string text = CCharConvert::Utf8ToGbk(utf8.c_str());
+    std::memcpy(at, text.data(), std::min<size_t>(text.size(), 63));
+}
+
+uint64_t modifyKey(const SDDateTime& t)
+{
+    return static_cast<uint64_t>(t.year) * 10000000000ULL + static_cast<uint64_t>(t.month) * 100000000ULL +
+           static_cast<uint64_t>(t.day) * 1000000ULL + static_cast<uint64_t>(t.hour) * 10000ULL +
+           static_cast<uint64_t>(t.minute) * 100ULL + static_cast<uint64_t>(t.second);
+}
+}  // namespace
 
 CArmToFrontFrame0001::CArmToFrontFrame0001(std::string className) : CArmToHostBaseFrame(std::move(className))
 {
@@ -14,8 +93,347 @@ CArmToFrontFrame0001::CArmToFrontFrame0001(std::string className) : CArmToHostBa
 
 void CArmToFrontFrame0001::InitAnswerFuncMap()
 {
-    // The status blocks are entered here as their writers are added.
     m_table.clear();
+    auto bind = [this](uint32_t (CArmToFrontFrame0001::*member)(uint8_t*)) {
+        return BlockWriter([this, member](uint8_t* at) { return (this->*member)(at); });
+    };
+    m_table[1] = {"E2FrontPanelStatusBoardCnt", bind(&CArmToFrontFrame0001::answer62)};
+    m_table[2] = {"E2FrontPanelStatusVibVideoInfo", bind(&CArmToFrontFrame0001::answer63)};
+    m_table[4] = {"E2FrontPanelStatusOGCnt", bind(&CArmToFrontFrame0001::answer4a)};
+    m_table[5] = {"E2FrontPanelStatusProcessorBasicInfo", bind(&CArmToFrontFrame0001::answer60)};
+    m_table[6] = {"E2FrontPanelStatusVPMiscellaneous", bind(&CArmToFrontFrame0001::answer67)};
+    m_table[7] = {"E2FrontPanelStatusNetwork", bind(&CArmToFrontFrame0001::answer61)};
+    m_table[9] = {"E2FrontPanelStatusVsyncInfo", bind(&CArmToFrontFrame0001::answer66)};
+    m_table[10] = {"E2FrontPanelStatusScreenStatusInfo", bind(&CArmToFrontFrame0001::answer4b)};
+    m_table[12] = {"E2FrontPanelStatusOGProjectInfo", bind(&CArmToFrontFrame0001::answer58)};
+    m_table[13] = {"E2FrontPanelStatusOGProjectList", bind(&CArmToFrontFrame0001::answer59)};
+    m_table[14] = {"E2FrontPanelStatusVibVideoSignalInfo", bind(&CArmToFrontFrame0001::answer02)};
+    m_table[25] = {"E2FrontPanelStatusOGPresetSceneCnt", bind(&CArmToFrontFrame0001::answer46)};
+    m_table[26] = {"E2FrontPanelStatusOGPresetSceneName", bind(&CArmToFrontFrame0001::answer47)};
+    m_table[31] = {"E2FrontPanelStatusVibVideoColorAndBrightInfo", bind(&CArmToFrontFrame0001::answer07)};
+    m_table[33] = {"E2FrontPanelStatusOGColorAndBrightInfo", bind(&CArmToFrontFrame0001::answer3d)};
+    m_table[35] = {"E2FrontPanelStatusVersion", bind(&CArmToFrontFrame0001::answerf0)};
+    m_table[36] = {"E2FrontPanelStatusHDRInfo", bind(&CArmToFrontFrame0001::answer3f)};
+    m_table[38] = {"E2FrontPanelStatusFobOr5GobInfo", bind(&CArmToFrontFrame0001::answera0)};
+    m_table[39] = {"E2FrontPanelStatusFobNetportNobInfo", bind(&CArmToFrontFrame0001::answera1)};
+}
+
+uint32_t CArmToFrontFrame0001::roomFrom(const uint8_t* at) const
+{
+    if (m_bufferEnd == nullptr || at == nullptr || at > m_bufferEnd) {
+        return 0;
+    }
+    return static_cast<uint32_t>(m_bufferEnd - at);
+}
+
+uint32_t CArmToFrontFrame0001::answer4a(uint8_t* at)
+{
+    const auto& groups = helper().m_outputGroups;
+    uint32_t count = static_cast<uint8_t>(groups.size() & 0xFF);
+    uint32_t length = kBlockHeader + count;
+    blockHeader(at, 0x4A, length);
+    put32(at + 8, 1);
+    at[12] = static_cast<uint8_t>(count);
+    at[13] = helper().m_curOutputGroupIdx;
+    for (uint32_t i = 0; i < count; ++i) {
+        at[kBlockHeader + i] = static_cast<uint8_t>(i);
+    }
+    return length;
+}
+
+uint32_t CArmToFrontFrame0001::answer60(uint8_t* at)
+{
+    constexpr uint32_t kLength = 256;
+    CBasicData* basic = helper().getBasicData();
+    // Hardware sources that the model does not hold yet read as 0.
+    const uint32_t outputType = 0;
+    const uint32_t maxLayerCnt = 0;
+    const std::array<uint32_t, 8> portCnt{};
+    const uint32_t socTemperature = 0;
+    const uint32_t layerCnt = 0;
+
+    blockHeader(at, 0x60, kLength);
+    at[16] = 0x0C;
+    put16(at + 17, 0x0200);
+    uint16_t changeFlags = basic->GetVpBasicRealTimeChangeFlag();
+    uint32_t flags = (outputType & 0x01) | (changeFlags & ((1u << 4) | (1u << 6) | (1u << 11))) | (1u << 12);
+    if (lanState().running != 0) {
+        flags |= 1u << 7;
+    }
+    put16(at + 19, flags);
+    uint32_t supportMask = 0x1FFFu | (0xFu << 14) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 27) | (1u << 30);
+    if ((outputType & 0x01) == 0) {
+        supportMask |= 1u << 13;
+    }
+    put32(at + 23, static_cast<uint32_t>(basic->GetVpSupportFlag()) & supportMask);
+    at[28] = 1;
+    at[29] = static_cast<uint8_t>(maxLayerCnt);
+    put16(at + 30, portCnt[0]);
+    at[32] = static_cast<uint8_t>(portCnt[4]);
+    at[33] = static_cast<uint8_t>(portCnt[5]);
+    at[34] = 0x01;
+    at[35] = 0x01;
+    at[36] = 0x80;
+    at[37] = 0x00;
+    at[40] = static_cast<uint8_t>(helper().m_outputGroups.size());
+    at[41] = static_cast<uint8_t>(layerCnt);
+    put16(at + 42, portCnt[1]);
+    // 57..105: the device login record; no login data is held yet, so it stays zero.
+    tagSDeviceName name = basic->GetDeviceName();
+    std::memcpy(at + 106, name.name, sizeof(name.name));
+    put16(at + 185, 0x10A0);
+    put16(at + 187, socTemperature);
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer67(uint8_t* at)
+{
+    constexpr uint32_t kLength = 21;
+    uint16_t misc = helper().getBasicData()->GetVpMiscellaneous();
+    blockHeader(at, 0x67, kLength);
+    at[12] = static_cast<uint8_t>(misc & 0x03);
+    at[20] = static_cast<uint8_t>(misc >> 8);
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer61(uint8_t* at)
+{
+    constexpr uint32_t kLength = 77;
+    tagSNetworkSetting network = helper().getBasicData()->GetDeviceNetWork();
+    tagSNetworkState state = lanState();
+    blockHeader(at, 0x61, kLength);
+    std::memcpy(at + 32, &network, sizeof(network));
+    at[64] = state.running != 0 ? 1 : 0;
+    std::memcpy(at + 65, state.ip, 4);
+    std::memcpy(at + 69, state.other1, 4);
+    std::memcpy(at + 73, state.other2, 4);
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer66(uint8_t* at)
+{
+    constexpr uint32_t kLength = 67;
+    CBasicData* basic = helper().getBasicData();
+    tagSVsyncInfo vsync = basic->GetVsyncInfo();
+    blockHeader(at, 0x66, kLength);
+    at[32] = vsync.mode;
+    put32(at + 37, static_cast<uint32_t>(basic->GetVsyncSrcFrameInterval(ECalWay_100)));
+    std::memcpy(at + 45, &vsync.source, sizeof(vsync.source));
+    std::memcpy(at + 51, vsync.curSource.data, 7);
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer4b(uint8_t* at)
+{
+    constexpr uint32_t kLength = 50;
+    uint8_t current = helper().m_curOutputGroupIdx;
+    auto group = outputGroup(current);
+    if (!group) {
+        return 0;
+    }
+    tagSOGRealTimeParam param = group->GetOGRealTimeParam();
+    blockHeader(at, 0x4B, kLength);
+    put32(at + 8, 18);
+    at[12] = 1;
+    at[32] = current;
+    at[33] = param.screenEnable;
+    at[34] = param.freeze;
+    at[39] = param.mode;
+    put16(at + 40, param.r);
+    put16(at + 42, param.g);
+    put16(at + 44, param.b);
+    at[46] = param.measuringColorSpace;
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer58(uint8_t* at)
+{
+    constexpr uint32_t kLength = 120;
+    blockHeader(at, 0x58, kLength);
+    at[12] = helper().m_curOutputGroupIdx;
+    CDeviceBase* device = deviceBase();
+    if (device == nullptr) {
+        return kLength;
+    }
+    std::map<SUUID, SProjectBasicInfo> projects;
+    device->GetProjectBasicInfos(projects);
+    at[13] = static_cast<uint8_t>(std::min<size_t>(projects.size(), 10));
+    SUUID current = device->GetCurrentProjectID();
+    std::memcpy(at + 40, &current, sizeof(current));
+    projectName(at + 56, device->GetProjectBasicInfo(current).project_name);
+    return kLength;
+}
+
+uint32_t CArmToFrontFrame0001::answer59(uint8_t* at)
+{
+    constexpr uint32_t kEntry = 88;
+    CDeviceBase* device = deviceBase();
+    std::vector<SProjectBasicInfo> projects;
+    if (device != nullptr) {
+        std::map<SUUID, SProjectBasicInfo> byId;
+        device->GetProjectBasicInfos(byId);
+        for (const auto& [id, info] : byId) {
+            projects.push_back(info);
+            projects.back().project_id = id;
+        }
+    }
+    // Newest first; the map order (ascending id) breaks ties.
+    std::stable_sort(projects.begin(), projects.end(), [](const SProjectBasicInfo& a, const SProjectBasicInfo& b) {
+        return modifyKey(a.modify_time) > modifyKey(b.modify_time);
+    });
+    size_t entries = std::min<size_t>(projects.size(), 10);
+    uint32_t length = kBlockHeader + static_cast<uint32_t>(entries) * kEntry;
+    blockHeader(at, 0x59, length);
+    at[12] = helper().m_curOutputGroupIdx;
+    at[13] = static_cast<uint8_t>(projects.size() & 0xFF);
+    for (size_t i = 0; i < entries; ++i) {
+        uint8_t* entry = at + kBlockHeader + i * kEntry;
+        std::memcpy(entry + 8, &projects[i].project_id, sizeof(SUUID));
+        projectName(entry + 24, projects[i].project_name);
+    }
+    return length;
+}
+
+uint32_t CArmToFrontFrame0001::answer46(uint8_t* at)
+{
+    uint8_t current = helper().m_curOutputGroupIdx;
+    auto group = current <= 1 ? outputGroup(current) : nullptr;
+    tagSPresetSceneCnt scenes;
+    if (group) {
+        scenes = group->GetPresetSceneCnt();
+    }
+    if (!group || 35 + 2 * scenes.list.size() > roomFrom(at)) {
+        blockHeader(at, 0x46, 0);
+        return kBlockHeader;
+    }
+    uint32_t valid = 0;
+    for (const auto& entry : scenes.list) {
+        if (entry.valid == 1) {
+            put16(at + 35 + 2 * valid, entry.id);
+            ++valid;
+        }
+    }
+    uint32_t length = 35 + 2 * valid;
+    blockHeader(at, 0x46, length);
+    at[12] = 1;
+    at[32] = current;
+    put16(at + 33, valid);
+    return length;
+}
+
+uint32_t CArmToFrontFrame0001::answer47(uint8_t*)
+{
+    return 0;
+}
+
+uint32_t CArmToFrontFrame0001::answer3d(uint8_t* at)
+{
+    constexpr uint32_t kRecord = 29;
+    uint32_t room = roomFrom(at);
+    uint32_t records = 0;
+    for (size_t index = 0; index < 2; ++index) {
+        auto group = outputGroup(index);
+        if (!group) {
+            continue;
+        }
+        if (kBlockHeader + (records + 1) * kRecord > room) {
+            break;
+        }
+        uint8_t* record = at + kBlockHeader + records * kRecord;
+        uint32_t bright = group->GetOGBright();
+        tagSOGColorTemperature temperature = group->GetOGColorTemperature();
+        tagSOGColorAdjust adjust = group->GetOGColorAdjust();
+        record[0] = static_cast<uint8_t>(index);
+        put16(record + 1, bright & 0xFFFF);
+        std::memcpy(record + 3, &temperature, sizeof(temperature));
+        put16(record + 12, group->GetOGBrightNits());
+        put16(record + 14, bright >> 16);
+        put16(record + 16, static_cast<uint16_t>(adjust.hue));
+        put16(record + 18, adjust.saturation);
+        put16(record + 20, static_cast<uint16_t>(adjust.brightCompensation));
+        put16(record + 22, adjust.contrast);
+        put16(record + 24, adjust.blackLevel);
+        ++records;
+    }
+    uint32_t length = kBlockHeader + records * kRecord;
+    blockHeader(at, 0x3D, length);
+    put32(at + 8, kRecord);
+    at[12] = static_cast<uint8_t>(records);
+    return length;
+}
+
+uint32_t CArmToFrontFrame0001::answer3f(uint8_t* at)
+{
+    constexpr uint32_t kRecord = 3;
+    uint32_t records = 0;
+    for (size_t index = 0; index < 2; ++index) {
+        auto group = outputGroup(index);
+        if (!group) {
+            continue;
+        }
+        uint16_t hdr = group->GetOGHdr();
+        uint8_t* record = at + kBlockHeader + records * kRecord;
+        record[0] = static_cast<uint8_t>(index);
+        record[1] = static_cast<uint8_t>(hdr & 0xFF);
+        record[2] = static_cast<uint8_t>(hdr >> 8);
+        ++records;
+    }
+    uint32_t length = kBlockHeader + records * kRecord;
+    blockHeader(at, 0x3F, length);
+    put32(at + 8, kRecord);
+    at[12] = static_cast<uint8_t>(records);
+    return length;
+}
+
+// Board blocks: the hardware model holds no boards yet, so each writes its
+// header with no records.
+uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
+{
+    blockHeader(at, 0x62, 0);
+    put32(at + 8, 6);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answer63(uint8_t* at)
+{
+    blockHeader(at, 0x63, kBlockHeader);
+    put32(at + 8, 2);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
+{
+    blockHeader(at, 0x02, kBlockHeader);
+    put32(at + 8, 28);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
+{
+    blockHeader(at, 0x07, kBlockHeader);
+    put32(at + 8, 32);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answerf0(uint8_t* at)
+{
+    blockHeader(at, 0xF0, kBlockHeader);
+    put32(at + 8, 32);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answera0(uint8_t* at)
+{
+    blockHeader(at, 0xA0, kBlockHeader);
+    put32(at + 8, 12);
+    return kBlockHeader;
+}
+
+uint32_t CArmToFrontFrame0001::answera1(uint8_t* at)
+{
+    blockHeader(at, 0xA1, kBlockHeader);
+    put32(at + 8, 12);
+    return kBlockHeader;
 }
 
 uint32_t CArmToFrontFrame0001::WriteData2FrontPanleBuffer(std::shared_ptr<_stFrameWrapper>& wrapper)
@@ -25,6 +443,7 @@ uint32_t CArmToFrontFrame0001::WriteData2FrontPanleBuffer(std::shared_ptr<_stFra
         return 0;
     }
     uint8_t* buffer = wrapper->data;
+    m_bufferEnd = buffer + kRoom;
     uint32_t position = 8;
     auto it = m_table.find(1);
     if (kRoom - position >= kMinRoom) {
@@ -36,6 +455,7 @@ uint32_t CArmToFrontFrame0001::WriteData2FrontPanleBuffer(std::shared_ptr<_stFra
             ++it;
         }
     }
+    m_bufferEnd = nullptr;
     buffer[0] = 0xF1;
     buffer[1] = 0x00;
     buffer[2] = 0;

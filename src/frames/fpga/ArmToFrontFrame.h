@@ -27,8 +27,34 @@ public:
     // Status table: key to (name, block writer).
     std::map<int, std::pair<std::string, BlockWriter>>& table() { return m_table; }
 
+    // Block writers: each takes the address where its block begins and
+    // returns the bytes it took.
+    uint32_t answer62(uint8_t* at);
+    uint32_t answer63(uint8_t* at);
+    uint32_t answer4a(uint8_t* at);
+    uint32_t answer60(uint8_t* at);
+    uint32_t answer67(uint8_t* at);
+    uint32_t answer61(uint8_t* at);
+    uint32_t answer66(uint8_t* at);
+    uint32_t answer4b(uint8_t* at);
+    uint32_t answer58(uint8_t* at);
+    uint32_t answer59(uint8_t* at);
+    uint32_t answer02(uint8_t* at);
+    uint32_t answer46(uint8_t* at);
+    uint32_t answer47(uint8_t* at);
+    uint32_t answer07(uint8_t* at);
+    uint32_t answer3d(uint8_t* at);
+    uint32_t answerf0(uint8_t* at);
+    uint32_t answer3f(uint8_t* at);
+    uint32_t answera0(uint8_t* at);
+    uint32_t answera1(uint8_t* at);
+
 private:
+    // Bytes of the frame buffer left from the address on.
+    uint32_t roomFrom(const uint8_t* at) const;
+
     std::map<int, std::pair<std::string, BlockWriter>> m_table;
+    const uint8_t* m_bufferEnd = nullptr;
 };
 
 // The front panel's key lock frame (command 0x0040).
