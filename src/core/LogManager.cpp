@@ -65,8 +65,9 @@ void CLogRelaySink::sink_it_(const spdlog::details::log_msg& msg)
 
 CLogManager::CLogManager() : CLogManager(kRelayPort) {}
 
-CLogManager::CLogManager(int32_t port) : CUdpServer(port)
+CLogManager::CLogManager(int32_t port) : CUdpServer(port, false)
 {
+    createUdpServer();
     // The sink sends to the port the relay really bound.
     uint16_t bound = waitForBind(std::chrono::seconds(5));
     if (bound == 0) {
@@ -74,6 +75,7 @@ CLogManager::CLogManager(int32_t port) : CUdpServer(port)
         bound = static_cast<uint16_t>(port);
     }
     createLogger(LOCAL_HOST, bound);
+    m_ready.store(true, std::memory_order_release);
 }
 
 CLogManager::~CLogManager()
@@ -118,6 +120,10 @@ std::string CLogManager::relayedLine(const uint8_t* data, int32_t len)
 void CLogManager::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd, const sockaddr_in& sender)
 {
     if (!isInChannel(fd) || data == nullptr || len <= 0) {
+        return;
+    }
+    if (!m_ready.load(std::memory_order_acquire)) {
+        spdlog::debug("{}/{} relay not ready, datagram dropped", m_className, "udpMessageReceived");
         return;
     }
     sockaddr_in own = m_sink ? m_sink->localAddress() : sockaddr_in{};

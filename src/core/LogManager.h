@@ -57,8 +57,7 @@ public:
 private:
     std::shared_ptr<spdlog::logger> m_logger;
     std::shared_ptr<CLogRelaySink> m_sink;
+    // Set once the logger and its sink exist; datagrams before it are dropped.
+    std::atomic<bool> m_ready{false};
     std::string m_className = "CLogManager";
 };
-
-// Receiving-card logger; never created by the service.
-class CXLogger;

@@ -27,9 +27,13 @@ void udpStopCallback(evutil_socket_t, short, void* arg) { event_base_loopbreak(s
 
 }  // namespace
 
-CUdpServer::CUdpServer(int32_t port) : m_port(static_cast<uint16_t>(port)), m_name("CUdpServer")
+CUdpServer::CUdpServer(int32_t port) : CUdpServer(port, true) {}
+
+CUdpServer::CUdpServer(int32_t port, bool start) : m_port(static_cast<uint16_t>(port)), m_name("CUdpServer")
 {
-    createUdpServer();
+    if (start) {
+        createUdpServer();
+    }
 }
 
 CUdpServer::~CUdpServer() { stopThread(); }

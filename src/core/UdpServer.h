@@ -54,6 +54,11 @@ public:
     // Read-event body; public for the libevent callback.
     void onReadable(int fd);
 
+protected:
+    // Derived servers start the thread themselves (createUdpServer) once
+    // they are fully built, so no datagram reaches the base handler.
+    CUdpServer(int32_t port, bool start);
+
 private:
     void stopThread();
 

@@ -1,9 +1,15 @@
 #include "miravo/CActivePushToHostThread.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <spdlog/spdlog.h>
+
+#include "core/CenterManager.h"
+#include "core/DataManager.h"
+#include "core/libevent.h"
+#include "miravo/CActivePushToHost.h"
 
 namespace {
 void workerThreadFn(void* arg)
@@ -12,6 +18,9 @@ void workerThreadFn(void* arg)
         static_cast<CActivePushToHostThread*>(arg)->ActivePushToHost();
     }
 }
+
+// Interface source every TCP connection starts with.
+constexpr tagEInterfaceSource kDesktopSource = 255;
 } // namespace
 
 CActivePushToHostThread::CActivePushToHostThread() { setWork(workerThreadFn, this); }
@@ -19,27 +28,48 @@ CActivePushToHostThread::CActivePushToHostThread() { setWork(workerThreadFn, thi
 CActivePushToHostThread::~CActivePushToHostThread()
 {
     SetExit();
+    {
+        // Taken so the worker is either before its check or waiting.
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
     m_cond.notify_all();
     Stop();
+    spdlog::info("CActivePushToHostThread thread destroyed");
+}
+
+std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Re-checked now and then, so a plain Stop() also ends the wait.
+    while (isRunning() && m_frames.empty()) {
+        m_cond.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    std::vector<SPushToHostFrame> frames;
+    frames.swap(m_frames);
+    return frames;
 }
 
 void CActivePushToHostThread::ActivePushToHost()
 {
-    SPushToHostFrame frame;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait_for(lock, std::chrono::milliseconds(100), [this] { return !isRunning() || !m_frames.empty(); });
-        if (m_frames.empty()) {
-            return;
-        }
-        frame = std::move(m_frames.front());
-        m_frames.pop_front();
+    std::vector<SPushToHostFrame> records = getPushFrames();
+    if (records.empty()) {
+        return;
     }
-    // The framing towards the desktop application's connection comes with
-    // the answer builders; until then the notification ends here.
-    spdlog::debug("CActivePushToHostThread/ActivePushToHost notification 0x{:06x} of {} bytes not sent", frame.id,
-                  frame.data.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost(std::move(records));
+    bufferevent* bev = CLibevent::getInstance()->getTcpClientContextBev(kDesktopSource);
+    if (bev == nullptr) {
+        return;
+    }
+    CDataManager* data = CCenterManager::getInstance()->getDataManager();
+    for (auto& frame : frames) {
+        frame->channelType = FrameChannelType_HTA_LAN;
+        std::memcpy(frame->peer, &bev, sizeof(bev));
+        frame->debug = "ActivePushToHost";
+        if (data != nullptr) {
+            data->setOutputFrame(frame);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
@@ -48,22 +78,13 @@ void CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back(frame);
     }
-    m_cond.notify_all();
+    spdlog::debug("{}/{} notification 0x{:06x} of {} bytes queued", m_className, "setPushParams", frame.id,
+                  frame.data.size());
+    m_cond.notify_one();
 }
 
 size_t CActivePushToHostThread::pendingCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.size();
-}
-
-bool CActivePushToHostThread::takePushParams(SPushToHostFrame& frame)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_frames.empty()) {
-        return false;
-    }
-    frame = std::move(m_frames.front());
-    m_frames.pop_front();
-    return true;
 }

@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/libevent.h"
+#include "miravo/CmiravoOptLog.h"
 #include "storage/CMiravoAuxiliary.h"
 
 #include "core/ValueTypes.h"
@@ -17,7 +18,7 @@
 #define BEXON_HAS_DEVICE_MODEL 1
 #endif
 
-CMiravoHelper::CMiravoHelper()
+CMiravoHelper::CMiravoHelper() : m_optLog(std::make_unique<CmiravoOptLog>())
 {
 #ifdef BEXON_HAS_DEVICE_MODEL
     m_pDeviceBase = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);

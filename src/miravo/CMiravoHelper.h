@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 class CDeviceBase;
+class CmiravoOptLog;
 
 // Operations of the desktop application's requests on the device model.
 class CMiravoHelper {
@@ -15,6 +17,8 @@ public:
     CMiravoHelper& operator=(const CMiravoHelper&) = delete;
 
     CDeviceBase* getDeviceBase() const { return m_pDeviceBase; }
+    // Record of the application's operations.
+    CmiravoOptLog* getOptLog() const { return m_optLog.get(); }
 
     // Stage 1: first start-up stage finished; stage 0: the second.
     void InitFinished(int stage);
@@ -27,6 +31,7 @@ public:
 
 private:
     CDeviceBase* m_pDeviceBase = nullptr;
+    std::unique_ptr<CmiravoOptLog> m_optLog;
     std::atomic<bool> m_firstStage{false};
     std::atomic<bool> m_secondStage{false};
     std::mutex m_markerMutex;

@@ -29,6 +29,9 @@
 #include "core/net/NetTestSupport.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "core/CenterManager.h"
+#include "core/ThreadManager.h"
+#include "miravo/CActivePushToHostThread.h"
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -368,6 +371,36 @@ TEST_F(TcpServerTest, UnknownConnectionIsNotSentTo)
     size_t before = g_env->log->count("tcp-life sendDataToHost interfaceInfo not valid");
     CLibevent::getInstance()->sendData(answer);
     EXPECT_EQ(g_env->log->count("tcp-life sendDataToHost interfaceInfo not valid"), before + 1);
+}
+
+TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
+{
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sync(fd);
+    sync(other);
+    for (int i = 0; i < 500 && CLibevent::getInstance()->getAllTcpClientContextBev(255).size() != 2; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), 2u);
+    CActivePushToHostThread* push = nullptr;
+    for (int i = 0; i < 1000 && push == nullptr; ++i) {
+        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(push, nullptr);
+
+    SPushToHostFrame note;
+    note.id = 0x010a01;
+    note.data = {0x42};
+    push->setPushParams(note);
+    const Bytes expected{0xF6, 0, 0, 20, 0, 0, 0, 0, 3, 0x01, 0x0A, 0x01, 0, 0, 1, 0, 0, 0, 0x42,
+                         static_cast<uint8_t>(0xF6 + 20 + 3 + 0x01 + 0x0A + 0x01 + 1 + 0x42)};
+    Bytes first = recvBytes(fd, expected.size(), 2000);
+    Bytes second = recvBytes(other, expected.size(), first.empty() ? 2000 : 200);
+    EXPECT_TRUE(first.empty() != second.empty()) << "exactly one connection receives it";
+    EXPECT_EQ(first.empty() ? second : first, expected);
+    ::close(other);
 }
 
 TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)

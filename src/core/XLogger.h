@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace spdlog {
+class logger;
+}
+
+// Console-and-file logger for byte dumps.
+class CXLogger {
+public:
+    CXLogger(const std::string& loggerName, const std::string& fileName, int32_t maxSize, int32_t maxFiles);
+    ~CXLogger();
+    CXLogger(const CXLogger&) = delete;
+    CXLogger& operator=(const CXLogger&) = delete;
+
+    // Logs the bytes at debug level, 16 to a row: " 0x<row>:  xx xx ...".
+    void printBuffer(const uint8_t* data, int32_t len);
+    // Null when the sinks could not be made.
+    spdlog::logger* getLogger() const { return m_logger.get(); }
+
+    static std::string formatRow(const uint8_t* data, size_t count);
+
+private:
+    std::unique_ptr<spdlog::logger> m_logger;
+    std::string m_className = "CXLogger";
+};

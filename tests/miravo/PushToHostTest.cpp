@@ -1,0 +1,140 @@
+// Push frames of notifications and the push thread without a desktop
+// connection.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "core/TestHome.h"
+#include "miravo/CActivePushToHost.h"
+#include "miravo/CActivePushToHostThread.h"
+#include "miravo/CmiravoOptLog.h"
+
+namespace {
+
+SPushToHostFrame record(uint32_t id, size_t size)
+{
+    SPushToHostFrame r;
+    r.id = id;
+    r.data.resize(size);
+    for (size_t i = 0; i < size; ++i) {
+        r.data[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    return r;
+}
+
+uint16_t u16(const FrameWrapperPtr& f, size_t offset)
+{
+    return static_cast<uint16_t>(f->data[offset] | (f->data[offset + 1] << 8));
+}
+
+} // namespace
+
+TEST(ActivePushToHost, ChunksOfNotifications)
+{
+    struct Case {
+        size_t size;
+        std::vector<size_t> payloads;
+    };
+    const Case cases[] = {
+        {1, {1}},
+        {32767, {32767}},
+        {32768, {32768, 0}},
+        {70000, {32768, 32768, 4464}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SPushToHostFrame in = record(0x010a01, c.size);
+        auto frames = CActivePushToHost().activePushToHost({in});
+        ASSERT_EQ(frames.size(), c.payloads.size());
+        size_t offset = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const auto& f = frames[i];
+            const size_t payload = c.payloads[i];
+            ASSERT_EQ(f->bufferSize, static_cast<int64_t>(payload + 19));
+            EXPECT_EQ(f->data[0], 0xF6);
+            EXPECT_EQ(u16(f, 3), payload + 19);
+            EXPECT_EQ(f->data[8], 3);
+            EXPECT_EQ(f->data[9], 0x01);
+            EXPECT_EQ(f->data[10], 0x0A);
+            EXPECT_EQ(f->data[11], 0x01);
+            EXPECT_EQ(u16(f, 14), frames.size());
+            EXPECT_EQ(u16(f, 16), i);
+            for (size_t b : {1, 2, 5, 6, 7, 12, 13}) {
+                EXPECT_EQ(f->data[b], 0) << b;
+            }
+            EXPECT_TRUE(std::equal(f->data + 18, f->data + 18 + payload, in.data.begin() + offset));
+            uint8_t sum = 0;
+            for (size_t b = 0; b < payload + 18; ++b) {
+                sum = static_cast<uint8_t>(sum + f->data[b]);
+            }
+            EXPECT_EQ(f->data[payload + 18], sum);
+            offset += payload;
+        }
+        EXPECT_EQ(offset, c.size);
+    }
+}
+
+TEST(ActivePushToHost, EmptyRecordsGiveNoFrameAndOrderIsKept)
+{
+    auto frames = CActivePushToHost().activePushToHost({record(0x000001, 0), record(0x000002, 3), record(0x000003, 2)});
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0]->data[11], 0x02);
+    EXPECT_EQ(frames[1]->data[11], 0x03);
+}
+
+TEST(ActivePushToHostThread, QueueIsTakenInOrderAndDroppedWithoutConnection)
+{
+    CActivePushToHostThread thread;
+    thread.setPushParams(record(0x010601, 4));
+    thread.setPushParams(record(0x010602, 4));
+    auto taken = thread.getPushFrames();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].id, 0x010601u);
+    EXPECT_EQ(taken[1].id, 0x010602u);
+
+    // No desktop connection: the step consumes the queue and sends nothing.
+    thread.Start();
+    thread.setPushParams(record(0x010603, 4));
+    for (int i = 0; i < 1000 && thread.pendingCount() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(thread.pendingCount(), 0u);
+    thread.Stop();
+    thread.setPushParams(record(0x010604, 1));
+    EXPECT_EQ(thread.getPushFrames().size(), 1u) << "a stopped thread returns what is queued";
+}
+
+TEST(ActivePushToHostThread, StopWakesAnIdleThread)
+{
+    auto thread = std::make_unique<CActivePushToHostThread>();
+    thread->Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    thread.reset();  // must not hang on the empty queue
+    SUCCEED();
+}
+
+TEST(OperationLog, WritesMiravoLogInTheLogFolder)
+{
+    TestHome::path();
+    std::string path;
+    {
+        CmiravoOptLog log;
+        ASSERT_NE(log.getLogger(), nullptr);
+        EXPECT_EQ(log.getLogger()->name(), "Miravo Operation");
+        path = log.filePath();
+        EXPECT_EQ(std::filesystem::path(path).filename(), "miravo.log");
+        EXPECT_EQ(path.rfind(TestHome::path().string(), 0), 0u) << path;
+        log.getLogger()->info("operation record");
+        log.getLogger()->debug("below info");
+        log.getLogger()->flush();
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Miravo Operation] [info] operation record"), std::string::npos) << text;
+    EXPECT_EQ(text.find("below info"), std::string::npos);
+}
