@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -76,6 +77,18 @@ void projectName(uint8_t* at, const std::string& utf8)
 {
     std::string text = CCharConvert::Utf8ToGbk(utf8.c_str());
     std::memcpy(at, text.data(), std::min<size_t>(text.size(), 63));
+}
+
+// Distinct board types of the present input boards, in model order.
+std::vector<uint8_t> presentInputBoardTypes()
+{
+    std::vector<uint8_t> types;
+    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        if (std::find(types.begin(), types.end(), board->GetBoardType()) == types.end()) {
+            types.push_back(board->GetBoardType());
+        }
+    }
+    return types;
 }
 
 uint64_t modifyKey(const SDDateTime& t)
@@ -385,8 +398,6 @@ uint32_t CArmToFrontFrame0001::answer3f(uint8_t* at)
     return length;
 }
 
-// Board blocks: the hardware model holds no boards yet, so each writes its
-// header with no records.
 uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
 {
     blockHeader(at, 0x62, 0);
@@ -396,25 +407,118 @@ uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
 
 uint32_t CArmToFrontFrame0001::answer63(uint8_t* at)
 {
-    blockHeader(at, 0x63, kBlockHeader);
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    std::vector<uint8_t> types = presentInputBoardTypes();
+    uint32_t room = roomFrom(at);
+    uint32_t length = kBlockHeader;
+    for (uint8_t type : types) {
+        auto* board = dynamic_cast<CInputBoardSimulator*>(model->getSubBoardSimulator(0xFFFF, type, 1));
+        if (board == nullptr) {
+            continue;
+        }
+        std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
+        size_t count = ports.size() & 0xFF;
+        uint32_t need = 8 + 2 * static_cast<uint32_t>(count);
+        if (length + need > room) {
+            break;
+        }
+        uint8_t* entry = at + length;
+        entry[0] = type;
+        entry[1] = static_cast<uint8_t>(count);
+        for (size_t i = 0; i < count; ++i) {
+            entry[8 + 2 * i] = ports[i]->GetPortType();
+            entry[9 + 2 * i] = ports[i]->GetPortIdx();
+        }
+        length += need;
+    }
+    blockHeader(at, 0x63, length);
     put32(at + 8, 2);
-    return kBlockHeader;
+    at[12] = static_cast<uint8_t>(types.size());
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
 {
-    blockHeader(at, 0x02, kBlockHeader);
-    put32(at + 8, 28);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 28;
+    uint32_t room = roomFrom(at);
+    uint32_t records = 0;
+    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
+        size_t count = ports.size() & 0xFF;
+        if (kBlockHeader + (records + count) * kRecord > room) {
+            break;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* record = at + kBlockHeader + (records + i) * kRecord;
+            put16(record, board->GetSlot());
+            record[2] = board->GetBoardType();
+            record[4] = ports[i]->GetPortType();
+            record[5] = ports[i]->GetPortIdx();
+            CVideoSource* source = ports[i]->getVideoSource();
+            if (source == nullptr) {
+                continue;
+            }
+            tagSVibEachSignalInfo signal = source->GetSignalInfo();
+            record[6] = signal.signal & 0x01;
+            record[7] = signal.interfaceCode;
+            // Byte 8 (low delay, grey-range extension) is not held by the video source yet.
+            put16(record + 13, signal.width);
+            put16(record + 15, signal.height);
+            // Times 100 in single precision, cut toward zero; kept inside the i16 range.
+            float rate = signal.frameRate * 100.0f;
+            rate = std::isnan(rate) ? 0.0f : std::clamp(rate, -32768.0f, 32767.0f);
+            put16(record + 21, static_cast<uint16_t>(static_cast<int16_t>(rate)));
+            record[23] = signal.format;
+        }
+        records += static_cast<uint32_t>(count);
+    }
+    uint32_t length = kBlockHeader + records * kRecord;
+    blockHeader(at, 0x02, length);
+    put32(at + 8, kRecord);
+    put16(at + 12, records);
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
 {
-    blockHeader(at, 0x07, kBlockHeader);
-    put32(at + 8, 32);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 32;
+    uint32_t room = roomFrom(at);
+    uint32_t ports = 0;
+    uint32_t records = 0;
+    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        std::vector<CInputPortSimulator*> list = board->getInputPortSimulators();
+        size_t count = list.size() & 0xFF;
+        uint32_t withSource = 0;
+        for (size_t i = 0; i < count; ++i) {
+            withSource += list[i]->getVideoSource() != nullptr ? 1 : 0;
+        }
+        if (kBlockHeader + (records + withSource) * kRecord > room) {
+            break;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (list[i]->getVideoSource() == nullptr) {
+                continue;
+            }
+            uint8_t* record = at + kBlockHeader + records * kRecord;
+            put16(record, board->GetSlot());
+            record[2] = board->GetBoardType();
+            record[4] = list[i]->GetPortType();
+            record[5] = list[i]->GetPortIdx();
+            // Brightness, colour temperature and colour adjust (6..30) are not
+            // held by the video source yet.
+            ++records;
+        }
+        ports += static_cast<uint32_t>(count);
+    }
+    uint32_t length = kBlockHeader + records * kRecord;
+    blockHeader(at, 0x07, length);
+    put32(at + 8, kRecord);
+    put16(at + 12, ports);
+    return length;
 }
 
+// The boards hold no chip version records and the model has no output boards
+// yet: the version and output-port blocks carry their headers only.
 uint32_t CArmToFrontFrame0001::answerf0(uint8_t* at)
 {
     blockHeader(at, 0xF0, kBlockHeader);

@@ -436,3 +436,72 @@ TEST_F(FrontPanelStatus, ProjectBlocks)
     device->SetProjectBasicInfos(saved);
     device->SetCurrentProjectID(savedCurrent);
 }
+
+TEST_F(FrontPanelStatus, InputBoardBlocks)
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* first = dynamic_cast<CInputBoardSimulator*>(
+        model->createSubBoardSimulator(3, 0x21, EBoardSet_VideoInputBoard, 1));
+    auto* second = dynamic_cast<CInputBoardSimulator*>(
+        model->createSubBoardSimulator(4, 0x21, EBoardSet_VideoInputBoard, 1));
+    auto* absent = dynamic_cast<CInputBoardSimulator*>(
+        model->createSubBoardSimulator(5, 0x22, EBoardSet_VideoInputBoard, 0));
+    ASSERT_TRUE(first && second && absent);
+    const float rates[] = {60.0f, 59.94f, 23.976f};
+    for (uint8_t i = 0; i < 3; ++i) {
+        CInputPortSimulator* port = first->CreateInputPortSimulator(static_cast<uint8_t>(0x10 + i), i, 0, 0);
+        tagSVibEachSignalInfo signal;
+        signal.signal = 1;
+        signal.interfaceCode = 2;
+        signal.width = 1920;
+        signal.height = 1080;
+        signal.frameRate = rates[i];
+        signal.format = 0x05;
+        port->getVideoSource()->SetSignalInfo(signal);
+    }
+    second->CreateInputPortSimulator(0x30, 7, 0, 0);
+    absent->CreateInputPortSimulator(0x31, 0, 0, 0);
+
+    std::vector<uint8_t> f = buildFrame();
+    auto blocks = splitBlocks(f);
+
+    // 0x63: one type among the present boards, its first board's ports.
+    const Block* types = find(blocks, 0x63);
+    EXPECT_EQ(types->length, 32u + 8u + 6u);
+    EXPECT_EQ(u32At(f, types->at + 8), 2u);
+    EXPECT_EQ(f[types->at + 12], 1);
+    const uint8_t entry[] = {0x21, 3, 0, 0, 0, 0, 0, 0, 0x10, 0, 0x11, 1, 0x12, 2};
+    EXPECT_EQ(std::memcmp(f.data() + types->at + 32, entry, sizeof(entry)), 0);
+
+    // 0x02: one record per port of the present boards.
+    const Block* signals = find(blocks, 0x02);
+    EXPECT_EQ(signals->length, 32u + 4u * 28u);
+    EXPECT_EQ(u16At(f, signals->at + 12), 4u);
+    const uint32_t expected[] = {6000, 5994, 2397};
+    for (int i = 0; i < 3; ++i) {
+        size_t r = signals->at + 32 + 28 * i;
+        EXPECT_EQ(u16At(f, r), 3u);
+        EXPECT_EQ(f[r + 2], 0x21);
+        EXPECT_EQ(f[r + 4], 0x10 + i);
+        EXPECT_EQ(f[r + 5], i);
+        EXPECT_EQ(f[r + 6], 1);
+        EXPECT_EQ(f[r + 7], 2);
+        EXPECT_EQ(u16At(f, r + 13), 1920u);
+        EXPECT_EQ(u16At(f, r + 15), 1080u);
+        EXPECT_EQ(u16At(f, r + 21), expected[i]) << rates[i];
+        EXPECT_EQ(f[r + 23], 0x05);
+    }
+    EXPECT_EQ(u16At(f, signals->at + 32 + 28 * 3), 4u);
+    EXPECT_EQ(f[signals->at + 32 + 28 * 3 + 5], 7);
+
+    // 0x07: every port has a video source.
+    const Block* colour = find(blocks, 0x07);
+    EXPECT_EQ(colour->length, 32u + 4u * 32u);
+    EXPECT_EQ(u16At(f, colour->at + 12), 4u);
+    EXPECT_EQ(f[colour->at + 32 + 32 * 3 + 4], 0x30);
+
+    model->DeleteSubBoardSimulator(3, 0);
+    model->DeleteSubBoardSimulator(4, 0);
+    model->DeleteSubBoardSimulator(5, 0);
+    EXPECT_TRUE(model->getInputBoardSimulators(0).empty());
+}
