@@ -7,6 +7,8 @@
 #include <spdlog/spdlog.h>
 
 #include "core/libevent.h"
+#include "miravo/CMiravoTrans.h"
+#include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
 #include "storage/CMiravoAuxiliary.h"
 
@@ -79,10 +81,13 @@ std::string CMiravoHelper::readyMarkerPath()
 
 void CMiravoHelper::InitParamInfo()
 {
-    // The copy of the hardware model and the push of the settings follow
-    // once their translators exist.
+    // Both translators hold only the device pointer.
+    CTrans2Miravo trans2Miravo(m_pDeviceBase);
     spdlog::info("InitParamInfo InitParamToMiravo");
+    trans2Miravo.InitParamToMiravo();
+    CMiravoTrans miravoTrans(m_pDeviceBase);
     spdlog::info("InitParamInfo SetParamInfoToProcessor");
+    miravoTrans.SetParamInfoToProcessor();
 }
 
 bool CMiravoHelper::isInitFinished(int stage) const

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "device/CDeviceBase.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoTrans.h"
+#include "miravo/CTrans2Miravo.h"
+
+namespace {
+
+const auto& g_home = TestHome::path();
+
+CBasicData* basic()
+{
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper.getBasicData();
+}
+
+CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
+
+tagSDeviceName nameRecord(const std::string& text)
+{
+    tagSDeviceName record;
+    std::memcpy(record.name, text.data(), std::min(text.size(), sizeof(record.name)));
+    return record;
+}
+
+tagSNetworkSetting network(uint8_t dhcp, std::vector<uint8_t> ip, std::vector<uint8_t> mask, std::vector<uint8_t> gateway,
+                           uint16_t port)
+{
+    tagSNetworkSetting setting;
+    setting.dhcp = dhcp;
+    for (int i = 0; i < 4; ++i) {
+        setting.ip[i] = ip[i];
+        setting.mask[i] = mask[i];
+        setting.gateway[i] = gateway[i];
+    }
+    setting.tcpPort = port;
+    return setting;
+}
+
+// Restores the hardware model's device-wide data and output groups.
+class InitParamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(device(), nullptr);
+        m_network = basic()->GetDeviceNetWork();
+        m_name = basic()->GetDeviceName();
+        m_groups = CDeviceSimulator::m_helper.m_outputGroups;
+        m_groupIdx = CDeviceSimulator::m_helper.m_curOutputGroupIdx;
+    }
+    void TearDown() override
+    {
+        basic()->SetDeviceNetwork(m_network);
+        basic()->SetDeviceName(m_name);
+        CDeviceSimulator::m_helper.m_outputGroups = m_groups;
+        CDeviceSimulator::m_helper.m_curOutputGroupIdx = m_groupIdx;
+    }
+
+    tagSNetworkSetting m_network;
+    tagSDeviceName m_name;
+    std::vector<std::shared_ptr<COutputGroup>> m_groups;
+    uint8_t m_groupIdx = 0;
+};
+
+struct NetworkCase {
+    tagSNetworkSetting setting;
+    SNetworkControl expected;
+};
+
+TEST_F(InitParamTest, NetworkSettingReachesDeviceInHostOrder)
+{
+    const std::vector<NetworkCase> cases = {
+        {network(0, {192, 168, 0, 10}, {255, 255, 255, 0}, {192, 168, 0, 1}, 9999),
+         {false, 0xC0A8000Au, 0xFFFFFF00u, 0xC0A80001u, 9999}},
+        {network(1, {10, 1, 2, 3}, {255, 0, 0, 0}, {10, 0, 0, 254}, 10000),
+         {true, 0x0A010203u, 0xFF000000u, 0x0A0000FEu, 10000}},
+        {network(7, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0xFFFF), {true, 0, 0, 0, 0xFFFF}},
+    };
+    for (const auto& c : cases) {
+        basic()->SetDeviceNetwork(c.setting);
+        CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+        SNetworkControl got = device()->GetNetworkControl();
+        EXPECT_EQ(got.bDHCP, c.expected.bDHCP);
+        EXPECT_EQ(got.uiIPAddress, c.expected.uiIPAddress);
+        EXPECT_EQ(got.uiSubnetMask, c.expected.uiSubnetMask);
+        EXPECT_EQ(got.uiDefaultGateway, c.expected.uiDefaultGateway);
+        EXPECT_EQ(got.uiTcpPort, c.expected.uiTcpPort);
+    }
+}
+
+TEST_F(InitParamTest, DeviceNameReachesDevice)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Stage left", "Stage left"},
+        {std::string(64, 'N'), std::string(64, 'N')},  // all 64 bytes, no terminator
+        {"", ""},
+    };
+    for (const auto& [stored, expected] : cases) {
+        basic()->SetDeviceName(nameRecord(stored));
+        CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+        EXPECT_EQ(device()->GetProcessorName(), expected);
+    }
+    // Bytes after a zero byte are kept, the zero bytes are dropped.
+    tagSDeviceName gap = nameRecord("ab");
+    gap.name[5] = 'c';
+    basic()->SetDeviceName(gap);
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    EXPECT_EQ(device()->GetProcessorName(), "abc");
+}
+
+TEST_F(InitParamTest, ProcessorTypeAndMacText)
+{
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    EXPECT_EQ(device()->GetProcessorType(), PROCESSOR::ProcType_Kestin);
+    // The interface query gives no MAC bytes: six zero groups.
+    EXPECT_EQ(device()->GetProcessorMACAddr(), "00-00-00-00-00-00");
+}
+
+TEST_F(InitParamTest, LogLinesInOrder)
+{
+    LogCapture capture;
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    auto lines = capture.lines();
+    auto find = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string line = lines[i];
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+                line.pop_back();
+            }
+            if (line == text) {
+                return static_cast<long>(i);
+            }
+        }
+        return -1L;
+    };
+    long copy = find("InitParamInfo InitParamToMiravo");
+    long push = find("InitParamInfo SetParamInfoToProcessor");
+    ASSERT_GE(copy, 0);
+    ASSERT_GE(push, 0);
+    EXPECT_LT(copy, push);
+    EXPECT_EQ(capture.count("InitParamInfo InitParamToMiravo"), 1u);
+    EXPECT_EQ(capture.count("InitParamInfo SetParamInfoToProcessor"), 1u);
+}
+
+TEST_F(InitParamTest, EmptyHardwareModelDoesNotCrash)
+{
+    basic()->SetDeviceNetwork(tagSNetworkSetting{});
+    basic()->SetDeviceName(tagSDeviceName{});
+    CDeviceSimulator::m_helper.m_outputGroups.clear();
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    EXPECT_EQ(device()->GetProcessorName(), "");
+    EXPECT_EQ(device()->GetNetworkControl().uiIPAddress, 0u);
+
+    // An in-use index past the list, and a null entry.
+    CDeviceSimulator::m_helper.m_outputGroups = {nullptr};
+    CDeviceSimulator::m_helper.m_curOutputGroupIdx = 3;
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    CDeviceSimulator::m_helper.m_curOutputGroupIdx = 0;
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+}
+
+TEST(InitParamNoDevice, CopyAndPushWithoutDeviceModel)
+{
+    CTrans2Miravo copy(nullptr);
+    copy.InitParamToMiravo();
+    CMiravoTrans push(nullptr);
+    push.SetParamInfoToProcessor();
+    EXPECT_EQ(push.CalcUsedCabinetMaxBrightness(), 0u);
+}
+
+TEST(Trans2MiravoConvert, MacText)
+{
+    CTrans2Miravo trans(nullptr);
+    const uint8_t six[6] = {0x00, 0x1A, 0x2b, 0xFF, 0x09, 0x10};
+    const uint8_t seven[7] = {1, 2, 3, 4, 5, 6, 0xAB};
+    struct Case {
+        const uint8_t* bytes;
+        uint8_t count;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {six, 6, "00-1a-2b-ff-09-10"},
+        {six, 3, "00-1a-2b-"},
+        {seven, 7, "01-02-03-04-05-06ab"},
+        {six, 0, ""},
+        {nullptr, 6, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trans.TransMACAddr(c.bytes, c.count), c.text);
+    }
+}
+
+}  // namespace
