@@ -221,5 +221,5 @@ TEST(SignalTypeNames, Table)
     for (const auto& c : cases) {
         EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(c.first), c.second) << c.first;
     }
-    EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(19).rfind("unknown", 0), 0u);
+    EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(19), "ErrorType");
 }
