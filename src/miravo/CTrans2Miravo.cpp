@@ -1,12 +1,16 @@
 #include "miravo/CTrans2Miravo.h"
 
 #include <cstdio>
+#include <vector>
+
+#include <spdlog/spdlog.h>
 
 #include "core/PublicFunction.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
 
 namespace {
 // Processor model value of this build.
@@ -24,12 +28,61 @@ CBasicData* basicData()
     CDeviceSimulator::getInstance();
     return CDeviceSimulator::m_helper.getBasicData();
 }
+
+// Added to the output frame rate before the device stores it.
+constexpr float kVsyncFrameRateOffset = 0.000009f;
+
+// The current vsync source record: kind, u16 slot, board type, 0, port type,
+// port index, f32 source frequency.
+struct SCurVsyncSource {
+    uint8_t kind = 0;
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint8_t portType = 0;
+    uint8_t portIdx = 0;
+};
+
+SCurVsyncSource curVsyncSource(const tagSVsyncInfoCurVsyncSource& record)
+{
+    SCurVsyncSource source;
+    source.kind = record.data[0];
+    source.slot = static_cast<uint16_t>(record.data[1] | (record.data[2] << 8));
+    source.boardType = record.data[3];
+    source.portType = record.data[5];
+    source.portIdx = record.data[6];
+    return source;
+}
+
+SReferenceInStatus referenceIn(const tagSVsyncInfo& vsync)
+{
+    SReferenceInStatus status;
+    status.bConnected = vsync.genlock.present != 0;
+    status.dFrameRate = static_cast<double>(vsync.genlock.frameRate);
+    return status;
+}
+
+SSignalMask signalMask(const CInputBoardSimulator& board, const CInputPortSimulator& port)
+{
+    SSignalMask mask;
+    mask.slotNum = board.GetSlot();
+    mask.boardType = board.GetBoardType();
+    mask.sameBoardIndex = 0;
+    mask.sourceIndex = port.GetPortIdx();
+    mask.eSignalType = CTrans2Miravo::TransSignalType(port.GetPortType());
+    return mask;
+}
+
+std::vector<CInputBoardSimulator*> presentInputBoards()
+{
+    return CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
+}
 }  // namespace
 
 CTrans2Miravo::CTrans2Miravo(CDeviceBase* device) : m_pDeviceBase(device) {}
 
 void CTrans2Miravo::InitParamToMiravo()
 {
+    SetInputSignalInfos();
     LoadCabinetGamutFromFile();
     SetRealParamInfo();
 }
@@ -39,7 +92,43 @@ void CTrans2Miravo::SetRealParamInfo()
     SetProcessorType();
     SetProcessorMACAddr();
     SetNetworkControl();
+    SetGenlockInfo();
+    SetProcessorVsyncFrameRate();
+    SetCurGenlockinfo();
+    SetSignalConnected();
     SetPrcName();
+}
+
+void CTrans2Miravo::SetInputSignalInfos()
+{
+    std::vector<CInputBoardSimulator*> boards = presentInputBoards();
+    spdlog::info("SetInputSignalInfos lst size = {}", boards.size());
+    if (CMiravoBase::getInstance()->getHelper() == nullptr) {
+        spdlog::error("MiravoHelp is nullptr {} {}", __FILE__, __LINE__);
+        return;
+    }
+    std::vector<SInputSignal> signals;
+    for (CInputBoardSimulator* board : boards) {
+        if (board == nullptr) {
+            continue;
+        }
+        std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
+        spdlog::info("SetInputSignalInfos ips size = {}", ports.size());
+        for (CInputPortSimulator* port : ports) {
+            if (port == nullptr) {
+                continue;
+            }
+            // The record's defaults are the values before the first report:
+            // 1920 x 1080 at 60 Hz, neutral colour settings.
+            SInputSignal signal;
+            signal.mask = signalMask(*board, *port);
+            signal.bConnected = true;
+            signals.push_back(signal);
+        }
+    }
+    if (m_pDeviceBase != nullptr) {
+        m_pDeviceBase->SetInputSignalInfos(signals);
+    }
 }
 
 void CTrans2Miravo::SetProcessorType()
@@ -75,6 +164,63 @@ void CTrans2Miravo::SetNetworkControl()
     m_pDeviceBase->SetNetworkControl(control);
 }
 
+void CTrans2Miravo::SetGenlockInfo()
+{
+    if (m_pDeviceBase == nullptr) {
+        return;
+    }
+    SReferenceInStatus status = referenceIn(basicData()->GetVsyncInfo());
+    m_pDeviceBase->SetReferenceInStatus(status);
+}
+
+void CTrans2Miravo::SetProcessorVsyncFrameRate()
+{
+    if (m_pDeviceBase == nullptr) {
+        return;
+    }
+    float rate = basicData()->GetVsyncInfo().outputFrameInterval + kVsyncFrameRateOffset;
+    m_pDeviceBase->SetProcessorVsyncFrameRate(static_cast<double>(rate));
+}
+
+void CTrans2Miravo::SetCurGenlockinfo()
+{
+    if (m_pDeviceBase == nullptr) {
+        return;
+    }
+    tagSVsyncInfo vsync = basicData()->GetVsyncInfo();
+    SCurVsyncSource current = curVsyncSource(vsync.curSource);
+    SGenlockSource source;
+    source.source = current.kind <= 2 ? 2 - current.kind : 2;
+    source.signal.slotNum = current.slot;
+    source.signal.boardType = current.boardType;
+    source.signal.sameBoardIndex = 0;
+    source.signal.sourceIndex = current.portIdx;
+    source.signal.eSignalType = TransSignalType(current.portType);
+    source.frameRate = static_cast<double>(vsync.outputFrameInterval);
+    m_pDeviceBase->SetCurGenlockSource(source);
+    SReferenceInStatus status = referenceIn(vsync);
+    m_pDeviceBase->SetReferenceInStatus(status);
+}
+
+void CTrans2Miravo::SetSignalConnected()
+{
+    if (m_pDeviceBase == nullptr) {
+        return;
+    }
+    for (CInputBoardSimulator* board : presentInputBoards()) {
+        if (board == nullptr) {
+            continue;
+        }
+        for (CInputPortSimulator* port : board->getInputPortSimulators()) {
+            if (port == nullptr || port->getVideoSource() == nullptr) {
+                continue;
+            }
+            bool connected = (port->getVideoSource()->GetSignalInfo().signal & 0x01) != 0;
+            m_pDeviceBase->SetSignalConnected(signalMask(*board, *port), connected);
+        }
+    }
+}
+
 void CTrans2Miravo::SetPrcName()
 {
     if (m_pDeviceBase == nullptr) {
@@ -93,6 +239,22 @@ void CTrans2Miravo::LoadCabinetGamutFromFile()
     }
     CConfigure configure;
     m_pDeviceBase->ReadCustomColorGamutXml(configure.GetCabinetGamutFilePath());
+}
+
+int CTrans2Miravo::TransSignalType(uint8_t portType)
+{
+    switch (portType) {
+    case 17:
+    case 32:
+    case 35:
+        return 1;
+    case 33:
+        return 2;
+    case 36:
+        return 3;
+    default:
+        return 0;
+    }
 }
 
 std::string CTrans2Miravo::TransMACAddr(const uint8_t* bytes, uint8_t count) const

@@ -16,11 +16,22 @@ public:
     // The copy of the hardware values that every request sees.
     void SetRealParamInfo();
 
+    // Builds the device's input-signal list from the present input boards.
+    void SetInputSignalInfos();
+
     void SetProcessorType();
     void SetProcessorMACAddr();
     void SetNetworkControl();
+    void SetGenlockInfo();
+    void SetProcessorVsyncFrameRate();
+    // Current genlock source and reference input; no notification.
+    void SetCurGenlockinfo();
+    void SetSignalConnected();
     void SetPrcName();
     void LoadCabinetGamutFromFile();
+
+    // Application signal type of an input-port type.
+    static int TransSignalType(uint8_t portType);
 
     // Six bytes give "xx-xx-xx-xx-xx-xx"; empty for a null pointer or no bytes.
     std::string TransMACAddr(const uint8_t* bytes, uint8_t count) const;

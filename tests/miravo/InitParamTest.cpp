@@ -167,6 +167,136 @@ TEST_F(InitParamTest, EmptyHardwareModelDoesNotCrash)
     CMiravoBase::getInstance()->getHelper()->InitParamInfo();
 }
 
+// Input boards in the hardware model for the length of a test.
+class InitParamInputTest : public InitParamTest {
+protected:
+    void SetUp() override
+    {
+        InitParamTest::SetUp();
+        auto* sim = CDeviceSimulator::getInstance();
+        auto* hdmi = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(2, 17, EBoardSet_VideoInputBoard, 1));
+        hdmi->CreateInputPortSimulator(32, 0, 0, 0);
+        CInputPortSimulator* live = hdmi->CreateInputPortSimulator(32, 1, 0, 0);
+        tagSVibEachSignalInfo info;
+        info.signal = 0x01;
+        live->getVideoSource()->SetSignalInfo(info);
+        auto* absent = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(3, 19, EBoardSet_VideoInputBoard, 0));
+        absent->CreateInputPortSimulator(18, 0, 0, 0);
+        auto* dp = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(4, 21, EBoardSet_VideoInputBoard, 1));
+        dp->CreateInputPortSimulator(33, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        for (uint8_t slot : {2, 3, 4}) {
+            CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(slot, 0xFE);
+        }
+        InitParamTest::TearDown();
+    }
+};
+
+SSignalMask mask(int slot, int boardType, int index, int signalType)
+{
+    SSignalMask m;
+    m.slotNum = slot;
+    m.boardType = boardType;
+    m.sameBoardIndex = 0;
+    m.sourceIndex = index;
+    m.eSignalType = signalType;
+    return m;
+}
+
+TEST_F(InitParamInputTest, PresentInputPortsBecomeTheSignalList)
+{
+    LogCapture capture;
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    std::vector<SInputSignal> signals;
+    device()->GetInputSignalInfos(signals);
+    const std::vector<std::pair<SSignalMask, bool>> expected = {
+        {mask(2, 17, 0, 1), false},
+        {mask(2, 17, 1, 1), true},
+        {mask(4, 21, 0, 2), false},
+    };
+    ASSERT_EQ(signals.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const SSignalMask& m = signals[i].mask;
+        EXPECT_EQ(m.slotNum, expected[i].first.slotNum) << i;
+        EXPECT_EQ(m.boardType, expected[i].first.boardType) << i;
+        EXPECT_EQ(m.sameBoardIndex, 0) << i;
+        EXPECT_EQ(m.sourceIndex, expected[i].first.sourceIndex) << i;
+        EXPECT_EQ(m.eSignalType, expected[i].first.eSignalType) << i;
+        // Connected follows the port's live signal bit after the copy.
+        EXPECT_EQ(signals[i].bConnected, expected[i].second) << i;
+        EXPECT_EQ(signals[i].edid.width, 1920);
+        EXPECT_EQ(signals[i].edid.height, 1080);
+        EXPECT_EQ(signals[i].edidSupport.iMaxPixels, 16777216);
+        EXPECT_DOUBLE_EQ(signals[i].status.hdrStatus.whiteY, 0.3295);
+    }
+    EXPECT_EQ(capture.count("SetInputSignalInfos lst size = 2"), 1u);
+    EXPECT_EQ(capture.count("SetInputSignalInfos ips size = 2"), 1u);
+    EXPECT_EQ(capture.count("SetInputSignalInfos ips size = 1"), 1u);
+}
+
+TEST_F(InitParamInputTest, SecondCopyReplacesTheList)
+{
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(4, 0xFE);
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    std::vector<SInputSignal> signals;
+    device()->GetInputSignalInfos(signals);
+    ASSERT_EQ(signals.size(), 2u);
+    EXPECT_EQ(signals[1].mask.sourceIndex, 1);
+}
+
+TEST_F(InitParamTest, NoInputBoardGivesEmptyList)
+{
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    std::vector<SInputSignal> signals;
+    device()->GetInputSignalInfos(signals);
+    EXPECT_TRUE(signals.empty());
+}
+
+TEST_F(InitParamTest, CurrentGenlockSourceAndReferenceInput)
+{
+    struct Case {
+        uint8_t kind;
+        int source;
+    };
+    const std::vector<Case> cases = {{0, 2}, {1, 1}, {2, 0}, {3, 2}, {255, 2}};
+    for (const auto& c : cases) {
+        tagSVsyncInfoCurVsyncSource record;
+        const uint8_t bytes[11] = {c.kind, 0x34, 0x12, 96, 0, 35, 3, 0, 0, 0, 0};
+        std::memcpy(record.data, bytes, sizeof(bytes));
+        basic()->SetCurVsyncSource(record);
+        CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+        SGenlockSource got = device()->GetCurGenlockSource();
+        EXPECT_EQ(got.source, c.source) << int(c.kind);
+        EXPECT_EQ(got.signal.slotNum, 0x1234);
+        EXPECT_EQ(got.signal.boardType, 96);
+        EXPECT_EQ(got.signal.sameBoardIndex, 0);
+        EXPECT_EQ(got.signal.sourceIndex, 3);
+        EXPECT_EQ(got.signal.eSignalType, 1);  // port type 35
+    }
+    basic()->SetCurVsyncSource(tagSVsyncInfoCurVsyncSource{});
+    tagSVsyncInfo vsync = basic()->GetVsyncInfo();
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    SReferenceInStatus reference;
+    device()->GetReferenceInStatus(reference);
+    EXPECT_EQ(reference.bConnected, vsync.genlock.present != 0);
+    EXPECT_DOUBLE_EQ(reference.dFrameRate, static_cast<double>(vsync.genlock.frameRate));
+    EXPECT_DOUBLE_EQ(device()->GetProcessorVsyncFrameRate(),
+                     static_cast<double>(vsync.outputFrameInterval + 0.000009f));
+    EXPECT_DOUBLE_EQ(device()->GetCurGenlockSource().frameRate, static_cast<double>(vsync.outputFrameInterval));
+}
+
+TEST(Trans2MiravoConvert, SignalTypeOfPortType)
+{
+    const std::vector<std::pair<uint8_t, int>> cases = {{17, 1}, {32, 1}, {35, 1}, {33, 2}, {36, 3},
+                                                        {16, 0}, {18, 0}, {34, 0}, {0, 0},  {255, 0}};
+    for (const auto& [portType, signalType] : cases) {
+        EXPECT_EQ(CTrans2Miravo::TransSignalType(portType), signalType) << int(portType);
+    }
+}
+
 TEST(InitParamNoDevice, CopyAndPushWithoutDeviceModel)
 {
     CTrans2Miravo copy(nullptr);
