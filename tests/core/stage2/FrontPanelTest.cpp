@@ -17,6 +17,7 @@ std::shared_ptr<_stFrameWrapper> emptyBuffer()
 TEST(FrontPanelStatus, HeaderAndBlocksInKeyOrder)
 {
     CArmToFrontFrame0001 frame("CArmToFrontFrame0001");
+    frame.table().clear();
     auto wrapper = emptyBuffer();
     EXPECT_EQ(frame.WriteData2FrontPanleBuffer(wrapper), 8u);
     EXPECT_EQ(wrapper->data[0], 0xF1);
@@ -47,6 +48,7 @@ TEST(FrontPanelStatus, HeaderAndBlocksInKeyOrder)
     EXPECT_EQ(frame.WriteData2FrontPanleBuffer(third), 9008u);  // 1232 bytes of room left: walk stops
 
     CArmToFrontFrame0001 noFirst("CArmToFrontFrame0001");
+    noFirst.table().erase(1);
     noFirst.table()[2] = {"two", writer(0x63, 10)};
     auto fourth = emptyBuffer();
     EXPECT_EQ(noFirst.WriteData2FrontPanleBuffer(fourth), 8u);
