@@ -15,26 +15,23 @@
 #include "core/ValueTypes.h"
 #include "core/configure.h"
 
-#if __has_include("device/CProcessorKestin.h")
 #include "device/CProcessorKestin.h"
-#define BEXON_HAS_DEVICE_MODEL 1
-#endif
 
 CMiravoHelper::CMiravoHelper() : m_optLog(std::make_unique<CmiravoOptLog>())
 {
-#ifdef BEXON_HAS_DEVICE_MODEL
     m_pDeviceBase = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
-#endif
+    m_trans2Miravo = std::make_unique<CTrans2Miravo>(m_pDeviceBase);
+    m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
 }
 
 CMiravoHelper::~CMiravoHelper()
 {
-#ifdef BEXON_HAS_DEVICE_MODEL
+    m_miravoTrans.reset();
+    m_trans2Miravo.reset();
     if (m_pDeviceBase != nullptr) {
         m_pDeviceBase->Release();
         m_pDeviceBase = nullptr;
     }
-#endif
 }
 
 void CMiravoHelper::InitFinished(int stage)
@@ -81,13 +78,10 @@ std::string CMiravoHelper::readyMarkerPath()
 
 void CMiravoHelper::InitParamInfo()
 {
-    // Both translators hold only the device pointer.
-    CTrans2Miravo trans2Miravo(m_pDeviceBase);
     spdlog::info("InitParamInfo InitParamToMiravo");
-    trans2Miravo.InitParamToMiravo();
-    CMiravoTrans miravoTrans(m_pDeviceBase);
+    m_trans2Miravo->InitParamToMiravo();
     spdlog::info("InitParamInfo SetParamInfoToProcessor");
-    miravoTrans.SetParamInfoToProcessor();
+    m_miravoTrans->SetParamInfoToProcessor();
 }
 
 bool CMiravoHelper::isInitFinished(int stage) const

@@ -7,6 +7,8 @@
 
 class CDeviceBase;
 class CmiravoOptLog;
+class CTrans2Miravo;
+class CMiravoTrans;
 
 // Operations of the desktop application's requests on the device model.
 class CMiravoHelper {
@@ -19,6 +21,9 @@ public:
     CDeviceBase* getDeviceBase() const { return m_pDeviceBase; }
     // Record of the application's operations.
     CmiravoOptLog* getOptLog() const { return m_optLog.get(); }
+    // Translators between the hardware model and the device model.
+    CTrans2Miravo* GetTrans2Miravo() const { return m_trans2Miravo.get(); }
+    CMiravoTrans* GetMiravoTrans() const { return m_miravoTrans.get(); }
 
     // Stage 1: first start-up stage finished; stage 0: the second.
     void InitFinished(int stage);
@@ -32,6 +37,8 @@ public:
 private:
     CDeviceBase* m_pDeviceBase = nullptr;
     std::unique_ptr<CmiravoOptLog> m_optLog;
+    std::unique_ptr<CTrans2Miravo> m_trans2Miravo;
+    std::unique_ptr<CMiravoTrans> m_miravoTrans;
     std::atomic<bool> m_firstStage{false};
     std::atomic<bool> m_secondStage{false};
     std::mutex m_markerMutex;
