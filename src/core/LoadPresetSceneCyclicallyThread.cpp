@@ -1,0 +1,9 @@
+#include "core/LoadPresetSceneCyclicallyThread.h"
+
+namespace {
+void workerThreadFn(void*) {}
+} // namespace
+
+CLoadPresetSceneCyclicallyThread::CLoadPresetSceneCyclicallyThread() { setWork(workerThreadFn, this); }
+
+CLoadPresetSceneCyclicallyThread::~CLoadPresetSceneCyclicallyThread() { Stop(); }

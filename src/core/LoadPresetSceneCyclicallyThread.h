@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/BaseThread.h"
+
+// Place for loading preset scenes one after another; its step does nothing.
+class CLoadPresetSceneCyclicallyThread : public CBaseThread {
+public:
+    CLoadPresetSceneCyclicallyThread();
+    ~CLoadPresetSceneCyclicallyThread() override;
+};

@@ -1,0 +1,326 @@
+#include "frames/fpga/ArmToFpgaFrame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include <spdlog/spdlog.h>
+
+#include "core/CenterManager.h"
+#include "core/DataManager.h"
+#include "core/ValueTypes.h"
+#include "core/libevent.h"
+#include "device/CDeviceBase.h"
+#include "frames/output/OutputBaseFrame.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
+
+std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
+
+namespace {
+constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);
+constexpr uint64_t bit(int n) { return 1ULL << n; }
+
+void putU16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Net-port bit of FPGA port index i: bit (i mod 8) of byte 29 + i / 8, indices 0 to 15.
+void orNetportBit(tagSA2FCmdDeal& cmd, uint8_t fpgaIdx, uint8_t value)
+{
+    if (fpgaIdx < 16) {
+        cmd.payload[29 + fpgaIdx / 8] |= static_cast<uint8_t>(value << (fpgaIdx % 8));
+    }
+}
+
+bool outputGroupInUse()
+{
+    const CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    return helper.m_curOutputGroupIdx < helper.m_outputGroups.size() &&
+           helper.m_outputGroups[helper.m_curOutputGroupIdx] != nullptr;
+}
+} // namespace
+
+tagSA2FCmdDeal CArmToFpgaFrame::newCmd(uint16_t slot, uint8_t boardType, uint8_t chipIdx, uint8_t code,
+                                       uint16_t length)
+{
+    tagSA2FCmdDeal cmd;
+    cmd.slot = slot;
+    cmd.boardType = boardType;
+    cmd.length = length;
+    cmd.payload[0] = 1;
+    putU16(&cmd.payload[1], slot);
+    cmd.payload[6] = boardType;
+    cmd.payload[8] = chipIdx;
+    putU16(&cmd.payload[14], static_cast<uint16_t>(length - kHeaderSize));
+    cmd.payload[16] = code;
+    return cmd;
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd,
+                                                                      const std::string& debug)
+{
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    const size_t length = std::min<size_t>(cmd.length, sizeof(cmd.payload));
+    std::vector<uint8_t> bytes;
+    if (cmd.transport == 1) {
+        wrapper->channelType = FrameChannelType_ATF_SPI;
+        bytes.assign(cmd.payload, cmd.payload + length);
+    } else {
+        wrapper->channelType = FrameChannelType_ATF_LAN;
+        bytes.assign(kRawContextSize + std::max<size_t>(length, kRawContextSize), 0);
+        taSRawContextMac mac;
+        CLibevent::getInstance()->getRawSocketRkMac(mac);
+        std::memcpy(bytes.data(), mac.bytes, kRawContextSize);
+        std::memcpy(bytes.data() + kRawContextSize, cmd.payload, length);
+    }
+    wrapper->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+    wrapper->slot = cmd.slot;
+    wrapper->boardType = cmd.boardType;
+    wrapper->interval = cmd.interval;
+    wrapper->priority = static_cast<int32_t>(cmd.priority);
+    wrapper->controlType = cmd.controlType;
+    wrapper->debug = debug;
+    return wrapper;
+}
+
+void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug)
+{
+    CCenterManager::getInstance()->getDataManager()->setOutputFrame(sendSFrameWrapper_ex(cmd, debug));
+}
+
+void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame)
+{
+    if (frame) {
+        CCenterManager::getInstance()->getDataManager()->setOutputFrame(std::shared_ptr<COutputBaseFrame>(frame));
+    }
+}
+
+std::vector<SA2FOutputBoard> CArmToFpgaFrame::getOutputBoards()
+{
+    // The hardware model holds no output boards yet: every walk over them is empty.
+    return {};
+}
+
+std::vector<SA2FOutputBoard> CArmToFpgaFrame::firstBoardOfEachType(const std::vector<SA2FOutputBoard>& boards)
+{
+    std::vector<SA2FOutputBoard> first;
+    std::set<uint8_t> seen;
+    for (const auto& board : boards) {
+        if (seen.insert(board.boardType).second) {
+            first.push_back(board);
+        }
+    }
+    return first;
+}
+
+std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::netportEnableCmds(const std::vector<SA2FOutputBoard>& boards,
+                                                               uint8_t flag)
+{
+    tagSA2FCmdDeal mask;
+    for (const auto& board : boards) {
+        for (const auto& chip : board.chips) {
+            for (const auto& port : chip.netports) {
+                if (port.exists) {
+                    orNetportBit(mask, port.fpgaIdx, flag);
+                }
+            }
+        }
+    }
+    std::vector<tagSA2FCmdDeal> cmds;
+    for (const auto& board : firstBoardOfEachType(boards)) {
+        for (const auto& chip : board.chips) {
+            tagSA2FCmdDeal cmd = newCmd(0xFFFF, board.boardType, chip.chipIdx, 0x38, 31);
+            cmd.payload[29] = mask.payload[29];
+            cmd.payload[30] = mask.payload[30];
+            cmds.push_back(cmd);
+        }
+    }
+    return cmds;
+}
+
+void CArmToFpgaFrame::A2FDisableNetport(uint8_t flag)
+{
+    for (const auto& cmd : netportEnableCmds(getOutputBoards(), flag)) {
+        sendSFrameWrapper(cmd, "A2FDisableNetport");
+    }
+}
+
+std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::prohibitNetportCmds(const std::vector<SA2FOutputBoard>& boards)
+{
+    std::vector<tagSA2FCmdDeal> cmds;
+    for (const auto& board : boards) {
+        // Cleared once per board: a later chip frame carries the bits of the earlier chips too.
+        uint8_t mask[2] = {0, 0};
+        for (const auto& chip : board.chips) {
+            tagSA2FCmdDeal cmd = newCmd(board.slotToFpga, board.boardType, chip.chipIdx, 0x38, 31);
+            cmd.payload[29] = mask[0];
+            cmd.payload[30] = mask[1];
+            for (const auto& port : chip.netports) {
+                if (port.exists) {
+                    orNetportBit(cmd, port.fpgaIdx, port.prohibit);
+                }
+            }
+            mask[0] = cmd.payload[29];
+            mask[1] = cmd.payload[30];
+            cmds.push_back(cmd);
+        }
+    }
+    return cmds;
+}
+
+void CArmToFpgaFrame::setProhibitProcNetport()
+{
+    for (const auto& cmd : prohibitNetportCmds(getOutputBoards())) {
+        sendSFrameWrapper(cmd, "setProhibitProcNetport");
+    }
+}
+
+std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::netportBackupCmds(const std::vector<SA2FOutputBoard>& boards)
+{
+    std::vector<tagSA2FCmdDeal> cmds;
+    for (const auto& board : boards) {
+        for (const auto& chip : board.chips) {
+            const size_t count = chip.netports.size();
+            const size_t mapBytes = (count + 7) / 8;
+            if (count > 0xFFFF || 30 + mapBytes > sizeof(tagSA2FCmdDeal::payload)) {
+                spdlog::error("{}: {} net ports on slot {} do not fit one frame, dropped", "setNetportBackup", count,
+                              board.slotToFpga);
+                continue;
+            }
+            tagSA2FCmdDeal cmd =
+                newCmd(board.slotToFpga, board.boardType, chip.chipIdx, 0x36, static_cast<uint16_t>(30 + mapBytes));
+            cmd.payload[20] = 0x3C;
+            cmd.payload[21] = 0x1E;
+            cmd.payload[22] = 0x10;
+            cmd.payload[23] = 0x04;
+            putU16(&cmd.payload[28], static_cast<uint16_t>(count));
+            for (size_t j = 0; j < count; ++j) {
+                const auto& port = chip.netports[j];
+                if (port.exists && port.backup != 0) {
+                    cmd.payload[30 + j / 8] |= static_cast<uint8_t>(1U << (j % 8));
+                }
+            }
+            cmds.push_back(cmd);
+        }
+    }
+    return cmds;
+}
+
+void CArmToFpgaFrame::setNetportBackup()
+{
+    for (const auto& cmd : netportBackupCmds(getOutputBoards())) {
+        sendSFrameWrapper(cmd, "setNetportBackup");
+    }
+}
+
+tagSA2FCmdDeal CArmToFpgaFrame::screenCmd(uint8_t black)
+{
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, 0x81, 18);
+    cmd.payload[17] = black;
+    return cmd;
+}
+
+void CArmToFpgaFrame::A2FDisableScreen(uint8_t disable)
+{
+    if (!outputGroupInUse()) {
+        return;
+    }
+    sendSFrameWrapper(screenCmd(disable), "A2FDisableScreen");
+}
+
+void CArmToFpgaFrame::A2FEnableScreen()
+{
+    spdlog::info("{}", "A2FEnableScreen");
+    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    if (device == nullptr || device->GetCurrentProjectID() == GetNULL_UUID()) {
+        spdlog::info("{} null", "A2FEnableScreen");
+        return;
+    }
+    if (!outputGroupInUse()) {
+        return;
+    }
+    // The output group keeps no blackout byte yet: its factory value, screen on.
+    const uint8_t black = 0;
+    spdlog::info("{} disable = {}", "A2FEnableScreen", black);
+    sendSFrameWrapper(screenCmd(black), "A2FEnableScreen");
+}
+
+uint32_t CArmToFpgaFrame::framePeriodsMs(float periods, float freq)
+{
+    if (!(std::fabs(freq) > 1e-6f)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(periods * (1.0f / freq * 1000.0f));
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchStart_ex(tagEBatchParamType type)
+{
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, 0x48, 24);
+    cmd.payload[18] = type;
+    return sendSFrameWrapper_ex(cmd, "setBatchStart_ex");
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamType type)
+{
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, 0x49, 24);
+    cmd.payload[18] = type;
+    // No vertical-sync source in the hardware model yet, so no frame rate to pace by.
+    const float freq = 0.0f;
+    const float periods = type == BatchParamType_LayerScale             ? 5.0f
+                          : type == BatchParamType_NetportAreaAndLayout ? 3.0f
+                                                                        : 0.0f;
+    cmd.interval = framePeriodsMs(periods, freq);
+    spdlog::info("setBatchEnd_ex cmdBuf.frameInterval = {}", cmd.interval);
+    return sendSFrameWrapper_ex(cmd, "setBatchEnd_ex");
+}
+
+std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(
+    uint64_t mask, [[maybe_unused]] uint16_t port, [[maybe_unused]] const std::vector<uint16_t>& ports,
+    [[maybe_unused]] uint8_t frame)
+{
+    constexpr uint64_t kAreaGroup = bit(12) | bit(13) | bit(16) | bit(24) | bit(27) | bit(35) | bit(44) | bit(57);
+    constexpr uint64_t kMarkerGroup = kAreaGroup | bit(29);
+
+    // Content word: 0 layout only, 1 areas only, 2 both or neither. The layout and
+    // area builders are not there yet, so the batch holds neither.
+    const uint32_t content = 2;
+    std::vector<std::shared_ptr<COutputBaseFrame>> serial;
+    if ((mask & kMarkerGroup) != 0) {
+        serial.insert(serial.begin(),
+                      std::make_shared<COutputRawFrame>(setBatchStart_ex(BatchParamType_NetportAreaAndLayout)));
+        serial.push_back(std::make_shared<COutputRawFrame>(setBatchEnd_ex(BatchParamType_NetportAreaAndLayout)));
+    }
+    if (content != 1 && m_bOtherSoftWareConnect.load()) {
+        spdlog::info("sendNetportAreaAndLayoutOnceTime send failed,other software exist");
+        return nullptr;
+    }
+    if (serial.empty()) {
+        return nullptr;
+    }
+    auto out = std::make_shared<COutputSerialFrame>(std::move(serial));
+    sendOutputFrame(out);
+    return out;
+}
+
+std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, [[maybe_unused]] bool powerOn)
+{
+    // Only the groups whose builders exist; the others leave their bits unused.
+    if ((mask & bit(22)) != 0) {
+        A2FEnableScreen();
+    }
+    if ((mask & bit(15)) != 0) {
+        // Output type 0 (no main board in the model): the net-port backup.
+        setNetportBackup();
+    }
+    if ((mask & bit(37)) != 0) {
+        setProhibitProcNetport();
+    }
+    std::shared_ptr<COutputBaseFrame> last = sendNetportAreaAndLayoutOnceTime(mask, 0xFFFF, {}, 0xFF);
+    mask = 0;
+    return last;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/frameWrapper.h"
+
+class COutputBaseFrame;
+class COutputSerialFrame;
+
+// One FPGA command before it is wrapped.
+struct tagSA2FCmdDeal {
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint32_t interval = 0;
+    uint32_t transport = 0; // 1: SPI link, anything else: raw Ethernet
+    uint32_t priority = 1;
+    int32_t controlType = FrameControlType_UNKNOWN;
+    uint16_t length = 0;
+    uint32_t flag = 1;
+    uint8_t payload[1536] = {};
+};
+
+// Kind of a batch, byte 18 of the batch markers.
+enum tagEBatchParamType : uint8_t {
+    BatchParamType_LayerScale = 0,
+    BatchParamType_NetportAreaAndLayout = 1,
+};
+
+// What the builders read of one present output board.
+struct SA2FNetport {
+    bool exists = true; // an empty entry still counts, but takes no bit
+    uint8_t fpgaIdx = 0;
+    uint8_t prohibit = 0;
+    uint8_t backup = 0;
+};
+struct SA2FOutputChip {
+    uint8_t chipIdx = 0;
+    std::vector<SA2FNetport> netports; // the net ports the board returns for this entry
+};
+struct SA2FOutputBoard {
+    uint16_t slotToFpga = 0;
+    uint8_t boardType = 0;
+    std::vector<SA2FOutputChip> chips; // chip list, in order
+};
+
+// Builders of the FPGA command frames.
+class CArmToFpgaFrame {
+public:
+    static constexpr uint16_t kAllSlot = 0x00F1;
+    static constexpr uint8_t kAllBoardType = 0xF1;
+    static constexpr size_t kHeaderSize = 16;
+
+    // True while another control program holds the raw-Ethernet link.
+    static std::atomic<bool> m_bOtherSoftWareConnect;
+
+    // Wraps one command; sendSFrameWrapper queues it, the _ex form returns it.
+    static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
+    static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);
+    static void sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
+
+    // The present output boards of the hardware model, in board-list order.
+    static std::vector<SA2FOutputBoard> getOutputBoards();
+
+    // Net ports on (0) or off (1) on every output board, command 0x38.
+    static void A2FDisableNetport(uint8_t flag);
+    static std::vector<tagSA2FCmdDeal> netportEnableCmds(const std::vector<SA2FOutputBoard>& boards, uint8_t flag);
+    // Net ports the processor must not drive, command 0x38, per board chip.
+    static void setProhibitProcNetport();
+    static std::vector<tagSA2FCmdDeal> prohibitNetportCmds(const std::vector<SA2FOutputBoard>& boards);
+    // Net-port backup pairing, command 0x36, per board chip.
+    static void setNetportBackup();
+    static std::vector<tagSA2FCmdDeal> netportBackupCmds(const std::vector<SA2FOutputBoard>& boards);
+
+    // Screen output of all boards, command 0x81.
+    static void A2FDisableScreen(uint8_t disable);
+    static void A2FEnableScreen();
+    static tagSA2FCmdDeal screenCmd(uint8_t black);
+
+    // Batch markers 0x48 and 0x49.
+    static std::shared_ptr<_stFrameWrapper> setBatchStart_ex(tagEBatchParamType type);
+    static std::shared_ptr<_stFrameWrapper> setBatchEnd_ex(tagEBatchParamType type);
+    // Pacing of a batch end: periods frame periods at freq Hz, 0 without a frequency.
+    static uint32_t framePeriodsMs(float periods, float freq);
+
+    // Net-port areas and layout as one serial frame; empty when nothing was queued.
+    static std::shared_ptr<COutputSerialFrame> sendNetportAreaAndLayoutOnceTime(uint64_t mask, uint16_t port,
+                                                                               const std::vector<uint16_t>& ports,
+                                                                               uint8_t frame);
+
+    // Pushes the parameter groups of the mask, clears it and returns the last batch.
+    static std::shared_ptr<COutputBaseFrame> SetParamToFpga(uint64_t& mask, bool powerOn);
+    static uint64_t getParamFlgaToFpgaWhenPowerOn() { return 0x1FEF70DE3FBFFFEFULL; }
+
+private:
+    // A zero-filled record addressed to all boards or to one board and chip.
+    static tagSA2FCmdDeal newCmd(uint16_t slot, uint8_t boardType, uint8_t chipIdx, uint8_t code, uint16_t length);
+    // The first present board of each output board type.
+    static std::vector<SA2FOutputBoard> firstBoardOfEachType(const std::vector<SA2FOutputBoard>& boards);
+};
