@@ -79,6 +79,44 @@ void projectName(uint8_t* at, const std::string& utf8)
     std::memcpy(at, text.data(), std::min<size_t>(text.size(), 63));
 }
 
+struct BoardPosition {
+    uint8_t boardSet = 0;
+    uint8_t present = 0;
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+};
+
+// Every chassis position: main board, front panel, back board, then the back
+// board's input and output slot ranges, each filled from the board there.
+std::vector<BoardPosition> boardPositions()
+{
+    std::vector<BoardPosition> positions = {
+        {EBoardSet_MainBoard, 0, 0xF0, 0xF0},
+        {EBoardSet_FrontBoard, 0, 0xF8, 0xF8},
+        {EBoardSet_BackBoard, 0, 0xF1, 0xF1},
+    };
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    // All zero without a present back board: each range is the single slot 0.
+    tagSBoardCntAndSlot ranges = helper().getBoardCntAndSlot();
+    auto addRange = [&positions](uint16_t start, uint16_t end, uint8_t boardSet) {
+        uint32_t last = std::min<uint32_t>(end, 255);
+        for (uint32_t slot = start & 0xFF; slot <= last; ++slot) {
+            positions.push_back({boardSet, 0, static_cast<uint16_t>(slot), 0});
+        }
+    };
+    addRange(ranges.inputSlotStart, ranges.inputSlotEnd, EBoardSet_VideoInputBoard);
+    addRange(ranges.outputSlotStart, ranges.outputSlotEnd, EBoardSet_VideoOutputBoard);
+    for (CBaseBoard* board : model->getSubBoardSimulators(0)) {
+        auto position = std::find_if(positions.begin(), positions.end(),
+                                     [board](const BoardPosition& p) { return p.slot == board->GetSlot(); });
+        if (position != positions.end()) {
+            *position = {board->getBoardSet(), static_cast<uint8_t>(board->isBoardValid() ? 1 : 0), board->GetSlot(),
+                         board->GetBoardType()};
+        }
+    }
+    return positions;
+}
+
 // Distinct board types of the present input boards, in model order.
 std::vector<uint8_t> presentInputBoardTypes()
 {
@@ -400,9 +438,25 @@ uint32_t CArmToFrontFrame0001::answer3f(uint8_t* at)
 
 uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
 {
-    blockHeader(at, 0x62, 0);
-    put32(at + 8, 6);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 6;
+    std::vector<BoardPosition> positions = boardPositions();
+    uint32_t count = static_cast<uint32_t>(positions.size());
+    uint32_t length = kBlockHeader + count * kRecord;
+    put32(at + 8, kRecord);
+    at[12] = static_cast<uint8_t>(count);
+    if (count == 0 || length > roomFrom(at)) {
+        blockHeader(at, 0x62, 0);
+        return kBlockHeader;
+    }
+    blockHeader(at, 0x62, length);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* record = at + kBlockHeader + i * kRecord;
+        record[0] = positions[i].boardSet;
+        record[1] = positions[i].present;
+        put16(record + 2, positions[i].slot);
+        record[4] = positions[i].boardType;
+    }
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::answer63(uint8_t* at)

@@ -169,9 +169,6 @@ TEST_F(FrontPanelStatus, FrameHeaderAndBlockOrder)
     EXPECT_EQ(presets->length, 35u);  // group 0, no preset scenes
     EXPECT_EQ(colour->at, presets->at + 35);
 
-    // Without boards: 0x62 has length 0 and takes 32 bytes.
-    EXPECT_EQ(blocks[0].length, 0u);
-    EXPECT_EQ(blocks[1].at, 8u + 32u);
     // 0x67 is shorter than a header: the next block begins at its byte 21.
     const Block* misc = find(blocks, 0x67);
     EXPECT_EQ(misc->length, 21u);
@@ -504,4 +501,53 @@ TEST_F(FrontPanelStatus, InputBoardBlocks)
     model->DeleteSubBoardSimulator(4, 0);
     model->DeleteSubBoardSimulator(5, 0);
     EXPECT_TRUE(model->getInputBoardSimulators(0).empty());
+}
+
+TEST_F(FrontPanelStatus, BoardPositionBlock)
+{
+    // Without a back board: the three fixed positions and slot 0 of each range.
+    std::vector<uint8_t> f = buildFrame();
+    auto blocks = splitBlocks(f);
+    ASSERT_EQ(blocks[0].code, 0x62);
+    EXPECT_EQ(blocks[0].length, 32u + 5u * 6u);
+    EXPECT_EQ(u32At(f, 8 + 8), 6u);
+    EXPECT_EQ(f[8 + 12], 5);
+    const uint8_t fixed[] = {1, 0, 0xF0, 0, 0xF0, 0, 3, 0, 0xF8, 0, 0xF8, 0, 2, 0, 0xF1, 0, 0xF1, 0,
+                             4, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(f.data() + 8 + 32, fixed, sizeof(fixed)), 0);
+
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* back = dynamic_cast<CBackBoardSimulator*>(model->createSubBoardSimulator(0xF1, 0xF1, EBoardSet_BackBoard, 1));
+    ASSERT_NE(back, nullptr);
+    tagSBoardCntAndSlot ranges;
+    ranges.inputSlotStart = 1;
+    ranges.inputSlotEnd = 6;
+    ranges.outputSlotStart = 7;
+    ranges.outputSlotEnd = 8;
+    back->SetBoardCntAndSlot(ranges);
+    model->createSubBoardSimulator(2, 0x21, EBoardSet_VideoInputBoard, 1);
+
+    f = buildFrame();
+    blocks = splitBlocks(f);
+    EXPECT_EQ(blocks[0].length, 32u + 11u * 6u);
+    EXPECT_EQ(f[8 + 12], 11);
+    const uint8_t backRecord[] = {2, 1, 0xF1, 0, 0xF1, 0};
+    EXPECT_EQ(std::memcmp(f.data() + 8 + 32 + 12, backRecord, 6), 0);
+    const uint8_t slot1[] = {4, 0, 1, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(f.data() + 8 + 32 + 18, slot1, 6), 0);
+    const uint8_t slot2[] = {4, 1, 2, 0, 0x21, 0};
+    EXPECT_EQ(std::memcmp(f.data() + 8 + 32 + 24, slot2, 6), 0);
+    const uint8_t slot8[] = {5, 0, 8, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(f.data() + 8 + 32 + 60, slot8, 6), 0);
+
+    model->DeleteSubBoardSimulator(2, 0);
+    model->DeleteSubBoardSimulator(0xF1, 0);
+
+    // Outside a frame there is no room: no records, length 0, 32 bytes taken.
+    CArmToFrontFrame0001 frame("CArmToFrontFrame0001");
+    std::vector<uint8_t> lone(64, 0);
+    EXPECT_EQ(frame.answer62(lone.data()), 32u);
+    EXPECT_EQ(u16At(lone, 4), 0x62u);
+    EXPECT_EQ(u16At(lone, 6), 0u);
+    EXPECT_EQ(lone[32], 0);
 }
