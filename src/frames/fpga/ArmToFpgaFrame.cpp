@@ -244,8 +244,9 @@ void CArmToFpgaFrame::A2FEnableScreen()
     if (!outputGroupInUse()) {
         return;
     }
-    // The output group keeps no blackout byte yet: its factory value, screen on.
-    const uint8_t black = 0;
+    const CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    // First byte of the real-time block: 1 while the screen output is black.
+    const uint8_t black = helper.m_outputGroups[helper.m_curOutputGroupIdx]->GetOGRealTimeParam().screenEnable;
     spdlog::info("{} disable = {}", "A2FEnableScreen", black);
     sendSFrameWrapper(screenCmd(black), "A2FEnableScreen");
 }
