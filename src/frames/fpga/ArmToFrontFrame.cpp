@@ -44,6 +44,16 @@ void blockHeader(uint8_t* at, uint8_t code, uint32_t length)
     put16(at + 6, length);
 }
 
+// Header of a block of fixed-size records: code, length and record size;
+// returns the length.
+uint32_t recordBlockHeader(uint8_t* at, uint8_t code, uint32_t recordSize, uint32_t records)
+{
+    uint32_t length = kBlockHeader + records * recordSize;
+    blockHeader(at, code, length);
+    put32(at + 8, recordSize);
+    return length;
+}
+
 CDeviceSimulatorHelper& helper()
 {
     return CDeviceSimulator::m_helper;
@@ -53,6 +63,30 @@ std::shared_ptr<COutputGroup> outputGroup(size_t index)
 {
     auto& groups = helper().m_outputGroups;
     return index < groups.size() ? groups[index] : nullptr;
+}
+
+// One record for each of output groups 0 and 1 that exists: the group index
+// at +0, the rest from the writer; stops at the first record that does not fit.
+template <typename Writer>
+uint32_t groupRecordBlock(uint8_t* at, uint8_t code, uint32_t recordSize, uint32_t room, Writer write)
+{
+    uint32_t records = 0;
+    for (size_t index = 0; index < 2; ++index) {
+        auto group = outputGroup(index);
+        if (!group) {
+            continue;
+        }
+        if (kBlockHeader + (records + 1) * recordSize > room) {
+            break;
+        }
+        uint8_t* record = at + kBlockHeader + records * recordSize;
+        record[0] = static_cast<uint8_t>(index);
+        write(record, *group);
+        ++records;
+    }
+    uint32_t length = recordBlockHeader(at, code, recordSize, records);
+    at[12] = static_cast<uint8_t>(records);
+    return length;
 }
 
 CDeviceBase* deviceBase()
@@ -379,61 +413,29 @@ uint32_t CArmToFrontFrame0001::answer47(uint8_t*)
 
 uint32_t CArmToFrontFrame0001::answer3d(uint8_t* at)
 {
-    constexpr uint32_t kRecord = 29;
-    uint32_t room = roomFrom(at);
-    uint32_t records = 0;
-    for (size_t index = 0; index < 2; ++index) {
-        auto group = outputGroup(index);
-        if (!group) {
-            continue;
-        }
-        if (kBlockHeader + (records + 1) * kRecord > room) {
-            break;
-        }
-        uint8_t* record = at + kBlockHeader + records * kRecord;
-        uint32_t bright = group->GetOGBright();
-        tagSOGColorTemperature temperature = group->GetOGColorTemperature();
-        tagSOGColorAdjust adjust = group->GetOGColorAdjust();
-        record[0] = static_cast<uint8_t>(index);
+    return groupRecordBlock(at, 0x3D, 29, roomFrom(at), [](uint8_t* record, const COutputGroup& group) {
+        uint32_t bright = group.GetOGBright();
+        tagSOGColorTemperature temperature = group.GetOGColorTemperature();
+        tagSOGColorAdjust adjust = group.GetOGColorAdjust();
         put16(record + 1, bright & 0xFFFF);
         std::memcpy(record + 3, &temperature, sizeof(temperature));
-        put16(record + 12, group->GetOGBrightNits());
+        put16(record + 12, group.GetOGBrightNits());
         put16(record + 14, bright >> 16);
         put16(record + 16, static_cast<uint16_t>(adjust.hue));
         put16(record + 18, adjust.saturation);
         put16(record + 20, static_cast<uint16_t>(adjust.brightCompensation));
         put16(record + 22, adjust.contrast);
         put16(record + 24, adjust.blackLevel);
-        ++records;
-    }
-    uint32_t length = kBlockHeader + records * kRecord;
-    blockHeader(at, 0x3D, length);
-    put32(at + 8, kRecord);
-    at[12] = static_cast<uint8_t>(records);
-    return length;
+    });
 }
 
 uint32_t CArmToFrontFrame0001::answer3f(uint8_t* at)
 {
-    constexpr uint32_t kRecord = 3;
-    uint32_t records = 0;
-    for (size_t index = 0; index < 2; ++index) {
-        auto group = outputGroup(index);
-        if (!group) {
-            continue;
-        }
-        uint16_t hdr = group->GetOGHdr();
-        uint8_t* record = at + kBlockHeader + records * kRecord;
-        record[0] = static_cast<uint8_t>(index);
+    return groupRecordBlock(at, 0x3F, 3, roomFrom(at), [](uint8_t* record, const COutputGroup& group) {
+        uint16_t hdr = group.GetOGHdr();
         record[1] = static_cast<uint8_t>(hdr & 0xFF);
         record[2] = static_cast<uint8_t>(hdr >> 8);
-        ++records;
-    }
-    uint32_t length = kBlockHeader + records * kRecord;
-    blockHeader(at, 0x3F, length);
-    put32(at + 8, kRecord);
-    at[12] = static_cast<uint8_t>(records);
-    return length;
+    });
 }
 
 uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
@@ -526,9 +528,7 @@ uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
         }
         records += static_cast<uint32_t>(count);
     }
-    uint32_t length = kBlockHeader + records * kRecord;
-    blockHeader(at, 0x02, length);
-    put32(at + 8, kRecord);
+    uint32_t length = recordBlockHeader(at, 0x02, kRecord, records);
     put16(at + 12, records);
     return length;
 }
@@ -564,9 +564,7 @@ uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
         }
         ports += static_cast<uint32_t>(count);
     }
-    uint32_t length = kBlockHeader + records * kRecord;
-    blockHeader(at, 0x07, length);
-    put32(at + 8, kRecord);
+    uint32_t length = recordBlockHeader(at, 0x07, kRecord, records);
     put16(at + 12, ports);
     return length;
 }
