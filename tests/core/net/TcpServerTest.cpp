@@ -50,9 +50,13 @@ namespace {
 
 std::string g_stdout;
 
+// Reuses addresses as the service's listener does, so a port left in
+// TIME_WAIT by an earlier test process counts as free.
 int listenOn(uint16_t port)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
