@@ -1,6 +1,7 @@
 #include "hardware/COutputGroup.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 void COutputGroup::outputGroupDataInit(const uint8_t& index)
@@ -51,6 +52,18 @@ int storeIfChanged(T& field, T value)
         return 0;
     }
     field = value;
+    return 1;
+}
+
+// The same for a packed record, compared byte for byte: its multi-byte fields
+// may be unaligned, so they are changed on a copy, never bound by reference.
+template <typename T>
+int replaceIfChanged(T& stored, const T& next)
+{
+    if (std::memcmp(&stored, &next, sizeof(T)) == 0) {
+        return 0;
+    }
+    stored = next;
     return 1;
 }
 }  // namespace
@@ -118,13 +131,17 @@ uint16_t COutputGroup::GetOGHdr() const
 int COutputGroup::SetOGHDRMode(uint8_t mode)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    return storeIfChanged(m_hdr.mode, mode);
+    tagSOGHdr next = m_hdr;
+    next.mode = mode;
+    return replaceIfChanged(m_hdr, next);
 }
 
 int COutputGroup::SetOGHDRDynamicCali(uint8_t cali)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    return storeIfChanged(m_hdr.dynamicCali, cali);
+    tagSOGHdr next = m_hdr;
+    next.dynamicCali = cali;
+    return replaceIfChanged(m_hdr, next);
 }
 
 tagSOGRealTimeParam COutputGroup::GetOGRealTimeParam() const
@@ -136,30 +153,36 @@ tagSOGRealTimeParam COutputGroup::GetOGRealTimeParam() const
 int COutputGroup::EnableScreen(uint8_t enable)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    return storeIfChanged(m_realTime.screenEnable, enable);
+    tagSOGRealTimeParam next = m_realTime;
+    next.screenEnable = enable;
+    return replaceIfChanged(m_realTime, next);
 }
 
 int COutputGroup::FreezeScreen(uint8_t freeze)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    return storeIfChanged(m_realTime.freeze, freeze);
+    tagSOGRealTimeParam next = m_realTime;
+    next.freeze = freeze;
+    return replaceIfChanged(m_realTime, next);
 }
 
 int COutputGroup::SetTestMode(uint8_t mode, uint8_t measuringColorSpace)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    int changed = storeIfChanged(m_realTime.mode, mode);
-    changed |= storeIfChanged(m_realTime.measuringColorSpace, measuringColorSpace);
-    return changed;
+    tagSOGRealTimeParam next = m_realTime;
+    next.mode = mode;
+    next.measuringColorSpace = measuringColorSpace;
+    return replaceIfChanged(m_realTime, next);
 }
 
 int COutputGroup::SetTestModeRGB(uint16_t r, uint16_t g, uint16_t b)
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
-    int changed = storeIfChanged(m_realTime.r, r);
-    changed |= storeIfChanged(m_realTime.g, g);
-    changed |= storeIfChanged(m_realTime.b, b);
-    return changed;
+    tagSOGRealTimeParam next = m_realTime;
+    next.r = r;
+    next.g = g;
+    next.b = b;
+    return replaceIfChanged(m_realTime, next);
 }
 
 tagSPresetSceneCnt COutputGroup::GetPresetSceneCnt() const
