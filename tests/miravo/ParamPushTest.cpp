@@ -70,9 +70,10 @@ TEST_F(ParamPushTest, TestPatternReachesGroupInUse)
         tagSOGRealTimeParam param = m_group->GetOGRealTimeParam();
         EXPECT_EQ(param.mode, c.mode) << c.type << " " << c.on;
         EXPECT_EQ(param.measuringColorSpace, 0);
-        EXPECT_EQ(param.r, 0x1234);
-        EXPECT_EQ(param.g, 0xFFFF);
-        EXPECT_EQ(param.b, 7);
+        // Packed fields are copied before comparing.
+        EXPECT_EQ(uint16_t{param.r}, 0x1234);
+        EXPECT_EQ(uint16_t{param.g}, 0xFFFF);
+        EXPECT_EQ(uint16_t{param.b}, 7);
     }
     device()->SetTestPatternOnOff(false);
 }
@@ -167,12 +168,12 @@ TEST_F(ParamPushTest, OutputBitWidthAndGenlock)
         push();
         tagSVsyncInfo vsync = basic()->GetVsyncInfo();
         EXPECT_EQ(vsync.mode, c.mode) << c.slot;
-        EXPECT_EQ(vsync.source.slot, c.slot);
+        EXPECT_EQ(int{vsync.source.slot}, c.slot);
         EXPECT_EQ(vsync.source.boardType, c.boardType);
         EXPECT_EQ(vsync.source.reserved, 0);
         EXPECT_EQ(vsync.source.signalType, c.videoType) << c.slot;
         EXPECT_EQ(vsync.source.portIdx, c.index);
-        EXPECT_FLOAT_EQ(vsync.frameInterval, static_cast<float>(60.0 + static_cast<double>(0.000009f)));
+        EXPECT_FLOAT_EQ(float{vsync.frameInterval}, static_cast<float>(60.0 + static_cast<double>(0.000009f)));
     }
 }
 
