@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "TestHome.h"
+#include "core/networkUtils.h"
 #include "core/Worker.h"
 #include "core/WorkerManager.h"
 #include "upgrade/UpgradeBase.h"
@@ -125,6 +127,10 @@ TEST(WorkerPool, EightThreadsFirstInFirstStarted)
 
 TEST(WorkerPool, RoutesByTypeAndAlwaysTellsTheCreator)
 {
+    // The parameter-initialisation event below runs the real second stage:
+    // its files go below a temporary home, and its LAN retry ends at once.
+    TestHome::path();
+    CNetWorkConfig::Cancel();
     LogCapture log;
     Creator creator;
     Job::runs = 0;
@@ -148,6 +154,7 @@ TEST(WorkerPool, RoutesByTypeAndAlwaysTellsTheCreator)
         EXPECT_EQ(log.count("no worker for event type " + std::to_string(type) + ", dropped"), 1u) << type;
     }
     EXPECT_EQ(log.count("failed: flash failed"), 1u);
+    CNetWorkConfig::Reset();
 }
 
 TEST(WorkerPool, GetWokerByType)
