@@ -256,7 +256,8 @@ TEST_F(TcpServerTest, BoundNextPortWhenTakenAndRecordsIt)
     EXPECT_NE(g_stdout.find("tcp port = " + std::to_string(g_env->expectedTcpPort) + "\n"), std::string::npos)
         << g_stdout;
     auto network = CDeviceSimulator::getInstance()->m_helper.getBasicData()->GetDeviceNetWork();
-    EXPECT_EQ(network.tcpPort, g_env->expectedTcpPort);
+    const uint16_t recorded = network.tcpPort;  // packed record: compare a copy
+    EXPECT_EQ(recorded, g_env->expectedTcpPort);
 }
 
 TEST_F(TcpServerTest, HeartbeatsAnsweredWithFixedBytes)
