@@ -14,8 +14,10 @@ std::vector<FrameWrapperPtr> CActivePushToHost::activePushToHost(std::vector<SPu
         const size_t count = size / kChunkSize + 1;
         for (size_t index = 0; index < count; ++index) {
             const size_t payload = std::min(size - index * kChunkSize, kChunkSize);
-            std::vector<uint8_t> bytes(payload + kFrameOverhead, 0);
-            const auto total = static_cast<uint16_t>(bytes.size());
+            const size_t total = payload + kFrameOverhead;
+            auto wrapper = std::make_shared<_stFrameWrapper>();
+            wrapper->setData(nullptr, static_cast<int64_t>(total));  // zeroed
+            uint8_t* bytes = wrapper->data;
             bytes[0] = kStart;
             bytes[3] = static_cast<uint8_t>(total & 0xFF);
             bytes[4] = static_cast<uint8_t>(total >> 8);
@@ -27,15 +29,12 @@ std::vector<FrameWrapperPtr> CActivePushToHost::activePushToHost(std::vector<SPu
             bytes[15] = static_cast<uint8_t>(count >> 8);
             bytes[16] = static_cast<uint8_t>(index & 0xFF);
             bytes[17] = static_cast<uint8_t>(index >> 8);
-            std::copy_n(record.data.begin() + static_cast<std::ptrdiff_t>(index * kChunkSize), payload,
-                        bytes.begin() + 18);
+            std::copy_n(record.data.begin() + static_cast<std::ptrdiff_t>(index * kChunkSize), payload, bytes + 18);
             uint8_t sum = 0;
-            for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+            for (size_t i = 0; i + 1 < total; ++i) {
                 sum = static_cast<uint8_t>(sum + bytes[i]);
             }
-            bytes.back() = sum;
-            auto wrapper = std::make_shared<_stFrameWrapper>();
-            wrapper->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+            bytes[total - 1] = sum;
             frames.push_back(std::move(wrapper));
         }
         record.data.clear();
