@@ -15,6 +15,7 @@
 #include "core/configure.h"
 #include "core/libevent.h"
 #include "core/networkUtils.h"
+#include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
 
 std::string g_appPathDir;
@@ -56,6 +57,9 @@ int bexonServiceMain(int argc, char** argv)
     CNetWorkConfig::Cancel();
     CCenterManager::stopWorkers();
     CConfigure::ClearLocalData();
+    // Its threads are joined: the dispatcher goes last, shutting protobuf
+    // down and removing this run's simulator folder.
+    CMiravoBase::releaseInstance();
     spdlog::default_logger()->flush();
     return 0;
 }

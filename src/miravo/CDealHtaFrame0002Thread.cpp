@@ -1,27 +1,331 @@
 #include "miravo/CDealHtaFrame0002Thread.h"
 
-#include <chrono>
+#include <cstring>
+
+#include <spdlog/spdlog.h>
+
+#include "core/CenterManager.h"
+#include "core/DataManager.h"
+#include "miravo/CMiravoBase.h"
 
 namespace {
+
 void workerThreadFn(void* arg)
 {
     if (arg != nullptr) {
-        static_cast<CDealHtaFrame0002Thread*>(arg)->dealFrame();
+        static_cast<CDealHtaFrame0002Thread*>(arg)->Deal();
     }
 }
-} // namespace
 
-CDealHtaFrame0002Thread::CDealHtaFrame0002Thread() { setWork(workerThreadFn, this); }
+constexpr size_t kHostHeader = 16;
+constexpr uint64_t kPurgeTrigger = 0x20903000000ULL;
+constexpr uint64_t kPurgeMatch = 0x20900000000ULL;
+// Priority of answers to the host: they go out first.
+constexpr int32_t kAnswerPriority = 4;
+
+uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void refreshDeviceModel()
+{
+    if (CMiravoBase* base = CMiravoBase::getInstance()) {
+        base->getHelper()->SetRealParamInfo();
+    }
+}
+
+}  // namespace
+
+CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
+{
+    setWork(workerThreadFn, this);
+    m_sink = [](const FrameWrapperPtr& answer) {
+        if (CDataManager* data = CCenterManager::getInstance()->getDataManager()) {
+            data->setOutputFrame(answer);
+        }
+    };
+}
 
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
     SetExit();
+    {
+        // Taken so the worker is either before its check or waiting.
+        std::lock_guard<std::mutex> lock(m_mutex);
+    }
     m_cond.notify_all();
     Stop();
+    while (!m_readBuffers.empty()) {
+        erase(m_readBuffers.begin());
+    }
+    spdlog::info("CDealHtaFrame0002Thread thread destroyed");
 }
 
-void CDealHtaFrame0002Thread::dealFrame()
+uint8_t CDealHtaFrame0002Thread::checkByte(const uint8_t* bytes, int length)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_cond.wait_for(lock, std::chrono::milliseconds(100), [this] { return !isRunning(); });
+    uint8_t sum = 0;
+    for (int i = 0; bytes != nullptr && i < length; ++i) {
+        sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    return sum;
+}
+
+uint64_t CDealHtaFrame0002Thread::keyWord(const uint8_t* packHeader)
+{
+    return (static_cast<uint64_t>(packHeader[0]) << 40) | (static_cast<uint64_t>(packHeader[1]) << 32) |
+           (static_cast<uint64_t>(packHeader[2]) << 24) | readU16(packHeader + 3);
+}
+
+size_t CDealHtaFrame0002Thread::pendingPacks(uint64_t key) const
+{
+    auto it = m_readBuffers.find(key);
+    return it == m_readBuffers.end() ? 0 : it->second.packs.size();
+}
+
+void CDealHtaFrame0002Thread::release(SPackData* pack)
+{
+    if (pack != nullptr) {
+        delete[] pack->pPackData;
+        delete pack;
+    }
+}
+
+void CDealHtaFrame0002Thread::erase(std::map<uint64_t, SPending>::iterator it)
+{
+    for (SPackData* pack : it->second.packs) {
+        release(pack);
+    }
+    m_readBuffers.erase(it);
+}
+
+void CDealHtaFrame0002Thread::copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to)
+{
+    to.fd = from.fd;
+    std::memcpy(to.peer, from.peer, sizeof(to.peer));
+    to.channelType = from.channelType;
+}
+
+CDealHtaFrame0002Thread::SChecked CDealHtaFrame0002Thread::check(const _stFrameWrapper& frame, const char* path)
+{
+    SChecked result;
+    refreshDeviceModel();
+    const int64_t n = frame.bufferSize;
+    const uint8_t* bytes = frame.data;
+    if (bytes == nullptr || n < 1) {
+        return result;
+    }
+    const uint8_t cb = bytes[n - 1];
+    const uint8_t sum = checkByte(bytes, static_cast<int>(n - 1));
+    spdlog::debug("{}/{} buffersize {} cb {} checkbyte {}", m_className, path, n, cb, sum);
+    if (cb != sum) {
+        spdlog::error("CDealHtaFrame0002Thread cb != checkbyte");
+        return result;
+    }
+    if (n < kMinFrameSize) {
+        return result;
+    }
+    result.mode = readU16(bytes + 14);
+    if (result.mode != 1 && result.mode != 2) {
+        return result;
+    }
+    result.passed = true;
+    const uint16_t length = readU16(bytes + kHostHeader + 12);
+    spdlog::debug("{}/{} pPackData length {} ", m_className, path, length);
+    result.wellFormed = n - 17 == length;
+    if (result.wellFormed) {
+        result.pack = new SPackData;
+        result.pack->pPackData = new char[length];
+        std::memcpy(result.pack->pPackData, bytes + kHostHeader, length);
+        result.pack->length = length;
+    }
+    return result;
+}
+
+void CDealHtaFrame0002Thread::send(std::vector<FrameWrapperPtr>& answers)
+{
+    for (auto& answer : answers) {
+        if (!answer) {
+            continue;
+        }
+        answer->priority = kAnswerPriority;
+        if (m_sink) {
+            m_sink(answer);
+        }
+    }
+}
+
+void CDealHtaFrame0002Thread::setFrameWrapper(std::shared_ptr<_stFrameWrapper> frame)
+{
+    if (!frame) {
+        return;
+    }
+    std::vector<FrameWrapperPtr> answers = preProcess(frame);
+    if (!answers.empty()) {
+        send(answers);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.push_back(std::move(frame));
+    }
+    m_cond.notify_one();
+}
+
+std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr<_stFrameWrapper> frame)
+{
+    std::vector<FrameWrapperPtr> answers;
+    if (!frame || frame->bufferSize >= kFastPathLimit) {
+        return answers;
+    }
+    SChecked checked = check(*frame, "preProcess");
+    if (!checked.passed) {
+        return answers;
+    }
+    const uint8_t* head = frame->data + kHostHeader;
+    const uint16_t count = readU16(head + 8);
+    const uint16_t index = readU16(head + 10);
+    if (checked.pack != nullptr && count == 1 && index == 0) {
+        if (CMiravoBase* base = CMiravoBase::getInstance()) {
+            answers = base->preBufferReceived(checked.pack, frame);
+        }
+        for (auto& answer : answers) {
+            copyConnection(*frame, *answer);
+        }
+        spdlog::debug("{}/{} preBufferReceived rets {}", m_className, "preProcess", answers.size());
+    }
+    release(checked.pack);
+    if (answers.empty() && checked.mode == 2) {
+        spdlog::debug("CDealHtaFrame0002Thread::process checked {}, index {}, total count {}", checked.wellFormed,
+                      index, count);
+    }
+    return answers;
+}
+
+void CDealHtaFrame0002Thread::Deal()
+{
+    std::vector<FrameWrapperPtr> frames;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Wakes now and then to drop requests whose packs stopped coming.
+        m_cond.wait_for(lock, std::chrono::seconds(1), [this] { return !isRunning() || !m_frames.empty(); });
+        if (!isRunning()) {
+            return;
+        }
+        frames.swap(m_frames);
+    }
+    dropIdle(m_clock());
+    for (auto& frame : frames) {
+        std::vector<FrameWrapperPtr> answers = process(std::move(frame));
+        send(answers);
+    }
+}
+
+std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process(std::shared_ptr<_stFrameWrapper> frame)
+{
+    m_curFrame = std::move(frame);
+    return process();
+}
+
+std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
+{
+    std::vector<FrameWrapperPtr> answers;
+    if (!m_curFrame) {
+        return answers;
+    }
+    const _stFrameWrapper& frame = *m_curFrame;
+    SChecked checked = check(frame, "process");
+    if (!checked.passed) {
+        return answers;
+    }
+    const Clock::time_point now = m_clock();
+    dropIdle(now);
+    const uint8_t* head = frame.data + kHostHeader;
+    const uint64_t key = keyWord(head);
+    const uint16_t count = readU16(head + 8);
+    const uint16_t index = readU16(head + 10);
+    auto acknowledge = [&](int result) {
+        auto answer = CMiravoBase::getInstance() == nullptr
+                          ? nullptr
+                          : CMiravoBase::getInstance()->DoSimpleSyncAnswer(head[0], head[1], head[2],
+                                                                           readU16(head + 3), result);
+        if (answer) {
+            copyConnection(frame, *answer);
+            answers.push_back(std::move(answer));
+        }
+    };
+
+    // The last pack of an upload ends every partly received transfer.
+    if ((key & kPurgeTrigger) == kPurgeTrigger) {
+        for (auto it = m_readBuffers.begin(); it != m_readBuffers.end();) {
+            auto next = std::next(it);
+            if ((it->first & kPurgeMatch) == kPurgeMatch) {
+                erase(it);
+            }
+            it = next;
+        }
+    }
+
+    if (checked.pack != nullptr) {
+        SPending& pending = m_readBuffers[key];
+        pending.packs.push_back(checked.pack);
+        pending.last = now;
+        if (static_cast<uint32_t>(index) + 1 == static_cast<uint32_t>(count)) {
+            spdlog::debug("m_readBuffers[keyWord].size() = {}, pReadHead->sumPackCount = {}", pending.packs.size(),
+                          count);
+            auto it = m_readBuffers.find(key);
+            if (pending.packs.size() != count) {
+                erase(it);
+                acknowledge(-2);
+                return answers;
+            }
+            if (CMiravoBase* base = CMiravoBase::getInstance()) {
+                answers = base->bufferReceived(pending.packs, m_curFrame);
+            }
+            erase(it);
+            for (auto& answer : answers) {
+                copyConnection(frame, *answer);
+            }
+            return answers;
+        }
+        if (m_readBuffers.size() > kMaxPending) {
+            dropIdlest(key);
+        }
+    }
+
+    if (checked.mode == 1) {
+        acknowledge(checked.pack != nullptr ? 0 : -1);
+    } else {
+        spdlog::debug("CDealHtaFrame0002Thread::process checked {}, index {}, total count {}", checked.wellFormed,
+                      index, count);
+    }
+    return answers;
+}
+
+void CDealHtaFrame0002Thread::dropIdle(Clock::time_point now)
+{
+    for (auto it = m_readBuffers.begin(); it != m_readBuffers.end();) {
+        auto next = std::next(it);
+        if (now - it->second.last >= kPendingTimeout) {
+            spdlog::warn("{}/{} request 0x{:011x} dropped: no pack for {} s, {} packs held", m_className, "dropIdle",
+                         it->first, kPendingTimeout.count(), it->second.packs.size());
+            erase(it);
+        }
+        it = next;
+    }
+}
+
+void CDealHtaFrame0002Thread::dropIdlest(uint64_t keep)
+{
+    while (m_readBuffers.size() > kMaxPending) {
+        auto idlest = m_readBuffers.end();
+        for (auto it = m_readBuffers.begin(); it != m_readBuffers.end(); ++it) {
+            if (it->first != keep && (idlest == m_readBuffers.end() || it->second.last < idlest->second.last)) {
+                idlest = it;
+            }
+        }
+        if (idlest == m_readBuffers.end()) {
+            return;
+        }
+        spdlog::warn("{}/{} request 0x{:011x} dropped: more than {} requests pending, {} packs held", m_className,
+                     "dropIdlest", idlest->first, kMaxPending, idlest->second.packs.size());
+        erase(idlest);
+    }
 }

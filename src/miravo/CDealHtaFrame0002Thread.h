@@ -1,20 +1,93 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/BaseThread.h"
+#include "core/frameWrapper.h"
+#include "miravo/MiravoTypes.h"
 
 // Reassembles and runs the requests carried by host command 0x0002.
+//
+// Request frame (little-endian, n bytes): the 16-byte host header with the
+// transfer mode at 14..15 (1 every pack is acknowledged, 2 only the whole
+// request is answered), then the 16-byte pack header: main, sub and grand
+// frame, u16 serial, 3 reserved, u16 pack count, u16 pack index, u16 pack
+// length L (header and slice), 2 reserved; then the slice and an 8-bit sum
+// of every byte before it. A pack is well formed when n - 17 == L.
 class CDealHtaFrame0002Thread : public CBaseThread {
 public:
+    using Clock = std::chrono::steady_clock;
+    using AnswerSink = std::function<void(const FrameWrapperPtr&)>;
+
+    // Frames from this size on always wait for the worker.
+    static constexpr int64_t kFastPathLimit = 2049;
+    static constexpr int64_t kMinFrameSize = 33;
+    // A request without a new pack for this long is dropped.
+    static constexpr std::chrono::seconds kPendingTimeout{30};
+    // Requests kept pending at most; the idlest goes first.
+    static constexpr size_t kMaxPending = 64;
+
     CDealHtaFrame0002Thread();
     ~CDealHtaFrame0002Thread() override;
 
     void preRun() override {}
-    void dealFrame();
+    // On the receiving thread: answers at once what the fast path takes,
+    // queues everything else for the worker.
+    void setFrameWrapper(std::shared_ptr<_stFrameWrapper> frame);
+    std::vector<FrameWrapperPtr> preProcess(std::shared_ptr<_stFrameWrapper> frame);
+    // The worker's step.
+    void Deal();
+    // One frame on the worker: files its pack and answers.
+    std::vector<FrameWrapperPtr> process();
+    std::vector<FrameWrapperPtr> process(std::shared_ptr<_stFrameWrapper> frame);
+    // Drops the requests idle for the time-out; worker only.
+    void dropIdle(Clock::time_point now);
+
+    static uint8_t checkByte(const uint8_t* bytes, int length);
+    static uint64_t keyWord(const uint8_t* packHeader);
+
+    // Worker only.
+    size_t pendingCount() const { return m_readBuffers.size(); }
+    size_t pendingPacks(uint64_t key) const;
+
+    // Where answers go (the output threads unless replaced) and the clock of
+    // the time-out.
+    void setAnswerSink(AnswerSink sink) { m_sink = std::move(sink); }
+    void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
 private:
+    struct SPending {
+        std::vector<SPackData*> packs;
+        Clock::time_point last;
+    };
+    struct SChecked {
+        bool passed = false;
+        bool wellFormed = false;
+        uint16_t mode = 0;
+        SPackData* pack = nullptr;  // a well-formed pack's copy
+    };
+
+    SChecked check(const _stFrameWrapper& frame, const char* path);
+    void send(std::vector<FrameWrapperPtr>& answers);
+    void erase(std::map<uint64_t, SPending>::iterator it);
+    void dropIdlest(uint64_t keep);
+    static void release(SPackData* pack);
+    static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
+
     std::mutex m_mutex;
     std::condition_variable m_cond;
+    std::vector<FrameWrapperPtr> m_frames;
+    FrameWrapperPtr m_curFrame;
+    std::map<uint64_t, SPending> m_readBuffers;
+    std::string m_className = "CDealHtaFrame0002Thread";
+    AnswerSink m_sink;
+    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
 };

@@ -1,21 +1,363 @@
 #include "miravo/CMiravoBase.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
+#include <google/protobuf/stubs/common.h>
+#include <spdlog/spdlog.h>
+
+#include "miravo/AnswerFrame.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
+
 namespace {
+
 std::mutex g_instanceMutex;
+CMiravoBase* g_instance = nullptr;
+bool g_released = false;
+
+// Each thread composes sync answers in a buffer of its own.
+thread_local std::unique_ptr<uint8_t[]> t_sendBuffer;
+
+using EAnswer = CMiravoBase::EAnswer;
+using SOperation = CMiravoBase::SOperation;
+constexpr int kAny = CMiravoBase::kAnyGrand;
+
+// Upload finished: the application only waits for this acknowledgement.
+void acknowledgeUpload(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
+{
+    outcome.ret.op_result = 1;
 }
 
-CMiravoBase::CMiravoBase() : m_buffer(64 * 1024), m_helper(std::make_unique<CMiravoHelper>()) {}
+// The scaler has no operations: every request of it fails.
+void refuse(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
+{
+    outcome.ret.op_result = 0;
+}
+
+// Detection: every sub frame answers with data.
+const std::vector<SOperation> kMain1 = {
+    {1, kAny, EAnswer::Data}, {2, kAny, EAnswer::Data}, {3, kAny, EAnswer::Data},
+    {4, kAny, EAnswer::Data}, {5, kAny, EAnswer::Data}, {6, kAny, EAnswer::Data},
+    {7, kAny, EAnswer::Data}, {8, kAny, EAnswer::Data}, {9, kAny, EAnswer::Data},
+};
+
+// Processor settings and upgrade.
+const std::vector<SOperation> kMain2 = {
+    {1, kAny, EAnswer::Sync},  {2, kAny, EAnswer::Sync},  {3, kAny, EAnswer::Sync},  {4, kAny, EAnswer::Sync},
+    {5, kAny, EAnswer::Sync},  {6, kAny, EAnswer::Sync},  {7, kAny, EAnswer::Sync},  {8, kAny, EAnswer::Sync},
+    {9, 0, EAnswer::Sync},     {9, 1, EAnswer::Data},     {9, 2, EAnswer::None},
+    {9, 3, EAnswer::Sync, acknowledgeUpload},             {9, 4, EAnswer::Data},     {9, 5, EAnswer::Sync},
+    {9, 6, EAnswer::Sync},     {10, kAny, EAnswer::Sync}, {11, kAny, EAnswer::Sync},
+};
+
+// Project management.
+const std::vector<SOperation> kMain3 = {
+    {1, kAny, EAnswer::Sync}, {2, kAny, EAnswer::Sync}, {3, kAny, EAnswer::Sync}, {4, kAny, EAnswer::Sync},
+    {5, kAny, EAnswer::Sync}, {6, kAny, EAnswer::Data}, {7, kAny, EAnswer::Sync}, {8, kAny, EAnswer::Sync},
+    {9, kAny, EAnswer::Sync}, {10, kAny, EAnswer::Sync},
+};
+
+// Cabinet parameter packs.
+const std::vector<SOperation> kMain4 = {
+    {1, kAny, EAnswer::Sync}, {2, kAny, EAnswer::Data}, {3, kAny, EAnswer::Sync},
+    {4, 0, EAnswer::Sync},    {4, 1, EAnswer::Sync},    {5, kAny, EAnswer::Sync},
+};
+
+// Project operations, the sub frame naming the schema. Only the operations
+// that do not answer with a sync answer, and the scaler, are listed.
+const std::vector<SOperation> kMain5 = {
+    {1, 8, EAnswer::None},   {4, 2, EAnswer::None},   {4, 4, EAnswer::None},        {4, 5, EAnswer::None},
+    {4, 6, EAnswer::None},   {6, kAny, EAnswer::Sync, refuse},                      {7, 3, EAnswer::None},
+    {7, 5, EAnswer::None},   {12, 5, EAnswer::None},  {12, 9, EAnswer::None},       {14, 4, EAnswer::None},
+    {15, 7, EAnswer::None},  {15, 11, EAnswer::None}, {16, 1, EAnswer::None},       {16, 2, EAnswer::None},
+    {18, 4, EAnswer::None},  {20, 2, EAnswer::None},  {20, 3, EAnswer::None},
+};
+
+// Receiving-card general settings and on-screen display.
+const std::vector<SOperation> kMain6 = {};
+
+// Seam correction and colour calibration.
+const std::vector<SOperation> kMain7 = {
+    {4, 1, EAnswer::Data}, {4, 2, EAnswer::None}, {4, 3, EAnswer::None}, {4, 6, EAnswer::None},
+    {4, 7, EAnswer::None}, {4, 8, EAnswer::None}, {5, 1, EAnswer::None},
+};
+
+const std::vector<SOperation> kNone = {};
+
+const SOperation* findOperation(int main, int sub, int grand)
+{
+    for (const SOperation& op : CMiravoBase::operations(main)) {
+        if (op.sub == sub && (op.grand == kAny || op.grand == grand)) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+uint16_t readU16(const char* p)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
+}
+
+}  // namespace
+
+CMiravoBase::CGarbo CMiravoBase::garbo;
+
+CMiravoBase::CMiravoBase() : m_pHelper(new CMiravoHelper()) {}
+
+CMiravoBase::~CMiravoBase()
+{
+    google::protobuf::ShutdownProtobufLibrary();
+    delete m_pHelper;
+    m_pHelper = nullptr;
+}
 
 CMiravoBase* CMiravoBase::getInstance()
 {
-    static CMiravoBase* instance = nullptr;
     std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (instance == nullptr) {
-        instance = new CMiravoBase();
+    if (g_instance == nullptr && !g_released) {
+        g_instance = new CMiravoBase();
     }
-    return instance;
+    return g_instance;
 }
 
-void CMiravoBase::InitFinished(int stage) { m_helper->InitFinished(stage); }
+void CMiravoBase::releaseInstance()
+{
+    CMiravoBase* instance = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        instance = g_instance;
+        g_instance = nullptr;
+        g_released = true;
+    }
+    delete instance;
+}
+
+void CMiravoBase::InitFinished(int stage) { m_pHelper->InitFinished(stage); }
+
+const std::vector<CMiravoBase::SOperation>& CMiravoBase::operations(int main)
+{
+    switch (main) {
+    case 1: return kMain1;
+    case 2: return kMain2;
+    case 3: return kMain3;
+    case 4: return kMain4;
+    case 5: return kMain5;
+    case 6: return kMain6;
+    case 7: return kMain7;
+    default: return kNone;
+    }
+}
+
+std::vector<FrameWrapperPtr> CMiravoBase::bufferReceived(const std::vector<SPackData*>& packs,
+                                                         std::shared_ptr<_stFrameWrapper> frame)
+{
+    std::vector<FrameWrapperPtr> answers;
+    if (packs.empty() || packs.front() == nullptr || packs.front()->length < static_cast<int>(kPackHeaderSize)) {
+        return answers;
+    }
+    size_t joined = 0;
+    for (const SPackData* pack : packs) {
+        if (pack != nullptr && pack->length > static_cast<int>(kPackHeaderSize)) {
+            joined += static_cast<size_t>(pack->length) - kPackHeaderSize;
+        }
+    }
+    // An empty payload is a message whose fields all hold their defaults.
+    std::vector<char> payload(joined);
+    size_t at = 0;
+    for (const SPackData* pack : packs) {
+        if (pack != nullptr && pack->length > static_cast<int>(kPackHeaderSize)) {
+            const size_t n = static_cast<size_t>(pack->length) - kPackHeaderSize;
+            std::memcpy(payload.data() + at, pack->pPackData + kPackHeaderSize, n);
+            at += n;
+        }
+    }
+    char header[kPackHeaderSize];
+    std::memcpy(header, packs.front()->pPackData, kPackHeaderSize);
+    static const char kEmpty = 0;
+    SRequest request;
+    request.main = static_cast<signed char>(header[0]);
+    request.sub = static_cast<signed char>(header[1]);
+    request.grand = static_cast<signed char>(header[2]);
+    request.serial = readU16(header + 3);
+    request.header = header;
+    request.payload = joined > 0 ? payload.data() : &kEmpty;
+    request.length = static_cast<int>(joined);
+    request.frame = std::move(frame);
+    spdlog::debug("{}/{} len {} cmd 0x{:02x} sub 0x{:02x} third 0x{:02x}", m_className, "bufferReceived", joined,
+                  static_cast<uint8_t>(header[0]), static_cast<uint8_t>(header[1]), static_cast<uint8_t>(header[2]));
+    return dispatch(request);
+}
+
+std::vector<FrameWrapperPtr> CMiravoBase::preBufferReceived(SPackData* pack, std::shared_ptr<_stFrameWrapper> frame)
+{
+    std::vector<FrameWrapperPtr> answers;
+    if (pack == nullptr || pack->pPackData == nullptr || pack->length < static_cast<int>(kPackHeaderSize)) {
+        return answers;
+    }
+    const int length = pack->length - static_cast<int>(kPackHeaderSize);
+    std::vector<char> payload(pack->pPackData + kPackHeaderSize, pack->pPackData + pack->length);
+    static const char kEmpty = 0;
+    SRequest request;
+    request.main = static_cast<signed char>(pack->pPackData[0]);
+    request.sub = static_cast<signed char>(pack->pPackData[1]);
+    request.grand = static_cast<signed char>(pack->pPackData[2]);
+    request.serial = readU16(pack->pPackData + 3);
+    request.header = pack->pPackData;
+    request.payload = length > 0 ? payload.data() : &kEmpty;
+    request.length = length;
+    request.frame = std::move(frame);
+    spdlog::debug("{}/{} len {} cmd 0x{:02x} sub 0x{:02x}", m_className, "preBufferReceived", length,
+                  static_cast<uint8_t>(request.main), static_cast<uint8_t>(request.sub));
+    // Only short detection and processor-setting requests are taken here; the
+    // current project and the upgrade wait for the frame thread.
+    if ((request.main == 1 && request.sub != 6) || (request.main == 2 && request.sub != 9)) {
+        return dispatch(request);
+    }
+    return answers;
+}
+
+std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
+{
+    std::vector<FrameWrapperPtr> answers;
+    if (request.main < 1 || request.main > 7) {
+        return answers;
+    }
+    const SOperation* op = findOperation(request.main, request.sub, request.grand);
+    SOutcome outcome;
+    if (op == nullptr || op->handler == nullptr) {
+        if (op != nullptr && op->answer == EAnswer::None) {
+            return answers;
+        }
+        // Unknown, or not built yet: empty data in detection, op_result 0 elsewhere.
+        answer(request, request.main == 1 ? EAnswer::Data : EAnswer::Sync, outcome, answers);
+        return answers;
+    }
+    op->handler(*m_pHelper, request, outcome);
+    answer(request, op->answer, outcome, answers);
+    return answers;
+}
+
+void CMiravoBase::answer(const SRequest& request, EAnswer kind, SOutcome& outcome,
+                         std::vector<FrameWrapperPtr>& answers)
+{
+    switch (kind) {
+    case EAnswer::Sync:
+        appendSync(request, outcome.ret, answers);
+        break;
+    case EAnswer::Data:
+        appendData(request, outcome.data, answers);
+        break;
+    case EAnswer::None:
+        break;
+    }
+}
+
+void CMiravoBase::appendSync(const SRequest& request, const SReturn& ret, std::vector<FrameWrapperPtr>& answers)
+{
+    const int length = SyncAnswer(request.main, request.sub, request.grand, request.serial, ret);
+    if (length == 0) {
+        return;
+    }
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    wrapper->setData(sendBuffer(), length);
+    answers.push_back(std::move(wrapper));
+}
+
+void CMiravoBase::appendData(const SRequest& request, const std::vector<char>& data,
+                             std::vector<FrameWrapperPtr>& answers)
+{
+    static const char kEmptyData[kEmptyDataSize] = {};
+    if (data.empty()) {
+        GetSendDataToHost(kEmptyData, static_cast<int>(kEmptyDataSize), request.header, answers);
+    } else {
+        GetSendDataToHost(data.data(), static_cast<int>(data.size()), request.header, answers);
+    }
+}
+
+uint8_t* CMiravoBase::sendBuffer()
+{
+    if (!t_sendBuffer) {
+        t_sendBuffer = std::make_unique<uint8_t[]>(kSendBufferSize);
+    }
+    return t_sendBuffer.get();
+}
+
+namespace {
+// Composes one sync frame in the calling thread's buffer; its length, 0 for none.
+int composeSync(const ResponseFrame::CSyncResponse& message, const uint8_t ids[3], uint16_t serial,
+                bool emptyAsZeroByte)
+{
+    size_t n = message.ByteSizeLong();
+    if (n == 0 && !emptyAsZeroByte) {
+        return 0;
+    }
+    std::vector<uint8_t> payload(n < 2 ? 1 : n, 0);
+    if (n > 0) {
+        message.SerializeToArray(payload.data(), static_cast<int>(n));
+    }
+    uint8_t* out = CMiravoBase::sendBuffer();
+    std::memset(out, 0, CMiravoBase::kSendBufferSize);
+    answerframe::write(out, answerframe::kAnswer, ids, serial, 1, 0, payload.data(), payload.size());
+    return static_cast<int>(payload.size() + answerframe::kOverhead);
+}
+}  // namespace
+
+int CMiravoBase::SyncAnswer(char main, char sub, char grand, unsigned short serial, SReturn ret)
+{
+    ResponseFrame::CSyncResponse message;
+    message.set_original_op_mainframe(static_cast<signed char>(main));
+    message.set_original_op_subframe(static_cast<signed char>(sub));
+    message.set_original_op_grandframe(static_cast<signed char>(grand));
+    message.set_op_result(ret.op_result);
+    message.set_res_addtion_1(ret.res_addtion_1);
+    message.set_res_addtion_2(ret.res_addtion_2);
+    message.set_res_addtion_3(ret.res_addtion_3);
+    message.set_res_addtion_4(ret.res_addtion_4);
+    const uint8_t ids[3] = {static_cast<uint8_t>(main), static_cast<uint8_t>(sub), static_cast<uint8_t>(grand)};
+    return composeSync(message, ids, serial, true);
+}
+
+std::shared_ptr<_stFrameWrapper> CMiravoBase::DoSimpleSyncAnswer(int main, int sub, int grand, int serial, int result)
+{
+    ResponseFrame::CSyncResponse message;
+    message.set_original_op_mainframe(main);
+    message.set_original_op_subframe(sub);
+    message.set_original_op_grandframe(grand);
+    message.set_op_result(result);
+    const uint8_t ids[3] = {static_cast<uint8_t>(main), static_cast<uint8_t>(sub), static_cast<uint8_t>(grand)};
+    const int length = composeSync(message, ids, static_cast<uint16_t>(serial), false);
+    if (length == 0) {
+        return nullptr;
+    }
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    wrapper->setData(sendBuffer(), length);
+    return wrapper;
+}
+
+void CMiravoBase::GetSendDataToHost(const char* payload, int length, const char* header,
+                                    std::vector<FrameWrapperPtr>& answers)
+{
+    if (payload == nullptr || length <= 0 || header == nullptr) {
+        return;
+    }
+    const size_t size = static_cast<size_t>(length);
+    const size_t count = answerframe::chunkCount(size);
+    if (count > UINT16_MAX) {
+        spdlog::error("{}/{} answer of {} bytes is too long", m_className, "GetSendDataToHost", size);
+        return;
+    }
+    const uint8_t ids[3] = {static_cast<uint8_t>(header[0]), static_cast<uint8_t>(header[1]),
+                            static_cast<uint8_t>(header[2])};
+    const uint16_t serial = readU16(header + 3);
+    for (size_t index = 0; index < count; ++index) {
+        const size_t slice = std::min(size - index * answerframe::kChunkSize, answerframe::kChunkSize);
+        auto wrapper = std::make_shared<_stFrameWrapper>();
+        wrapper->setData(nullptr, static_cast<int64_t>(slice + answerframe::kOverhead));
+        answerframe::write(wrapper->data, answerframe::kAnswer, ids, serial, static_cast<uint16_t>(count),
+                           static_cast<uint16_t>(index),
+                           reinterpret_cast<const uint8_t*>(payload) + index * answerframe::kChunkSize, slice);
+        answers.push_back(std::move(wrapper));
+    }
+}

@@ -1,55 +1,81 @@
 #include "miravo/CMiravoHelper.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include <spdlog/spdlog.h>
 
+#include "core/ValueTypes.h"
+#include "core/configure.h"
 #include "core/libevent.h"
+#include "device/CProcessorKestin.h"
+#include "device/CProjectBakOptMethod1.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
 #include "storage/CMiravoAuxiliary.h"
+#include "storage/CZipImplement.h"
+#include "upgrade/CKestinFwUnpack.h"
 
-#include "core/ValueTypes.h"
-#include "core/configure.h"
-
-#include "device/CProcessorKestin.h"
-
-CMiravoHelper::CMiravoHelper() : m_optLog(std::make_unique<CmiravoOptLog>())
+CMiravoHelper::CMiravoHelper()
+    : m_optLog(std::make_unique<CmiravoOptLog>()), m_auxiliary(std::make_unique<CMiravoAuxiliary>())
 {
     m_pDeviceBase = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
+    m_projectBak = std::make_unique<CProjectBakOptMethod1>(m_pDeviceBase);
     m_trans2Miravo = std::make_unique<CTrans2Miravo>(m_pDeviceBase);
     m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
+    m_fwUnpack = std::make_unique<CKestinFwUnpack>();
 }
 
 CMiravoHelper::~CMiravoHelper()
 {
+    CZipImplement::RemoveFolder(GetSimulatorPath());
+    m_auxiliary.reset();
     m_miravoTrans.reset();
     m_trans2Miravo.reset();
+    m_projectBak.reset();
     if (m_pDeviceBase != nullptr) {
         m_pDeviceBase->Release();
         m_pDeviceBase = nullptr;
     }
+    m_fwUnpack.reset();
+    m_optLog.reset();
+}
+
+std::string CMiravoHelper::GetPrcUUID() const { return m_pDeviceBase->GetProcessorID().ToString(); }
+
+std::string CMiravoHelper::GetCurrentProjectID() const { return m_pDeviceBase->GetCurrentProjectID().ToString(); }
+
+std::string CMiravoHelper::GetSimulatorPath() const
+{
+    if (m_auxiliary == nullptr) {
+        return {};
+    }
+    const std::string id = GetPrcUUID();
+    // The id is a single path component, never a way out of the root.
+    if (!CMiravoAuxiliary::IsSafePathPart(id)) {
+        return {};
+    }
+    return m_auxiliary->GetSimulatorRootPath() + id + "/";
 }
 
 void CMiravoHelper::InitFinished(int stage)
 {
+    spdlog::info("CMiravoHelper/InitFinished stage {}", stage);
+    std::lock_guard<std::mutex> lock(m_markerMutex);
     if (stage == 1) {
         m_firstStage = true;
     } else if (stage == 0) {
         m_secondStage = true;
     }
-    spdlog::info("CMiravoHelper/InitFinished stage {}", stage);
-    if (!m_firstStage.load() || !m_secondStage.load()) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_markerMutex);
-    if (m_markerWritten) {
+    if (!m_firstStage || !m_secondStage) {
         return;
     }
     std::string path = readyMarkerPath();
+    if (path.empty()) {
+        spdlog::warn("CMiravoHelper/InitFinished no UDP port bound: no ready marker");
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     std::string temp = path + ".tmp";
@@ -66,14 +92,17 @@ void CMiravoHelper::InitFinished(int stage)
         std::filesystem::remove(temp, ec);
         return;
     }
-    m_markerWritten = true;
     spdlog::info("CMiravoHelper/InitFinished ready marker {}", path);
 }
 
 std::string CMiravoHelper::readyMarkerPath()
 {
+    const uint16_t port = CLibevent::getInstance()->getUdpBoundPort();
+    if (port == 0) {
+        return {};
+    }
     CMiravoAuxiliary auxiliary;
-    return auxiliary.GetSimulatorRootPath() + std::to_string(CLibevent::getInstance()->getUDPPort());
+    return auxiliary.GetSimulatorRootPath() + std::to_string(port);
 }
 
 void CMiravoHelper::InitParamInfo()
@@ -86,11 +115,47 @@ void CMiravoHelper::InitParamInfo()
 
 bool CMiravoHelper::isInitFinished(int stage) const
 {
+    std::lock_guard<std::mutex> lock(m_markerMutex);
     if (stage == 1) {
-        return m_firstStage.load();
+        return m_firstStage;
     }
     if (stage == 0) {
-        return m_secondStage.load();
+        return m_secondStage;
     }
     return false;
+}
+
+void CMiravoHelper::getCabinetInfo(unsigned short netportIdx, unsigned short rcvIdx,
+                                   Nmiravo::SRcvCabinetInfoParam& info, unsigned short& brightness)
+{
+    constexpr unsigned short kAny = 0xFFFF;
+    std::vector<SCabinetInfo> cabinets;
+    if (netportIdx == kAny) {
+        m_pDeviceBase->GetAllCabinetInfo(cabinets);
+    } else {
+        m_pDeviceBase->GetCabinetInfoByPort(netportIdx, cabinets);
+    }
+    const SCabinetInfo* chosen = nullptr;
+    if (!cabinets.empty() && (netportIdx == kAny || rcvIdx == kAny)) {
+        chosen = &cabinets.front();
+    } else {
+        for (const SCabinetInfo& cabinet : cabinets) {
+            if (m_pDeviceBase->GetRcvIndexByCabinet(netportIdx, cabinet.iStringIndex) == rcvIdx) {
+                chosen = &cabinet;
+                break;
+            }
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+    const uint32_t id = chosen->uParamType;
+    info.manufacturerID = static_cast<uint16_t>(id >> 16);
+    info.productFamily = static_cast<uint16_t>((id >> 8) & 0xFF);
+    info.quendaTVSID = static_cast<uint16_t>(id & 0xFF);
+    const SCabinetParam param = m_pDeviceBase->GetUsedCabinetParamByID(id);
+    brightness = static_cast<unsigned short>(param.max_luminance);
+    spdlog::info("CMiravoHelper::getCabinetInfo netportIdx = {},rcvIdx = {},manufacturerID = {}, productFamily = "
+                 "{},quendaTVSID = {},brigtness = {}",
+                 netportIdx, rcvIdx, info.manufacturerID, info.productFamily, info.quendaTVSID, brightness);
 }

@@ -13,4 +13,6 @@ public:
     static bool CreatedFolder(std::string& path, bool flag);
     // Copies source over target through a temporary file beside it.
     static bool DCopyFile(const std::string& source, const std::string& target);
+    // Removes a folder with everything in it; true.
+    static bool RemoveFolder(const std::string& path);
 };

@@ -54,3 +54,16 @@ bool CZipImplement::DCopyFile(const std::string& source, const std::string& targ
     }
     return true;
 }
+
+bool CZipImplement::RemoveFolder(const std::string& path)
+{
+    if (path.empty()) {
+        return true;
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec) {
+        spdlog::error("{}/{}: \"{}\": {}", kName, "RemoveFolder", path, ec.message());
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// One collected pack of a request: a new[] copy of the 16-byte pack header
+// and its slice of the serialized request, and the number of bytes.
+struct SPackData {
+    char* pPackData = nullptr;
+    int length = 0;
+};
+
+// Result of one operation: op_result and four extra results.
+struct SReturn {
+    int32_t op_result = 0;
+    int32_t res_addtion_1 = 0;
+    int32_t res_addtion_2 = 0;
+    int32_t res_addtion_3 = 0;
+    int32_t res_addtion_4 = 0;
+};
