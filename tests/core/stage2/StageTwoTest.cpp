@@ -17,6 +17,7 @@
 #include "core/LogManager.h"
 #include "core/TestHome.h"
 #include "core/ThreadManager.h"
+#include "core/libevent.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"
@@ -211,7 +212,13 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     platform::desktop::SetCommandResult("ps -e |grep com.vantrel.quillet", running);
     LogCapture capture;
     CCenterManager::getInstance()->getThreadManager()->init();
+    // The marker is named after the UDP port bound: a free one here.
+    EXPECT_TRUE(CMiravoHelper::readyMarkerPath().empty());
+    CLibevent::getInstance()->createUdpDiscover();
+    ASSERT_TRUE(waitUntil([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; }));
     std::string marker = CMiravoHelper::readyMarkerPath();
+    EXPECT_EQ(std::filesystem::path(marker).filename().string(),
+              std::to_string(CLibevent::getInstance()->getUdpBoundPort()));
     std::error_code ec;
     std::filesystem::remove(marker, ec);
     ASSERT_FALSE(CDeviceSimulator::m_helper.GetDeviceParamReady());
@@ -241,4 +248,5 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     EXPECT_EQ(capture.count("SetDeviceParamReady ready"), 1u);
     EXPECT_EQ(capture.count("quillet not running!"), 0u);
     EXPECT_EQ(CDeviceSimulator::m_helper.m_outputGroups[0]->initCount(), 1u);
+    CLibevent::getInstance()->destroyUdpDiscover();
 }
