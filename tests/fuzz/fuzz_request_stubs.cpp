@@ -1,0 +1,23 @@
+// Stand-ins for the neighbours of the request road in the libFuzzer build,
+// which compiles the reassembly and the dispatcher alone: an operations
+// object without a device model, and no output threads (the fuzz target
+// replaces the reassembly's answer sink).
+#include "core/CenterManager.h"
+#include "core/DataManager.h"
+#include "miravo/CMiravoHelper.h"
+#include "miravo/CMiravoTrans.h"
+#include "miravo/CTrans2Miravo.h"
+#include "miravo/CmiravoOptLog.h"
+#include "storage/CMiravoAuxiliary.h"
+#include "device/CAbstractProjectBak.h"
+#include "upgrade/CKestinFwUnpack.h"
+#include <spdlog/logger.h>
+
+CMiravoHelper::CMiravoHelper() = default;
+CMiravoHelper::~CMiravoHelper() = default;
+void CMiravoHelper::InitFinished(int) {}
+CmiravoOptLog::~CmiravoOptLog() = default;
+CMiravoAuxiliary::~CMiravoAuxiliary() = default;
+
+CCenterManager* CCenterManager::getInstance() { return nullptr; }
+void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
