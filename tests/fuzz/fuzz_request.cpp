@@ -47,6 +47,8 @@ CDealHtaFrame0002Thread* thread()
             setenv("HOME", home.c_str(), 1);
             unsetenv("XDG_DOCUMENTS_DIR");
             std::atexit([] {
+                // The dispatcher's helper touches the folders as it goes.
+                CMiravoBase::releaseInstance();
                 std::error_code ec;
                 std::filesystem::remove_all(home, ec);
             });
