@@ -408,6 +408,31 @@ TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
     ::close(other);
 }
 
+TEST_F(TcpServerTest, PushFramesLeaveAtLeastFiveMillisecondsApart)
+{
+    sync(fd);
+    CActivePushToHostThread* push = nullptr;
+    for (int i = 0; i < 1000 && push == nullptr; ++i) {
+        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(push, nullptr);
+    // The fifth frame is handed on no sooner than four pauses after the first.
+    const auto start = std::chrono::steady_clock::now();
+    for (uint8_t i = 0; i < 5; ++i) {
+        SPushToHostFrame note;
+        note.id = 0x010601;
+        note.data = {i};
+        push->setPushParams(note);
+    }
+    for (uint8_t i = 0; i < 5; ++i) {
+        Bytes got = recvBytes(fd, 20, 2000);
+        ASSERT_EQ(got.size(), 20u);
+        EXPECT_EQ(got[18], i);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
 TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)
 {
     // Every loopback peer is 127.0.0.1: never other software.

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/TestHome.h"
+#include "core/frameFactory.h"
+#include "frames/host/htaframe0002.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/RequestFrames.h"
+
+namespace {
+const auto& g_home = TestHome::path();
+}
+
+TEST(HostFrame000200, CreatedByNameAndReadyOnlyWithDeviceParameters)
+{
+    (void)g_home;
+    auto frame = requestframes::wrapper(requestframes::SPack{3, 11, 0, 7});
+    EXPECT_EQ(CBaseFrameFactory::frameCls(frame), "CHostToArmFrame000200");
+    std::shared_ptr<CBaseFrame> object = CBaseFrameFactory::createFrame(frame);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getClassName(), "CHostToArmFrame000200");
+    ASSERT_NE(dynamic_cast<CHostToArmFrame000200*>(object.get()), nullptr);
+
+    CDeviceSimulator::getInstance();
+    CDeviceSimulator::m_helper.SetDeviceParamReady(0);
+    object->setFrameWrapper(frame);
+    EXPECT_FALSE(object->isReady());
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
+    EXPECT_TRUE(object->isReady());
+    // Without the worker threads the frame goes nowhere; nothing is answered here.
+    EXPECT_TRUE(object->process().empty());
+    CDeviceSimulator::m_helper.SetDeviceParamReady(0);
+}
