@@ -137,7 +137,9 @@ void CLogManager::udpMessageReceived(const uint8_t* data, int32_t len, int32_t f
     const char* text = reinterpret_cast<const char*>(data);
     spdlog::info("{}/{} {}", m_className, "udpMessageReceived", std::string(text, strnlen(text, static_cast<size_t>(len))));
     std::string line = relayedLine(data, len);
-    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    // Gone at the very end of shut-down.
+    CMiravoBase* base = CMiravoBase::getInstance();
+    CDeviceBase* device = base != nullptr ? base->getHelper()->getDeviceBase() : nullptr;
     if (device == nullptr || !device->AddPrcLog(line)) {
         return;
     }
