@@ -165,8 +165,8 @@ TEST(DeviceCopyCompare, FourObjectsCopiedComparedAndDiffed)
     std::vector<SStepInfo> steps = a.GetDiffData(&b);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, CViewParam::Diff_HDR);
-    for (SStepInfo& step : steps)
-        CViewParam::FreeDiffItem(step);
+    ASSERT_NE(steps[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*steps[0].Get<uint8_t>(), 1);
 
     // Copy makes them equal and marks nothing.
     b.CopyToOther(&a);
@@ -183,8 +183,8 @@ TEST(DeviceCopyCompare, DynaGamutDiffItems)
     std::vector<SStepInfo> steps = a.GetDiffData(&b);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, 115);
-    EXPECT_EQ(*static_cast<uint8_t*>(steps[0].value), 1);
-    CDynaGamut::FreeDiffItem(steps[0]);
+    ASSERT_NE(steps[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*steps[0].Get<uint8_t>(), 1);
 
     CDynaGamut c;
     SInputColorSpace nearby = c.GetDynaColorSpace();
@@ -197,11 +197,11 @@ TEST(DeviceCopyCompare, DynaGamutDiffItems)
     steps = c.GetDiffData(&d);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, 116);
-    auto* value = static_cast<SDynaColorSpaceDiff*>(steps[0].value);
+    const SDynaColorSpaceDiff* value = steps[0].Get<SDynaColorSpaceDiff>();
+    ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->colorTemperature, 650000000);
     EXPECT_EQ(value->redTargetX, 70800);
     EXPECT_EQ(value->enQuickSet, 2);
-    CDynaGamut::FreeDiffItem(steps[0]);
     c.CopyToOther(&d);
     EXPECT_TRUE(c.CompareWithOther(&d));
 }

@@ -210,9 +210,9 @@ TEST(ScalerTest, CompareCopyAndDiffCoverOnlyTheActiveArea)
     auto diff = a.GetDiffData(&b);
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(diff[0].item, 31);
-    auto* rect = static_cast<SDRect*>(diff[0].value);
+    const SDRect* rect = diff[0].Get<SDRect>();
+    ASSERT_NE(rect, nullptr);
     EXPECT_EQ(*rect, (SDRect{5, 5, 5, 5}));
-    delete rect;
     a.CopyToOther(&b);
     EXPECT_EQ(b.GetActiveAreaRect(), (SDRect{0, 0, 1920, 1081}));
     EXPECT_EQ(b.GetViewportRect(), (SDRect{1, 1, 1, 1}));
@@ -240,8 +240,8 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     auto diff = a.GetDiffData(&b);
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(diff[0].item, 61);
-    EXPECT_EQ(*static_cast<uint8_t*>(diff[0].value), 1);
-    CViewParam::FreeDiffItem(diff[0]);
+    ASSERT_NE(diff[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*diff[0].Get<uint8_t>(), 1);
 
     b.SetBackgroundPicInfo("abcd", 4);
     b.SetCanvasSelectItem(2);
@@ -251,13 +251,14 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     for (const auto& d : diff)
         codes.push_back(d.item);
     EXPECT_EQ(codes, (std::vector<int32_t>{54, 56, 59, 61}));
-    auto* pic = static_cast<SViewPictureDiff*>(diff[1].value);
+    const SViewPictureDiff* pic = diff[1].Get<SViewPictureDiff>();
+    ASSERT_NE(pic, nullptr);
     b.SetBackgroundPicInfo("wxyz", 4);
     b.SetDefault();
     EXPECT_EQ(pic->length, 4u);
     EXPECT_EQ(pic->data, "abcd");  // a copy, untouched by later changes of b
-    for (auto& d : diff)
-        CViewParam::FreeDiffItem(d);
+    ASSERT_NE(diff[0].Get<SViewCanvasDiff>(), nullptr);
+    EXPECT_EQ(diff[0].Get<SViewCanvasDiff>()->iSelectItem, 2);
 
     // Same length, bytes differ: item 56; picture removed: item 57.
     a.SetBackgroundPicInfo("abcd", 4);
@@ -265,8 +266,6 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     diff = a.GetDiffData(&b);
     ASSERT_FALSE(diff.empty());
     EXPECT_EQ(diff[0].item, 56);
-    for (auto& d : diff)
-        CViewParam::FreeDiffItem(d);
     b.SetBackgroundPicInfo(nullptr, 0);
     diff = a.GetDiffData(&b);
     ASSERT_FALSE(diff.empty());
