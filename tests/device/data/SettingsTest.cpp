@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -271,6 +272,16 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     ASSERT_FALSE(diff.empty());
     EXPECT_EQ(diff[0].item, 57);
     EXPECT_EQ(diff[0].value, nullptr);
+
+    // The zoom ratio x 10 stays inside the 32-bit range.
+    SBackgroundData huge = b.GetBackgroundInfo();
+    huge.dZoomRatio = 1e300;
+    b.SetBackgroundInfo(huge);
+    diff = a.GetDiffData(&b);
+    ASSERT_FALSE(diff.empty());
+    EXPECT_EQ(diff[0].item, 55);
+    ASSERT_NE(diff[0].Get<SViewBackgroundDiff>(), nullptr);
+    EXPECT_EQ(diff[0].Get<SViewBackgroundDiff>()->iZoomRatio, std::numeric_limits<int32_t>::max());
 }
 
 TEST(ViewParamTest, CompareAndCopyUseThePictureLengthOnly)
