@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include <spdlog/spdlog.h>
-
 #include "core/BaseEvent.h"
 #include "core/CenterManager.h"
 #include "core/WorkerManager.h"
