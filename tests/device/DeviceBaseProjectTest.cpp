@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,18 @@ TEST(DeviceCopyCompare, DynaGamutDiffItems)
     EXPECT_EQ(value->colorTemperature, 650000000);
     EXPECT_EQ(value->redTargetX, 70800);
     EXPECT_EQ(value->enQuickSet, 2);
+
+    // Values x 100000 past the 32-bit range saturate.
+    SInputColorSpace far = other;
+    far.colorTemperature = 1e9;
+    far.redTargetX = -1e9;
+    CDynaGamut e;
+    e.SetDynaColorSpace(far);
+    steps = c.GetDiffData(&e);
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_NE(steps[0].Get<SDynaColorSpaceDiff>(), nullptr);
+    EXPECT_EQ(steps[0].Get<SDynaColorSpaceDiff>()->colorTemperature, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(steps[0].Get<SDynaColorSpaceDiff>()->redTargetX, std::numeric_limits<int32_t>::min());
     c.CopyToOther(&d);
     EXPECT_TRUE(c.CompareWithOther(&d));
 }
