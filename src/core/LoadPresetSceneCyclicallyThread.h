@@ -2,7 +2,7 @@
 
 #include "core/BaseThread.h"
 
-// Place for loading preset scenes one after another; its step does nothing.
+// Place for loading preset scenes one after another; its step only waits.
 class CLoadPresetSceneCyclicallyThread : public CBaseThread {
 public:
     CLoadPresetSceneCyclicallyThread();

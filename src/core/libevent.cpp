@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -22,7 +21,6 @@
 #include <event2/listener.h>
 #include <event2/thread.h>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "core/BexonService.h"
@@ -30,6 +28,7 @@
 #include "core/DataManager.h"
 #include "core/Spi.h"
 #include "core/ThreadManager.h"
+#include "core/fpgaTestFile.h"
 #include "core/UdpServer.h"
 #include "core/Usart.h"
 #include "hardware/CBasicData.h"
@@ -104,49 +103,6 @@ void heartbeatCallBack(evutil_socket_t, short, void* arg)
 
 void reapCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->reapClients(); }
 
-// Reads "fpgaInfo" of the test file into byte frames. False when the file is
-// missing or unusable; the replay is then off for the run.
-bool readTestFile(const std::string& path, std::vector<std::vector<uint8_t>>& frames)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return false;
-    }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || doc.is_null() || !doc.is_object()) {
-        return false;
-    }
-    auto it = doc.find("fpgaInfo");
-    if (it == doc.end() || it->is_null()) {
-        return false;
-    }
-    if (!it->is_array()) {
-        spdlog::error("{}: fpgaInfo is not an array", path);
-        return false;
-    }
-    for (size_t index = 0; index < it->size(); ++index) {
-        const auto& frame = (*it)[index];
-        if (!frame.is_array()) {
-            spdlog::error("{}: frame {} is not an array, replay stopped", path, index);
-            return false;
-        }
-        std::vector<uint8_t> bytes;
-        bytes.reserve(frame.size());
-        for (size_t pos = 0; pos < frame.size(); ++pos) {
-            const auto& element = frame[pos];
-            if (element.is_number_unsigned()) {
-                bytes.push_back(static_cast<uint8_t>(element.get<uint64_t>() & 0xFF));
-            } else if (element.is_number_integer()) {
-                bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(element.get<int64_t>()) & 0xFF));
-            } else {
-                spdlog::error("{}: element {} of frame {} is not an integer, replay stopped", path, pos, index);
-                return false;
-            }
-        }
-        frames.push_back(std::move(bytes));
-    }
-    return true;
-}
 } // namespace
 
 CLibevent::CGarbo::~CGarbo()
@@ -389,8 +345,8 @@ void CLibevent::onTestFileTimer()
 {
     if (g_replayCnt == 0) {
         std::string path = g_appPathDir + "test/fpgainfo";
-        std::vector<std::vector<uint8_t>> frames;
-        if (!readTestFile(path, frames)) {
+        fpgatestfile::Frames frames;
+        if (!fpgatestfile::read(path, frames)) {
             return;
         }
         for (size_t index = 0; index < frames.size(); ++index) {

@@ -23,9 +23,18 @@ bool CCabinetLayout::AddNewCabinet(SCabinetInfo info)
 {
     CWriteLocker locker(&m_lock);
     auto it = m_mapCabinets.find(info.id);
-    if (it != m_mapCabinets.end())
-        DropParamUse(it->second.uParamType);  // the replaced record's use
-    m_mapCabinets[info.id] = info;
+    if (it != m_mapCabinets.end()) {
+        // The same type keeps its use and the used parameter's colour data;
+        // a new type moves the replaced record's use to it.
+        const uint32_t oldType = it->second.uParamType;
+        it->second = info;
+        if (oldType != info.uParamType) {
+            DropParamUse(oldType);
+            CountParamUse(info.uParamType);
+        }
+        return true;
+    }
+    m_mapCabinets.emplace(info.id, info);
     CountParamUse(info.uParamType);
     return true;
 }

@@ -1,39 +1,25 @@
 // Copy, comparison and difference steps between two layouts.
 
-#include <cmath>
-#include <limits>
 #include <set>
 
 #include "device/CCabinetLayout.h"
 #include "device/COutputPort.h"
 #include "device/CFailover.h"
 #include "device/CabinetLayoutSteps.h"
+#include "device/ScaledInt.h"
 
 namespace {
 constexpr int kRoleLayersOnly = 2;
 constexpr int kRoleAllCabinets = 1;
 
-// value x scale truncated toward zero, held inside the 32-bit range.
-int32_t scaledInt(double value, double scale)
-{
-    const double v = std::trunc(value * scale);
-    if (!(v == v))
-        return 0;
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
 int32_t x100(double value)
 {
-    return scaledInt(value, 100.0);
+    return ScaledInt(value, 100.0);
 }
 
 int32_t x100000(double value)
 {
-    return scaledInt(value, 100000.0);
+    return ScaledInt(value, 100000.0);
 }
 
 template <typename Map>
@@ -93,7 +79,7 @@ SColorSpace colorSpaceStep(uint32_t id, const SCabinetColorSpace& c)
     s.whiteX = x100000(c.white_x);
     s.whiteY = x100000(c.white_y);
     s.whiteLuminance = x100000(c.white_luminance);
-    s.fullColor = scaledInt(c.full_color, 1.0);
+    s.fullColor = ScaledInt(c.full_color, 1.0);
     return s;
 }
 

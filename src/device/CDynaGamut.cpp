@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/ScaledInt.h"
 #include "device/StoreIfChanged.h"
 
 namespace {
@@ -12,7 +13,7 @@ bool differs(double a, double b)
 
 int32_t scaled(double value)
 {
-    return static_cast<int32_t>(value * 100000.0);
+    return ScaledInt(value, 100000.0);
 }
 }  // namespace
 
@@ -161,10 +162,4 @@ std::vector<SStepInfo> CDynaGamut::GetDiffData(CDynaGamut* other)
         steps.push_back(SStepInfo::Make<SDynaColorSpaceDiff>(Diff_ColorSpace, value));
     }
     return steps;
-}
-
-void CDynaGamut::FreeDiffItem(SStepInfo& item)
-{
-    item.owner.reset();
-    item.value = nullptr;
 }

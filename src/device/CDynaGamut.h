@@ -87,8 +87,6 @@ public:
     bool CompareWithOther(CDynaGamut* other);
     // Items 115 and 116 with the other's values; the steps own them.
     std::vector<SStepInfo> GetDiffData(CDynaGamut* other);
-    // Releases a step's record early.
-    static void FreeDiffItem(SStepInfo& item);
 
 private:
     CReadWriteLock m_lock;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "device/ScaledInt.h"
+
 namespace {
 bool Near(double a, double b)
 {
@@ -15,11 +17,6 @@ void FillKey(int32_t (&key)[5], const SSignalMask& mask)
     key[2] = mask.sameBoardIndex;
     key[3] = mask.sourceIndex;
     key[4] = mask.eSignalType;
-}
-
-int32_t Scaled(double value, double factor)
-{
-    return static_cast<int32_t>(value * factor);
 }
 }  // namespace
 
@@ -430,7 +427,7 @@ std::vector<SStepInfo> CInputSignal::GetDiffData(CInputSignal* other)
             FillKey(value.signalKey, theirs.mask);
             value.width = theirs.edid.width;
             value.height = theirs.edid.height;
-            value.frameRate = Scaled(theirs.edid.frameRate, 100.0);
+            value.frameRate = ScaledInt(theirs.edid.frameRate, 100.0);
             value.selectIndex = theirs.edid.SelectIndex;
             value.bitDepth = theirs.edid.bitDepth;
             steps.push_back(SStepInfo::Make<SSignalEDIDDiff>(Diff_EDID, value));
@@ -454,9 +451,9 @@ std::vector<SStepInfo> CInputSignal::GetDiffData(CInputSignal* other)
         auto rgbStep = [&](int32_t code, const SColorRGBLevel& level) {
             SSignalRGBDiff value;
             FillKey(value.signalKey, theirs.mask);
-            value.red = Scaled(level.red, 1.0);
-            value.green = Scaled(level.green, 1.0);
-            value.blue = Scaled(level.blue, 1.0);
+            value.red = ScaledInt(level.red, 1.0);
+            value.green = ScaledInt(level.green, 1.0);
+            value.blue = ScaledInt(level.blue, 1.0);
             steps.push_back(SStepInfo::Make<SSignalRGBDiff>(code, value));
         };
         if (!(mine.highlight == theirs.highlight))
@@ -469,18 +466,18 @@ std::vector<SStepInfo> CInputSignal::GetDiffData(CInputSignal* other)
             FillKey(value.signalKey, theirs.mask);
             value.enQuickSet = cs.enQuickSet;
             value.enRedColorSpace = cs.enRedColorSpace;
-            value.redTargetX = Scaled(cs.redTargetX, 10000.0);
-            value.redTargetY = Scaled(cs.redTargetY, 10000.0);
+            value.redTargetX = ScaledInt(cs.redTargetX, 10000.0);
+            value.redTargetY = ScaledInt(cs.redTargetY, 10000.0);
             value.enGreenColorSpace = cs.enGreenColorSpace;
-            value.greenTargetX = Scaled(cs.greenTargetX, 10000.0);
-            value.greenTargetY = Scaled(cs.greenTargetY, 10000.0);
+            value.greenTargetX = ScaledInt(cs.greenTargetX, 10000.0);
+            value.greenTargetY = ScaledInt(cs.greenTargetY, 10000.0);
             value.enBlueColorSpace = cs.enBlueColorSpace;
-            value.blueTargetX = Scaled(cs.blueTargetX, 10000.0);
-            value.blueTargetY = Scaled(cs.blueTargetY, 10000.0);
+            value.blueTargetX = ScaledInt(cs.blueTargetX, 10000.0);
+            value.blueTargetY = ScaledInt(cs.blueTargetY, 10000.0);
             value.enWhitePointType = cs.enWhitePointType;
-            value.whiteTargetX = Scaled(cs.whiteTargetX, 10000.0);
-            value.whiteTargetY = Scaled(cs.whiteTargetY, 10000.0);
-            value.colorTemperature = Scaled(cs.colorTemperature, 10000.0);
+            value.whiteTargetX = ScaledInt(cs.whiteTargetX, 10000.0);
+            value.whiteTargetY = ScaledInt(cs.whiteTargetY, 10000.0);
+            value.colorTemperature = ScaledInt(cs.colorTemperature, 10000.0);
             value.bHDMInfoframe = cs.bHDMInfoframe ? 1 : 0;
             steps.push_back(SStepInfo::Make<SDynaColorSpaceDiff>(Diff_ColorSpace, value));
         }

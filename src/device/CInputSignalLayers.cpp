@@ -5,18 +5,13 @@
 #include <limits>
 
 #include "device/CInputSignal.h"
+#include "device/ScaledInt.h"
 
 namespace {
 // Toward zero, saturated to the 32-bit range.
 int32_t Trunc(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return ScaledInt(value, 1.0);
 }
 
 int32_t Magnitude(int32_t v)

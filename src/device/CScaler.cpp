@@ -96,6 +96,6 @@ std::vector<SStepInfo> CScaler::GetDiffData(CScaler* other)
         return steps;
     CReadLocker lock(&m_lock);
     if (!(other->m_activeAreaRect == m_activeAreaRect))
-        steps.push_back(SStepInfo{kDiffActiveAreaRect, new SDRect(other->m_activeAreaRect)});
+        steps.push_back(SStepInfo::Make<SDRect>(kDiffActiveAreaRect, other->m_activeAreaRect));
     return steps;
 }

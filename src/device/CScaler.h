@@ -33,7 +33,7 @@ public:
 
     void CopyToOther(CScaler* other);
     bool CompareWithOther(CScaler* other);
-    // The value of each item is a heap SDRect owned by the caller.
+    // One step with the other's SDRect when the areas differ; the step owns it.
     std::vector<SStepInfo> GetDiffData(CScaler* other);
 
 private:

@@ -1,4 +1,5 @@
 #include "device/CViewParam.h"
+#include "device/ScaledInt.h"
 #include "device/StoreIfChanged.h"
 
 #include <cmath>
@@ -271,50 +272,32 @@ std::vector<SStepInfo> CViewParam::GetDiffData(CViewParam* other)
         return steps;
     CReadLocker lock(&m_lock);
     if (m_iCanvasSelectItem != other->m_iCanvasSelectItem || !(m_canvasSize == other->m_canvasSize))
-        steps.push_back(SStepInfo{Diff_Canvas, new SViewCanvasDiff{other->m_iCanvasSelectItem,
-                                                                   other->m_canvasSize.width,
-                                                                   other->m_canvasSize.height}});
+        steps.push_back(SStepInfo::Make<SViewCanvasDiff>(Diff_Canvas, other->m_iCanvasSelectItem,
+                                                         other->m_canvasSize.width, other->m_canvasSize.height));
     if (m_backgroundInfo != other->m_backgroundInfo) {
         const SBackgroundData& b = other->m_backgroundInfo;
-        steps.push_back(SStepInfo{Diff_BackgroundInfo,
-                                  new SViewBackgroundDiff{static_cast<uint8_t>(b.bShow),
-                                                          static_cast<int32_t>(b.dZoomRatio * 10), b.offsetX,
-                                                          b.offsetY}});
+        steps.push_back(SStepInfo::Make<SViewBackgroundDiff>(Diff_BackgroundInfo, static_cast<uint8_t>(b.bShow),
+                                                             ScaledInt(b.dZoomRatio, 10.0), b.offsetX, b.offsetY));
     }
     const uint64_t len = m_ullPictureLength;
     const uint64_t otherLen = other->m_ullPictureLength;
     if (len != otherLen && otherLen == 0) {
-        steps.push_back(SStepInfo{Diff_BackgroundClear, nullptr});
+        steps.push_back(SStepInfo(Diff_BackgroundClear));
     } else if (len != otherLen ||
                (len > 0 && std::memcmp(m_pPicture.get(), other->m_pPicture.get(), len) != 0)) {
-        auto* pic = new SViewPictureDiff;
-        pic->length = static_cast<uint32_t>(otherLen);
+        SViewPictureDiff pic;
+        pic.length = static_cast<uint32_t>(otherLen);
         if (otherLen > 0)
-            pic->data.assign(other->m_pPicture.get(), otherLen);
-        steps.push_back(SStepInfo{Diff_BackgroundPicture, pic});
+            pic.data.assign(other->m_pPicture.get(), otherLen);
+        steps.push_back(SStepInfo::Make<SViewPictureDiff>(Diff_BackgroundPicture, std::move(pic)));
     }
     if (!SameGrid(m_grid, other->m_grid))
-        steps.push_back(SStepInfo{Diff_Grid, new SGridData(other->m_grid)});
+        steps.push_back(SStepInfo::Make<SGridData>(Diff_Grid, other->m_grid));
     if (m_bHDREnable != other->m_bHDREnable)
-        steps.push_back(SStepInfo{Diff_HDR, new uint8_t(other->m_bHDREnable)});
+        steps.push_back(SStepInfo::Make<uint8_t>(Diff_HDR, static_cast<uint8_t>(other->m_bHDREnable)));
     if (m_bCanvasEditEnable != other->m_bCanvasEditEnable)
-        steps.push_back(SStepInfo{Diff_CanvasEdit, new uint8_t(other->m_bCanvasEditEnable)});
+        steps.push_back(SStepInfo::Make<uint8_t>(Diff_CanvasEdit, static_cast<uint8_t>(other->m_bCanvasEditEnable)));
     if (m_bShowGroupName != other->m_bShowGroupName)
-        steps.push_back(SStepInfo{Diff_ShowGroupName, new uint8_t(other->m_bShowGroupName)});
+        steps.push_back(SStepInfo::Make<uint8_t>(Diff_ShowGroupName, static_cast<uint8_t>(other->m_bShowGroupName)));
     return steps;
-}
-
-void CViewParam::FreeDiffItem(SStepInfo& item)
-{
-    switch (item.item) {
-    case Diff_Canvas: delete static_cast<SViewCanvasDiff*>(item.value); break;
-    case Diff_BackgroundInfo: delete static_cast<SViewBackgroundDiff*>(item.value); break;
-    case Diff_BackgroundPicture: delete static_cast<SViewPictureDiff*>(item.value); break;
-    case Diff_Grid: delete static_cast<SGridData*>(item.value); break;
-    case Diff_HDR:
-    case Diff_CanvasEdit:
-    case Diff_ShowGroupName: delete static_cast<uint8_t*>(item.value); break;
-    default: break;
-    }
-    item.value = nullptr;
 }

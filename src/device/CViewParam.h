@@ -93,10 +93,8 @@ public:
 
     void CopyToOther(CViewParam* other);
     bool CompareWithOther(CViewParam* other);
-    // Each item's value is a heap record owned by the caller (see EDiffItem).
+    // One step per differing item (see EDiffItem); the steps own their records.
     std::vector<SStepInfo> GetDiffData(CViewParam* other);
-    // Frees the value of an item of GetDiffData by its code.
-    static void FreeDiffItem(SStepInfo& item);
 
 private:
     void ClearPictureLocked();

@@ -10,8 +10,7 @@
 //
 // A step made with Make owns its record (owner) and frees it as the type it
 // was made with; Get<T> hands the record out only as that type. A step
-// built as {code, raw pointer} leaves owner empty and the record to the
-// releasing function of the class that made it.
+// built from its code alone carries no record.
 struct SStepInfo {
     int32_t item = 0;
     void* value = nullptr;
@@ -19,8 +18,7 @@ struct SStepInfo {
     const std::type_info* type = nullptr;
 
     SStepInfo() = default;
-    // A step whose record is released by the class that made it.
-    SStepInfo(int32_t code, void* raw) : item(code), value(raw) {}
+    explicit SStepInfo(int32_t code) : item(code) {}
 
     template <typename T, typename... Args>
     static SStepInfo Make(int32_t code, Args&&... args)

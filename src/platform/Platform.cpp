@@ -103,7 +103,7 @@ SCommandResult runRecorded(const char* kind, const std::string& text,
     auto it = s.commandResults.find(text);
     SCommandResult result = it != s.commandResults.end() ? it->second : s.defaultResult;
     s.record(kind, std::move(args), statusCode(result));
-    spdlog::info("platform {} (not executed): {}", kind, text);
+    spdlog::debug("platform {} (not executed): {}", kind, text);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <thread>
 
@@ -24,4 +26,30 @@ TEST(LoadPresetSceneCyclicallyThread, KeepsTheBasePreRunAndStops)
     }
     // Destroying the worker stopped its thread (this returns).
     EXPECT_EQ(log.count("CBaseThread preRun"), 1u);
+}
+
+namespace {
+std::chrono::microseconds processCpuTime()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+}  // namespace
+
+// The empty step must wait between calls: a running worker that spins keeps
+// a core busy for the whole time it runs.
+TEST(LoadPresetSceneCyclicallyThread, RunningWorkerWaitsBetweenSteps)
+{
+    CLoadPresetSceneCyclicallyThread worker;
+    worker.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto cpuBefore = processCpuTime();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto cpu = processCpuTime() - cpuBefore;
+    const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - wallBefore);
+    worker.Stop();
+    EXPECT_LT(cpu.count(), wall.count() / 4) << "cpu " << cpu.count() << " us in " << wall.count() << " us";
 }

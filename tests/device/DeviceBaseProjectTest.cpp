@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,8 @@ TEST(DeviceCopyCompare, FourObjectsCopiedComparedAndDiffed)
     std::vector<SStepInfo> steps = a.GetDiffData(&b);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, CViewParam::Diff_HDR);
-    for (SStepInfo& step : steps)
-        CViewParam::FreeDiffItem(step);
+    ASSERT_NE(steps[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*steps[0].Get<uint8_t>(), 1);
 
     // Copy makes them equal and marks nothing.
     b.CopyToOther(&a);
@@ -183,8 +184,8 @@ TEST(DeviceCopyCompare, DynaGamutDiffItems)
     std::vector<SStepInfo> steps = a.GetDiffData(&b);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, 115);
-    EXPECT_EQ(*static_cast<uint8_t*>(steps[0].value), 1);
-    CDynaGamut::FreeDiffItem(steps[0]);
+    ASSERT_NE(steps[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*steps[0].Get<uint8_t>(), 1);
 
     CDynaGamut c;
     SInputColorSpace nearby = c.GetDynaColorSpace();
@@ -197,11 +198,23 @@ TEST(DeviceCopyCompare, DynaGamutDiffItems)
     steps = c.GetDiffData(&d);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].item, 116);
-    auto* value = static_cast<SDynaColorSpaceDiff*>(steps[0].value);
+    const SDynaColorSpaceDiff* value = steps[0].Get<SDynaColorSpaceDiff>();
+    ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->colorTemperature, 650000000);
     EXPECT_EQ(value->redTargetX, 70800);
     EXPECT_EQ(value->enQuickSet, 2);
-    CDynaGamut::FreeDiffItem(steps[0]);
+
+    // Values x 100000 past the 32-bit range saturate.
+    SInputColorSpace far = other;
+    far.colorTemperature = 1e9;
+    far.redTargetX = -1e9;
+    CDynaGamut e;
+    e.SetDynaColorSpace(far);
+    steps = c.GetDiffData(&e);
+    ASSERT_EQ(steps.size(), 1u);
+    ASSERT_NE(steps[0].Get<SDynaColorSpaceDiff>(), nullptr);
+    EXPECT_EQ(steps[0].Get<SDynaColorSpaceDiff>()->colorTemperature, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(steps[0].Get<SDynaColorSpaceDiff>()->redTargetX, std::numeric_limits<int32_t>::min());
     c.CopyToOther(&d);
     EXPECT_TRUE(c.CompareWithOther(&d));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/LogCapture.h"
 #include "platform/Platform.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,25 @@ TEST_F(PlatformDesktop, CommandsAreRecordedNotRun)
     EXPECT_EQ(calls[2].result, -1);
     desktop::ClearCalls();
     EXPECT_TRUE(desktop::Calls().empty());
+}
+
+// A recorded command is a debug line: at the service's info level the
+// console stays quiet, while the record keeps every call.
+TEST_F(PlatformDesktop, RecordedCommandsLogAtDebugLevel)
+{
+    LogCapture capture;
+    const auto level = spdlog::default_logger()->level();
+    spdlog::default_logger()->set_level(spdlog::level::info);
+    for (int i = 0; i < 3; ++i)
+        RunShellCommand("ps -e |grep com.vantrel.quillet");
+    RunCommand({"ifconfig", "eth0", "up"});
+    EXPECT_EQ(capture.count("(not executed)"), 0u);
+
+    spdlog::default_logger()->set_level(spdlog::level::debug);
+    RunShellCommand("sync");
+    spdlog::default_logger()->set_level(level);
+    EXPECT_EQ(capture.count("platform shell (not executed): sync"), 1u);
+    EXPECT_EQ(desktop::Calls().size(), 5u);
 }
 
 TEST_F(PlatformDesktop, InterfaceQueries)

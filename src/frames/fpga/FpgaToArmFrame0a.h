@@ -10,6 +10,7 @@
 class CFpgaToArmFrame0a : public CFpgaToArmBaseFrame {
 public:
     static constexpr int64_t kMinPacketSize = 57;
+    static constexpr int64_t kRecordsOffset = 24;
     static constexpr uint16_t kMaxRecordsLen = 1512;
     static constexpr uint16_t kMaxBoardLen = 1536;
 
@@ -19,7 +20,11 @@ public:
     bool isComplete() override;
     FrameList process() override;
 
+    // Whether the length field and the records agree (the packet is at
+    // least as long as the header).
     static bool isFrameValid(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    // The size check and isFrameValid: whether a packet is kept.
+    static bool isPacketAccepted(const std::shared_ptr<_stFrameWrapper>& wrapper);
     size_t packetCount() const { return m_packets.size(); }
 
     // True once the first complete report has started parameter initialisation.

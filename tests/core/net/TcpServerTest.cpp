@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -583,6 +584,49 @@ TEST(TcpServerRobustness, RandomFramesThenHeartbeats)
     sendAll(fresh, kHeartbeat);
     EXPECT_EQ(recvBytes(fresh, 8), kAnswer);
     ::close(fresh);
+}
+
+// The table holds up to the limit; the connection past it logs the limit
+// line and is served, and every earlier one still answers heartbeats.
+TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
+{
+    const size_t limit = CLibevent::kClientLimit;
+    // Each connection takes two descriptors in this process (both ends).
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlim_t wanted = 4 * (limit + 16) + 64;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = std::min<rlim_t>(wanted, files.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    ASSERT_GE(files.rlim_cur, wanted);
+
+    // Connections of earlier tests in this process are gone first.
+    for (int i = 0; i < 200 && !CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(CLibevent::getInstance()->getAllTcpClientContextBev(255).empty());
+
+    const std::string line = "The connection has reached the upper limit";
+    const size_t before = g_env->log->count(line);
+    std::vector<int> fds;
+    for (size_t n = 1; n <= limit + 2; ++n) {
+        int fd = connectService();
+        ASSERT_GE(fd, 0) << n;
+        fds.push_back(fd);
+        // Answered: the connection has been accepted and entered.
+        sendAll(fd, kHeartbeat);
+        ASSERT_EQ(recvBytes(fd, 8), kAnswer) << "connection " << n;
+        EXPECT_EQ(g_env->log->count(line) - before, n > limit ? n - limit : 0) << "connection " << n;
+    }
+    EXPECT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), limit + 2);
+    for (size_t i = 0; i < fds.size(); ++i) {
+        sendAll(fds[i], kHeartbeat);
+        EXPECT_EQ(recvBytes(fds[i], 8), kAnswer) << "connection " << i + 1;
+    }
+    for (int fd : fds) {
+        ::close(fd);
+    }
 }
 
 }  // namespace

@@ -189,6 +189,44 @@ TEST(BoardInfo, PacketChecks)
     EXPECT_GE(capture.count("bufferSize error, fw->bufferSize = 56"), 1u);
 }
 
+// One byte of records left: too few for a record's length. The second
+// packet ends right there, so reading that length would pass its end.
+TEST(BoardInfo, LastByteCannotHoldARecordLength)
+{
+    LogCapture capture;
+    struct Case {
+        size_t size;
+        uint16_t lengthField;
+        uint16_t firstRecord;
+    };
+    const Case cases[] = {
+        {57, 21, 20},
+        {57, 33, 32},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes(c.size, 0);
+        bytes[16] = 0x0a;
+        bytes[17] = 1;
+        bytes[22] = static_cast<uint8_t>(c.lengthField & 0xFF);
+        bytes[23] = static_cast<uint8_t>(c.lengthField >> 8);
+        bytes[24] = static_cast<uint8_t>(c.firstRecord);
+        bytes[24 + c.firstRecord] = 1;  // the low byte of a length of 1
+        auto packet = std::make_shared<_stFrameWrapper>();
+        packet->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+        EXPECT_FALSE(CFpgaToArmFrame0a::isFrameValid(packet)) << c.lengthField;
+        CFpgaToArmFrame0a frame("CFpgaToArmFrame0a");
+        frame.setFrameWrapper(packet);
+        EXPECT_EQ(frame.packetCount(), 0u) << c.lengthField;
+    }
+    EXPECT_EQ(capture.count("Fpga Frame each board len error, len = 1"), 4u);
+
+    auto header = std::make_shared<_stFrameWrapper>();
+    std::vector<uint8_t> bytes(23, 0);
+    header->setData(bytes.data(), 23);
+    EXPECT_FALSE(CFpgaToArmFrame0a::isFrameValid(header));
+    EXPECT_GE(capture.count("bufferSize error, fw->bufferSize = 23"), 1u);
+}
+
 TEST(BoardInfo, CompleteOnLastPacket)
 {
     CFpgaToArmFrame0a frame("CFpgaToArmFrame0a");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -210,9 +211,9 @@ TEST(ScalerTest, CompareCopyAndDiffCoverOnlyTheActiveArea)
     auto diff = a.GetDiffData(&b);
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(diff[0].item, 31);
-    auto* rect = static_cast<SDRect*>(diff[0].value);
+    const SDRect* rect = diff[0].Get<SDRect>();
+    ASSERT_NE(rect, nullptr);
     EXPECT_EQ(*rect, (SDRect{5, 5, 5, 5}));
-    delete rect;
     a.CopyToOther(&b);
     EXPECT_EQ(b.GetActiveAreaRect(), (SDRect{0, 0, 1920, 1081}));
     EXPECT_EQ(b.GetViewportRect(), (SDRect{1, 1, 1, 1}));
@@ -240,8 +241,8 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     auto diff = a.GetDiffData(&b);
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(diff[0].item, 61);
-    EXPECT_EQ(*static_cast<uint8_t*>(diff[0].value), 1);
-    CViewParam::FreeDiffItem(diff[0]);
+    ASSERT_NE(diff[0].Get<uint8_t>(), nullptr);
+    EXPECT_EQ(*diff[0].Get<uint8_t>(), 1);
 
     b.SetBackgroundPicInfo("abcd", 4);
     b.SetCanvasSelectItem(2);
@@ -251,13 +252,14 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     for (const auto& d : diff)
         codes.push_back(d.item);
     EXPECT_EQ(codes, (std::vector<int32_t>{54, 56, 59, 61}));
-    auto* pic = static_cast<SViewPictureDiff*>(diff[1].value);
+    const SViewPictureDiff* pic = diff[1].Get<SViewPictureDiff>();
+    ASSERT_NE(pic, nullptr);
     b.SetBackgroundPicInfo("wxyz", 4);
     b.SetDefault();
     EXPECT_EQ(pic->length, 4u);
     EXPECT_EQ(pic->data, "abcd");  // a copy, untouched by later changes of b
-    for (auto& d : diff)
-        CViewParam::FreeDiffItem(d);
+    ASSERT_NE(diff[0].Get<SViewCanvasDiff>(), nullptr);
+    EXPECT_EQ(diff[0].Get<SViewCanvasDiff>()->iSelectItem, 2);
 
     // Same length, bytes differ: item 56; picture removed: item 57.
     a.SetBackgroundPicInfo("abcd", 4);
@@ -265,13 +267,21 @@ TEST(ViewParamTest, DiffItemsAreCopiesOwnedByTheCaller)
     diff = a.GetDiffData(&b);
     ASSERT_FALSE(diff.empty());
     EXPECT_EQ(diff[0].item, 56);
-    for (auto& d : diff)
-        CViewParam::FreeDiffItem(d);
     b.SetBackgroundPicInfo(nullptr, 0);
     diff = a.GetDiffData(&b);
     ASSERT_FALSE(diff.empty());
     EXPECT_EQ(diff[0].item, 57);
     EXPECT_EQ(diff[0].value, nullptr);
+
+    // The zoom ratio x 10 stays inside the 32-bit range.
+    SBackgroundData huge = b.GetBackgroundInfo();
+    huge.dZoomRatio = 1e300;
+    b.SetBackgroundInfo(huge);
+    diff = a.GetDiffData(&b);
+    ASSERT_FALSE(diff.empty());
+    EXPECT_EQ(diff[0].item, 55);
+    ASSERT_NE(diff[0].Get<SViewBackgroundDiff>(), nullptr);
+    EXPECT_EQ(diff[0].Get<SViewBackgroundDiff>()->iZoomRatio, std::numeric_limits<int32_t>::max());
 }
 
 TEST(ViewParamTest, CompareAndCopyUseThePictureLengthOnly)

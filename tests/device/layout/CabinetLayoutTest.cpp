@@ -268,6 +268,39 @@ TEST_F(LayoutUsedParams, SameTypeKeepsColourDataAndNullParamsStay)
     EXPECT_TRUE(layout.IsExistUsedParam(8));
 }
 
+// Moving a cabinet to another port adds it again with the same id.
+TEST_F(LayoutUsedParams, MovingTheOnlyCabinetOfATypeKeepsItsColourData)
+{
+    const SCabinetInfo onPort0 = Cabinet(1, 0, 0, 7);
+    layout.AddNewCabinet(onPort0);
+    SCabinetColorSpace space;
+    space.selected_space = 3;
+    space.red_space = 2;
+    SDColorGamutInfo achievable = Shifted(0.01f);
+    ASSERT_TRUE(layout.SetUsedParamColorspace(7, space));
+    ASSERT_TRUE(layout.SetUsedParamAchievaleColor(7, achievable));
+
+    SCabinetInfo onPort2 = onPort0;
+    onPort2.iPortIndex = 2;
+    onPort2.iStringIndex = 4;
+    EXPECT_TRUE(layout.AddNewCabinet(onPort2));
+    EXPECT_EQ(layout.GetCabinetPortIndex(onPort0.id), 2);
+    EXPECT_EQ(layout.GetCabinetCount(), 1);
+    EXPECT_EQ(layout.GetUsedParamCount(7), 1);
+    const SCabinetParam kept = layout.GetUsedCabinetParamByID(7);
+    EXPECT_EQ(kept.color_space.selected_space, 3);
+    EXPECT_EQ(kept.color_space.red_space, 2);
+    EXPECT_FALSE(layout.SetUsedParamAchievaleColor(7, achievable));  // still the one set
+
+    // A changed type still moves the use: the old type's data goes with it.
+    SCabinetInfo asType8 = onPort2;
+    asType8.uParamType = 8;
+    EXPECT_TRUE(layout.AddNewCabinet(asType8));
+    EXPECT_FALSE(layout.IsExistUsedParam(7));
+    EXPECT_EQ(layout.GetUsedParamCount(8), 1);
+    EXPECT_NE(layout.GetUsedCabinetParamByID(8).color_space.selected_space, 3);
+}
+
 TEST_F(LayoutUsedParams, AchievableColourToleranceAndDiffFlags)
 {
     layout.AddNewCabinet(Cabinet(1, 0, 0, 7));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "SignalTestUtil.h"
@@ -341,6 +342,48 @@ TEST(InputSignalDiff, ValueRecordsCarryTheOtherValues)
     EXPECT_EQ(cs->redTargetY, 2920);
     EXPECT_EQ(cs->colorTemperature, 65000000);
     EXPECT_EQ(cs->bHDMInfoframe, 0);
+}
+
+// Scaled numbers of the records stay inside the 32-bit range whatever the
+// setting holds.
+TEST(InputSignalDiff, ScaledValuesSaturate)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct SRow {
+        double value;
+        int32_t scaled;
+    };
+    const SRow rows[] = {{1e12, kMax}, {-1e12, kMin}, {inf, kMax}, {-inf, kMin}, {nan, 0}};
+    const SSignalMask mask = TestSignalMask(0);
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.value);
+        CInputSignal mine;
+        CInputSignal other;
+        mine.AddInputSignalInfo(TestSignal(0));
+        other.AddInputSignalInfo(TestSignal(0));
+        other.SetEDID(mask, SSignalEDID{3840, 2160, row.value, 1, 2});
+        SColorHighlight highlight;
+        highlight.red = row.value;
+        other.SetColorHighlight(mask, highlight);
+        SInputColorSpace space;
+        space.enQuickSet = 2;  // a step also when the value compares as no change
+        space.whiteTargetX = row.value;
+        space.colorTemperature = row.value;
+        other.SetColorSpace(mask, space);
+        const std::vector<SStepInfo> steps = mine.GetDiffData(&other);
+        ASSERT_EQ(steps.size(), 3u);
+        ASSERT_NE(steps[0].Get<SSignalEDIDDiff>(), nullptr);
+        EXPECT_EQ(steps[0].Get<SSignalEDIDDiff>()->frameRate, row.scaled);
+        ASSERT_NE(steps[1].Get<SSignalRGBDiff>(), nullptr);
+        EXPECT_EQ(steps[1].Get<SSignalRGBDiff>()->red, row.scaled);
+        const SDynaColorSpaceDiff* cs = steps[2].Get<SDynaColorSpaceDiff>();
+        ASSERT_NE(cs, nullptr);
+        EXPECT_EQ(cs->whiteTargetX, row.scaled);
+        EXPECT_EQ(cs->colorTemperature, row.scaled);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+# The fuzz targets, one entry each: name|seed corpus folder|service sources
+# below src/. Each target's code is tests/fuzz/<name>.cpp.
+set(BEXON_FUZZ_TARGETS
+  # The TCP stream cutter and the host frame header.
+  "fuzz_tcp_host|corpus|core/tcpPacking.cpp|core/hostFrameHeader.cpp|core/AES.cpp"
+  # The board-information packet checks and the replayed report file's reader.
+  "fuzz_fpga_board_info|corpus_fpga_board_info|frames/fpga/FpgaToArmFrame0aCheck.cpp|core/fpgaTestFile.cpp|core/frameWrapper.cpp|core/Uuid.cpp")
+
+# bexon_fuzz_target_fields(<entry> <name var> <corpus var> <sources var>)
+macro(bexon_fuzz_target_fields entry name corpus sources)
+  string(REPLACE "|" ";" _fields "${entry}")
+  list(POP_FRONT _fields ${name} ${corpus})
+  set(${sources} "")
+  foreach(_src ${_fields})
+    list(APPEND ${sources} ${BEXON_SRC}/${_src})
+  endforeach()
+endmacro()
