@@ -613,18 +613,22 @@ class CTcpPackingSink : public tcppacking::IPackingSink {
 public:
     static constexpr size_t kBatch = 512;
 
-    explicit CTcpPackingSink(bufferevent* bev) : m_bev(bev) {}
+    CTcpPackingSink(bufferevent* bev, bool debug) : m_bev(bev), m_debug(debug) {}
     ~CTcpPackingSink() override { flush(); }
     CTcpPackingSink(const CTcpPackingSink&) = delete;
     CTcpPackingSink& operator=(const CTcpPackingSink&) = delete;
 
     void onHeartbeat() override
     {
-        spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
+        if (m_debug) {
+            spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
+        }
         if (++m_pending == kBatch) {
             flush();
         }
-        spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+        if (m_debug) {
+            spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+        }
     }
     void onFrame(const uint8_t* bytes, size_t size) override
     {
@@ -670,6 +674,7 @@ private:
     }
 
     bufferevent* m_bev;
+    bool m_debug;
     size_t m_pending = 0;
 };
 
@@ -700,7 +705,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
     {
-        CTcpPackingSink sink(bev);
+        CTcpPackingSink sink(bev, debug);
         evbuffer* input = bufferevent_get_input(bev);
         while (evbuffer_get_length(input) != 0) {
             size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);

@@ -294,6 +294,8 @@ TEST_F(TcpServerTest, EveryHeartbeatAnsweredWithOneDot)
     for (int i = 0; i < 1002; ++i) {
         answers.insert(answers.end(), kAnswer.begin(), kAnswer.end());
     }
+    const size_t enterBefore = g_env->log->count("tcpReadCallBack heartbeat enter");
+    const size_t exitBefore = g_env->log->count("tcpReadCallBack heartbeat exit");
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
     sendAll(fd, stream);
@@ -301,6 +303,9 @@ TEST_F(TcpServerTest, EveryHeartbeatAnsweredWithOneDot)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(got, answers);
     EXPECT_EQ(out, std::string(1002, '.'));
+    // At debug level each heartbeat keeps its two lines.
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat enter") - enterBefore, 1002u);
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat exit") - exitBefore, 1002u);
     ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
     EXPECT_EQ(CHostToArmFrame7d7d00::take().size(), 1u);
 }
