@@ -22,6 +22,7 @@
 
 #include "ServiceBenchMain.h"
 #include "core/AsyncLog.h"
+#include "core/CenterManager.h"
 #include "core/UdpServer.h"
 
 namespace {
@@ -122,6 +123,8 @@ int64_t burst(uint16_t port, std::atomic<int64_t>& count)
 
 void BM_UdpBurstTakenIn(benchmark::State& state)
 {
+    // As in a running service: the managers behind the intake exist.
+    CCenterManager::getInstance();
     CCountingServer server;
     CBareReceiver bare;
     const uint16_t port = server.waitForBind(std::chrono::seconds(5));

@@ -1,13 +1,17 @@
 #include "core/AsyncLog.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/null_mutex.h>
+#include <spdlog/details/os.h>
 #include <spdlog/sinks/base_sink.h>
 
 namespace {
@@ -69,7 +73,72 @@ SWriter& writer()
     return *w;
 }
 
+// Written on the writer thread only.
+class CConsoleSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    CConsoleSink()
+        : m_colour(spdlog::details::os::in_terminal(stdout) && spdlog::details::os::is_color_terminal())
+    {
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override
+    {
+        msg.color_range_start = 0;
+        msg.color_range_end = 0;
+        spdlog::memory_buf_t formatted;
+        formatter_->format(msg, formatted);
+        const size_t start = std::min(msg.color_range_start, formatted.size());
+        const size_t end = std::min(std::max(msg.color_range_end, start), formatted.size());
+        ::flockfile(stdout);
+        if (m_colour && end > start) {
+            std::fwrite(formatted.data(), 1, start, stdout);
+            const std::string_view code = colour(msg.level);
+            std::fwrite(code.data(), 1, code.size(), stdout);
+            std::fwrite(formatted.data() + start, 1, end - start, stdout);
+            std::fwrite(kReset.data(), 1, kReset.size(), stdout);
+            std::fwrite(formatted.data() + end, 1, formatted.size() - end, stdout);
+        } else {
+            std::fwrite(formatted.data(), 1, formatted.size(), stdout);
+        }
+        ::funlockfile(stdout);
+        if (writerIdle()) {
+            std::fflush(stdout);
+        }
+    }
+    void flush_() override { std::fflush(stdout); }
+
+private:
+    static constexpr std::string_view kReset = "\033[m";
+    static std::string_view colour(spdlog::level::level_enum level)
+    {
+        switch (level) {
+        case spdlog::level::trace:
+            return "\033[37m";
+        case spdlog::level::debug:
+            return "\033[36m";
+        case spdlog::level::info:
+            return "\033[32m";
+        case spdlog::level::warn:
+            return "\033[33m\033[1m";
+        case spdlog::level::err:
+            return "\033[31m\033[1m";
+        case spdlog::level::critical:
+            return "\033[1m\033[41m";
+        default:
+            return kReset;
+        }
+    }
+    static bool writerIdle();
+
+    bool m_colour;
+};
+
+bool CConsoleSink::writerIdle() { return writer().pool->queue_size() == 0; }
+
 }  // namespace
+
+spdlog::sink_ptr CAsyncLog::makeConsoleSink() { return std::make_shared<CConsoleSink>(); }
 
 std::shared_ptr<spdlog::logger> CAsyncLog::makeLogger(const std::string& name, spdlog::sinks_init_list sinks)
 {

@@ -25,6 +25,12 @@ public:
     // level error or above.
     static std::shared_ptr<spdlog::logger> makeLogger(const std::string& name, spdlog::sinks_init_list sinks);
 
+    // A colour console sink on standard output (colour only on a terminal)
+    // for such a logger. Unlike the library's, it does not flush standard
+    // output after every line but whenever the writer has no line left, so a
+    // burst of lines costs few writes and nothing waits long on the console.
+    static spdlog::sink_ptr makeConsoleSink();
+
     // Waits until every line handed to such a logger before the call has been
     // written and the sinks flushed. False when that took longer than timeout.
     static bool flush(std::chrono::milliseconds timeout = std::chrono::seconds(5));

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
@@ -22,7 +21,7 @@ std::string g_appPathDir;
 
 std::shared_ptr<spdlog::logger> createServiceLogger(const std::string& logDir)
 {
-    auto consoleSink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic);
+    auto consoleSink = CAsyncLog::makeConsoleSink();
     auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logDir + "/rotating.log", 0x1000000, 60, false);
     auto logger = CAsyncLog::makeLogger("BexonService", {consoleSink, fileSink});
     consoleSink->set_level(spdlog::level::info);

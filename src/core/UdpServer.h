@@ -22,7 +22,7 @@ class CUdpServer {
 public:
     static constexpr size_t kRcvBufferSize = 16384;
     // Receive buffer asked for each socket (SO_RCVBUF).
-    static constexpr size_t kSocketRcvBuffer = 4 * 1024 * 1024;
+    static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
 
     explicit CUdpServer(int32_t port);
     virtual ~CUdpServer();

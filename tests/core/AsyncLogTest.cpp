@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -120,4 +126,42 @@ TEST(AsyncLog, ErrorLinesAreFlushedWithoutAsking)
     }
     EXPECT_EQ(sink->flushes(), before + 1);
     EXPECT_EQ(sink->lines().back(), "bad");
+}
+
+TEST(AsyncLog, ConsoleSinkWritesEveryLineOnceTheWriterIsIdle)
+{
+    auto logger = CAsyncLog::makeLogger("async-console", {CAsyncLog::makeConsoleSink()});
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "async-console.txt";
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+    for (int i = 0; i < 300; ++i) {
+        logger->info("console {}", i);
+    }
+    logger->warn("last");
+    // No flush is asked for: the writer flushes when it has no line left.
+    std::string out;
+    for (int i = 0; i < 400 && out.find("last\n") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(file);
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::filesystem::remove(file);
+
+    size_t pos = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = "[async-console] [info] console " + std::to_string(i) + "\n";
+        const size_t found = out.find(line, pos);
+        ASSERT_NE(found, std::string::npos) << line;
+        pos = found + line.size();
+    }
+    EXPECT_NE(out.find("[async-console] [warning] last\n", pos), std::string::npos) << out.substr(pos);
+    // Standard output is no terminal here: no colour codes.
+    EXPECT_EQ(out.find('\033'), std::string::npos);
 }
