@@ -1,5 +1,6 @@
-// Heartbeat round trips per second over loopback: the service's TCP server
-// against a minimal echo server on the same libevent base.
+// Heartbeat round trips per second over loopback, pipelined over 1, 8 and 64
+// connections: the service's TCP server against a minimal echo server on
+// the same libevent base.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -8,8 +9,11 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include <string>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
@@ -25,6 +30,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ServiceBenchMain.h"
 #include "core/libevent.h"
 
 namespace {
@@ -62,23 +68,6 @@ int connectTo(uint16_t port)
     return fd;
 }
 
-bool roundTrip(int fd)
-{
-    if (::send(fd, kHeartbeat, sizeof(kHeartbeat), 0) != sizeof(kHeartbeat)) {
-        return false;
-    }
-    uint8_t answer[8];
-    size_t got = 0;
-    while (got < sizeof(answer)) {
-        ssize_t n = ::recv(fd, answer + got, sizeof(answer) - got, 0);
-        if (n <= 0) {
-            return false;
-        }
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 struct SServers {
     std::thread loop;
     evconnlistener* echo = nullptr;
@@ -95,7 +84,6 @@ SServers& servers()
         return s;
     }
     started = true;
-    spdlog::set_level(spdlog::level::warn);
     CLibevent* service = CLibevent::getInstance();
     s.loop = std::thread([service] { service->run(9999, 9099); });
     for (int i = 0; i < 500 && service->getEventBase() == nullptr; ++i) {
@@ -123,6 +111,140 @@ SServers& servers()
     return s;
 }
 
+// Round trips per second with depth heartbeats in flight on each of the
+// connections, answers read and new heartbeats sent as answers arrive.
+// threads client threads share the connections.
+class CPipelinedClient {
+public:
+    CPipelinedClient(uint16_t port, int connections, int threads) : m_threads(threads)
+    {
+        for (int i = 0; i < connections; ++i) {
+            int fd = connectTo(port);
+            if (fd < 0) {
+                return;
+            }
+            m_fds.push_back(fd);
+        }
+        m_ok = true;
+    }
+    ~CPipelinedClient()
+    {
+        for (int fd : m_fds) {
+            ::close(fd);
+        }
+    }
+    bool ok() const { return m_ok; }
+
+    // Runs for the given time; returns round trips per second, or a
+    // negative value when a connection failed.
+    double run(int depth, std::chrono::milliseconds duration)
+    {
+        std::atomic<int64_t> trips{0};
+        std::atomic<bool> failed{false};
+        const auto start = std::chrono::steady_clock::now();
+        const auto deadline = start + duration;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < m_threads; ++t) {
+            workers.emplace_back([&, t] {
+                std::vector<pollfd> polls;
+                for (size_t i = static_cast<size_t>(t); i < m_fds.size(); i += static_cast<size_t>(m_threads)) {
+                    polls.push_back(pollfd{m_fds[i], POLLIN, 0});
+                }
+                int64_t done = 0;
+                if (!work(polls, depth, deadline, done)) {
+                    failed = true;
+                }
+                trips += done;
+            });
+        }
+        for (auto& w : workers) {
+            w.join();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return failed ? -1.0 : static_cast<double>(trips.load()) / seconds;
+    }
+
+private:
+    static bool sendHeartbeats(int fd, int count)
+    {
+        uint8_t out[64 * sizeof(kHeartbeat)];
+        while (count > 0) {
+            const int n = std::min(count, 64);
+            for (int i = 0; i < n; ++i) {
+                std::memcpy(out + i * sizeof(kHeartbeat), kHeartbeat, sizeof(kHeartbeat));
+            }
+            const size_t bytes = static_cast<size_t>(n) * sizeof(kHeartbeat);
+            if (::send(fd, out, bytes, 0) != static_cast<ssize_t>(bytes)) {
+                return false;
+            }
+            count -= n;
+        }
+        return true;
+    }
+
+    // Keeps depth heartbeats in flight per connection until the deadline,
+    // then collects the answers still owed.
+    static bool work(std::vector<pollfd>& polls, int depth, std::chrono::steady_clock::time_point deadline,
+                     int64_t& done)
+    {
+        std::vector<size_t> carry(polls.size(), 0);
+        std::vector<int> owed(polls.size(), depth);
+        for (auto& p : polls) {
+            if (!sendHeartbeats(p.fd, depth)) {
+                return false;
+            }
+        }
+        bool sending = true;
+        int64_t outstanding = static_cast<int64_t>(polls.size()) * depth;
+        const auto hardStop = deadline + std::chrono::seconds(5);
+        uint8_t in[16384];
+        while (outstanding > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= hardStop) {
+                return false;
+            }
+            if (sending && now >= deadline) {
+                sending = false;
+            }
+            if (::poll(polls.data(), polls.size(), 100) < 0) {
+                return false;
+            }
+            for (size_t i = 0; i < polls.size(); ++i) {
+                if ((polls[i].revents & (POLLERR | POLLHUP)) != 0) {
+                    return false;
+                }
+                if ((polls[i].revents & POLLIN) == 0) {
+                    continue;
+                }
+                ssize_t n = ::recv(polls[i].fd, in, sizeof(in), MSG_DONTWAIT);
+                if (n <= 0) {
+                    return false;
+                }
+                const size_t bytes = carry[i] + static_cast<size_t>(n);
+                const int answers = static_cast<int>(bytes / sizeof(kHeartbeat));
+                carry[i] = bytes % sizeof(kHeartbeat);
+                owed[i] -= answers;
+                outstanding -= answers;
+                if (sending) {
+                    done += answers;
+                    if (!sendHeartbeats(polls[i].fd, answers)) {
+                        return false;
+                    }
+                    owed[i] += answers;
+                    outstanding += answers;
+                }
+            }
+        }
+        return true;
+    }
+
+    std::vector<int> m_fds;
+    int m_threads = 1;
+    bool m_ok = false;
+};
+
+// args: connections, heartbeats in flight per connection. The service and
+// the echo server take turns, three rounds each.
 void BM_HeartbeatVsEcho(benchmark::State& state)
 {
     SServers& s = servers();
@@ -130,74 +252,54 @@ void BM_HeartbeatVsEcho(benchmark::State& state)
         state.SkipWithError("servers not started");
         return;
     }
-    int service = connectTo(s.servicePort);
-    int echo = connectTo(s.echoPort);
-    if (service < 0 || echo < 0) {
+    const int connections = static_cast<int>(state.range(0));
+    const int depth = static_cast<int>(state.range(1));
+    const int threads = std::min(connections, 4);
+    CPipelinedClient service(s.servicePort, connections, threads);
+    CPipelinedClient echo(s.echoPort, connections, threads);
+    if (!service.ok() || !echo.ok()) {
         state.SkipWithError("connect failed");
         return;
     }
-    using clock = std::chrono::steady_clock;
-    clock::duration serviceTime{};
-    clock::duration echoTime{};
-    int64_t trips = 0;
+    double serviceRate = 0;
+    double echoRate = 0;
     for (auto _ : state) {
-        auto t0 = clock::now();
-        if (!roundTrip(service)) {
-            state.SkipWithError("heartbeat not answered");
+        const double a = service.run(depth, std::chrono::milliseconds(500));
+        const double b = echo.run(depth, std::chrono::milliseconds(500));
+        if (a < 0 || b < 0) {
+            state.SkipWithError(a < 0 ? "heartbeat not answered" : "echo not answered");
             break;
         }
-        auto t1 = clock::now();
-        if (!roundTrip(echo)) {
-            state.SkipWithError("echo not answered");
-            break;
-        }
-        auto t2 = clock::now();
-        serviceTime += t1 - t0;
-        echoTime += t2 - t1;
-        ++trips;
+        serviceRate += a;
+        echoRate += b;
     }
-    ::close(service);
-    ::close(echo);
-    const double serviceRate = trips / std::chrono::duration<double>(serviceTime).count();
-    const double echoRate = trips / std::chrono::duration<double>(echoTime).count();
-    state.counters["service_rt_per_s"] = serviceRate;
-    state.counters["echo_rt_per_s"] = echoRate;
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["service_rt_per_s"] = serviceRate / rounds;
+    state.counters["echo_rt_per_s"] = echoRate / rounds;
     state.counters["service_to_echo"] = serviceRate / echoRate;
 }
-BENCHMARK(BM_HeartbeatVsEcho)->Iterations(20000)->UseRealTime();
+BENCHMARK(BM_HeartbeatVsEcho)
+    ->ArgNames({"conns", "depth"})
+    ->Args({1, 1})
+    ->Args({1, 16})
+    ->Args({8, 16})
+    ->Args({64, 16})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // The service writes a "." per heartbeat on standard output; the report
-    // goes to standard error.
-    int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull >= 0) {
-        ::dup2(devNull, STDOUT_FILENO);
-        ::close(devNull);
-    }
-    // Whatever the service writes below the home folder stays in a scratch one.
-    char tmpl[] = "/tmp/bexon-bench-XXXXXX";
-    const std::string home = ::mkdtemp(tmpl) != nullptr ? tmpl : "";
-    if (home.empty()) {
-        return 1;
-    }
-    ::setenv("HOME", home.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter;
-    reporter.SetOutputStream(&std::cerr);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    SServers& s = servers();
-    if (s.echo != nullptr) {
-        evconnlistener_free(s.echo);
-    }
-    if (s.loop.joinable()) {
-        ::kill(::getpid(), SIGINT);
-        s.loop.join();
-    }
-    std::filesystem::remove_all(home);
-    std::_Exit(0);
+    return runServiceBenchmarks(argc, argv, [] {
+        SServers& s = servers();
+        if (s.echo != nullptr) {
+            evconnlistener_free(s.echo);
+        }
+        if (s.loop.joinable()) {
+            ::kill(::getpid(), SIGINT);
+            s.loop.join();
+        }
+    });
 }

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include <spdlog/sinks/rotating_file_sink.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "core/AsyncLog.h"
 #include "core/CenterManager.h"
 #include "core/ConsoleParam.h"
 #include "core/MiscUtils.h"
@@ -20,6 +20,30 @@
 
 std::string g_appPathDir;
 
+std::shared_ptr<spdlog::logger> createServiceLogger(const std::string& logDir)
+{
+    auto consoleSink = CAsyncLog::makeConsoleSink();
+    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logDir + "/rotating.log", 0x1000000, 60, false);
+    auto logger = CAsyncLog::makeLogger("BexonService", {consoleSink, fileSink});
+    consoleSink->set_level(spdlog::level::info);
+    fileSink->set_level(spdlog::level::info);
+    logger->set_level(spdlog::level::info);
+    return logger;
+}
+
+namespace {
+
+// Ends a run that stopped before its loop: the data folder goes, and what
+// was logged is written out.
+int stopBeforeLoop()
+{
+    CConfigure::ClearLocalData();
+    CAsyncLog::flush();
+    return 1;
+}
+
+}  // namespace
+
 int bexonServiceMain(int argc, char** argv)
 {
     platform::RunShellCommand("mount -o rw,remount /dev/root /");
@@ -29,13 +53,15 @@ int bexonServiceMain(int argc, char** argv)
     g_appPathDir = slash == std::string::npos ? std::string() : argv0.substr(0, slash + 1);
     spdlog::info("g_appPathDir path = {}", g_appPathDir);
 
-    auto consoleSink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>(spdlog::color_mode::automatic);
     std::string logDir = CConfigure().getLogDir();
-    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logDir + "/rotating.log", 0x1000000, 60, false);
-    auto logger = std::make_shared<spdlog::logger>("BexonService", spdlog::sinks_init_list{consoleSink, fileSink});
-    consoleSink->set_level(spdlog::level::info);
-    fileSink->set_level(spdlog::level::info);
-    logger->set_level(spdlog::level::info);
+    std::shared_ptr<spdlog::logger> logger;
+    try {
+        logger = createServiceLogger(logDir);
+    } catch (const std::exception& e) {
+        // Still the library's console logger.
+        spdlog::error("The log folder {} cannot be written: {}", logDir, e.what());
+        return stopBeforeLoop();
+    }
     spdlog::set_default_logger(logger);
 
     spdlog::info("default logger log message {}", logDir);
@@ -47,6 +73,10 @@ int bexonServiceMain(int argc, char** argv)
 
     CConsoleParam param;
     param.process(argc, argv);
+    if (!param.isPortInRange()) {
+        spdlog::error("UDP port {} on the command line is out of range (0 to 65535)", param.getPort());
+        return stopBeforeLoop();
+    }
 
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
 
@@ -60,6 +90,6 @@ int bexonServiceMain(int argc, char** argv)
     // Its threads are joined: the dispatcher goes last, shutting protobuf
     // down and removing this run's simulator folder.
     CMiravoBase::releaseInstance();
-    spdlog::default_logger()->flush();
+    CAsyncLog::flush();
     return 0;
 }

@@ -1,25 +1,11 @@
 #include "core/Crc32.h"
 
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <spdlog/spdlog.h>
-
-namespace {
-
-const std::array<uint32_t, 256>& crcTable()
-{
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        CCrc32::InitCRC32DirectToTurnTable(t.data());
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
+#include <zlib.h>
 
 uint64_t CCrc32::Reflect(uint64_t value, uint8_t count)
 {
@@ -48,14 +34,11 @@ uint32_t CCrc32::CrcCompute(const uint8_t* data, uint32_t length, bool restart)
 {
     if (restart)
         m_register = 0xFFFFFFFFu;
-    const auto& table = crcTable();
-    uint32_t reg = m_register;
-    if (data) {
-        for (uint32_t i = 0; i < length; ++i)
-            reg = (reg >> 8) ^ table[(reg ^ data[i]) & 0xFF];
-    }
-    m_register = reg;
-    return ~reg;
+    // zlib's crc32 is the same CRC, taking and giving the complemented
+    // register; it returns its initial value for no data, so skip that.
+    if (data != nullptr && length != 0)
+        m_register = ~static_cast<uint32_t>(::crc32(~m_register, data, length));
+    return ~m_register;
 }
 
 std::optional<uint32_t> CCrc32::calculateCRC(const std::string& path, bool excludeTrailer)

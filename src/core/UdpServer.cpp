@@ -25,6 +25,25 @@ void udpReadCallback(evutil_socket_t fd, short, void* arg)
 
 void udpStopCallback(evutil_socket_t, short, void* arg) { event_base_loopbreak(static_cast<event_base*>(arg)); }
 
+// Room for a burst of datagrams while the server thread is busy. Beyond the
+// system's limit for SO_RCVBUF only a privileged process gets it.
+void setReceiveBuffer(int fd, const std::string& name)
+{
+    int size = static_cast<int>(CUdpServer::kSocketRcvBuffer);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    int granted = 0;
+    socklen_t len = sizeof(granted);
+    // The kernel reports twice the size it was given.
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0 && granted / 2 < size) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof(size));
+        len = sizeof(granted);
+        if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len) == 0 && granted / 2 < size) {
+            spdlog::warn("{}/{} receive buffer {} bytes of {} asked (limited by net.core.rmem_max)", name,
+                         "createUdpSocket", granted / 2, size);
+        }
+    }
+}
+
 }  // namespace
 
 CUdpServer::CUdpServer(int32_t port) : CUdpServer(port, true) {}
@@ -117,6 +136,7 @@ int CUdpServer::bindLoopback(uint16_t port, const std::string& name, uint16_t* b
             spdlog::error("udp bind error:{}, {}", std::strerror(errno), errno);
             return -1;
         }
+        setReceiveBuffer(fd, name);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(current));
@@ -143,10 +163,14 @@ void CUdpServer::onReadable(int fd)
 {
     sockaddr_in sender{};
     socklen_t senderLen = sizeof(sender);
-    std::memset(m_rcvBuffer, 0, sizeof(m_rcvBuffer));
+    // The buffer is all zero before each receive; only what the last one
+    // wrote needs clearing.
+    std::memset(m_rcvBuffer, 0, m_rcvUsed);
+    m_rcvUsed = 0;
     ssize_t count = ::recvfrom(fd, m_rcvBuffer, sizeof(m_rcvBuffer), 0, reinterpret_cast<sockaddr*>(&sender),
                                &senderLen);
     if (count > 0) {
+        m_rcvUsed = static_cast<size_t>(count);
         spdlog::info("CUdpServer udpReadCallback  rcv: len={}", count);
         udpMessageReceived(m_rcvBuffer, static_cast<int32_t>(count), fd, sender);
     } else {

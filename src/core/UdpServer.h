@@ -21,6 +21,8 @@ struct event_base;
 class CUdpServer {
 public:
     static constexpr size_t kRcvBufferSize = 16384;
+    // Receive buffer asked for each socket (SO_RCVBUF).
+    static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
 
     explicit CUdpServer(int32_t port);
     virtual ~CUdpServer();
@@ -76,4 +78,5 @@ private:
     std::condition_variable m_bindCond;
     bool m_bindTried = false;
     uint8_t m_rcvBuffer[kRcvBufferSize] = {};
+    size_t m_rcvUsed = 0;
 };

@@ -23,6 +23,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/AsyncLog.h"
 #include "core/BexonService.h"
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
@@ -181,6 +182,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     }
     event_base_free(m_base);
     m_base = nullptr;
+    m_heartbeatTimeout = nullptr;
     spdlog::info("libevent loop exit:\n");
 }
 
@@ -467,6 +469,8 @@ void CLibevent::createTcp(uint16_t port, event_base* base)
     network.tcpPort = static_cast<uint16_t>(m_tcpPort);
     basic->SetDeviceNetwork(network);
 
+    // Log lines handed in before this one come first on the console too.
+    CAsyncLog::flush();
     std::cout << "tcp port = " << m_tcpPort << std::endl;
 
     m_signalEvent = evsignal_new(base, SIGINT, signalCallBack, base);
@@ -555,19 +559,36 @@ void CLibevent::addTcpClientContext(tagSTcpClientContext* context)
 
 namespace {
 
-// Hands what the cutter finds to the connection and the intake.
+bool debugOn() { return spdlog::default_logger_raw()->should_log(spdlog::level::debug); }
+
+// Hands what the cutter finds to the connection and the intake. Heartbeat
+// answers, and their dots on standard output, are gathered and written
+// together: when the read is done, or before a frame that follows them in
+// the stream goes to the intake.
 class CTcpPackingSink : public tcppacking::IPackingSink {
 public:
-    explicit CTcpPackingSink(bufferevent* bev) : m_bev(bev) {}
+    static constexpr size_t kBatch = 512;
+
+    CTcpPackingSink(bufferevent* bev, bool debug) : m_bev(bev), m_debug(debug) {}
+    ~CTcpPackingSink() override { flush(); }
+    CTcpPackingSink(const CTcpPackingSink&) = delete;
+    CTcpPackingSink& operator=(const CTcpPackingSink&) = delete;
+
     void onHeartbeat() override
     {
-        std::fputs(".", stdout);
-        spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
-        bufferevent_write(m_bev, tcppacking::kHeartbeatAnswer, sizeof(tcppacking::kHeartbeatAnswer));
-        spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+        if (m_debug) {
+            spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
+        }
+        if (++m_pending == kBatch) {
+            flush();
+        }
+        if (m_debug) {
+            spdlog::debug("{} heartbeat exit", "tcpReadCallBack");
+        }
     }
     void onFrame(const uint8_t* bytes, size_t size) override
     {
+        flush();
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
         spdlog::debug("tcpPacking bufferSize: {}", size);
         auto wrapper = std::make_shared<_stFrameWrapper>();
@@ -580,7 +601,37 @@ public:
     }
 
 private:
+    struct SBlocks {
+        char dots[kBatch];
+        uint8_t answers[kBatch * tcppacking::kHeartbeatSize];
+    };
+    static const SBlocks& blocks()
+    {
+        static const SBlocks b = [] {
+            SBlocks r{};
+            std::memset(r.dots, '.', sizeof(r.dots));
+            for (size_t i = 0; i < kBatch; ++i) {
+                std::memcpy(r.answers + i * tcppacking::kHeartbeatSize, tcppacking::kHeartbeatAnswer,
+                            tcppacking::kHeartbeatSize);
+            }
+            return r;
+        }();
+        return b;
+    }
+    void flush()
+    {
+        if (m_pending == 0) {
+            return;
+        }
+        const SBlocks& b = blocks();
+        std::fwrite(b.dots, 1, m_pending, stdout);
+        bufferevent_write(m_bev, b.answers, m_pending * tcppacking::kHeartbeatSize);
+        m_pending = 0;
+    }
+
     bufferevent* m_bev;
+    bool m_debug;
+    size_t m_pending = 0;
 };
 
 int64_t monotonicNs()
@@ -594,7 +645,10 @@ int64_t monotonicNs()
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
-    spdlog::debug("tcp-lif {} {}", "tcpReadCallBack", context->toString());
+    const bool debug = debugOn();
+    if (debug) {
+        spdlog::debug("tcp-lif {} {}", "tcpReadCallBack", context->toString());
+    }
     const int64_t now = monotonicNs();
     size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
     if (tcppacking::isStale(held, context->lastReadTime, now)) {
@@ -604,19 +658,38 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     context->lastReadTime = now;
     context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
     if (context->heartBeatEvent != nullptr) {
-        timeval timeout{kHeartbeatTimeoutSec, 0};
-        evtimer_add(context->heartBeatEvent, &timeout);
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
-    CTcpPackingSink sink(bev);
-    for (;;) {
-        size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
-        if (n == 0) {
-            break;
+    {
+        CTcpPackingSink sink(bev, debug);
+        evbuffer* input = bufferevent_get_input(bev);
+        while (evbuffer_get_length(input) != 0) {
+            size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
+            if (n == 0) {
+                break;
+            }
+            held = tcppacking::cut(context->rcvBuffer, held + n, sink);
         }
-        held = tcppacking::cut(context->rcvBuffer, held + n, sink);
     }
     context->pRcvEnd = context->rcvBuffer + held;
-    spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (monotonicNs() - now) / 1000000);
+    if (debug) {
+        spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (monotonicNs() - now) / 1000000);
+    }
+}
+
+const timeval* CLibevent::heartbeatTimeout()
+{
+    // The same duration for every connection: libevent keeps such timers in
+    // one queue, so restarting one costs no reordering.
+    if (m_heartbeatTimeout == nullptr && m_base != nullptr) {
+        timeval timeout{kHeartbeatTimeoutSec, 0};
+        m_heartbeatTimeout = event_base_init_common_timeout(m_base, &timeout);
+    }
+    if (m_heartbeatTimeout == nullptr) {
+        static const timeval plain{kHeartbeatTimeoutSec, 0};
+        return &plain;
+    }
+    return m_heartbeatTimeout;
 }
 
 void CLibevent::onTcpEvent(bufferevent* bev)

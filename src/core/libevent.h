@@ -15,6 +15,7 @@
 
 struct event;
 struct event_base;
+struct timeval;
 struct evconnlistener;
 struct bufferevent;
 class CUdpServer;
@@ -134,6 +135,8 @@ private:
     // sendDataToHost with m_sendLock held shared.
     void sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
+    // The 20-s idle time of the heartbeat timers, for the loop thread.
+    const timeval* heartbeatTimeout();
 
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
@@ -163,4 +166,5 @@ private:
     std::shared_mutex m_sendLock;
     bool m_sendOpen = true;
     std::atomic<event_base*> m_baseRunning{nullptr};
+    const timeval* m_heartbeatTimeout = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,36 @@ TEST(Crc32, MatchesZlibInPieces)
         pieces.CrcCompute(data.data() + c[0], static_cast<uint32_t>(c[1]), false);
         uint32_t r = pieces.CrcCompute(data.data() + c[0] + c[1], static_cast<uint32_t>(c[2]), false);
         EXPECT_EQ(r, zlibCrc(data, 0, c[0] + c[1] + c[2]));
+    }
+}
+
+// Independent of zlib: the byte-at-a-time table rule, over lengths around
+// the word and block sizes a faster loop works in, cut at odd places.
+TEST(Crc32, MatchesByteTableRuleOverLengthsAndCuts)
+{
+    uint32_t table[256];
+    CCrc32::InitCRC32DirectToTurnTable(table);
+    auto reference = [&](const std::vector<uint8_t>& d, size_t n) {
+        uint32_t reg = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i)
+            reg = (reg >> 8) ^ table[(reg ^ d[i]) & 0xFF];
+        return ~reg;
+    };
+    const auto data = randomBytes(70000, 11);
+    for (size_t n : {1u, 3u, 7u, 8u, 15u, 16u, 31u, 33u, 63u, 64u, 255u, 1024u, 4097u, 65536u, 70000u}) {
+        CCrc32 crc;
+        EXPECT_EQ(crc.CrcCompute(data.data(), static_cast<uint32_t>(n), true), reference(data, n)) << n;
+        CCrc32 pieces;
+        pieces.CrcCompute(nullptr, 0, true);
+        size_t done = 0;
+        for (size_t step = 1; done < n; step = step * 3 + 1) {
+            const size_t take = std::min(step, n - done);
+            pieces.CrcCompute(data.data() + done, static_cast<uint32_t>(take), false);
+            done += take;
+        }
+        // No data leaves the register as it is.
+        EXPECT_EQ(pieces.CrcCompute(nullptr, 5, false), reference(data, n)) << n;
+        EXPECT_EQ(pieces.CrcCompute(data.data(), 0, false), reference(data, n)) << n;
     }
 }
 

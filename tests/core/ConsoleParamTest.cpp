@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,4 +61,20 @@ TEST(ConsoleParam, VersionFlagPrintsNothing)
     portFor({"9100", "--version"});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ConsoleParam, PortRangeOfAUdpSocket)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"0", true}, {"9100", true}, {"65535", true}, {"65536", false}, {"70000", false}, {"-1", false},
+        {"99999999999", false}, {"abc", true},
+    };
+    for (const auto& [arg, inRange] : cases) {
+        std::string text = arg;
+        std::string name = "./BexonService";
+        char* argv[] = {name.data(), text.data(), nullptr};
+        CConsoleParam param;
+        param.process(2, argv);
+        EXPECT_EQ(param.isPortInRange(), inRange) << arg;
+    }
 }

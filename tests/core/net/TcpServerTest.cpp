@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -278,6 +279,36 @@ TEST_F(TcpServerTest, TwoHeartbeatsAndFrameInOneWrite)
     EXPECT_EQ(got[0]->channelType, FrameChannelType_HTA_LAN);
     EXPECT_EQ(got[0]->fd, 0);
     EXPECT_EQ(Bytes(got[0]->data, got[0]->data + 40), frame(40));
+}
+
+TEST_F(TcpServerTest, EveryHeartbeatAnsweredWithOneDot)
+{
+    // The log lines go to the capture, so standard output carries only the
+    // dots. More heartbeats than the server gathers at once, then a frame
+    // between heartbeats.
+    Bytes stream;
+    for (int i = 0; i < 1000; ++i) {
+        stream.insert(stream.end(), kHeartbeat.begin(), kHeartbeat.end());
+    }
+    stream = cat({stream, frame(40), kHeartbeat, kHeartbeat});
+    Bytes answers;
+    for (int i = 0; i < 1002; ++i) {
+        answers.insert(answers.end(), kAnswer.begin(), kAnswer.end());
+    }
+    const size_t enterBefore = g_env->log->count("tcpReadCallBack heartbeat enter");
+    const size_t exitBefore = g_env->log->count("tcpReadCallBack heartbeat exit");
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    sendAll(fd, stream);
+    const Bytes got = recvBytes(fd, answers.size());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got, answers);
+    EXPECT_EQ(out, std::string(1002, '.'));
+    // At debug level each heartbeat keeps its two lines.
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat enter") - enterBefore, 1002u);
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat exit") - exitBefore, 1002u);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take().size(), 1u);
 }
 
 TEST_F(TcpServerTest, LengthBoundsCutOrDiscard)

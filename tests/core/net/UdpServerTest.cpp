@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -107,6 +109,23 @@ TEST_F(UdpServerTest, TakenPortStepsUpAndKeepsBoundPort)
         EXPECT_EQ(log.count("createUdpSocket with port: " + std::to_string(port + 1)), 1u);
     }
     ::close(blocker);
+}
+
+TEST_F(UdpServerTest, SocketsAskForABurstReceiveBuffer)
+{
+    size_t limit = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> limit;
+    uint16_t bound = 0;
+    int fd = CUdpServer::bindLoopback(0, "test", &bound);
+    ASSERT_GE(fd, 0);
+    int granted = 0;
+    socklen_t len = sizeof(granted);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len), 0);
+    ::close(fd);
+    // The kernel reports twice what it grants; without privilege it grants
+    // no more than its limit.
+    const size_t wanted = CUdpServer::kSocketRcvBuffer;
+    EXPECT_GE(static_cast<size_t>(granted) / 2, limit != 0 ? std::min(wanted, limit) : wanted) << granted;
 }
 
 TEST_F(UdpServerTest, NoFreePortAtTopStopsWithoutSocket)

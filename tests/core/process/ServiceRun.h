@@ -1,0 +1,140 @@
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// One run of the service in a temporary HOME and working folder.
+class ServiceRun {
+public:
+    // Exit status of a child whose own set-up step failed before the start.
+    static constexpr int kSetupFailed = 125;
+
+    ServiceRun()
+    {
+        char pattern[] = "/tmp/bexon-process-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        m_home = m_dir / "home";
+        std::filesystem::create_directories(m_home);
+        m_out = m_dir / "out.txt";
+    }
+
+    ~ServiceRun()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ec;
+        std::filesystem::permissions(m_home, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    const std::filesystem::path& dir() const { return m_dir; }
+    const std::filesystem::path& home() const { return m_home; }
+
+    // Starts the service by bare name from the run's folder. inChild runs in
+    // the child just before the service starts; when it returns false the
+    // child ends with kSetupFailed.
+    void start(const std::vector<std::string>& args, const std::function<bool()>& inChild = {})
+    {
+        m_pid = ::fork();
+        ASSERT_GE(m_pid, 0);
+        if (m_pid == 0) {
+            int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            if (::chdir(m_dir.c_str()) != 0) {
+                ::_exit(126);
+            }
+            ::setenv("HOME", m_home.c_str(), 1);
+            ::unsetenv("XDG_DOCUMENTS_DIR");
+            ::setenv("XDG_CONFIG_HOME", (m_home / ".config").c_str(), 1);
+            ::setenv("BEXON_BOARD_ROOT", (m_dir / "board").c_str(), 1);
+            if (inChild && !inChild()) {
+                ::_exit(kSetupFailed);
+            }
+            std::vector<char*> argv;
+            std::string name = "BexonService";
+            argv.push_back(name.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(BEXON_SERVICE_EXE, argv.data());
+            ::_exit(127);
+        }
+    }
+
+    std::string output() const
+    {
+        std::ifstream in(m_out);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    // Waits until the output holds text count times; bounded.
+    bool waitFor(const std::string& text, size_t count = 1, int seconds = 20) const
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (occurrences(output(), text) >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static size_t occurrences(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size())) {
+            ++n;
+        }
+        return n;
+    }
+
+    void interrupt() { ::kill(m_pid, SIGINT); }
+
+    // Exit status (128 + the signal when a signal ended it), or -1 when it
+    // did not end in time; it is then still running.
+    int waitExit(int seconds = 20)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+
+    std::filesystem::path simulatorsFolder() const { return m_home / "Documents/Vantrel/Miravo/SimulatorsPrcs"; }
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_home;
+    std::filesystem::path m_out;
+    pid_t m_pid = -1;
+};
