@@ -90,7 +90,10 @@ uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t bo
             board->SetBoardKey(board->GetSlot(), board->GetBoardType(), board->getBoardSet(), 1);
         } else {
             model->DeleteSubBoardSimulator(slot8, boardType);
-            model->createSubBoardSimulator(slot8, boardType, boardSet, 1);
+            // The back board does not read its own record yet, so a report creates none.
+            if (boardSet != EBoardSet_BackBoard) {
+                model->createSubBoardSimulator(slot8, boardType, boardSet, 1);
+            }
         }
         pluggedIn = true;
     } else {
