@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -88,6 +89,15 @@ CInputPortSimulator* CInputBoardSimulator::CreateInputPortSimulator(uint8_t port
     port->SetPortTypeName(CMiravoTransDataConverter::TransSignalTypeToString(portType));
     m_ports.push_back(std::move(port));
     return m_ports.back().get();
+}
+
+void CInputBoardSimulator::keepOnlyPortsOfType(uint8_t portType)
+{
+    std::lock_guard<std::mutex> lock(m_portMutex);
+    auto keep = std::stable_partition(m_ports.begin(), m_ports.end(),
+                                      [portType](const auto& port) { return port->GetPortType() == portType; });
+    std::move(keep, m_ports.end(), std::back_inserter(m_retiredPorts));
+    m_ports.erase(keep, m_ports.end());
 }
 
 std::string CInputBoardSimulator::GetInputPortTypeName(const uint8_t& portIdx)

@@ -75,6 +75,10 @@ protected:
     // Creates the port when missing, then runs the signal, HDR and HDCP steps.
     void applyPortRecord(const tagSVibPortRecord& record, uint16_t chipType, uint8_t chipIdx, uint8_t boardType);
 
+    // Takes every port of another type out of the port list; they stay
+    // allocated with the board, as readers may hold them.
+    void keepOnlyPortsOfType(uint8_t portType);
+
     int32_t m_maxPortCnt = 4;
 
 private:
@@ -83,6 +87,7 @@ private:
     // Ports are appended on the board-information thread while others read.
     mutable std::mutex m_portMutex;
     std::vector<std::unique_ptr<CInputPortSimulator>> m_ports;
+    std::vector<std::unique_ptr<CInputPortSimulator>> m_retiredPorts;
     mutable std::mutex m_laneMutex;
     tagSBoardErrorRateEachSerdesInfo m_lanes[kLanes] = {};
     uint8_t m_uid[10] = {};

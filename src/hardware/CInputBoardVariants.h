@@ -67,6 +67,8 @@ public:
     int UpdateSt2110Info2Miravo(SInputSignal& signal) const;
     int UpdateSt2110Info2Miravo(SCnntSignalStatus& status) const;
     static int FilterST2110HDMInfo(std::vector<SInputSignal>& signals);
+    // Reduces the port list to the ST 2110 ports.
+    void FilterSt2110HdmiInfo() { keepOnlyPortsOfType(36); }
 
 protected:
     // Copies the unique and Matrox blocks out of the record.

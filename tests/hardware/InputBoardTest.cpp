@@ -301,6 +301,13 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     ASSERT_EQ(signals.size(), 2u);
     EXPECT_EQ(signals[0].mask.eSignalType, 3);
     EXPECT_EQ(signals[1].mask.boardType, 17);
+    // Only ST 2110 ports stay in the list; a port made another way is taken out.
+    CInputPortSimulator* made = board->CInputBoardSimulator::CreateInputPortSimulator(17, 5, 0, 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(board->CInputBoardSimulator::getInputPortSimulators().size(), 2u);
+    board->FilterSt2110HdmiInfo();
+    EXPECT_EQ(board->CInputBoardSimulator::getInputPortSimulators().size(), 1u);
+    EXPECT_EQ(made->GetPortIdx(), 5);  // still allocated
     EXPECT_EQ(CTrans2Miravo::TransSFPSelected(0), 1u);
     EXPECT_EQ(CTrans2Miravo::TransSFPSelected(1), 2u);
     EXPECT_EQ(CTrans2Miravo::TransSFPSelected(2), 0u);
