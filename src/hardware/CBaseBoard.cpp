@@ -6,6 +6,22 @@ uint64_t packKey(uint16_t slot, uint8_t boardType, uint8_t boardSet, uint32_t pr
     return static_cast<uint64_t>(slot) | (static_cast<uint64_t>(boardType) << 16) |
            (static_cast<uint64_t>(boardSet) << 24) | (static_cast<uint64_t>(present) << 32);
 }
+// Replaces the record of the same chip kind and index in place, else appends
+// one (at most 255); the number of records.
+template <typename T>
+uint16_t replaceOrAppend(std::vector<std::unique_ptr<T>>& records, const T& info)
+{
+    for (auto& record : records) {
+        if (record->chipType == info.chipType && record->chipIdx == info.chipIdx) {
+            *record = info;
+            return static_cast<uint16_t>(records.size());
+        }
+    }
+    if (records.size() < 255) {
+        records.push_back(std::make_unique<T>(info));
+    }
+    return static_cast<uint16_t>(records.size());
+}
 }  // namespace
 
 void CBaseBoard::SetBoardKey(uint16_t slot, uint8_t boardType, uint8_t boardSet, uint8_t present)
@@ -25,16 +41,7 @@ void CBaseBoard::SetBoardSet(uint8_t boardSet)
 uint16_t CBaseBoard::SetChipTempInfo(tagSBoardTempChipInfo info)
 {
     std::lock_guard<std::mutex> lock(m_tempMutex);
-    for (auto& record : m_temps) {
-        if (record->chipType == info.chipType && record->chipIdx == info.chipIdx) {
-            *record = info;
-            return static_cast<uint16_t>(m_temps.size());
-        }
-    }
-    if (m_temps.size() < 255) {
-        m_temps.push_back(std::make_unique<tagSBoardTempChipInfo>(info));
-    }
-    return static_cast<uint16_t>(m_temps.size());
+    return replaceOrAppend(m_temps, info);
 }
 
 uint8_t CBaseBoard::GetChipTempCnt() const
@@ -52,16 +59,7 @@ tagSBoardTempChipInfo* CBaseBoard::GetChipTempInfo(uint8_t position)
 uint16_t CBaseBoard::SetChipVersionInfo(tagSEachFpgaVersion info)
 {
     std::lock_guard<std::mutex> lock(m_versionMutex);
-    for (auto& record : m_versions) {
-        if (record->chipType == info.chipType && record->chipIdx == info.chipIdx) {
-            *record = info;
-            return static_cast<uint16_t>(m_versions.size());
-        }
-    }
-    if (m_versions.size() < 255) {
-        m_versions.push_back(std::make_unique<tagSEachFpgaVersion>(info));
-    }
-    return static_cast<uint16_t>(m_versions.size());
+    return replaceOrAppend(m_versions, info);
 }
 
 uint8_t CBaseBoard::GetChipVersionCnt() const

@@ -66,11 +66,8 @@ tagSBoardTempChipInfo* CMainBoardSimulator::GetChipTempInfo(uint8_t position)
 
 int CMainBoardSimulator::isValidFirmwarePack(const tagSFirmwarePack* pack)
 {
-    if (pack == nullptr) {
-        return 13;
-    }
-    const uint8_t kind = CKestinFwUnpack::programTypeParse(pack->chipType);
-    const tagSEachFpgaVersion* record = GetChipVersionInfo(kind, pack->chipIndex);
+    uint8_t kind = 0;
+    const tagSEachFpgaVersion* record = versionForPack(pack, kind);
     if (record == nullptr) {
         spdlog::error("fpgaVersion is nullptr");
         return 13;

@@ -292,13 +292,19 @@ void CSubBoardSimulator::updateVideoInfo(const tagSBoardInfo* info)
     spdlog::error("{} :Should not be here", set);
 }
 
-int CSubBoardSimulator::isValidFirmwarePack(const tagSFirmwarePack* pack)
+const tagSEachFpgaVersion* CSubBoardSimulator::versionForPack(const tagSFirmwarePack* pack, uint8_t& kind)
 {
     if (pack == nullptr) {
-        return 13;
+        return nullptr;
     }
-    const uint8_t kind = CKestinFwUnpack::programTypeParse(pack->chipType);
-    const tagSEachFpgaVersion* record = GetChipVersionInfo(kind, pack->chipIndex);
+    kind = CKestinFwUnpack::programTypeParse(pack->chipType);
+    return GetChipVersionInfo(kind, pack->chipIndex);
+}
+
+int CSubBoardSimulator::isValidFirmwarePack(const tagSFirmwarePack* pack)
+{
+    uint8_t kind = 0;
+    const tagSEachFpgaVersion* record = versionForPack(pack, kind);
     if (record == nullptr) {
         spdlog::error("{}/{} fpgaVersion is nullptr", m_className, "isValidFirmwarePack");
         return 13;
@@ -334,11 +340,8 @@ void CSubBoardSimulator::markChipValid(uint8_t chipIdx)
 bool CSubBoardSimulator::checkUpgradeTarget(const tagSFirmwarePack* pack, const SRkUpgradeProcessor& target,
                                             LengthRule rule, const std::string& cls)
 {
-    if (pack == nullptr) {
-        return false;
-    }
-    const uint8_t kind = CKestinFwUnpack::programTypeParse(pack->chipType);
-    const tagSEachFpgaVersion* record = GetChipVersionInfo(kind, pack->chipIndex);
+    uint8_t kind = 0;
+    const tagSEachFpgaVersion* record = versionForPack(pack, kind);
     if (record == nullptr) {
         spdlog::error("fpgaVersion is nullptr");
         return false;

@@ -48,6 +48,8 @@ public:
 protected:
     // Appends the entry unless one with the same first four fields exists; true when appended.
     bool addChip(const tagSBoardAndSlotChip& chip);
+    // Version record of the chip a package block names; null when none.
+    const tagSEachFpgaVersion* versionForPack(const tagSFirmwarePack* pack, uint8_t& kind);
     // Sets the firmware-pack flag of the first chip entry with that index.
     void markChipValid(uint8_t chipIdx);
     // True when [0, end) of the record was received; else logs the skipped step.

@@ -44,17 +44,17 @@ TEST(BoardTemperature, WordsByKind)
         bool stored = temperatureRecordFromWord(c.word, 1, 4, out);
         EXPECT_EQ(stored, c.stored) << std::hex << c.word;
         if (stored) {
-            EXPECT_EQ(out.flags, c.flags) << std::hex << c.word;
-            EXPECT_EQ(out.magnitude, c.magnitude) << std::hex << c.word;
-            EXPECT_EQ(out.chipType, 1);
-            EXPECT_EQ(out.chipIdx, 4);
+            EXPECT_EQ(+out.flags, c.flags) << std::hex << c.word;
+            EXPECT_EQ(+out.magnitude, c.magnitude) << std::hex << c.word;
+            EXPECT_EQ(+out.chipType, 1);
+            EXPECT_EQ(+out.chipIdx, 4);
         }
     }
     // 391 x 693 / 1024 - 265 = -0.3877: n = trunc(-38.77 + 0.5) = -38, not positive.
     tagSBoardTempChipInfo near;
     ASSERT_TRUE(temperatureRecordFromWord(391, 1, 0, near));
-    EXPECT_EQ(near.flags, 0x02);
-    EXPECT_EQ(near.magnitude, 38);
+    EXPECT_EQ(+near.flags, 0x02);
+    EXPECT_EQ(+near.magnitude, 38);
 }
 
 TEST(BoardRecords, AppliedTwiceKeepsOneOfEach)
@@ -71,20 +71,20 @@ TEST(BoardRecords, AppliedTwiceKeepsOneOfEach)
     EXPECT_EQ(capture.count("CSubBoardSimulator updateChips slot: 0x05 boardType: 0x11 chipIdx: 0 chips: 1"), 1u);
     const tagSEachFpgaVersion* v = board->GetChipVersionInfo(1, 0);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->flag, 0x0D);   // bits 0-2 of 0x1D, with bit 4 as bit 3
-    EXPECT_EQ(v->flag2, 1);     // bit 3
-    EXPECT_EQ(v->pcbVersion, 3);
-    EXPECT_EQ(v->mianVer, 2);
-    EXPECT_EQ(v->subVer, 7);
+    EXPECT_EQ(+v->flag, 0x0D);   // bits 0-2 of 0x1D, with bit 4 as bit 3
+    EXPECT_EQ(+v->flag2, 1);     // bit 3
+    EXPECT_EQ(+v->pcbVersion, 3);
+    EXPECT_EQ(+v->mianVer, 2);
+    EXPECT_EQ(+v->subVer, 7);
     EXPECT_EQ(v->programLength(), (3u << 16) + 5u);
-    EXPECT_EQ(v->further, 0x0102u << 16);
-    EXPECT_EQ(v->further2, static_cast<uint16_t>(3 << 6));
+    EXPECT_EQ(+v->further, 0x0102u << 16);
+    EXPECT_EQ(+v->further2, static_cast<uint16_t>(3 << 6));
     // An input board names its chips by its ports; the chip list holds the record's chip.
     EXPECT_EQ(board->CSubBoardSimulator::getFpgaChips(), (std::vector<tagSFpgaChipType>{{0x1234, 0}}));
     EXPECT_EQ(board->getFPGAChipType(1, 0), 0x1234);
     EXPECT_EQ(board->getFPGAChipType(1, 1), 0xFFFF);
     board->ClearChipUpgradeFlag(1, 0);
-    EXPECT_EQ(v->flag, 0);  // replaced in place: an earlier pointer shows it
+    EXPECT_EQ(+v->flag, 0);  // replaced in place: an earlier pointer shows it
 }
 
 TEST(BoardRecords, ChipKindsAndEdidKinds)
@@ -160,13 +160,13 @@ TEST(MainBoard, FixedRecordsAndFirmwarePack)
     EXPECT_EQ(main->GetOutputType(), 1);
     auto chips = main->getChips();
     ASSERT_EQ(chips.size(), 2u);
-    EXPECT_EQ(chips[0].chipType, 3);
-    EXPECT_EQ(chips[1].chipIdx, 1);
+    EXPECT_EQ(+chips[0].chipType, 3);
+    EXPECT_EQ(+chips[1].chipIdx, 1);
     ASSERT_EQ(main->GetChipVersionCnt(), 1);
     const tagSEachFpgaVersion* v = main->GetChipVersionInfo(uint8_t{0});
-    EXPECT_EQ(v->mianVer, 2);
-    EXPECT_EQ(v->svn, 1663);
-    EXPECT_EQ(v->further, 5120u);
+    EXPECT_EQ(+v->mianVer, 2);
+    EXPECT_EQ(+v->svn, 1663);
+    EXPECT_EQ(+v->further, 5120u);
     tagSFirmwarePack pack;
     pack.chipType = 2;  // kind 3
     pack.boardType = 77;
@@ -176,7 +176,7 @@ TEST(MainBoard, FixedRecordsAndFirmwarePack)
     EXPECT_EQ(main->isValidFirmwarePack(&pack), 10);
     auto* front = model()->getFrontPanelSimulator(0);
     ASSERT_EQ(front->getChips().size(), 1u);
-    EXPECT_EQ(front->getChips()[0].chipType, 2);
+    EXPECT_EQ(+front->getChips()[0].chipType, 2);
     EXPECT_EQ(front->className(), "CFrontPanelSimulator");
 }
 
@@ -210,9 +210,9 @@ TEST(MainBoard, SocTemperatureFromTheThermalZone)
         EXPECT_EQ(main->GetRkChipTemperature(), c.value) << (c.text ? c.text : "missing");
         const tagSBoardTempChipInfo* t = main->GetChipTempInfo(0);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->chipType, 3);
-        EXPECT_EQ(t->flags, c.flags);
-        EXPECT_EQ(t->magnitude, static_cast<uint16_t>(std::abs(c.value)));
+        EXPECT_EQ(+t->chipType, 3);
+        EXPECT_EQ(+t->flags, c.flags);
+        EXPECT_EQ(+t->magnitude, static_cast<uint16_t>(std::abs(c.value)));
         if (c.line != nullptr) {
             EXPECT_GE(capture.count(c.line), 1u);
         }

@@ -78,33 +78,33 @@ TEST(InputBoard, SignalHdrAndHdcpFromTheRecord)
     EXPECT_EQ(ports[0]->GetChipTypeToFpga(), 0x0101);
 
     tagSVibEachSignalInfo hdmi = ports[0]->getVideoSource()->GetSignalInfo();
-    EXPECT_EQ(hdmi.signal, 1);
-    EXPECT_EQ(hdmi.interfaceCode, 1);
-    EXPECT_EQ(hdmi.width, 1920);
-    EXPECT_EQ(hdmi.height, 1080);
-    EXPECT_NEAR(hdmi.frameRate, 60.0F, 0.001F);
-    EXPECT_EQ(hdmi.format, 0x15);
+    EXPECT_EQ(+hdmi.signal, 1);
+    EXPECT_EQ(+hdmi.interfaceCode, 1);
+    EXPECT_EQ(+hdmi.width, 1920);
+    EXPECT_EQ(+hdmi.height, 1080);
+    EXPECT_NEAR(+hdmi.frameRate, 60.0F, 0.001F);
+    EXPECT_EQ(+hdmi.format, 0x15);
     tagSVibVideoHDRInfo hdr = ports[0]->getVideoSource()->GetHdrInfo();
-    EXPECT_EQ(hdr.hdrFlag, 1);
-    EXPECT_EQ(hdr.hdrFlag2, 1);
-    EXPECT_EQ(hdr.eotf, 2);
-    EXPECT_EQ(hdr.maxMasteringLuminance, 1000);
-    EXPECT_EQ(hdr.maxFALL, 400);
-    EXPECT_EQ(hdr.colorSpace, 2);
+    EXPECT_EQ(+hdr.hdrFlag, 1);
+    EXPECT_EQ(+hdr.hdrFlag2, 1);
+    EXPECT_EQ(+hdr.eotf, 2);
+    EXPECT_EQ(+hdr.maxMasteringLuminance, 1000);
+    EXPECT_EQ(+hdr.maxFALL, 400);
+    EXPECT_EQ(+hdr.colorSpace, 2);
     EXPECT_EQ(ports[0]->getVideoSource()->GetHdcpMessage(), 7);
 
-    EXPECT_EQ(ports[1]->getVideoSource()->GetSignalInfo().interfaceCode, 2);
+    EXPECT_EQ(+ports[1]->getVideoSource()->GetSignalInfo().interfaceCode, 2);
     EXPECT_EQ(ports[1]->getVideoSource()->GetHdcpMessage(), 0);  // SDI keeps its HDCP state
-    EXPECT_EQ(ports[1]->getVideoSource()->GetHdrInfo().colorSpace, 3);
+    EXPECT_EQ(+ports[1]->getVideoSource()->GetHdrInfo().colorSpace, 3);
     tagSVibEachSignalInfo dp = ports[2]->getVideoSource()->GetSignalInfo();
-    EXPECT_EQ(dp.interfaceCode, 255);
-    EXPECT_EQ(dp.frameRate, 0.0F);
-    EXPECT_EQ(ports[2]->getVideoSource()->GetHdrInfo().colorSpace, 7);
+    EXPECT_EQ(+dp.interfaceCode, 255);
+    EXPECT_EQ(+dp.frameRate, 0.0F);
+    EXPECT_EQ(+ports[2]->getVideoSource()->GetHdrInfo().colorSpace, 7);
 
     auto lanes = board->GetBoardErrorRateSerdesInfo();
-    EXPECT_EQ(lanes[0].bTx_pll, 1);
-    EXPECT_EQ(lanes[2].iIssuedPack, 13u);
-    EXPECT_EQ(lanes[3].iIssuedPack, 0u);
+    EXPECT_EQ(+lanes[0].bTx_pll, 1);
+    EXPECT_EQ(+lanes[2].iIssuedPack, 13u);
+    EXPECT_EQ(+lanes[3].iIssuedPack, 0u);
     auto uid = board->getUid();
     EXPECT_EQ(uid[0], 0x01);
     EXPECT_EQ(uid[2], 0xA1);
@@ -115,14 +115,14 @@ TEST(InputBoard, SignalHdrAndHdcpFromTheRecord)
     five.u8(32, 5).u8(35, 1).u32(425, 99).u8(21, 0x55).port(0, 17, 3, 0);
     applyRecord(five);
     EXPECT_EQ(board->getInputPortSimulators().size(), 3u);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].iIssuedPack, 11u);
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].iIssuedPack, 11u);
     EXPECT_EQ(board->getUid()[2], 0xA1);
-    EXPECT_EQ(ports[0]->getVideoSource()->GetSignalInfo().signal, 1);
+    EXPECT_EQ(+ports[0]->getVideoSource()->GetSignalInfo().signal, 1);
     // Nine lanes leave the lanes as they were.
     RecordBuilder nine(kInputRecord, 3, 17);
     nine.u8(32, 0).u8(35, 9).u32(425, 77);
     applyRecord(nine);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].iIssuedPack, 11u);
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].iIssuedPack, 11u);
 }
 
 TEST(InputBoard, InterfaceCodesAndClasses)
@@ -159,7 +159,7 @@ TEST(InputBoard, FirstTypeWinsAndChipsCloseOnTheirHighestPort)
     ASSERT_EQ(board->getInputPortSimulators().size(), 2u);
     EXPECT_EQ(board->getInputPortSimulator(0)->GetPortType(), 17);
     // The later record is read as SDI: speed code 4 gives 1.
-    EXPECT_EQ(board->getInputPortSimulator(0)->getVideoSource()->GetSignalInfo().interfaceCode, 1);
+    EXPECT_EQ(+board->getInputPortSimulator(0)->getVideoSource()->GetSignalInfo().interfaceCode, 1);
     EXPECT_FALSE(board->isToSendOneChip(0, 0, 0));
     EXPECT_TRUE(board->isToSendOneChip(0, 0, 2));
     EXPECT_TRUE(board->isToSendOneChip(7, 7, 0));
@@ -182,16 +182,16 @@ TEST(InputBoardVariants, ThreeInOneChips)
     applyRecord(record);
     auto chips = board->getChips();
     ASSERT_EQ(chips.size(), 3u);  // the record's chip 0, then chips 1 and 2
-    EXPECT_EQ(chips[1].chipIdx, 1);
-    EXPECT_EQ(chips[2].chipIdx, 2);
+    EXPECT_EQ(+chips[1].chipIdx, 1);
+    EXPECT_EQ(+chips[2].chipIdx, 2);
     const tagSEachFpgaVersion* v = board->GetChipVersionInfo(1, 1);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->mianVer, 9);
-    EXPECT_EQ(v->subVer, 4);
-    EXPECT_EQ(v->flag, 0x09);
-    EXPECT_EQ(v->pcbVersion, 2);
-    EXPECT_EQ(v->programLenBase, 0x10u << 12);
-    EXPECT_EQ(v->further2, 0x40);
+    EXPECT_EQ(+v->mianVer, 9);
+    EXPECT_EQ(+v->subVer, 4);
+    EXPECT_EQ(+v->flag, 0x09);
+    EXPECT_EQ(+v->pcbVersion, 2);
+    EXPECT_EQ(+v->programLenBase, 0x10u << 12);
+    EXPECT_EQ(+v->further2, 0x40);
     EXPECT_NE(board->GetChipVersionInfo(1, 2), nullptr);
     EXPECT_EQ(board->getActualChipType(tagEBoardChipType{1}, 2), 3);
     EXPECT_EQ(board->getActualChipType(tagEBoardChipType{1}, 0), 1);
@@ -212,29 +212,29 @@ TEST(InputBoardVariants, HdmiIteChipsPerPort)
     applyRecord(record);
     auto chips = board->getChips();
     ASSERT_EQ(chips.size(), 4u);  // record chip 0, chips 1 and 3, chip 5
-    EXPECT_EQ(chips[1].chipIdx, 1);
-    EXPECT_EQ(chips[2].chipIdx, 3);
-    EXPECT_EQ(chips[3].chipIdx, 5);
-    EXPECT_EQ(chips[3].chipType, 2);
-    EXPECT_EQ(chips[3].fpgaChipType, 0x0C0C);
+    EXPECT_EQ(+chips[1].chipIdx, 1);
+    EXPECT_EQ(+chips[2].chipIdx, 3);
+    EXPECT_EQ(+chips[3].chipIdx, 5);
+    EXPECT_EQ(+chips[3].chipType, 2);
+    EXPECT_EQ(+chips[3].fpgaChipType, 0x0C0C);
     CInputPortSimulator* third = board->getInputPortSimulator(2);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->GetChipIdxToFPGA(), 3);
     EXPECT_EQ(third->GetChipTypeToFpga(), 0x0C0C);
-    EXPECT_EQ(third->getVideoSource()->GetSignalInfo().signal, 1);
+    EXPECT_EQ(+third->getVideoSource()->GetSignalInfo().signal, 1);
     bool found = false;
     for (uint8_t i = 0; i < board->GetChipTempCnt(); ++i) {
         const tagSBoardTempChipInfo* t = board->GetChipTempInfo(i);
         if (t->chipType == 2) {
             found = true;
-            EXPECT_EQ(t->flags, 0x03);
-            EXPECT_EQ(t->magnitude, 5);
+            EXPECT_EQ(+t->flags, 0x03);
+            EXPECT_EQ(+t->magnitude, 5);
         }
     }
     EXPECT_TRUE(found);
     const tagSEachFpgaVersion* second = board->GetChipVersionInfo(2, 0);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->mianVer, 7);
+    EXPECT_EQ(+second->mianVer, 7);
     EXPECT_EQ(board->GetChipVersionInfo(1, 3)->programLength(), (3u << 16) + 1u);
     EXPECT_EQ(board->getSameChipTypeIdxs(1, 1), (std::vector<uint8_t>{1, 1, 1, 1}));
     EXPECT_EQ(board->getActualChipType(tagEBoardChipType{2}, 5), 2);
@@ -251,7 +251,7 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     ASSERT_EQ(board->getInputPortSimulators().size(), 1u);
     CInputPortSimulator* port = board->getInputPortSimulators()[0];
     EXPECT_EQ(port->GetPortTypeName(), "ST2110");
-    EXPECT_EQ(port->getVideoSource()->GetSignalInfo().signal, 0);  // no SFP connected
+    EXPECT_EQ(+port->getVideoSource()->GetSignalInfo().signal, 0);  // no SFP connected
 
     RecordBuilder connected(700, 4, 45);
     connected.u8(32, 1).port(0, 36, 0, 1);
@@ -260,7 +260,7 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     connected.u8(u + 6, 0x02).u8(u + 7, 0x01 | 0x08 | 0x10).u8(u + 8, 0x03).u32(u + 31, 0x0A000001).u16(u + 47, 5004);
     connected.u8(328, 6).u8(329, 1).u8(330, 2).u8(331, 3).u16(332, 400).u8(334, 0x81);
     applyRecord(connected);
-    EXPECT_EQ(port->getVideoSource()->GetSignalInfo().signal, 1);
+    EXPECT_EQ(+port->getVideoSource()->GetSignalInfo().signal, 1);
     EXPECT_EQ(board->GetSubFpgaVersionStr(), "4.5.6");
     EXPECT_EQ(board->GetSubPcbVersionStr(), "1.258.3");
     EXPECT_EQ(board->GetSubSwMatroxVersionStr(), "1.2.3.400");
@@ -270,15 +270,15 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     signal.mask.boardType = 45;
     EXPECT_EQ(board->UpdateSt2110Info2Miravo(signal), 1);
     const SST2110Status& st = signal.status.st2110Status;
-    EXPECT_EQ(st.iCurrentSFP, 2);
+    EXPECT_EQ(+st.iCurrentSFP, 2);
     EXPECT_TRUE(st.bRJ45Connected);
-    EXPECT_EQ(st.iNetworkProtocol, 1);
+    EXPECT_EQ(+st.iNetworkProtocol, 1);
     EXPECT_FALSE(st.sfp[0].bConnected);
     EXPECT_TRUE(st.sfp[1].bConnected);
     EXPECT_TRUE(st.sfp[1].bHasVideo);
     EXPECT_TRUE(st.sfp[1].bHasAudio);
-    EXPECT_EQ(st.sfp[1].iVideoAddress, 0x0100000A);
-    EXPECT_EQ(st.sfp[1].iVideoPort, 5004);
+    EXPECT_EQ(+st.sfp[1].iVideoAddress, 0x0100000A);
+    EXPECT_EQ(+st.sfp[1].iVideoPort, 5004);
     EXPECT_TRUE(st.bPTPOnline);
     EXPECT_TRUE(st.bPTPSync);
     SInputSignal other;
@@ -299,8 +299,8 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     signals[2].mask = {0, 17, 0, 0, 1};
     CInputBoardST2110Simulator::FilterST2110HDMInfo(signals);
     ASSERT_EQ(signals.size(), 2u);
-    EXPECT_EQ(signals[0].mask.eSignalType, 3);
-    EXPECT_EQ(signals[1].mask.boardType, 17);
+    EXPECT_EQ(+signals[0].mask.eSignalType, 3);
+    EXPECT_EQ(+signals[1].mask.boardType, 17);
     // Only ST 2110 ports stay in the list; a port made another way is taken out.
     CInputPortSimulator* made = board->CInputBoardSimulator::CreateInputPortSimulator(17, 5, 0, 0);
     ASSERT_NE(made, nullptr);
@@ -333,7 +333,7 @@ TEST(InputBoardVariants, SixSel4SevenPortRecords)
     applyRecord(eight);
     EXPECT_EQ(board->getRecordCopy()[0], 8);
     EXPECT_EQ(board->GetSubFpgaVersionNumber(), (std::vector<uint16_t>{9}));
-    EXPECT_EQ(board->getInputPortSimulator(0)->getVideoSource()->GetSignalInfo().signal, 1);
+    EXPECT_EQ(+board->getInputPortSimulator(0)->getVideoSource()->GetSignalInfo().signal, 1);
 }
 
 }  // namespace

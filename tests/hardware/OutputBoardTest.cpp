@@ -67,11 +67,11 @@ TEST(OutputBoard, FibreBoardNumbering)
     EXPECT_EQ(behind.front()->GetPortIdxToFPGA(), 20);
     EXPECT_EQ(behind.back()->GetPortIdxToFPGA(), 29);
     EXPECT_EQ(behind.front()->GetUpLevelPortIdx(), 6);
-    EXPECT_EQ(fibre6->GetPortInfo().connected, 1);  // bit 2 of byte 38
-    EXPECT_EQ(fibre6->GetPortInfo().nextLevelType, 130);
-    EXPECT_EQ(fibre6->GetPortInfo().nextLevelCnt, 10);
-    EXPECT_EQ(behind[1]->GetPortInfo().connected, 1);
-    EXPECT_EQ(behind[2]->GetPortInfo().connected, 0);
+    EXPECT_EQ(+fibre6->GetPortInfo().connected, 1);  // bit 2 of byte 38
+    EXPECT_EQ(+fibre6->GetPortInfo().nextLevelType, 130);
+    EXPECT_EQ(+fibre6->GetPortInfo().nextLevelCnt, 10);
+    EXPECT_EQ(+behind[1]->GetPortInfo().connected, 1);
+    EXPECT_EQ(+behind[2]->GetPortInfo().connected, 0);
     EXPECT_EQ(fibre6->GetBackup(), 1);  // position 2
     EXPECT_EQ(board->getOutputPortSimulator(4)->GetBackup(), 0);
     EXPECT_EQ(behind[0]->GetBackup(), 0);
@@ -107,10 +107,10 @@ TEST(OutputBoard, NetportBoardAndRefusedRecords)
     // Without a back board only the SerDes receive halves are stored.
     EXPECT_TRUE(board->getOutputPortSimulators().empty());
     auto lanes = board->GetBoardErrorRateSerdesInfo();
-    EXPECT_EQ(lanes[0].statue, 1);
-    EXPECT_EQ(lanes[0].rxPackCnt, 77u);
-    EXPECT_EQ(lanes[0].FEErrorPackCnt, 3);
-    EXPECT_EQ(lanes[0].checkAndErroPackCnt, 4);
+    EXPECT_EQ(+lanes[0].statue, 1);
+    EXPECT_EQ(+lanes[0].rxPackCnt, 77u);
+    EXPECT_EQ(+lanes[0].FEErrorPackCnt, 3);
+    EXPECT_EQ(+lanes[0].checkAndErroPackCnt, 4);
     EXPECT_EQ(board->getBoardSetIdx(), 0);
 
     backBoard(2, 7);
@@ -120,32 +120,32 @@ TEST(OutputBoard, NetportBoardAndRefusedRecords)
     EXPECT_EQ(indexes(board->getNetportSimulators()), range(8, 15));
     EXPECT_EQ(board->getNetportCntOfNetportBoard(), 8);
     for (const auto* p : board->getOutputPortSimulators()) {
-        EXPECT_EQ(p->GetPortInfo().speed, 1);
+        EXPECT_EQ(+p->GetPortInfo().speed, 1);
     }
-    EXPECT_EQ(board->getOutputPortSimulator(8)->GetPortInfo().connected, 1);
-    EXPECT_EQ(board->getOutputPortSimulator(15)->GetPortInfo().connected, 1);
-    EXPECT_EQ(board->getOutputPortSimulator(9)->GetPortInfo().connected, 0);
+    EXPECT_EQ(+board->getOutputPortSimulator(8)->GetPortInfo().connected, 1);
+    EXPECT_EQ(+board->getOutputPortSimulator(15)->GetPortInfo().connected, 1);
+    EXPECT_EQ(+board->getOutputPortSimulator(9)->GetPortInfo().connected, 0);
 
     // Chip index 1, or a fibre board with five fibre ports, changes nothing, not even the lanes.
     RecordBuilder chip1(120, 8, 131, true, 1);
     chip1.u8(32, 8).u8(62, 1).u32(64, 1);
     applyRecord(chip1);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 77u);
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 77u);
     RecordBuilder five(120, 9, 128);
     five.u8(32, 5).u8(62, 1).u32(64, 5);
     COutputBoardSimulator* fibre = applyRecord(five);
     ASSERT_NE(fibre, nullptr);
     EXPECT_TRUE(fibre->getOutputPortSimulators().empty());
-    EXPECT_EQ(fibre->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 0u);
+    EXPECT_EQ(+fibre->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 0u);
 
     tagSBoardErrorRateEachSerdesInfo in[5];
     in[0].bTx_pll = 1;
     board->SetBoardErrorRateSerdesInfo(in, 0, 0);
     board->SetBoardErrorRateSerdesInfo(in, 5, 0);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].bTx_pll, 0);
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].bTx_pll, 0);
     board->SetBoardErrorRateSerdesInfo(in, 1, 0);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].bTx_pll, 1);
-    EXPECT_EQ(board->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 77u);  // receive half kept
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].bTx_pll, 1);
+    EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 77u);  // receive half kept
 }
 
 TEST(OutputBoard, SpeedCodes)
@@ -176,11 +176,11 @@ TEST(OutputPort, SettersAndDefaults)
     EXPECT_EQ(port.SetRcvCardBright(127, 5), 0);
     EXPECT_EQ(port.SetRcvCardPQGain(0, 1.0F), 1);  // always stored
     tagSRcvCardRGB def = port.getRcvCardColor(200);
-    EXPECT_EQ(def.colorTempEnable, 0u);
-    EXPECT_EQ(def.bright, 10000);
-    EXPECT_EQ(def.colorTemperature, 6504);
-    EXPECT_EQ(def.r, 1.0F);
-    EXPECT_EQ(def.pqGain, 1.0F);
+    EXPECT_EQ(+def.colorTempEnable, 0u);
+    EXPECT_EQ(+def.bright, 10000);
+    EXPECT_EQ(+def.colorTemperature, 6504);
+    EXPECT_EQ(+def.r, 1.0F);
+    EXPECT_EQ(+def.pqGain, 1.0F);
 
     std::vector<uint8_t> layout(1281, 1);
     EXPECT_EQ(port.SetComplexLayout(129, layout.data(), 10), 0);
@@ -197,8 +197,8 @@ TEST(OutputPort, SettersAndDefaults)
     EXPECT_EQ(port.SetFobOrNobOutputPortArea(area), 1);
     EXPECT_EQ(port.SetFobOrNobOutputPortArea(area), 0);
     port.Init();
-    EXPECT_EQ(port.GetFobOrNobOutputPortArea().width, 0u);
-    EXPECT_EQ(port.getRcvCardColor(127).bright, 10000);
+    EXPECT_EQ(+port.GetFobOrNobOutputPortArea().width, 0u);
+    EXPECT_EQ(+port.getRcvCardColor(127).bright, 10000);
 
     COutputPortSimulator fibre(129, 1, 3, 0, 0);
     EXPECT_EQ(fibre.GetBackup(), 1);

@@ -30,23 +30,23 @@ TEST(VideoSourceDefaults, ByPortType)
         EXPECT_EQ(s.getVideoGrayRangeExtend(), c.grey) << int(c.type);
         auto clips = s.GetVideoMultiClips();
         ASSERT_EQ(clips.clips.size(), 1u);
-        EXPECT_EQ(clips.lastClipId, 0);
-        EXPECT_EQ(clips.clips[0].clipId, 0);
-        EXPECT_EQ(clips.clips[0].enable, 0);
-        EXPECT_EQ(clips.clips[0].width, c.width);
-        EXPECT_EQ(s.getVideoEDID().width, c.width) << int(c.type);
-        EXPECT_EQ(s.getVideoEDID().rate, 6000);
+        EXPECT_EQ(+clips.lastClipId, 0);
+        EXPECT_EQ(+clips.clips[0].clipId, 0);
+        EXPECT_EQ(+clips.clips[0].enable, 0);
+        EXPECT_EQ(+clips.clips[0].width, c.width);
+        EXPECT_EQ(+s.getVideoEDID().width, c.width) << int(c.type);
+        EXPECT_EQ(+s.getVideoEDID().rate, 6000);
     }
     CVideoSource s(17);
-    EXPECT_EQ(s.getVideoBright().bright, 10000);
-    EXPECT_EQ(s.getVideoColorTemp().temperature, 6500);
-    EXPECT_EQ(s.getVideoColorAdjust().blackLevel, 10000);
+    EXPECT_EQ(+s.getVideoBright().bright, 10000);
+    EXPECT_EQ(+s.getVideoColorTemp().temperature, 6500);
+    EXPECT_EQ(+s.getVideoColorAdjust().blackLevel, 10000);
     EXPECT_EQ(s.getVideoBlance(), 0x030308u);
-    EXPECT_EQ(s.GetVibVideo14DirectionColorAdjust().sLimit, 10);
-    EXPECT_EQ(s.GetVibVideo14DirectionColorAdjust().gamma, 250);
-    EXPECT_EQ(s.GetVibVideo3DLutParam().strength, 1000);
+    EXPECT_EQ(+s.GetVibVideo14DirectionColorAdjust().sLimit, 10);
+    EXPECT_EQ(+s.GetVibVideo14DirectionColorAdjust().gamma, 250);
+    EXPECT_EQ(+s.GetVibVideo3DLutParam().strength, 1000);
     tagSVibVideoColorCurve curve = s.GetVibVideoColorCurve();
-    EXPECT_EQ(curve.bitWidth, 8);
+    EXPECT_EQ(+curve.bitWidth, 8);
     const uint8_t slot2[10] = {3, 2, 0, 0, 0, 0, 1, 0, 1, 0};
     EXPECT_EQ(std::memcmp(curve.points[2].bytes, slot2, sizeof(slot2)), 0);
     // The EDID mode word: bits 0-1 and 9-13 cleared, bit 8 set, the rest kept.
@@ -56,7 +56,7 @@ TEST(VideoSourceDefaults, ByPortType)
     s.SetVideoHDRMode(1);
     s.SetVideoColorSpace(2);
     s.Init(17);
-    EXPECT_EQ(s.getVideoEDID().mode, 0xC1FC);
+    EXPECT_EQ(+s.getVideoEDID().mode, 0xC1FC);
     EXPECT_EQ(s.GetVideoHDRMode(), 1);
     EXPECT_EQ(s.GetVideoColorSpace(), 2);
 }
@@ -65,12 +65,12 @@ TEST(VideoSourceClips, IdAllocation)
 {
     CVideoSource s(17);
     ASSERT_EQ(s.AddVibVideoMultiClip(clip(1)), 1);
-    EXPECT_EQ(s.GetVideoMultiClips().lastClipId, 1);
+    EXPECT_EQ(+s.GetVideoMultiClips().lastClipId, 1);
     ASSERT_EQ(s.AddVibVideoMultiClip(clip(2)), 1);
     ASSERT_EQ(s.AddVibVideoMultiClip(clip(3)), 1);
     EXPECT_EQ(s.DeleteVibVideoMultiClip(3), 1);
     ASSERT_EQ(s.AddVibVideoMultiClip(clip(4)), 1);
-    EXPECT_EQ(s.GetVideoMultiClips().lastClipId, 4);  // not 3
+    EXPECT_EQ(+s.GetVideoMultiClips().lastClipId, 4);  // not 3
 
     // Last id 254 with 255 and 1 in use: the next is 2.
     CVideoSource w(17);
@@ -109,14 +109,14 @@ TEST(VideoSourceClips, AreaAndEnableInBothLists)
     tagSVibVideoMultiClip moved = clip(20);
     moved.clipId = 1;
     EXPECT_EQ(s.SetVibVideoMultiClipInfo(moved), 1);  // disabled: only the clip list
-    EXPECT_EQ(s.GetVideoMultiClips().clips[1].x, 20);
-    EXPECT_EQ(s.GetVideoMultiClipsAutoScale().clips[1].x, 10);
+    EXPECT_EQ(+s.GetVideoMultiClips().clips[1].x, 20);
+    EXPECT_EQ(+s.GetVideoMultiClipsAutoScale().clips[1].x, 10);
     EXPECT_EQ(s.SetVibVideoMultiClipInfo(moved), 0);
     EXPECT_EQ(s.EnableVibVideoMultiClip(1, 1), 1);
-    EXPECT_EQ(s.GetVideoMultiClipsAutoScale().clips[1].x, 20);
+    EXPECT_EQ(+s.GetVideoMultiClipsAutoScale().clips[1].x, 20);
     moved.x = 30;
     EXPECT_EQ(s.SetVibVideoMultiClipInfo(moved), 1);  // enabled: both lists
-    EXPECT_EQ(s.GetVideoMultiClipsAutoScale().clips[1].x, 30);
+    EXPECT_EQ(+s.GetVideoMultiClipsAutoScale().clips[1].x, 30);
     EXPECT_EQ(s.EnableVibVideoMultiClip(9, 1), 0);
     EXPECT_EQ(s.EnableVibVideoMultiClip(1, 1), 0);
 
@@ -124,8 +124,8 @@ TEST(VideoSourceClips, AreaAndEnableInBothLists)
     EXPECT_EQ(s.setVideoClip(first), 0);
     first.x = 5;
     EXPECT_EQ(s.setVideoClip(first), 1);
-    EXPECT_EQ(s.GetVideoMultiClips().clips[0].x, 5);
-    EXPECT_EQ(s.GetVideoMultiClipsAutoScale().clips[0].x, 5);
+    EXPECT_EQ(+s.GetVideoMultiClips().clips[0].x, 5);
+    EXPECT_EQ(+s.GetVideoMultiClipsAutoScale().clips[0].x, 5);
     const uint8_t name[] = {'a', 'b'};
     EXPECT_EQ(s.SetVibVideoMultiClipName(1, name, 2), 1);
     EXPECT_EQ(s.SetVibVideoMultiClipName(1, name, 2), 0);
@@ -170,7 +170,7 @@ TEST(VideoSourceSettings, BoundsAndRefusals)
     EXPECT_EQ(s.SetVideoBright(10000), 0);
     EXPECT_EQ(s.SetVideoBright(5000), 1);
     EXPECT_EQ(s.SetVideoHue(-3), 1);
-    EXPECT_EQ(s.getVideoColorAdjust().hue, -3);
+    EXPECT_EQ(+s.getVideoColorAdjust().hue, -3);
     tagSOGCustomOutputColorSpace space;
     space.redX = 0.64F;
     EXPECT_EQ(s.SetVideoCustomColorSpace(space), 1);
