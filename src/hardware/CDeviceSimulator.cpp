@@ -1,27 +1,57 @@
 #include "hardware/CDeviceSimulator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
+#include "hardware/CInputBoardVariants.h"
 #include "miravo/CMiravoBase.h"
 
 CDeviceSimulatorHelper CDeviceSimulator::m_helper;
+CDeviceSimulator* CDeviceSimulator::m_pInstance = nullptr;
+std::mutex CDeviceSimulator::m_mutex;
+// Defined last of the statics here, so destroyed first: the model goes
+// before the companion it may use.
+CDeviceSimulator::CGarbo CDeviceSimulator::garbo;
 
-namespace {
-std::mutex g_simulatorMutex;
+CDeviceSimulator::CGarbo::~CGarbo()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    delete m_pInstance;
+    m_pInstance = nullptr;
 }
 
 CDeviceSimulator* CDeviceSimulator::getInstance()
 {
-    static CDeviceSimulator* instance = nullptr;
-    std::lock_guard<std::mutex> lock(g_simulatorMutex);
-    if (instance == nullptr) {
-        instance = new CDeviceSimulator();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pInstance == nullptr) {
+        m_pInstance = new CDeviceSimulator();
     }
-    return instance;
+    return m_pInstance;
+}
+
+CDeviceSimulator::CDeviceSimulator()
+{
+    // No getInstance here: the creation mutex is held.
+    auto front = std::make_unique<CFrontPanelSimulator>(248, 248, EBoardSet_FrontBoard, 0);
+    m_frontPanel = front.get();
+    m_boards.push_back(std::move(front));
+    auto main = std::make_unique<CMainBoardSimulator>(240, 240, 0, EBoardSet_MainBoard);
+    m_mainBoard = main.get();
+    m_boards.push_back(std::move(main));
+}
+
+CDeviceSimulator::~CDeviceSimulator()
+{
+    std::unique_lock<std::shared_mutex> lock(m_boardLock);
+    m_frontPanel = nullptr;
+    m_mainBoard = nullptr;
+    m_backBoard = nullptr;
+    m_boards.clear();
+    m_removedBoards.clear();
 }
 
 void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
@@ -36,6 +66,53 @@ void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
     // The processor-connection notification and the FPGA side follow once
     // their builders exist.
     (void)noPush;
+}
+
+int CDeviceSimulatorHelper::GetOutputType() const
+{
+    const CMainBoardSimulator* main = CDeviceSimulator::getInstance()->getMainBoardSimulator(1);
+    return main != nullptr ? main->GetOutputType() : 0;
+}
+
+uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet,
+                                                       uint8_t present)
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    bool pluggedIn = false;
+    bool takenOut = false;
+    const auto slot8 = static_cast<uint8_t>(slot & 0xFF);
+    if (present != 0) {
+        CBaseBoard* board = model->getSubBoardSimulator(slot8, boardType, 0);
+        if (board != nullptr) {
+            if (board->isBoardValid()) {
+                return 0;
+            }
+            board->SetBoardKey(board->GetSlot(), board->GetBoardType(), board->getBoardSet(), 1);
+        } else {
+            model->DeleteSubBoardSimulator(slot8, boardType);
+            // The back board does not read its own record yet, so a report creates none.
+            if (boardSet != EBoardSet_BackBoard) {
+                model->createSubBoardSimulator(slot8, boardType, boardSet, 1);
+            }
+        }
+        pluggedIn = true;
+    } else {
+        CBaseBoard* board = model->getSubBoardSimulator(slot8, 0xFF, 1);
+        if (board == nullptr) {
+            return 0;
+        }
+        board->SetBoardKey(board->GetSlot(), board->GetBoardType(), boardSet, 0);
+        takenOut = true;
+    }
+    tagSBoardHotPlug plug;
+    if (boardSet == EBoardSet_VideoInputBoard) {
+        plug.inputBoardChanged = 1;
+        plug.inputBoardPlugIn = pluggedIn ? 1 : 0;
+        plug.inputBoardPlugOut = takenOut ? 1 : 0;
+    } else if (boardSet == EBoardSet_VideoOutputBoard && pluggedIn) {
+        plug.outputBoardPlugIn = 1;
+    }
+    return plug.value();
 }
 
 tagSBoardCntAndSlot CDeviceSimulatorHelper::getBoardCntAndSlot() const
@@ -53,6 +130,24 @@ bool passes(const CBaseBoard& board, int filter)
     return filter == 0 || board.isBoardValid();
 }
 }  // namespace
+
+CFrontPanelSimulator* CDeviceSimulator::getFrontPanelSimulator(int filter) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_boardLock);
+    if (m_frontPanel == nullptr || (filter == 1 && !m_frontPanel->isBoardValid())) {
+        return nullptr;
+    }
+    return m_frontPanel;
+}
+
+CMainBoardSimulator* CDeviceSimulator::getMainBoardSimulator(int filter) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_boardLock);
+    if (m_mainBoard == nullptr || (filter == 1 && !m_mainBoard->isBoardValid())) {
+        return nullptr;
+    }
+    return m_mainBoard;
+}
 
 CBackBoardSimulator* CDeviceSimulator::getBackBoardSimulator(int filter) const
 {
@@ -129,31 +224,149 @@ CInputPortSimulator* CDeviceSimulator::getInputPortSimulator(uint16_t slot, uint
     return board->getInputPortSimulator(portIdx);
 }
 
+std::vector<CBaseBoard*> CDeviceSimulator::getSubBoardSimulatorByBoardType(uint8_t boardType, int filter) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_boardLock);
+    std::vector<CBaseBoard*> out;
+    for (const auto& board : m_boards) {
+        if (passes(*board, filter) && (boardType == kAnyType || board->GetBoardType() == boardType)) {
+            out.push_back(board.get());
+        }
+    }
+    return out;
+}
+
+std::vector<CInputBoardSimulator*> CDeviceSimulator::getInputBoardSimulators(uint16_t slot, uint8_t boardType,
+                                                                             int filter) const
+{
+    if (slot == kAnySlot) {
+        return getInputBoardSimulators(filter);
+    }
+    CInputBoardSimulator* board = getInputBoardSimulator(slot, boardType, filter);
+    return board != nullptr ? std::vector<CInputBoardSimulator*>{board} : std::vector<CInputBoardSimulator*>{};
+}
+
+std::vector<COutputBoardSimulator*> CDeviceSimulator::getOutputBoardSimulators(int filter) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_boardLock);
+    std::vector<COutputBoardSimulator*> out;
+    for (const auto& board : m_boards) {
+        auto* output = dynamic_cast<COutputBoardSimulator*>(board.get());
+        if (output != nullptr && output->getBoardSet() == EBoardSet_VideoOutputBoard && passes(*output, filter)) {
+            out.push_back(output);
+        }
+    }
+    return out;
+}
+
+std::vector<COutputBoardSimulator*> CDeviceSimulator::getOutputBoardSimulators(uint16_t slot, uint8_t boardType,
+                                                                               int filter) const
+{
+    if (slot == kAnySlot) {
+        return getOutputBoardSimulators(filter);
+    }
+    COutputBoardSimulator* board = getOutputBoardSimulator(slot, boardType, filter);
+    return board != nullptr ? std::vector<COutputBoardSimulator*>{board} : std::vector<COutputBoardSimulator*>{};
+}
+
+COutputBoardSimulator* CDeviceSimulator::getOutputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const
+{
+    for (COutputBoardSimulator* board : getOutputBoardSimulators(filter)) {
+        if (board->GetSlot() == slot && (boardType == kAnyType || board->GetBoardType() == boardType)) {
+            return board;
+        }
+    }
+    return nullptr;
+}
+
+COutputPortSimulator* CDeviceSimulator::getOutputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx,
+                                                               int filter) const
+{
+    auto* board = dynamic_cast<COutputBoardSimulator*>(getSubBoardSimulator(slot, boardType, filter));
+    return board != nullptr ? board->getOutputPortSimulator(portIdx) : nullptr;
+}
+
+COutputPortSimulator* CDeviceSimulator::findOutputPort(uint8_t portIdx, int filter,
+                                                       COutputBoardSimulator** found) const
+{
+    for (COutputBoardSimulator* board : getOutputBoardSimulators(filter)) {
+        COutputPortSimulator* hit = nullptr;
+        if (board->isWithNextLevelPort()) {
+            for (COutputPortSimulator* port : board->getOutputPortSimulators()) {
+                hit = port->getOutputPortSimulator(portIdx);
+                if (hit != nullptr) {
+                    break;
+                }
+            }
+        } else {
+            hit = board->getOutputPortSimulator(portIdx);
+        }
+        if (hit != nullptr) {
+            if (found != nullptr) {
+                *found = board;
+            }
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+COutputPortSimulator* CDeviceSimulator::getOutputPortSimulator(uint8_t portIdx, int filter) const
+{
+    return findOutputPort(portIdx, filter, nullptr);
+}
+
+COutputBoardSimulator* CDeviceSimulator::getOutputBoardSimulator(uint8_t portIdx, int filter) const
+{
+    COutputBoardSimulator* board = nullptr;
+    findOutputPort(portIdx, filter, &board);
+    return board;
+}
+
 CBaseBoard* CDeviceSimulator::createSubBoardSimulator(uint8_t slot, uint8_t boardType, tagEBoardSET boardSet,
                                                       uint8_t present)
 {
     std::unique_ptr<CBaseBoard> board;
-    CBackBoardSimulator* back = nullptr;
     switch (boardSet) {
-    case EBoardSet_BackBoard: {
-        auto created = std::make_unique<CBackBoardSimulator>(slot, boardType, boardSet, present);
-        back = created.get();
-        board = std::move(created);
+    case EBoardSet_BackBoard:
+        board = std::make_unique<CBackBoardSimulator>(slot, boardType, boardSet, present);
         break;
-    }
     case EBoardSet_VideoInputBoard:
-        board = std::make_unique<CInputBoardSimulator>(slot, boardType, boardSet, present);
+        switch (boardType) {
+        case 96:
+            board = std::make_unique<CInputBoard3In1Simulator>(slot, boardType, boardSet, present);
+            break;
+        case 48:
+            board = std::make_unique<CInputBoard6SEL4Simulator>(slot, boardType, boardSet, present);
+            break;
+        case 45:
+            board = std::make_unique<CInputBoardST2110Simulator>(slot, boardType, boardSet, present);
+            break;
+        case 46:
+        case 47:
+            board = std::make_unique<CInputBoardHdmi2p0x4ITESimulator>(slot, boardType, boardSet, present);
+            break;
+        default:
+            board = std::make_unique<CInputBoardSimulator>(slot, boardType, boardSet, present);
+            break;
+        }
+        break;
+    case EBoardSet_VideoOutputBoard:
+        board = std::make_unique<COutputBoardSimulator>(slot, boardType, boardSet, present);
+        break;
+    case EBoardSet_PreviewOutBoard:
+        board = std::make_unique<CPreviewOutBoardSimulator>(slot, boardType, boardSet, present);
         break;
     default:
-        // Output and preview-output boards have no model of their own yet.
         return nullptr;
     }
+    CBaseBoard* created = board.get();
     std::unique_lock<std::shared_mutex> lock(m_boardLock);
-    if (back != nullptr) {
-        m_backBoard = back;
+    if (boardSet == EBoardSet_BackBoard) {
+        m_backBoard = static_cast<CBackBoardSimulator*>(created);
     }
     m_boards.push_back(std::move(board));
-    return m_boards.back().get();
+    return created;
 }
 
 int CDeviceSimulator::DeleteSubBoardSimulator(uint8_t slot, uint8_t boardType)
@@ -165,10 +378,61 @@ int CDeviceSimulator::DeleteSubBoardSimulator(uint8_t slot, uint8_t boardType)
     if (it == m_boards.end()) {
         return 0;
     }
-    if (it->get() == m_backBoard) {
+    const CBaseBoard* board = it->get();
+    if (board == m_backBoard) {
         m_backBoard = nullptr;
+    }
+    if (board == m_frontPanel) {
+        m_frontPanel = nullptr;
+    }
+    if (board == m_mainBoard) {
+        m_mainBoard = nullptr;
     }
     m_removedBoards.push_back(std::move(*it));
     m_boards.erase(it);
     return 1;
+}
+
+void CDeviceSimulator::updateSubBoardSimulator(const tagSBoardInfo* info, tagSBoardHotPlug& plug)
+{
+    assert(info != nullptr && "info != nullptr");
+    if (info == nullptr) {
+        return;
+    }
+    if (info->size() < kBoardInfoMinSize) {
+        spdlog::warn("{} board record of {} bytes (length {}) is too short, ignored", m_className, info->size(),
+                     info->length());
+        return;
+    }
+    std::lock_guard<std::mutex> serial(m_updateMutex);
+    const uint16_t slot = static_cast<uint16_t>(info->slot() & 0xFF);
+    const uint8_t type = info->boardType();
+    const tagEBoardSET set = CSubBoardSimulator::getBoardSetFromBoardType(type);
+    const uint32_t result = m_helper.JudgeAndDealBoardPlug(slot, type, set, info->present() ? 1 : 0);
+    // A frame's summary keeps every record's change, so an earlier plug-out survives.
+    plug = tagSBoardHotPlug::fromValue(plug.value() | result);
+    if (!info->present()) {
+        return;
+    }
+    auto* board = dynamic_cast<CSubBoardSimulator*>(getSubBoardSimulator(slot, type, 1));
+    if (board != nullptr) {
+        board->update(info);
+    }
+}
+
+nlohmann::json CDeviceSimulator::toJson() const
+{
+    nlohmann::json out;
+    const CFrontPanelSimulator* front = getFrontPanelSimulator(0);
+    out["front_panel"] = front != nullptr ? front->toJson() : nlohmann::json();
+    nlohmann::json boards = nlohmann::json::array();
+    for (const CBaseBoard* board : getSubBoardSimulators(0)) {
+        nlohmann::json value = board->toJson();
+        if (value.is_null()) {
+            spdlog::info("SubBoard {} Json Empty", board->name());
+        }
+        boards.push_back(value);
+    }
+    out["sub_boards"] = boards;
+    return out;
 }

@@ -26,6 +26,8 @@ public:
     void SetPortTypeName(const std::string& name) { m_portTypeName = name; }
     std::string GetPortTypeName() const { return m_portTypeName; }
     bool equal(uint8_t portIdx) const { return m_portIdx == portIdx; }
+    // Largest EDID size (width, height) of the port type.
+    virtual void GetInportMaxEDIDSize(uint32_t& width, uint32_t& height) const;
 
 private:
     uint8_t m_portIdx = 0;

@@ -3,6 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+// Stores a plain record when its bytes differ; 1 when stored, else 0.
+template <typename T>
+int storeBytes(T& field, const T& value)
+{
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) {
+        return 0;
+    }
+    std::memcpy(&field, &value, sizeof(T));
+    return 1;
+}
 
 // Custom timing of a video port (mode source 1).
 struct tagSVibVideoCustomTiming {
@@ -104,3 +116,18 @@ struct tagSPresetSceneCnt {
     uint16_t lastId = 0;
     std::vector<tagSPresetSceneCntValid> list;
 };
+
+#pragma pack(push, 1)
+// A colour space given by the CIE x, y of red, green, blue and white.
+struct tagSOGCustomOutputColorSpace {
+    float redX = 0.0F;
+    float redY = 0.0F;
+    float greenX = 0.0F;
+    float greenY = 0.0F;
+    float blueX = 0.0F;
+    float blueY = 0.0F;
+    float whiteX = 0.0F;
+    float whiteY = 0.0F;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagSOGCustomOutputColorSpace) == 32, "tagSOGCustomOutputColorSpace is 32 bytes");

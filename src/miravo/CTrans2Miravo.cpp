@@ -241,6 +241,11 @@ void CTrans2Miravo::LoadCabinetGamutFromFile()
     m_pDeviceBase->ReadCustomColorGamutXml(configure.GetCabinetGamutFilePath());
 }
 
+uint32_t CTrans2Miravo::TransSFPSelected(const uint8_t& selected)
+{
+    return selected <= 1 ? selected + 1U : 0U;
+}
+
 int CTrans2Miravo::TransSignalType(uint8_t portType)
 {
     switch (portType) {

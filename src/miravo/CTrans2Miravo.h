@@ -30,6 +30,9 @@ public:
     void SetPrcName();
     void LoadCabinetGamutFromFile();
 
+    // Number of the selected SFP: 0 gives 1, 1 gives 2, any other value 0.
+    static uint32_t TransSFPSelected(const uint8_t& selected);
+
     // Application signal type of an input-port type.
     static int TransSignalType(uint8_t portType);
 

@@ -31,6 +31,7 @@ struct SState {
     int priorityResult = 0;
     std::map<std::string, SDevice> devices;
     std::string boardRoot;
+    std::string thermalZoneFile;
 
     SState() { resetLocked(); }
 
@@ -52,6 +53,7 @@ struct SState {
         }
         devices.clear();
         boardRoot = defaultBoardRoot();
+        thermalZoneFile.clear();
     }
 
     static std::string defaultBoardRoot()
@@ -250,7 +252,31 @@ int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode)
     return fd;
 }
 
+int ReadSocThermalZone(char* buffer, size_t max)
+{
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int result = -1;
+    if (!s.thermalZoneFile.empty()) {
+        int fd = ::open(s.thermalZoneFile.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ssize_t n = ::read(fd, buffer, max);
+            result = n < 0 ? 0 : static_cast<int>(n);
+            ::close(fd);
+        }
+    }
+    s.record("thermal", {"/sys/devices/virtual/thermal/thermal_zone0/temp"}, result);
+    return result;
+}
+
 namespace desktop {
+
+void SetThermalZoneFile(const std::string& hostPath)
+{
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.thermalZoneFile = hostPath;
+}
 
 std::vector<SPlatformCall> Calls()
 {

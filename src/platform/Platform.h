@@ -77,8 +77,14 @@ std::error_code CreateBoardFolder(const std::string& boardPath);
 // open(2) on the mapped path; -1 (errno EACCES) for a refused path.
 int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode = 0600);
 
+// The SoC thermal zone, "/sys/devices/virtual/thermal/thermal_zone0/temp"
+// (millidegrees Celsius as text). Reads at most `max` bytes into `buffer`;
+// -1 when it cannot be opened (absent on the desktop unless a test set a
+// file), else the number of bytes read.
+int ReadSocThermalZone(char* buffer, size_t max);
+
 // One recorded call: its kind ("shell", "exec", "ifquery", "priority",
-// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open") and its
+// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "thermal") and its
 // arguments, with the result it returned.
 struct SPlatformCall {
     std::string kind;
@@ -107,6 +113,9 @@ void SetPriorityResult(int error);
 // Returns -1 when the pair could not be made.
 int AttachDevice(const std::string& path);
 void DetachDevice(const std::string& path);
+
+// Host file read as the SoC thermal zone; empty: absent.
+void SetThermalZoneFile(const std::string& hostPath);
 
 void SetBoardRoot(const std::string& hostFolder);
 std::string BoardRoot();

@@ -102,8 +102,29 @@ void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>&
 
 std::vector<SA2FOutputBoard> CArmToFpgaFrame::getOutputBoards()
 {
-    // The hardware model holds no output boards yet: every walk over them is empty.
-    return {};
+    std::vector<SA2FOutputBoard> boards;
+    for (COutputBoardSimulator* board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        SA2FOutputBoard entry;
+        entry.slotToFpga = board->GetSlotToFPGA();
+        entry.boardType = board->GetBoardType();
+        // Every chip entry carries all of the board's net ports.
+        std::vector<SA2FNetport> netports;
+        for (const COutputPortSimulator* port : board->getNetportSimulators()) {
+            SA2FNetport netport;
+            netport.exists = port != nullptr;
+            if (port != nullptr) {
+                netport.fpgaIdx = port->GetPortIdxToFPGA();
+                netport.prohibit = port->GetProhibit();
+                netport.backup = port->GetBackup();
+            }
+            netports.push_back(netport);
+        }
+        for (const tagSBoardAndSlotChip& chip : board->getChips()) {
+            entry.chips.push_back({chip.chipIdx, netports});
+        }
+        boards.push_back(std::move(entry));
+    }
+    return boards;
 }
 
 std::vector<SA2FOutputBoard> CArmToFpgaFrame::firstBoardOfEachType(const std::vector<SA2FOutputBoard>& boards)
@@ -315,8 +336,12 @@ std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask
         A2FEnableScreen();
     }
     if ((mask & bit(15)) != 0) {
-        // Output type 0 (no main board in the model): the net-port backup.
-        setNetportBackup();
+        if (CDeviceSimulator::m_helper.GetOutputType() == 1) {
+            // Output type 1: the output-port backup of every group, whose builder is not here yet.
+            spdlog::info("SetParamToFpga: output-port backup not sent");
+        } else {
+            setNetportBackup();
+        }
     }
     if ((mask & bit(37)) != 0) {
         setProhibitProcNetport();

@@ -6,6 +6,7 @@
 #include "core/CenterManager.h"
 #include "core/WorkerManager.h"
 #include "core/frameFactory.h"
+#include "frames/fpga/CFpgaBoardInfoProcessor.h"
 
 namespace {
 std::atomic<bool> g_paramInited{false};
@@ -32,6 +33,10 @@ bool CFpgaToArmFrame0a::isComplete()
 
 FrameList CFpgaToArmFrame0a::process()
 {
+    tagSBoardHotPlug plug;
+    for (const auto& packet : m_packets) {
+        CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+    }
     m_packets.clear();
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {

@@ -57,6 +57,7 @@ public:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
+    fs::path home() const { return m_dir / "home"; }
     fs::path marker() const { return m_dir / "home/Documents/Vantrel/Miravo/Simulators/Processor/9177"; }
     std::string output() const
     {
@@ -102,4 +103,34 @@ TEST(ReadyMarker, NoTestFileNoSecondStage)
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_EQ(service.output().find("SetDeviceParamReady ready"), std::string::npos);
     EXPECT_FALSE(fs::exists(service.marker()));
+}
+
+TEST(ReadyMarker, ReplayedReportLogsEachChipOnce)
+{
+    Service service(true);
+    ASSERT_TRUE(service.waitFor("CMiravoHelper/InitFinished ready marker")) << service.output();
+    // The report is fed again every second; a chip is new only the first time.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    fs::path log;
+    for (const auto& entry : fs::recursive_directory_iterator(service.home())) {
+        if (entry.path().filename() == "rotating.log") {
+            log = entry.path();
+        }
+    }
+    ASSERT_FALSE(log.empty());
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    auto count = [&all](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x01 boardType: 0x11 chipIdx: 0 chips: 1"), 1u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x07 boardType: 0x83 chipIdx: 0 chips: 1"), 1u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips"), 2u);
+    EXPECT_EQ(count("does not fit"), 0u);
 }

@@ -33,7 +33,7 @@ protected:
         auto* hdmi = input(3, 17, 1);
         hdmi->CreateInputPortSimulator(17, 0, 0, 0);
         lock(hdmi->CreateInputPortSimulator(17, 1, 0, 0));
-        lock(input(4, 45, 1)->CreateInputPortSimulator(17, 0, 0, 0));
+        lock(input(4, 45, 1)->CreateInputPortSimulator(36, 0, 0, 0));  // an ST 2110 board makes only ST 2110 ports
         lock(input(6, 17, 0)->CreateInputPortSimulator(17, 0, 0, 0));
     }
     void TearDown() override
@@ -123,7 +123,7 @@ TEST_F(RunLogLine, GenlockChanged)
         {source(3, 17, 1), 1, "1-HDMI2 timing reference was locked"},
         {source(3, 17, 1), 0, "1-HDMI2 timing reference was lost"},
         {source(3, 17, 0), 1, "1-HDMI1 timing reference was locked"},  // the state decides, not the signal
-        {source(4, 45, 0), 0, "2-HDMI timing reference was lost"},
+        {source(4, 45, 0), 0, "2-ST2110 timing reference was lost"},
         {source(3, 0xFF, 1), 1, "1-HDMI2 timing reference was locked"},
         {source(3, 17, 1), 2, std::nullopt},
         {source(3, 17, 1), -1, std::nullopt},
@@ -168,7 +168,7 @@ TEST_F(RunLogLine, LinesGoToTheRelayLoggerAtInfo)
 
     sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
     EXPECT_EQ(ring->last_formatted(), (std::vector<std::string>{"info 1-HDMI2 signal was locked\n",
-                                                                "info 2-HDMI timing reference was locked\n"}));
+                                                                "info 2-ST2110 timing reference was locked\n"}));
 }
 
 }  // namespace

@@ -505,14 +505,14 @@ TEST_F(FrontPanelStatus, InputBoardBlocks)
 
 TEST_F(FrontPanelStatus, BoardPositionBlock)
 {
-    // Without a back board: the three fixed positions and slot 0 of each range.
+    // Without a back board: the three fixed positions (the main board present) and slot 0 of each range.
     std::vector<uint8_t> f = buildFrame();
     auto blocks = splitBlocks(f);
     ASSERT_EQ(blocks[0].code, 0x62);
     EXPECT_EQ(blocks[0].length, 32u + 5u * 6u);
     EXPECT_EQ(u32At(f, 8 + 8), 6u);
     EXPECT_EQ(f[8 + 12], 5);
-    const uint8_t fixed[] = {1, 0, 0xF0, 0, 0xF0, 0, 3, 0, 0xF8, 0, 0xF8, 0, 2, 0, 0xF1, 0, 0xF1, 0,
+    const uint8_t fixed[] = {1, 1, 0xF0, 0, 0xF0, 0, 3, 0, 0xF8, 0, 0xF8, 0, 2, 0, 0xF1, 0, 0xF1, 0,
                              4, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(f.data() + 8 + 32, fixed, sizeof(fixed)), 0);
 

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/RecordBuilder.h"
+
+namespace {
+
+CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+
+// Records replace the board in slot 5 (type 17, then 96, present and absent)
+// while readers use keys, ports and signal records. Run under the thread
+// sanitizer build; the normal build checks that nothing crashes.
+TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
+{
+    const auto level = spdlog::get_level();
+    spdlog::set_level(spdlog::level::err);
+    std::vector<std::vector<uint8_t>> records;
+    for (uint8_t type : {17, 96}) {
+        for (bool present : {true, false, true}) {
+            RecordBuilder r(440, 5, type, present);
+            r.u8(32, 2).port(0, 17, 0, 1).port(1, 32, 1, 1).u32(40 + 3, 2083333).u16(40 + 13, 1920);
+            records.push_back(r.bytes());
+        }
+    }
+    constexpr int kRounds = 300;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            for (auto& bytes : records) {
+                bytes[40 + 3] = static_cast<uint8_t>(round);  // the signal record changes every round
+                tagSBoardInfo info(bytes.data(), bytes.size());
+                tagSBoardHotPlug plug;
+                model()->updateSubBoardSimulator(&info, plug);
+            }
+        }
+        done = true;
+    });
+    std::vector<std::thread> readers;
+    std::atomic<uint64_t> seen{0};
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                for (CInputBoardSimulator* board : model()->getInputBoardSimulators(1)) {
+                    seen += board->GetSlot() + board->GetBoardType() + board->getBoardSet();
+                    for (CInputPortSimulator* port : board->getInputPortSimulators()) {
+                        seen += port->getVideoSource()->GetSignalInfo().width;
+                    }
+                }
+                if (CInputPortSimulator* port = model()->getInputPortSimulator(5, 0xFF, 1, 0)) {
+                    seen += static_cast<uint64_t>(port->getVideoSource()->GetSignalInfo().frameRate);
+                    seen += port->getVideoSource()->GetHdrInfo().colorSpace;
+                }
+                for (CBaseBoard* board : model()->getSubBoardSimulators(0)) {
+                    seen += board->isBoardValid() ? 1 : 0;
+                }
+                seen += model()->toJson().size();
+            }
+        });
+    }
+    writer.join();
+    for (auto& r : readers) {
+        r.join();
+    }
+    spdlog::set_level(level);
+    EXPECT_GT(seen.load(), 0u);
+    EXPECT_NE(model()->getInputBoardSimulator(5, 96, 1), nullptr);
+}
+
+// A board replaced in its slot stays readable through an old pointer and is
+// freed with the model at exit (the leak checker of the sanitizer build
+// reports it otherwise).
+TEST(HardwareConcurrency, ReplacedBoardStaysReadableAndIsFreedAtExit)
+{
+    RecordBuilder a(440, 5, 17);
+    a.u8(32, 1).port(0, 17, 0, 1);
+    RecordBuilder b(440, 5, 96);
+    tagSBoardInfo first = a.view();
+    tagSBoardInfo second = b.view();
+    tagSBoardHotPlug plug;
+    model()->updateSubBoardSimulator(&first, plug);
+    CInputBoardSimulator* old = model()->getInputBoardSimulator(5, 17, 1);
+    ASSERT_NE(old, nullptr);
+    model()->updateSubBoardSimulator(&second, plug);
+    EXPECT_EQ(model()->getInputBoardSimulator(5, 17, 0), nullptr);
+    EXPECT_EQ(old->getInputPortSimulators().size(), 1u);
+}
+
+}  // namespace

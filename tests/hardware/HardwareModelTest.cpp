@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardVariants.h"
+#include "hardware/RecordBuilder.h"
+
+namespace {
+
+CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+
+uint32_t apply(uint16_t slot, uint8_t type, bool present, uint32_t summary = 0)
+{
+    RecordBuilder record(40, slot, type, present);
+    tagSBoardInfo info = record.view();
+    tagSBoardHotPlug plug = tagSBoardHotPlug::fromValue(summary);
+    model()->updateSubBoardSimulator(&info, plug);
+    return plug.value();
+}
+
+template <typename List, typename Board>
+bool listed(const List& list, const Board* board)
+{
+    return std::find(list.begin(), list.end(), board) != list.end();
+}
+
+constexpr uint32_t kChanged = 0x01;
+constexpr uint32_t kPlugIn = 0x0100;
+constexpr uint32_t kOutputIn = 0x010000;
+constexpr uint32_t kPlugOut = 0x01000000;
+
+TEST(HardwareModel, FreshModelHoldsFrontPanelAndMainBoard)
+{
+    auto boards = model()->getSubBoardSimulators(0);
+    ASSERT_EQ(boards.size(), 2u);
+    EXPECT_EQ(boards[0]->name(), "FRONT_PANEL_SIMULATOR");
+    EXPECT_EQ(boards[0]->GetSlot(), 248);
+    EXPECT_EQ(boards[0]->GetBoardType(), 248);
+    EXPECT_EQ(boards[0]->getBoardSet(), EBoardSet_FrontBoard);
+    EXPECT_FALSE(boards[0]->isBoardValid());
+    EXPECT_EQ(boards[1]->name(), "MAIN_BOARD_SIMULATOR");
+    EXPECT_EQ(boards[1]->GetSlot(), 240);
+    EXPECT_EQ(boards[1]->getBoardSet(), EBoardSet_MainBoard);
+    EXPECT_TRUE(boards[1]->isBoardValid());
+    EXPECT_EQ(model()->getFrontPanelSimulator(1), nullptr);
+    EXPECT_EQ(model()->getFrontPanelSimulator(0), boards[0]);
+    EXPECT_EQ(model()->getMainBoardSimulator(1), boards[1]);
+    EXPECT_EQ(model()->getBackBoardSimulator(0), nullptr);
+    EXPECT_EQ(model()->name(), "DEVICE_SIMULATOR");
+    EXPECT_EQ(CDeviceSimulator::m_helper.GetOutputType(), 1);
+}
+
+// One chassis walked through records; each step gives the summary it yields
+// and what must hold after it.
+TEST(HardwareModel, PlugDecisionsInOrder)
+{
+    CInputBoardSimulator* first = nullptr;
+    struct Step {
+        const char* what;
+        uint16_t slot;
+        uint8_t type;
+        bool present;
+        uint32_t summary;
+        std::function<void()> check;
+    };
+    const Step steps[] = {
+        {"new input board in slot 5", 5, 17, true, kChanged | kPlugIn,
+         [&] {
+             auto boards = model()->getSubBoardSimulators(0);
+             ASSERT_EQ(boards.size(), 3u);
+             first = dynamic_cast<CInputBoardSimulator*>(boards.back());
+             ASSERT_NE(first, nullptr);
+             EXPECT_EQ(first->name(), "INPUT_BOARD_SIMULATOR");
+         }},
+        {"the same record again", 5, 17, true, 0, [] {}},
+        {"plugged out", 5, 17, false, kChanged | kPlugOut,
+         [&] {
+             EXPECT_FALSE(listed(model()->getInputBoardSimulators(1), first));
+             EXPECT_TRUE(listed(model()->getInputBoardSimulators(0), first));
+         }},
+        {"back in: the same object", 5, 17, true, kChanged | kPlugIn,
+         [&] { EXPECT_EQ(model()->getInputBoardSimulator(5, 17, 1), first); }},
+        {"absent with type 0: marked absent in set 0", 5, 0, false, 0,
+         [&] {
+             EXPECT_FALSE(first->isBoardValid());
+             EXPECT_EQ(first->getBoardSet(), EBoardSet_Invalid);
+             EXPECT_FALSE(listed(model()->getInputBoardSimulators(0), first));
+         }},
+        {"own type again: present, set 4 from the update", 5, 17, true, kChanged | kPlugIn,
+         [&] {
+             EXPECT_TRUE(first->isBoardValid());
+             EXPECT_EQ(first->getBoardSet(), EBoardSet_VideoInputBoard);
+         }},
+        {"3-in-1 replaces the type-17 board", 5, 96, true, kChanged | kPlugIn,
+         [&] {
+             auto boards = model()->getSubBoardSimulators(0);
+             EXPECT_EQ(boards.size(), 3u);
+             EXPECT_FALSE(listed(boards, static_cast<CBaseBoard*>(first)));
+             EXPECT_EQ(boards.back()->name(), "3In1 INPUT_BOARD_SIMULATOR");
+             EXPECT_EQ(first->GetBoardType(), 17);  // still allocated
+         }},
+        {"output board plugged in", 7, 131, true, kOutputIn,
+         [] { EXPECT_EQ(model()->getOutputBoardSimulators(1).size(), 1u); }},
+        {"output board plugged out", 7, 131, false, 0,
+         [] {
+             EXPECT_TRUE(model()->getOutputBoardSimulators(1).empty());
+             EXPECT_EQ(model()->getOutputBoardSimulators(0).size(), 1u);
+         }},
+        {"type without a set removes the board in the slot", 5, 132, true, 0,
+         [] { EXPECT_EQ(model()->getSubBoardSimulator(5, 0xFF, 0), nullptr); }},
+        {"preview board", 9, 192, true, 0,
+         [] { EXPECT_EQ(model()->getSubBoardSimulator(9, 192, 1)->name(), "PREVIEW_OUT_BOARD_SIMULATOR"); }},
+        {"back board record creates none yet", 241, 241, true, 0,
+         [] { EXPECT_EQ(model()->getBackBoardSimulator(0), nullptr); }},
+        {"an absent record for an empty slot", 11, 17, false, 0, [] {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(apply(step.slot, step.type, step.present), step.summary);
+        step.check();
+    }
+}
+
+TEST(HardwareModel, SummaryOfAFrameKeepsAnEarlierPlugOut)
+{
+    ASSERT_NE(apply(5, 17, true), 0u);
+    uint32_t summary = apply(5, 17, false);
+    summary = apply(5, 17, false, summary);  // unchanged record after it
+    EXPECT_EQ(summary, kChanged | kPlugOut);
+}
+
+TEST(HardwareModel, ShortRecordChangesNothing)
+{
+    LogCapture capture;
+    std::vector<uint8_t> bytes = RecordBuilder(40, 5, 17).bytes();
+    bytes[0] = 8;  // length 8: not even the board type
+    tagSBoardInfo info(bytes.data(), bytes.size());
+    tagSBoardHotPlug plug;
+    model()->updateSubBoardSimulator(&info, plug);
+    EXPECT_EQ(plug.value(), 0u);
+    EXPECT_EQ(model()->getSubBoardSimulators(0).size(), 2u);
+    EXPECT_EQ(capture.count("too short"), 1u);
+}
+
+TEST(HardwareModel, LookupsWithWildcards)
+{
+    apply(5, 17, true);
+    apply(6, 17, true);
+    apply(7, 131, true);
+    CBaseBoard* a = model()->getSubBoardSimulator(5, 17, 0);
+    CBaseBoard* b = model()->getSubBoardSimulator(6, 17, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(model()->getSubBoardSimulator(0xFFFF, 17, 1), a);
+    EXPECT_EQ(model()->getSubBoardSimulator(5, 0xFF, 0), a);
+    EXPECT_EQ(model()->getSubBoardSimulator(0xFFFF, 0xFF, 0), nullptr);
+    EXPECT_EQ(model()->getSubBoardSimulatorByBoardType(17, 1), (std::vector<CBaseBoard*>{a, b}));
+    EXPECT_EQ(model()->getSubBoardSimulatorByBoardType(0xFF, 0).size(), 5u);
+    EXPECT_TRUE(model()->getInputBoardSimulators(240, 240, 0).empty());
+    EXPECT_EQ(model()->getInputBoardSimulators(0xFFFF, 0, 1).size(), 2u);
+    EXPECT_EQ(model()->getInputBoardSimulators(6, 0xFF, 1), (std::vector<CInputBoardSimulator*>{
+                                                                 static_cast<CInputBoardSimulator*>(b)}));
+    EXPECT_EQ(model()->getInputPortSimulator(7, 131, 0, 0), nullptr);
+    EXPECT_EQ(model()->getOutputBoardSimulators(7, 0xFF, 1).size(), 1u);
+    EXPECT_TRUE(model()->getOutputBoardSimulators(5, 0xFF, 1).empty());
+}
+
+TEST(HardwareModel, OutputPortByDeviceWideIndex)
+{
+    auto* back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    tagSBoardCntAndSlot ranges;
+    ranges.outputBoardCnt = 2;
+    ranges.outputSlotStart = 7;
+    ranges.outputSlotEnd = 8;
+    back->SetBoardCntAndSlot(ranges);
+    // A net-port board at d = 0 (ports 0-7) and a fibre board at d = 1 (fibre 2-3, net 20-39).
+    RecordBuilder net(100, 7, 131);
+    net.u8(32, 8);
+    RecordBuilder fibre(100, 8, 128);
+    fibre.u8(32, 2).u8(33, 10);
+    for (RecordBuilder* r : {&net, &fibre}) {
+        tagSBoardInfo info = r->view();
+        tagSBoardHotPlug plug;
+        model()->updateSubBoardSimulator(&info, plug);
+    }
+    COutputBoardSimulator* netBoard = model()->getOutputBoardSimulator(7, 131, 1);
+    COutputBoardSimulator* fibreBoard = model()->getOutputBoardSimulator(8, 128, 1);
+    ASSERT_NE(netBoard, nullptr);
+    ASSERT_NE(fibreBoard, nullptr);
+    struct Case {
+        uint8_t port;
+        COutputBoardSimulator* board;
+    };
+    const Case cases[] = {{0, netBoard}, {7, netBoard}, {8, nullptr}, {20, fibreBoard}, {39, fibreBoard},
+                          {2, netBoard}, {40, nullptr}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(model()->getOutputBoardSimulator(c.port, 1), c.board) << int(c.port);
+        COutputPortSimulator* port = model()->getOutputPortSimulator(c.port, 1);
+        EXPECT_EQ(port != nullptr, c.board != nullptr) << int(c.port);
+        if (port != nullptr) {
+            EXPECT_EQ(port->GetPortIdx(), c.port);
+        }
+    }
+    // Fibre port 2 is a top-level port of the fibre board, not a net port: the board is not asked itself.
+    EXPECT_NE(model()->getOutputPortSimulator(8, 128, 2, 1), nullptr);
+}
+
+TEST(HardwareModel, JsonDescription)
+{
+    apply(5, 17, true);
+    apply(9, 192, true);
+    LogCapture capture;
+    nlohmann::json doc = model()->toJson();
+    EXPECT_EQ(doc["front_panel"], (nlohmann::json{{"name", "FrontPanel"}}));
+    ASSERT_EQ(doc["sub_boards"].size(), 4u);
+    EXPECT_EQ(doc["sub_boards"][1], nlohmann::json::array({"name", "main board"}));
+    EXPECT_EQ(doc["sub_boards"][2]["name"], "Input Boards");
+    EXPECT_TRUE(doc["sub_boards"][3].is_null());
+    EXPECT_EQ(capture.count("SubBoard PREVIEW_OUT_BOARD_SIMULATOR Json Empty"), 1u);
+    // The text is valid JSON for the standard tool.
+    const std::string path = ::testing::TempDir() + "/model.json";
+    {
+        FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(doc.dump().c_str(), out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(std::system(("python3 -m json.tool " + path + " > /dev/null").c_str()), 0);
+    std::remove(path.c_str());
+}
+
+}  // namespace
