@@ -30,6 +30,8 @@ public:
     bool isInitFinished(int stage) const;
     // Path of the ready marker: the simulator root and the UDP port.
     static std::string readyMarkerPath();
+    // Removes this run's ready marker when one is left from an earlier run.
+    static void removeStaleReadyMarker();
 
     // Copies the hardware model into the device model and on to the processor.
     void InitParamInfo();

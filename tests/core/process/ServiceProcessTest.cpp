@@ -14,122 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/process/ServiceRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-// One run of the service in a temporary HOME and working folder.
-class ServiceRun {
-public:
-    ServiceRun()
-    {
-        char pattern[] = "/tmp/bexon-process-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        m_home = m_dir / "home";
-        fs::create_directories(m_home);
-        m_out = m_dir / "out.txt";
-    }
-
-    ~ServiceRun()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    const fs::path& dir() const { return m_dir; }
-    const fs::path& home() const { return m_home; }
-
-    // Starts the service by bare name from the run's folder.
-    void start(const std::vector<std::string>& args)
-    {
-        m_pid = ::fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            int fd = ::open(m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            int null = ::open("/dev/null", O_RDONLY);
-            ::dup2(null, 0);
-            if (::chdir(m_dir.c_str()) != 0) {
-                ::_exit(126);
-            }
-            ::setenv("HOME", m_home.c_str(), 1);
-            ::unsetenv("XDG_DOCUMENTS_DIR");
-            ::setenv("XDG_CONFIG_HOME", (m_home / ".config").c_str(), 1);
-            ::setenv("BEXON_BOARD_ROOT", (m_dir / "board").c_str(), 1);
-            std::vector<char*> argv;
-            std::string name = "BexonService";
-            argv.push_back(name.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(BEXON_SERVICE_EXE, argv.data());
-            ::_exit(127);
-        }
-    }
-
-    std::string output() const
-    {
-        std::ifstream in(m_out);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-    // Waits until the output holds text count times; bounded.
-    bool waitFor(const std::string& text, size_t count = 1, int seconds = 20) const
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (occurrences(output(), text) >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    static size_t occurrences(const std::string& text, const std::string& what)
-    {
-        size_t n = 0;
-        for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size())) {
-            ++n;
-        }
-        return n;
-    }
-
-    void interrupt() { ::kill(m_pid, SIGINT); }
-
-    // Exit status, or -1 when it did not end in time (then it is killed).
-    int waitExit(int seconds = 20)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-
-    fs::path simulatorsFolder() const { return m_home / "Documents/Vantrel/Miravo/SimulatorsPrcs"; }
-
-private:
-    fs::path m_dir;
-    fs::path m_home;
-    fs::path m_out;
-    pid_t m_pid = -1;
-};
+using proctest::ServiceRun;
 
 void writeTestFile(const fs::path& dir, const std::string& json)
 {

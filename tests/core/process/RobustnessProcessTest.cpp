@@ -1,0 +1,242 @@
+// The service process under hostile use: out of descriptors, a client that
+// never reads, a replay file too large, a ready marker left by a killed run.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/process/ServiceRun.h"
+
+namespace fs = std::filesystem;
+using proctest::ServiceRun;
+using namespace std::chrono_literals;
+
+namespace {
+
+const uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
+const uint8_t kAnswer[8] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
+
+uint16_t tcpPortOf(const ServiceRun& run)
+{
+    std::smatch m;
+    std::string out = run.output();
+    if (!std::regex_search(out, m, std::regex("tcp port = (\\d+)"))) {
+        return 0;
+    }
+    return static_cast<uint16_t>(std::stoi(m[1].str()));
+}
+
+sockaddr_in loopback(uint16_t port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
+
+// One heartbeat round trip on a new connection; false when the service
+// does not answer within timeoutMs.
+bool heartbeatAnswered(uint16_t port, int timeoutMs)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr = loopback(port);
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 || errno == EINPROGRESS) {
+        pollfd pfd{fd, POLLOUT, 0};
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (::poll(&pfd, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 &&
+            ::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) == sizeof(kHeartbeat)) {
+            uint8_t got[8] = {};
+            size_t have = 0;
+            pfd = {fd, POLLIN, 0};
+            while (have < sizeof(got) && ::poll(&pfd, 1, timeoutMs) == 1) {
+                ssize_t n = ::recv(fd, got + have, sizeof(got) - have, 0);
+                if (n <= 0) {
+                    break;
+                }
+                have += static_cast<size_t>(n);
+            }
+            ok = have == sizeof(got) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Retries a heartbeat round trip until it succeeds or the time is up.
+bool answersWithin(uint16_t port, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        if (heartbeatAnswered(port, 500)) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// Starts the service and waits until its worker threads run.
+void startAndSettle(ServiceRun& run, const std::vector<std::string>& args, const ServiceRun::Options& options = {})
+{
+    run.start(args, options);
+    ASSERT_TRUE(run.waitFor("main thread enter: 0")) << run.output();
+    ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished stage 1")) << run.output();
+}
+
+}  // namespace
+
+TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
+{
+    ServiceRun run;
+    ServiceRun::Options options;
+    options.fileLimit = 256;
+    startAndSettle(run, {"9100"}, options);
+    const uint16_t port = tcpPortOf(run);
+    ASSERT_NE(port, 0) << run.output();
+
+    // More connections than the service has descriptors for.
+    std::vector<int> clients;
+    for (int i = 0; i < 400; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in addr = loopback(port);
+        int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        ASSERT_TRUE(r == 0 || errno == EINPROGRESS) << std::strerror(errno);
+        clients.push_back(fd);
+    }
+    ASSERT_TRUE(run.waitFor("accept failed", 1, 10)) << run.output().substr(0, 4000);
+    std::this_thread::sleep_for(1500ms);
+
+    // Every client resets its connection.
+    for (int fd : clients) {
+        linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        ::close(fd);
+    }
+    EXPECT_TRUE(answersWithin(port, 8s)) << run.output().substr(run.output().size() > 4000 ? run.output().size() - 4000 : 0);
+
+    // One line a second at most, nothing in bulk.
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(run.outputSize(), 512u * 1024u);
+    EXPECT_LE(ServiceRun::occurrences(run.output(), "accept failed"), 12u);
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+}
+
+TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
+{
+    constexpr size_t kLimit = 1u << 20;
+    ServiceRun run;
+    ServiceRun::Options options;
+    options.env.push_back({"BEXON_TCP_MAX_QUEUED_BYTES", std::to_string(kLimit)});
+    startAndSettle(run, {"9100"}, options);
+    const uint16_t port = tcpPortOf(run);
+    ASSERT_NE(port, 0);
+    std::this_thread::sleep_for(1s);
+    const long baseline = run.residentKiB();
+    ASSERT_GT(baseline, 0);
+
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    timeval sendTimeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+    sockaddr_in addr = loopback(port);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+
+    // Heartbeats only, never reading an answer: 32 MiB of them at most.
+    std::vector<uint8_t> chunk;
+    for (int i = 0; i < 8192; ++i) {
+        chunk.insert(chunk.end(), kHeartbeat, kHeartbeat + sizeof(kHeartbeat));
+    }
+    size_t sent = 0;
+    long peak = baseline;
+    bool dropped = false;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (sent < (32u << 20) && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+            dropped = true;
+            break;
+        }
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        }
+        peak = std::max(peak, run.residentKiB());
+    }
+    ::close(fd);
+
+    EXPECT_TRUE(dropped) << sent << " bytes sent";
+    EXPECT_LT(peak - baseline, 16L * 1024) << "KiB more while the client sent " << sent << " bytes";
+    EXPECT_TRUE(run.waitFor("does not read", 1, 5));
+    EXPECT_EQ(ServiceRun::occurrences(run.output(), "does not read"), 1u);
+    // Others are still served.
+    EXPECT_TRUE(answersWithin(port, 5s));
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+}
+
+TEST(ServiceRobustness, LargeReplayFileRefused)
+{
+    ServiceRun run;
+    fs::create_directories(run.dir() / "test");
+    const fs::path file = run.dir() / "test/fpgainfo";
+    { std::ofstream(file).put('{'); }
+    fs::resize_file(file, 100u << 20);  // sparse: no 100 MB written
+    run.start({"9100"});
+    ASSERT_TRUE(run.waitFor("replay file of 104857600 bytes is over the limit of 4194304 bytes, replay off", 1, 10))
+        << run.output();
+    const uint16_t port = tcpPortOf(run);
+    EXPECT_TRUE(answersWithin(port, 5s));
+    // The replay stays off: no frame, no second error a second later.
+    std::this_thread::sleep_for(2s);
+    std::string out = run.output();
+    EXPECT_EQ(ServiceRun::occurrences(out, "over the limit"), 1u);
+    EXPECT_EQ(out.find("Failed to create frame"), std::string::npos);
+    EXPECT_EQ(out.find("SetDeviceParamReady ready"), std::string::npos);
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+}
+
+TEST(ServiceRobustness, MarkerOfKilledRunGoneAtNextStart)
+{
+    ServiceRun run;
+    fs::create_directories(run.dir() / "test");
+    fs::copy_file(BEXON_SHIPPED_FPGAINFO, run.dir() / "test/fpgainfo");
+    const fs::path marker = run.readyMarker(9100);
+
+    run.start({"9100"});
+    ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished ready marker")) << run.output();
+    ASSERT_TRUE(fs::exists(marker));
+    run.kill();
+    ASSERT_TRUE(fs::exists(marker));
+
+    run.start({"9100"});
+    ASSERT_TRUE(run.waitFor("main thread enter: 0")) << run.output();
+    EXPECT_FALSE(fs::exists(marker)) << "the killed run's marker is still there";
+    EXPECT_NE(run.output().find("ready marker of an earlier run removed"), std::string::npos) << run.output();
+    ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished ready marker")) << run.output();
+    EXPECT_TRUE(fs::exists(marker));
+
+    // A clean exit keeps it.
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+    EXPECT_TRUE(fs::exists(marker));
+}
