@@ -49,33 +49,53 @@ sockaddr_in loopback(uint16_t port)
     return addr;
 }
 
-// One heartbeat round trip on a new connection; false when the service
-// does not answer within timeoutMs.
-bool heartbeatAnswered(uint16_t port, int timeoutMs)
+// A connection to the service, or -1 when none is made within timeoutMs.
+int connectTo(uint16_t port, int timeoutMs)
 {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in addr = loopback(port);
-    bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 || errno == EINPROGRESS) {
-        pollfd pfd{fd, POLLOUT, 0};
-        int err = 0;
-        socklen_t len = sizeof(err);
-        if (::poll(&pfd, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 &&
-            ::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) == sizeof(kHeartbeat)) {
-            uint8_t got[8] = {};
-            size_t have = 0;
-            pfd = {fd, POLLIN, 0};
-            while (have < sizeof(got) && ::poll(&pfd, 1, timeoutMs) == 1) {
-                ssize_t n = ::recv(fd, got + have, sizeof(got) - have, 0);
-                if (n <= 0) {
-                    break;
-                }
-                have += static_cast<size_t>(n);
-            }
-            ok = have == sizeof(got) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
-        }
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+        return fd;
+    }
+    pollfd pfd{fd, POLLOUT, 0};
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (errno == EINPROGRESS && ::poll(&pfd, 1, timeoutMs) == 1 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
+        return fd;
     }
     ::close(fd);
+    return -1;
+}
+
+// Sends a heartbeat on the connection; false unless it is answered within
+// timeoutMs.
+bool heartbeatOn(int fd, int timeoutMs)
+{
+    if (::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) != sizeof(kHeartbeat)) {
+        return false;
+    }
+    uint8_t got[8] = {};
+    size_t have = 0;
+    pollfd pfd{fd, POLLIN, 0};
+    while (have < sizeof(got) && ::poll(&pfd, 1, timeoutMs) == 1) {
+        ssize_t n = ::recv(fd, got + have, sizeof(got) - have, 0);
+        if (n <= 0) {
+            break;
+        }
+        have += static_cast<size_t>(n);
+    }
+    return have == sizeof(got) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
+}
+
+// One heartbeat round trip on a new connection.
+bool heartbeatAnswered(uint16_t port, int timeoutMs)
+{
+    int fd = connectTo(port, timeoutMs);
+    bool ok = fd >= 0 && heartbeatOn(fd, timeoutMs);
+    if (fd >= 0) {
+        ::close(fd);
+    }
     return ok;
 }
 
@@ -111,17 +131,22 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
     const uint16_t port = tcpPortOf(run);
     ASSERT_NE(port, 0) << run.output();
 
-    // More connections than the service has descriptors for.
+    // Connections, each one served, until the service has no descriptor
+    // left for the next; then a backlog's worth more.
     std::vector<int> clients;
-    for (int i = 0; i < 400; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_in addr = loopback(port);
-        int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-        ASSERT_TRUE(r == 0 || errno == EINPROGRESS) << std::strerror(errno);
+    int unserved = 0;
+    for (int i = 0; i < 400 && unserved < 30; ++i) {
+        int fd = connectTo(port, 1000);
+        if (fd < 0) {
+            break;
+        }
         clients.push_back(fd);
+        if (unserved > 0 || !heartbeatOn(fd, 500)) {
+            ++unserved;
+        }
     }
-    ASSERT_TRUE(run.waitFor("accept failed", 1, 10)) << run.output().substr(0, 4000);
+    ASSERT_GT(unserved, 0) << clients.size() << " connections all served";
+    ASSERT_TRUE(run.waitFor("accept failed", 1, 10));
     std::this_thread::sleep_for(1500ms);
 
     // Every client resets its connection.
@@ -130,7 +155,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
         ::close(fd);
     }
-    EXPECT_TRUE(answersWithin(port, 8s)) << run.output().substr(run.output().size() > 4000 ? run.output().size() - 4000 : 0);
+    EXPECT_TRUE(answersWithin(port, 8s));
 
     // One line a second at most, nothing in bulk.
     std::this_thread::sleep_for(1s);

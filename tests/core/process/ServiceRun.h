@@ -61,6 +61,8 @@ public:
     // output and error go to one file, emptied at each start.
     void start(const std::vector<std::string>& args, const Options& options = {})
     {
+        // Emptied here, so no wait can find an earlier run's lines.
+        { std::ofstream truncate(m_out, std::ios::trunc); }
         m_pid = ::fork();
         ASSERT_GE(m_pid, 0);
         if (m_pid == 0) {
