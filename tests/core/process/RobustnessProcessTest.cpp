@@ -146,7 +146,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
         }
     }
     ASSERT_GT(unserved, 0) << clients.size() << " connections all served";
-    ASSERT_TRUE(run.waitFor("accept failed", 1, 10));
+    ASSERT_TRUE(run.waitFor("Too many open files", 1, 10));
     std::this_thread::sleep_for(1500ms);
 
     // Every client resets its connection.
@@ -160,7 +160,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
     // One line a second at most, nothing in bulk.
     std::this_thread::sleep_for(1s);
     EXPECT_LT(run.outputSize(), 512u * 1024u);
-    EXPECT_LE(ServiceRun::occurrences(run.output(), "accept failed"), 12u);
+    EXPECT_LE(ServiceRun::occurrences(run.output(), "Too many open files"), 12u);
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
 }
@@ -209,6 +209,8 @@ TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
     ::close(fd);
 
     EXPECT_TRUE(dropped) << sent << " bytes sent";
+    RecordProperty("sentBytes", std::to_string(sent));
+    RecordProperty("rssGrowthKiB", std::to_string(peak - baseline));
     EXPECT_LT(peak - baseline, 16L * 1024) << "KiB more while the client sent " << sent << " bytes";
     EXPECT_TRUE(run.waitFor("does not read", 1, 5));
     EXPECT_EQ(ServiceRun::occurrences(run.output(), "does not read"), 1u);
