@@ -49,6 +49,10 @@ std::array<std::shared_ptr<_stFrameWrapper>, 5> g_fwTest;
 
 const timeval kOneSecond{1, 0};
 
+volatile sig_atomic_t g_earlyInterrupt = 0;
+
+void earlyInterruptHandler(int) { g_earlyInterrupt = 1; }
+
 void signalCallBack(evutil_socket_t, short, void* arg)
 {
     auto* base = static_cast<event_base*>(arg);
@@ -188,6 +192,18 @@ CLibevent* CLibevent::getInstance()
 }
 
 CLibevent::CLibevent() : m_className("CLibevent") {}
+
+void CLibevent::catchEarlyInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = earlyInterruptHandler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
 
 CLibevent::~CLibevent() { clearTcpClientContext(); }
 
@@ -564,6 +580,10 @@ void CLibevent::createTcp(uint16_t port, event_base* base)
     if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
         spdlog::info("Could not create/add a signal event!\n");
         std::exit(1);
+    }
+    if (g_earlyInterrupt != 0) {
+        g_earlyInterrupt = 0;
+        event_active(m_signalEvent, EV_SIGNAL, 1);
     }
 }
 

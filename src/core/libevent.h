@@ -60,6 +60,10 @@ public:
     static size_t maxQueuedBytesSetting(const char* text);
 
     static CLibevent* getInstance();
+    // Takes SIGINT from here on, whatever disposition and mask the process
+    // inherited; one that comes before the loop's own signal event exists
+    // ends the run as soon as the loop starts.
+    static void catchEarlyInterrupt();
 
     void run(uint16_t tcpPort, uint32_t udpPort);
     void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);

@@ -267,3 +267,18 @@ TEST(ServiceRobustness, MarkerOfKilledRunGoneAtNextStart)
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_TRUE(fs::exists(marker));
 }
+
+TEST(ServiceRobustness, InterruptBeforeTheLoopStillEndsTheRunCleanly)
+{
+    ServiceRun run;
+    ServiceRun::Options options;
+    options.interruptBeforeStart = true;
+    run.start({"9100"}, options);
+    EXPECT_EQ(run.waitExit(), 0) << run.output();
+    std::string out = run.output();
+    const size_t loop = out.find("main thread enter: 0");
+    const size_t caught = out.find("Caught an interrupt signal; exiting cleanly in two seconds.");
+    EXPECT_NE(loop, std::string::npos) << out;
+    EXPECT_NE(caught, std::string::npos) << out;
+    EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
+}

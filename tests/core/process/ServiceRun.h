@@ -26,6 +26,9 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;
     // Descriptor limit of the run (0: inherited).
     rlim_t fileLimit = 0;
+    // A SIGINT waits, blocked, when the service starts (as if it came before
+    // the service could take it).
+    bool interruptBeforeStart = false;
 };
 
 // Runs of the service in one temporary HOME and working folder, removed
@@ -86,6 +89,13 @@ public:
                 if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
                     ::_exit(125);
                 }
+            }
+            if (options.interruptBeforeStart) {
+                sigset_t interrupt;
+                sigemptyset(&interrupt);
+                sigaddset(&interrupt, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+                ::raise(SIGINT);
             }
             std::vector<char*> argv;
             std::string name = "BexonService";
