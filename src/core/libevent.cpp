@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +212,9 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
 {
     m_tcpPort = tcpPort;
     m_udpPort = static_cast<int32_t>(udpPort);
+    // A write to a connection its peer has reset fails with EPIPE (and the
+    // connection's event callback) instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     evthread_use_pthreads();
     m_base = event_base_new();
     if (m_base == nullptr) {

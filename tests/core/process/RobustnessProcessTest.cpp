@@ -282,3 +282,41 @@ TEST(ServiceRobustness, InterruptBeforeTheLoopStillEndsTheRunCleanly)
     EXPECT_NE(caught, std::string::npos) << out;
     EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
 }
+
+TEST(ServiceRobustness, ClientResettingWithAnswersPendingDoesNotEndTheService)
+{
+    ServiceRun run;
+    startAndSettle(run, {"9100"});
+    const uint16_t port = tcpPortOf(run);
+    ASSERT_NE(port, 0);
+    std::vector<uint8_t> burst;
+    for (int i = 0; i < 8192; ++i) {
+        burst.insert(burst.end(), kHeartbeat, kHeartbeat + sizeof(kHeartbeat));
+    }
+    // Each client sends heartbeats without reading the answers, then resets:
+    // the service still has answers queued for a connection already gone.
+    for (int round = 0; round < 5; ++round) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        timeval sendTimeout{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+        sockaddr_in addr = loopback(port);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0) << "round " << round;
+        for (int i = 0; i < 16; ++i) {
+            ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+        }
+        std::this_thread::sleep_for(300ms);
+        linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+        ::close(fd);
+        std::this_thread::sleep_for(100ms);
+    }
+    // Which write meets the reset is a matter of timing; the signal such a
+    // write raises is sent here directly.
+    ASSERT_EQ(::kill(run.pid(), SIGPIPE), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(answersWithin(port, 5s));
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+}
