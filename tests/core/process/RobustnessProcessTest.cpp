@@ -68,6 +68,23 @@ int connectTo(uint16_t port, int timeoutMs)
     return -1;
 }
 
+// A blocking connection with a small receive window, so answers left
+// unread pile up at the service; sends give up after sendTimeoutSec.
+int connectSmallWindow(uint16_t port, int sendTimeoutSec)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    timeval sendTimeout{sendTimeoutSec, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
+    sockaddr_in addr = loopback(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Sends a heartbeat on the connection; false unless it is answered within
 // timeoutMs.
 bool heartbeatOn(int fd, int timeoutMs)
@@ -178,13 +195,8 @@ TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
     const long baseline = run.residentKiB();
     ASSERT_GT(baseline, 0);
 
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    timeval sendTimeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
-    sockaddr_in addr = loopback(port);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    int fd = connectSmallWindow(port, 5);
+    ASSERT_GE(fd, 0);
 
     // Heartbeats only, never reading an answer: 32 MiB of them at most.
     std::vector<uint8_t> chunk;
@@ -296,13 +308,8 @@ TEST(ServiceRobustness, ClientResettingWithAnswersPendingDoesNotEndTheService)
     // Each client sends heartbeats without reading the answers, then resets:
     // the service still has answers queued for a connection already gone.
     for (int round = 0; round < 5; ++round) {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int small = 4096;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-        timeval sendTimeout{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof(sendTimeout));
-        sockaddr_in addr = loopback(port);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0) << "round " << round;
+        int fd = connectSmallWindow(port, 2);
+        ASSERT_GE(fd, 0) << "round " << round;
         for (int i = 0; i < 16; ++i) {
             ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
         }
