@@ -46,6 +46,8 @@ int stopBeforeLoop()
 
 int bexonServiceMain(int argc, char** argv)
 {
+    // First, before any thread: every thread started later inherits the mask.
+    CLibevent::catchEarlyInterrupt();
     platform::RunShellCommand("mount -o rw,remount /dev/root /");
 
     std::string argv0 = (argc > 0 && argv[0] != nullptr) ? argv[0] : "";

@@ -37,20 +37,23 @@ void CCenterManager::stopWorkers()
     if (self == nullptr) {
         return;
     }
+    self->stopThreads();
+}
+
+void CCenterManager::stopThreads()
+{
+    if (m_pLogManager != nullptr) {
+        m_pLogManager->destroyUdpServer();
+    }
     // Queued events finish first, then the background threads end.
-    delete self->m_pWorkerManager;
-    self->m_pWorkerManager = nullptr;
-    delete self->m_pThreadManager;
-    self->m_pThreadManager = nullptr;
+    delete m_pWorkerManager.exchange(nullptr);
+    delete m_pThreadManager.exchange(nullptr);
 }
 
 CCenterManager::~CCenterManager()
 {
     g_created = nullptr;
-    delete m_pWorkerManager;
-    m_pWorkerManager = nullptr;
-    delete m_pThreadManager;
-    m_pThreadManager = nullptr;
+    stopThreads();
     delete m_pUpgradeManager;
     m_pUpgradeManager = nullptr;
     delete m_pOutputManager;

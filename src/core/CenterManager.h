@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class CDataManager;
 class CUpgradeManager;
 class CWorkerManager;
@@ -17,9 +19,9 @@ public:
 
     CDataManager* getDataManager() const { return m_pDataManager; }
     CUpgradeManager* getUpgradeManager() const { return m_pUpgradeManager; }
-    CWorkerManager* getWorkerManager() const { return m_pWorkerManager; }
+    CWorkerManager* getWorkerManager() const { return m_pWorkerManager.load(); }
     COutputManager* getOutputManager() const { return m_pOutputManager; }
-    CThreadManager* getThreadManager() const { return m_pThreadManager; }
+    CThreadManager* getThreadManager() const { return m_pThreadManager.load(); }
     CLogManager* getLoggerManager() const { return m_pLogManager; }
     CXLogger* getRcvLogger() const { return m_pRcvLogger; }
     bool isDeviceReady() const { return true; }
@@ -30,12 +32,16 @@ public:
 private:
     CCenterManager();
     ~CCenterManager();
+    // Ends the log relay (whose thread reaches the push thread), then the
+    // worker pool and the background threads.
+    void stopThreads();
 
     CDataManager* m_pDataManager = nullptr;
     CUpgradeManager* m_pUpgradeManager = nullptr;
-    CWorkerManager* m_pWorkerManager = nullptr;
+    // Taken away by stopWorkers while other threads may still ask.
+    std::atomic<CWorkerManager*> m_pWorkerManager{nullptr};
     COutputManager* m_pOutputManager = nullptr;
-    CThreadManager* m_pThreadManager = nullptr;
+    std::atomic<CThreadManager*> m_pThreadManager{nullptr};
     CLogManager* m_pLogManager = nullptr;
     CXLogger* m_pRcvLogger = nullptr;
 };

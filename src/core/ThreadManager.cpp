@@ -8,51 +8,56 @@
 #include "miravo/CMiravoBase.h"
 #include "storage/CSaveProjectThread.h"
 
+namespace {
+
+// Builds (and starts) the thread once, then publishes it.
+template <typename T>
+void createOnce(std::atomic<T*>& slot, bool start)
+{
+    if (slot.load() != nullptr) {
+        return;
+    }
+    T* thread = new T();
+    if (start) {
+        thread->Start();
+    }
+    slot.store(thread);
+}
+
+// Unpublishes the thread first, then ends it.
+template <typename T>
+void destroy(std::atomic<T*>& slot)
+{
+    delete slot.exchange(nullptr);
+}
+
+}  // namespace
+
 void CThreadManager::init()
 {
-    if (m_pActivePushToHostThread == nullptr) {
-        m_pActivePushToHostThread = new CActivePushToHostThread();
-        m_pActivePushToHostThread->Start();
-    }
-    if (m_pDetectRcvThread == nullptr) {
-        m_pDetectRcvThread = new CDetectRcvThread();
-    }
-    if (m_pSaveProjectThread == nullptr) {
-        m_pSaveProjectThread = new CSaveProjectThread();
-        m_pSaveProjectThread->Start();
-    }
-    if (m_pArmToFrontPanelOnTimeThread == nullptr) {
-        m_pArmToFrontPanelOnTimeThread = new CArmToFrontPanelOnTimeThread();
-    }
-    if (m_pDealHtaFrame0002Thread == nullptr) {
-        m_pDealHtaFrame0002Thread = new CDealHtaFrame0002Thread();
-        m_pDealHtaFrame0002Thread->Start();
-    }
-    if (m_pDealNetWorkValidityThread == nullptr) {
-        m_pDealNetWorkValidityThread = new CDealNetWorkValidityThread();
-    }
+    createOnce(m_pActivePushToHostThread, true);
+    createOnce(m_pDetectRcvThread, false);
+    createOnce(m_pSaveProjectThread, true);
+    createOnce(m_pArmToFrontPanelOnTimeThread, false);
+    createOnce(m_pDealHtaFrame0002Thread, true);
+    createOnce(m_pDealNetWorkValidityThread, false);
     CMiravoBase::getInstance()->InitFinished(1);
 }
 
 void CThreadManager::startDealNetWorkValidityThread()
 {
-    if (m_pDealNetWorkValidityThread != nullptr) {
-        m_pDealNetWorkValidityThread->Start();
+    if (CDealNetWorkValidityThread* thread = m_pDealNetWorkValidityThread.load()) {
+        thread->Start();
     }
 }
 
 CThreadManager::~CThreadManager()
 {
-    delete m_pDetectRcvThread;
-    m_pDetectRcvThread = nullptr;
-    delete m_pArmToFrontPanelOnTimeThread;
-    m_pArmToFrontPanelOnTimeThread = nullptr;
-    delete m_pSaveProjectThread;
-    m_pSaveProjectThread = nullptr;
-    delete m_pDealHtaFrame0002Thread;
-    m_pDealHtaFrame0002Thread = nullptr;
-    delete m_pActivePushToHostThread;
-    m_pActivePushToHostThread = nullptr;
-    delete m_pDealNetWorkValidityThread;
-    m_pDealNetWorkValidityThread = nullptr;
+    destroy(m_pDetectRcvThread);
+    destroy(m_pArmToFrontPanelOnTimeThread);
+    destroy(m_pSaveProjectThread);
+    destroy(m_pDealHtaFrame0002Thread);
+    destroy(m_pDealNetWorkValidityThread);
+    // Last: the threads above may still queue notifications on it.
+    destroy(m_pActivePushToHostThread);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class CDetectRcvThread;
 class CArmToFrontPanelOnTimeThread;
 class CSaveProjectThread;
@@ -19,16 +21,21 @@ public:
     void startDealNetWorkValidityThread();
     void release() {}
 
-    CDetectRcvThread* getDetectRcvThread() const { return m_pDetectRcvThread; }
-    CArmToFrontPanelOnTimeThread* getrmToFrontPanelOnTimeThread() const { return m_pArmToFrontPanelOnTimeThread; }
-    CDealHtaFrame0002Thread* getDealHtaFrame0002Thread() const { return m_pDealHtaFrame0002Thread; }
-    CActivePushToHostThread* getActivePushToHostThread() const { return m_pActivePushToHostThread; }
+    // Other threads ask for these while init() runs on the loop thread:
+    // each is published only once it is built and started.
+    CDetectRcvThread* getDetectRcvThread() const { return m_pDetectRcvThread.load(); }
+    CArmToFrontPanelOnTimeThread* getrmToFrontPanelOnTimeThread() const
+    {
+        return m_pArmToFrontPanelOnTimeThread.load();
+    }
+    CDealHtaFrame0002Thread* getDealHtaFrame0002Thread() const { return m_pDealHtaFrame0002Thread.load(); }
+    CActivePushToHostThread* getActivePushToHostThread() const { return m_pActivePushToHostThread.load(); }
 
 private:
-    CDetectRcvThread* m_pDetectRcvThread = nullptr;
-    CArmToFrontPanelOnTimeThread* m_pArmToFrontPanelOnTimeThread = nullptr;
-    CSaveProjectThread* m_pSaveProjectThread = nullptr;
-    CDealHtaFrame0002Thread* m_pDealHtaFrame0002Thread = nullptr;
-    CActivePushToHostThread* m_pActivePushToHostThread = nullptr;
-    CDealNetWorkValidityThread* m_pDealNetWorkValidityThread = nullptr;
+    std::atomic<CDetectRcvThread*> m_pDetectRcvThread{nullptr};
+    std::atomic<CArmToFrontPanelOnTimeThread*> m_pArmToFrontPanelOnTimeThread{nullptr};
+    std::atomic<CSaveProjectThread*> m_pSaveProjectThread{nullptr};
+    std::atomic<CDealHtaFrame0002Thread*> m_pDealHtaFrame0002Thread{nullptr};
+    std::atomic<CActivePushToHostThread*> m_pActivePushToHostThread{nullptr};
+    std::atomic<CDealNetWorkValidityThread*> m_pDealNetWorkValidityThread{nullptr};
 };

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "core/Usart.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoHelper.h"
 #include "platform/Platform.h"
 
 CLibevent* CLibevent::m_pInstance = nullptr;
@@ -46,6 +49,10 @@ uint8_t g_replayCnt = 0;
 std::array<std::shared_ptr<_stFrameWrapper>, 5> g_fwTest;
 
 const timeval kOneSecond{1, 0};
+
+volatile sig_atomic_t g_earlyInterrupt = 0;
+
+void earlyInterruptHandler(int) { g_earlyInterrupt = 1; }
 
 void signalCallBack(evutil_socket_t, short, void* arg)
 {
@@ -104,6 +111,25 @@ void heartbeatCallBack(evutil_socket_t, short, void* arg)
 
 void reapCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->reapClients(); }
 
+void purgeCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onPurgeTimer(); }
+
+void acceptResumeCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onAcceptResume(); }
+
+void tcpListenerErrorCallBack(evconnlistener*, void* arg)
+{
+    static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
+}
+
+int64_t monotonicMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long accepting rests after a failed accept.
+const timeval kAcceptPause{0, 200000};
+
 } // namespace
 
 CLibevent::CGarbo::~CGarbo()
@@ -115,14 +141,27 @@ CLibevent::CGarbo::~CGarbo()
 
 CLibevent* CLibevent::getInstance()
 {
-    static CLibevent* instance = new CLibevent();
-    if (m_pInstance == nullptr) {
-        m_pInstance = instance;
-    }
+    // Set once inside the guarded initialisation: every caller sees it.
+    static CLibevent* instance = [] {
+        m_pInstance = new CLibevent();
+        return m_pInstance;
+    }();
     return instance;
 }
 
 CLibevent::CLibevent() : m_className("CLibevent") {}
+
+void CLibevent::catchEarlyInterrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = earlyInterruptHandler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
 
 CLibevent::~CLibevent() { clearTcpClientContext(); }
 
@@ -130,6 +169,9 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
 {
     m_tcpPort = tcpPort;
     m_udpPort = static_cast<int32_t>(udpPort);
+    // A write to a connection its peer has reset fails with EPIPE (and the
+    // connection's event callback) instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
     evthread_use_pthreads();
     m_base = event_base_new();
     if (m_base == nullptr) {
@@ -137,7 +179,13 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
         std::exit(1);
     }
     evthread_make_base_notifiable(m_base);
+    m_maxQueuedBytes = maxQueuedBytesSetting(std::getenv("BEXON_TCP_MAX_QUEUED_BYTES"));
     m_reapEvent = event_new(m_base, -1, 0, reapCallBack, this);
+    m_purgeEvent = event_new(m_base, -1, EV_PERSIST, purgeCallBack, this);
+    if (m_purgeEvent != nullptr) {
+        event_add(m_purgeEvent, &kOneSecond);
+    }
+    m_acceptResumeEvent = evtimer_new(m_base, acceptResumeCallBack, this);
 
     createTcp(tcpPort, m_base);
     createDelayInit(m_base);
@@ -176,9 +224,11 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     destroyFrontUart();
     destroyRaw();
     destroyUdpDiscover();
-    if (m_reapEvent != nullptr) {
-        event_free(m_reapEvent);
-        m_reapEvent = nullptr;
+    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent}) {
+        if (*ev != nullptr) {
+            event_free(*ev);
+            *ev = nullptr;
+        }
     }
     event_base_free(m_base);
     m_base = nullptr;
@@ -322,7 +372,15 @@ void CLibevent::onRawReadable()
     }
 }
 
-void CLibevent::createUdpDiscover() { m_udpServer = new CUdpServer(m_udpPort); }
+void CLibevent::createUdpDiscover()
+{
+    m_udpServer = new CUdpServer(m_udpPort);
+    // A marker left by an earlier run that was killed must not announce
+    // this one: it is removed once the port is known, long before the
+    // delayed initialisation can write it again.
+    m_udpServer->waitForBind(std::chrono::seconds(5));
+    CMiravoHelper::removeStaleReadyMarker();
+}
 
 void CLibevent::destroyUdpDiscover()
 {
@@ -347,6 +405,14 @@ void CLibevent::onTestFileTimer()
 {
     if (g_replayCnt == 0) {
         std::string path = g_appPathDir + "test/fpgainfo";
+        // Parsing happens on this thread: a large file would stall the loop.
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > kMaxReplayFileBytes) {
+            spdlog::error("{}: replay file of {} bytes is over the limit of {} bytes, replay off", path, size,
+                          kMaxReplayFileBytes);
+            return;
+        }
         fpgatestfile::Frames frames;
         if (!fpgatestfile::read(path, frames)) {
             return;
@@ -463,6 +529,7 @@ void CLibevent::createTcp(uint16_t port, event_base* base)
         ++current;
     }
     m_tcpPort = static_cast<int32_t>(current);
+    evconnlistener_set_error_cb(m_listener, tcpListenerErrorCallBack);
 
     CBasicData* basic = CDeviceSimulator::getInstance()->m_helper.getBasicData();
     tagSNetworkSetting network = basic->GetDeviceNetWork();
@@ -477,6 +544,10 @@ void CLibevent::createTcp(uint16_t port, event_base* base)
     if (m_signalEvent == nullptr || event_add(m_signalEvent, nullptr) < 0) {
         spdlog::info("Could not create/add a signal event!\n");
         std::exit(1);
+    }
+    if (g_earlyInterrupt != 0) {
+        g_earlyInterrupt = 0;
+        event_active(m_signalEvent, EV_SIGNAL, 1);
     }
 }
 
@@ -569,7 +640,7 @@ class CTcpPackingSink : public tcppacking::IPackingSink {
 public:
     static constexpr size_t kBatch = 512;
 
-    CTcpPackingSink(bufferevent* bev, bool debug) : m_bev(bev), m_debug(debug) {}
+    CTcpPackingSink(CLibevent* owner, bufferevent* bev, bool debug) : m_owner(owner), m_bev(bev), m_debug(debug) {}
     ~CTcpPackingSink() override { flush(); }
     CTcpPackingSink(const CTcpPackingSink&) = delete;
     CTcpPackingSink& operator=(const CTcpPackingSink&) = delete;
@@ -625,10 +696,11 @@ private:
         }
         const SBlocks& b = blocks();
         std::fwrite(b.dots, 1, m_pending, stdout);
-        bufferevent_write(m_bev, b.answers, m_pending * tcppacking::kHeartbeatSize);
+        m_owner->writeBounded(m_bev, b.answers, m_pending * tcppacking::kHeartbeatSize);
         m_pending = 0;
     }
 
+    CLibevent* m_owner;
     bufferevent* m_bev;
     bool m_debug;
     size_t m_pending = 0;
@@ -642,6 +714,91 @@ int64_t monotonicNs()
 }
 
 }  // namespace
+
+size_t CLibevent::maxQueuedBytesSetting(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return kDefaultMaxQueuedBytes;
+    }
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    // At least one largest answer frame must fit.
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < tcppacking::kRcvBufferSize ||
+        value > (1ull << 40)) {
+        spdlog::error("BEXON_TCP_MAX_QUEUED_BYTES \"{}\" is not a byte count from {} to {}, {} used", text,
+                      tcppacking::kRcvBufferSize, 1ull << 40, kDefaultMaxQueuedBytes);
+        return kDefaultMaxQueuedBytes;
+    }
+    return static_cast<size_t>(value);
+}
+
+bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
+{
+    const size_t queued = evbuffer_get_length(bufferevent_get_output(bev));
+    if (queued + size <= m_maxQueuedBytes) {
+        int res = bufferevent_write(bev, data, size);
+        if (res != 0) {
+            spdlog::error("tcp-lif sendDataToHost write failed: {}, output buffer {}", res,
+                          evbuffer_get_length(bufferevent_get_output(bev)));
+        }
+        return res == 0;
+    }
+    std::string peer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end() && it->second->bValid) {
+            it->second->bValid = false;
+            it->second->bClosed = true;
+            peer = it->second->toString();
+        }
+    }
+    if (!peer.empty()) {
+        spdlog::error("tcp-lif connection {} does not read: {} bytes queued for it, limit {}; connection dropped",
+                      peer, queued, m_maxQueuedBytes);
+        // Nothing more is taken from it; the next purge frees it.
+        bufferevent_disable(bev, EV_READ);
+    }
+    return false;
+}
+
+void CLibevent::onAcceptError(int error)
+{
+    const int64_t now = monotonicMs();
+    ++m_acceptErrorsUnlogged;
+    if (m_lastAcceptErrorLogMs == 0 || now - m_lastAcceptErrorLogMs >= 1000) {
+        spdlog::error("tcp-lif accept failed: {} ({} failures); accepting paused", evutil_socket_error_to_string(error),
+                      m_acceptErrorsUnlogged);
+        m_lastAcceptErrorLogMs = now;
+        m_acceptErrorsUnlogged = 0;
+    }
+    // Out of descriptors (or any other lasting failure): rest a moment
+    // instead of failing again at once, and free what dead connections hold.
+    if (m_listener != nullptr && m_acceptResumeEvent != nullptr) {
+        evconnlistener_disable(m_listener);
+        evtimer_add(m_acceptResumeEvent, &kAcceptPause);
+    }
+    removeTcpClientContextNoExist();
+}
+
+void CLibevent::onAcceptResume()
+{
+    if (m_listener != nullptr) {
+        evconnlistener_enable(m_listener);
+    }
+}
+
+void CLibevent::onPurgeTimer()
+{
+    // Only connections that are gone for good: one that timed out stays
+    // until the next purge point, and what it still sends is handed on.
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        retireLocked(false, true);
+    }
+    reapClients();
+}
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
@@ -661,7 +818,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
     {
-        CTcpPackingSink sink(bev, debug);
+        CTcpPackingSink sink(this, bev, debug);
         evbuffer* input = bufferevent_get_input(bev);
         while (evbuffer_get_length(input) != 0) {
             size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
@@ -695,7 +852,7 @@ const timeval* CLibevent::heartbeatTimeout()
 void CLibevent::onTcpEvent(bufferevent* bev)
 {
     spdlog::debug("tcpEventCallBack");
-    disableTcpClientContext(bev);
+    disableContext(bev, true);
     pauseDetectRcvCardThread();
     exitMiravo(false);
 }
@@ -722,19 +879,22 @@ tagSTcpClientContext* CLibevent::getTcpClientContext(bufferevent* bev)
     return it == m_tcpClientsContext.end() ? nullptr : it->second;
 }
 
-void CLibevent::disableTcpClientContext(bufferevent* bev)
+void CLibevent::disableTcpClientContext(bufferevent* bev) { disableContext(bev, false); }
+
+void CLibevent::disableContext(bufferevent* bev, bool closed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_tcpClientsContext.find(bev);
     if (it != m_tcpClientsContext.end()) {
         it->second->bValid = false;
+        it->second->bClosed = it->second->bClosed || closed;
     }
 }
 
-void CLibevent::retireLocked(bool all)
+void CLibevent::retireLocked(bool all, bool closedOnly)
 {
     for (auto it = m_tcpClientsContext.begin(); it != m_tcpClientsContext.end();) {
-        if (all || !it->second->bValid) {
+        if (all || (!it->second->bValid && (!closedOnly || it->second->bClosed))) {
             spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(it->second));
             it->second->bValid = false;
             m_retired.push_back(it->second);
@@ -949,11 +1109,7 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
     } else if (wrapper->data != nullptr && wrapper->bufferSize > 0) {
         // The connection is freed only by the loop thread while no sender
         // holds m_sendLock, which sendData holds around this call.
-        int res = bufferevent_write(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize));
-        if (res != 0) {
-            spdlog::error("tcp-lif sendDataToHost write failed: {}, output buffer {}", res,
-                          evbuffer_get_length(bufferevent_get_output(bev)));
-        }
+        writeBounded(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize));
     }
     ReStartTcpClientHeartBeatTimer(bev);
     removeTcpClientContextNoExist();

@@ -34,6 +34,8 @@ struct tagSTcpClientContext {
     std::string ip;
     uint16_t port = 0;
     bool bValid = false;
+    // The connection ended, failed or was dropped: nothing more comes from it.
+    bool bClosed = false;
     uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
     uint8_t* pRcvEnd = rcvBuffer;
     int64_t lastReadTime = 0;
@@ -48,8 +50,21 @@ class CLibevent {
 public:
     static constexpr int kHeartbeatTimeoutSec = 20;
     static constexpr size_t kClientLimit = 255;
+    // Output a connection may have queued before it is dropped, unless
+    // BEXON_TCP_MAX_QUEUED_BYTES says otherwise.
+    static constexpr size_t kDefaultMaxQueuedBytes = 4u << 20;
+    // A replay file larger than this is refused.
+    static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
+
+    // The queued-output bound from the text of BEXON_TCP_MAX_QUEUED_BYTES
+    // (null: the default); a bad value logs an error and gives the default.
+    static size_t maxQueuedBytesSetting(const char* text);
 
     static CLibevent* getInstance();
+    // Takes SIGINT from here on, whatever disposition and mask the process
+    // inherited; one that comes before the loop's own signal event exists
+    // ends the run as soon as the loop starts.
+    static void catchEarlyInterrupt();
 
     void run(uint16_t tcpPort, uint32_t udpPort);
     void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
@@ -114,6 +129,13 @@ public:
     void onHeartbeat(tagSTcpClientContext* context);
     void onRawReadable();
     void reapClients();
+    void onAcceptError(int error);
+    void onAcceptResume();
+    void onPurgeTimer();
+    // Queues bytes on a connection unless its output would pass the bound;
+    // then the connection is marked invalid (and purged as such), once
+    // with an error line. False when nothing was queued.
+    bool writeBounded(bufferevent* bev, const void* data, size_t size);
 
     CLibevent(const CLibevent&) = delete;
     CLibevent& operator=(const CLibevent&) = delete;
@@ -129,8 +151,11 @@ private:
     static CGarbo m_garbo;
     static CLibevent* m_pInstance;
 
-    // Moves the invalid (or all) contexts to the reaped list; m_mutex held.
-    void retireLocked(bool all);
+    // Moves the invalid (or all, or the invalid and closed) contexts to the
+    // reaped list; m_mutex held.
+    void retireLocked(bool all, bool closedOnly = false);
+    // Marks the connection's context invalid (and closed); m_mutex taken.
+    void disableContext(bufferevent* bev, bool closed);
     void scheduleReap();
     // sendDataToHost with m_sendLock held shared.
     void sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
@@ -167,4 +192,13 @@ private:
     bool m_sendOpen = true;
     std::atomic<event_base*> m_baseRunning{nullptr};
     const timeval* m_heartbeatTimeout = nullptr;
+
+    // Frees invalid and retired connections every second, so descriptors
+    // come back without waiting for a new connection or a send.
+    event* m_purgeEvent = nullptr;
+    // Turns accepting back on a moment after a failed accept paused it.
+    event* m_acceptResumeEvent = nullptr;
+    int64_t m_lastAcceptErrorLogMs = 0;
+    uint64_t m_acceptErrorsUnlogged = 0;
+    size_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
 };

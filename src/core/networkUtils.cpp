@@ -38,16 +38,18 @@ std::string dotted(const uint8_t (&octets)[4])
 
 }  // namespace
 
+// Both live until the process ends: background threads may still ask
+// while static objects are destroyed at exit.
 std::mutex& CNetworkUtils::mapMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex();
+    return *mutex;
 }
 
 std::map<std::string, tagSNetworkState>& CNetworkUtils::getSNetworkStateMap()
 {
-    static std::map<std::string, tagSNetworkState> states;
-    return states;
+    static auto* states = new std::map<std::string, tagSNetworkState>();
+    return *states;
 }
 
 bool CNetworkUtils::getMappedState(const std::string& name, tagSNetworkState& state)

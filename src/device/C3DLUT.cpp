@@ -18,7 +18,6 @@ void C3DLUT::SetDefault()
     m_dStrength = 100.0;
     m_strFileName.clear();
     m_strTitle.clear();
-    // Kept for the object's life: a reader may still hold it.
     std::memset(static_cast<void*>(Table()), 0, sizeof(S3DLUTPoint) * kPointCount);
 }
 
@@ -83,9 +82,10 @@ bool C3DLUT::Set3DLUTData(const S3DLUTPoint* points)
     return true;
 }
 
-const S3DLUTPoint* C3DLUT::Get3DLUTData()
+std::vector<S3DLUTPoint> C3DLUT::Get3DLUTData()
 {
     CReadLocker settings(&m_settingsLock);
     CReadLocker table(&m_tableLock);
-    return Table();
+    const S3DLUTPoint* points = Table();
+    return std::vector<S3DLUTPoint>(points, points + kPointCount);
 }

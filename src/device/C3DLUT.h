@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/ReadWriteLock.h"
 
@@ -22,7 +23,7 @@ public:
 
     C3DLUT() = default;
 
-    // Clears the table in place: a pointer handed out stays valid.
+    // Clears the table in place.
     void SetDefault();
     bool Set3DLUTOnOff(bool on);
     bool Get3DLUTOnOff();
@@ -35,8 +36,9 @@ public:
     std::string Get3DLUTTitle();
     // points holds kPointCount entries.
     bool Set3DLUTData(const S3DLUTPoint* points);
-    // kPointCount points, valid for the object's life; read them at once.
-    const S3DLUTPoint* Get3DLUTData();
+    // A copy of the kPointCount points, taken under the locks: a writer
+    // may change the table right after.
+    std::vector<S3DLUTPoint> Get3DLUTData();
 
 private:
     // Allocates the zero-filled table once.

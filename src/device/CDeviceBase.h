@@ -564,7 +564,7 @@ public:
     bool SetStrength(double strength) override;
     double GetStrength() override;
     bool Set3DLUTData(const S3DLUTPoint* points) override;
-    const S3DLUTPoint* Get3DLUTData() override;
+    std::vector<S3DLUTPoint> Get3DLUTData() override;
     bool Set3DLUTFileName(std::string name) override;
     std::string Get3DLUTFileName() override;
     bool Set3DLUTTitle(std::string title) override;

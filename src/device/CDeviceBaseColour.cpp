@@ -179,7 +179,7 @@ bool CDeviceBase::Set3DLUTData(const S3DLUTPoint* points)
     return MarkIfChanged(m_p3DLUT->Set3DLUTData(points));
 }
 
-const S3DLUTPoint* CDeviceBase::Get3DLUTData()
+std::vector<S3DLUTPoint> CDeviceBase::Get3DLUTData()
 {
     return m_p3DLUT->Get3DLUTData();
 }

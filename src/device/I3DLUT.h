@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "device/C3DLUT.h"
 
 // 3D LUT of the current project.
@@ -10,7 +12,7 @@ public:
     virtual bool SetStrength(double strength) = 0;
     virtual double GetStrength() = 0;
     virtual bool Set3DLUTData(const S3DLUTPoint* points) = 0;
-    virtual const S3DLUTPoint* Get3DLUTData() = 0;
+    virtual std::vector<S3DLUTPoint> Get3DLUTData() = 0;
     virtual bool Set3DLUTFileName(std::string name) = 0;
     virtual std::string Get3DLUTFileName() = 0;
     virtual bool Set3DLUTTitle(std::string title) = 0;

@@ -105,6 +105,20 @@ std::string CMiravoHelper::readyMarkerPath()
     return auxiliary.GetSimulatorRootPath() + std::to_string(port);
 }
 
+void CMiravoHelper::removeStaleReadyMarker()
+{
+    std::string path = readyMarkerPath();
+    if (path.empty()) {
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec)) {
+        spdlog::info("CMiravoHelper/removeStaleReadyMarker ready marker of an earlier run removed: {}", path);
+    } else if (ec) {
+        spdlog::error("CMiravoHelper/removeStaleReadyMarker cannot remove ready marker {}: {}", path, ec.message());
+    }
+}
+
 void CMiravoHelper::InitParamInfo()
 {
     spdlog::info("InitParamInfo InitParamToMiravo");

@@ -60,6 +60,8 @@ public:
     // Path of the ready marker: the simulator root and the UDP port bound;
     // empty while no port is bound.
     static std::string readyMarkerPath();
+    // Removes this run's ready marker when one is left from an earlier run.
+    static void removeStaleReadyMarker();
 
     // Copies the hardware model into the device model and on to the processor.
     void InitParamInfo();

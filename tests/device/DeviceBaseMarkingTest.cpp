@@ -296,7 +296,7 @@ const std::vector<SMarkRow>& rows()
          false, false},
         {"SetStrength same", [](CDeviceBase& d) { return d.SetStrength(100.0); }, false, false},
         {"SetStrength new", [](CDeviceBase& d) { return d.SetStrength(99.9); }, true, true},
-        {"Set3DLUTData zeros", [](CDeviceBase& d) { return d.Set3DLUTData(d.Get3DLUTData()); }, false, false},
+        {"Set3DLUTData zeros", [](CDeviceBase& d) { return d.Set3DLUTData(d.Get3DLUTData().data()); }, false, false},
         {"Set3DLUTTitle new", [](CDeviceBase& d) { return d.Set3DLUTTitle("lut"); }, true, true},
         {"SetFreezeOnOff new", [](CDeviceBase& d) { return d.SetFreezeOnOff(true); }, true, true},
         {"SetBlackoutOnOff new", [](CDeviceBase& d) { return d.SetBlackoutOnOff(true); }, true, true},

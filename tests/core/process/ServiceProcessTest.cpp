@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using proctest::ServiceRun;
+
 void writeTestFile(const fs::path& dir, const std::string& json)
 {
     fs::create_directories(dir / "test");

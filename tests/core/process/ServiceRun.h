@@ -2,23 +2,45 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-// One run of the service in a temporary HOME and working folder.
+namespace proctest {
+
+// What a run gets beyond the temporary HOME and folder.
+struct RunOptions {
+    // Extra environment of the run.
+    std::vector<std::pair<std::string, std::string>> env;
+    // Descriptor limit of the run (0: inherited).
+    rlim_t fileLimit = 0;
+    // A SIGINT waits, blocked, when the service starts (as if it came before
+    // the service could take it).
+    bool interruptBeforeStart = false;
+    // Runs in the child just before the service starts; when it returns
+    // false the child ends with ServiceRun::kSetupFailed.
+    std::function<bool()> inChild;
+};
+
+// Runs of the service in one temporary HOME and working folder, removed
+// at the end; a run still going then is killed.
 class ServiceRun {
 public:
+    using Options = RunOptions;
+
     // Exit status of a child whose own set-up step failed before the start.
     static constexpr int kSetupFailed = 125;
 
@@ -33,23 +55,25 @@ public:
 
     ~ServiceRun()
     {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
+        kill();
         std::error_code ec;
         std::filesystem::permissions(m_home, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(m_dir, ec);
     }
 
+    ServiceRun(const ServiceRun&) = delete;
+    ServiceRun& operator=(const ServiceRun&) = delete;
+
     const std::filesystem::path& dir() const { return m_dir; }
     const std::filesystem::path& home() const { return m_home; }
+    pid_t pid() const { return m_pid; }
 
-    // Starts the service by bare name from the run's folder. inChild runs in
-    // the child just before the service starts; when it returns false the
-    // child ends with kSetupFailed.
-    void start(const std::vector<std::string>& args, const std::function<bool()>& inChild = {})
+    // Starts the service by bare name from the run's folder; standard
+    // output and error go to one file, emptied at each start.
+    void start(const std::vector<std::string>& args, const Options& options = {})
     {
+        // Emptied here, so no wait can find an earlier run's lines.
+        { std::ofstream truncate(m_out, std::ios::trunc); }
         m_pid = ::fork();
         ASSERT_GE(m_pid, 0);
         if (m_pid == 0) {
@@ -65,7 +89,23 @@ public:
             ::unsetenv("XDG_DOCUMENTS_DIR");
             ::setenv("XDG_CONFIG_HOME", (m_home / ".config").c_str(), 1);
             ::setenv("BEXON_BOARD_ROOT", (m_dir / "board").c_str(), 1);
-            if (inChild && !inChild()) {
+            for (const auto& [name, value] : options.env) {
+                ::setenv(name.c_str(), value.c_str(), 1);
+            }
+            if (options.fileLimit != 0) {
+                rlimit limit{options.fileLimit, options.fileLimit};
+                if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                    ::_exit(kSetupFailed);
+                }
+            }
+            if (options.interruptBeforeStart) {
+                sigset_t interrupt;
+                sigemptyset(&interrupt);
+                sigaddset(&interrupt, SIGINT);
+                ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+                ::raise(SIGINT);
+            }
+            if (options.inChild && !options.inChild()) {
                 ::_exit(kSetupFailed);
             }
             std::vector<char*> argv;
@@ -87,6 +127,13 @@ public:
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+
+    uintmax_t outputSize() const
+    {
+        std::error_code ec;
+        uintmax_t size = std::filesystem::file_size(m_out, ec);
+        return ec ? 0 : size;
     }
 
     // Waits until the output holds text count times; bounded.
@@ -113,8 +160,17 @@ public:
 
     void interrupt() { ::kill(m_pid, SIGINT); }
 
-    // Exit status (128 + the signal when a signal ended it), or -1 when it
-    // did not end in time; it is then still running.
+    // Ends the run at once, as a crash would.
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+    // Exit status, or -1 when it did not end in time (then it is killed).
     int waitExit(int seconds = 20)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -127,10 +183,28 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        kill();
         return -1;
     }
 
+    // Resident memory of the run in KiB, 0 when unknown.
+    long residentKiB() const
+    {
+        std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) {
+                return std::strtol(line.c_str() + 6, nullptr, 10);
+            }
+        }
+        return 0;
+    }
+
     std::filesystem::path simulatorsFolder() const { return m_home / "Documents/Vantrel/Miravo/SimulatorsPrcs"; }
+    std::filesystem::path readyMarker(uint16_t udpPort) const
+    {
+        return m_home / "Documents/Vantrel/Miravo/Simulators/Processor" / std::to_string(udpPort);
+    }
 
 private:
     std::filesystem::path m_dir;
@@ -138,3 +212,5 @@ private:
     std::filesystem::path m_out;
     pid_t m_pid = -1;
 };
+
+}  // namespace proctest

@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using proctest::ServiceRun;
+
 // HOME read-only for the child: a read-only bind mount in a mount namespace
 // of its own (permissions do not stop root), else the permission bits.
 bool makeHomeReadOnly(const ServiceRun& run)
@@ -100,11 +102,11 @@ TEST(StartupSettings, UnusableSettingsEndTheRunWithAClearError)
         if (c.prepare) {
             c.prepare(run);
         }
-        std::function<bool()> inChild;
+        proctest::RunOptions options;
         if (c.inChild) {
-            inChild = [&] { return c.inChild(run); };
+            options.inChild = [&] { return c.inChild(run); };
         }
-        run.start(c.args, inChild);
+        run.start(c.args, options);
         int status = 0;
         if (c.exitStatus == kRuns) {
             ASSERT_TRUE(run.waitFor("main thread enter: 0")) << run.output();

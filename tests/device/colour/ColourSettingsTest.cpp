@@ -109,9 +109,9 @@ TEST(ColorMagic, EntriesAndBounds)
 TEST(C3DLUT, TableStoredAndReturned)
 {
     C3DLUT lut;
-    const S3DLUTPoint* table = lut.Get3DLUTData();
-    ASSERT_NE(table, nullptr);
-    EXPECT_TRUE(AllZero(table));
+    const std::vector<S3DLUTPoint> table = lut.Get3DLUTData();
+    ASSERT_EQ(table.size(), static_cast<size_t>(C3DLUT::kPointCount));
+    EXPECT_TRUE(AllZero(table.data()));
     std::vector<S3DLUTPoint> zeros(C3DLUT::kPointCount);
     EXPECT_FALSE(lut.Set3DLUTData(zeros.data()));
     zeros[4912].blue = 0.5f;
@@ -121,7 +121,7 @@ TEST(C3DLUT, TableStoredAndReturned)
     const std::vector<S3DLUTPoint> points = Points(0.25f);
     EXPECT_TRUE(lut.Set3DLUTData(points.data()));
     EXPECT_FALSE(lut.Set3DLUTData(points.data()));
-    const S3DLUTPoint* stored = lut.Get3DLUTData();
+    const std::vector<S3DLUTPoint> stored = lut.Get3DLUTData();
     for (int i = 0; i < C3DLUT::kPointCount; ++i) {
         ASSERT_EQ(stored[i].red, points[i].red);
         ASSERT_EQ(stored[i].green, points[i].green);
@@ -145,16 +145,16 @@ TEST(C3DLUT, SettingsAndReset)
     EXPECT_EQ(lut.Get3DLUTTitle(), "Warm");
     const std::vector<S3DLUTPoint> points = Points(1.0f);
     lut.Set3DLUTData(points.data());
-    const S3DLUTPoint* held = lut.Get3DLUTData();
+    const std::vector<S3DLUTPoint> held = lut.Get3DLUTData();
 
     lut.SetDefault();
     EXPECT_FALSE(lut.Get3DLUTOnOff());
     EXPECT_EQ(lut.GetStrength(), 100.0);
     EXPECT_TRUE(lut.Get3DLUTFileName().empty());
     EXPECT_TRUE(lut.Get3DLUTTitle().empty());
-    // The table a reader holds stays readable and reads as zeros.
-    EXPECT_TRUE(AllZero(held));
-    EXPECT_EQ(lut.Get3DLUTData(), held);
+    // A copy taken before keeps its points; the table reads as zeros.
+    EXPECT_EQ(held[0].red, 1.0f);
+    EXPECT_TRUE(AllZero(lut.Get3DLUTData().data()));
 }
 
 TEST(C3DLUT, ResetWhileReadersRead)
@@ -167,14 +167,18 @@ TEST(C3DLUT, ResetWhileReadersRead)
             lut.SetDefault();
         }
     });
-    float sum = 0.0f;
+    // Every copy is one whole table: all zeros or all the written points.
+    int torn = 0;
     for (int i = 0; i < 200; ++i) {
-        const S3DLUTPoint* table = lut.Get3DLUTData();
-        sum += table[0].red;
+        const std::vector<S3DLUTPoint> table = lut.Get3DLUTData();
+        const float first = table[0].red;
+        for (const auto& point : table) {
+            torn += point.red != first ? 1 : 0;
+        }
     }
     writer.join();
-    EXPECT_GE(sum, 0.0f);
-    EXPECT_TRUE(AllZero(lut.Get3DLUTData()));
+    EXPECT_EQ(torn, 0);
+    EXPECT_TRUE(AllZero(lut.Get3DLUTData().data()));
 }
 
 TEST(GlobalColor, DefaultsAndComparisons)

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "core/TestHome.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFrontFrame.h"
@@ -19,11 +20,10 @@
 
 namespace {
 
-// The device model may touch data folders: keep them below a temporary HOME.
+// The device model may touch data folders and the board's folders: keep
+// them below a temporary HOME, removed at exit.
 const bool g_home = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("bexon_fp_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("BEXON_BOARD_ROOT", (TestHome::path() / "board").c_str(), 1);
     return true;
 }();
 
