@@ -16,12 +16,14 @@
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputGroup.h"
+#include "hardware/CRcvCardSimulator.h"
 
 class CDeviceSimulatorHelper {
 public:
     CDeviceSimulatorHelper() = default;
 
     CBasicData* getBasicData() { return &m_basicData; }
+    CRcvCardSimulator* getRcvCardSimulator() { return &m_rcvCardSimulator; }
     // Records whether other software is connected and tells the device.
     void isOtherSoftWareConnect(bool connected, bool noPush);
 
@@ -44,6 +46,7 @@ public:
 
 private:
     CBasicData m_basicData;
+    CRcvCardSimulator m_rcvCardSimulator;
     std::atomic<bool> m_deviceParamReady{false};
     std::atomic<bool> m_initParamSentPowOn{false};
 };
