@@ -17,6 +17,7 @@
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputGroup.h"
 #include "hardware/CRcvCardSimulator.h"
+#include "hardware/CSecurityData.h"
 
 class CDeviceSimulatorHelper {
 public:
@@ -24,6 +25,7 @@ public:
 
     CBasicData* getBasicData() { return &m_basicData; }
     CRcvCardSimulator* getRcvCardSimulator() { return &m_rcvCardSimulator; }
+    CSecurityData* getSecurityData() { return &m_securityData; }
     // Records whether other software is connected and tells the device.
     void isOtherSoftWareConnect(bool connected, bool noPush);
 
@@ -47,6 +49,7 @@ public:
 private:
     CBasicData m_basicData;
     CRcvCardSimulator m_rcvCardSimulator;
+    CSecurityData m_securityData;
     std::atomic<bool> m_deviceParamReady{false};
     std::atomic<bool> m_initParamSentPowOn{false};
 };
