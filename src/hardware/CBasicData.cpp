@@ -633,7 +633,7 @@ int CBasicData::SetVideoFileLen(uint16_t id, uint8_t index, uint32_t length)
     }
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length]);
     if (!buffer) {
-        spdlog::error("CBasicData/SetVideoFileLen no memory for {} bytes of video file {} piece {}", length, id,
+        spdlog::error("CBasicData/SetVideoFileLen no memory for {} bytes of video file {} index {}", length, id,
                       index);
         return 1;
     }

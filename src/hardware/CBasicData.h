@@ -115,7 +115,7 @@ struct tagSULbSupportFlag {
 // Low byte enable, high byte brightness.
 using tagSDeviceStatusAutoBright = uint16_t;
 
-// A video file handed to the processor in pieces: id and piece index.
+// A video file handed to the processor in chunks: its id and the chunk index.
 struct tagSVideoFileKey {
     uint16_t id = 0;
     uint8_t index = 0;
