@@ -11,6 +11,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/SecretSetting.h"
+
 namespace aes128 {
 namespace {
 
@@ -182,33 +184,6 @@ bool isValidKeyText(const std::string& text)
     return true;
 }
 
-// Reads the key file; refuses files others may read or that the user does
-// not own. Returns false when there is no usable file.
-bool readKeyFile(const std::string& path, std::string& text)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && (st.st_uid != ::getuid() || (st.st_mode & 077) != 0)) {
-        spdlog::error("CAES key file {} refused: it must belong to the user and be readable "
-                      "by its owner only",
-                      path);
-        ok = false;
-    }
-    char buf[64];
-    ssize_t n = ok ? ::read(fd, buf, sizeof(buf)) : -1;
-    ::close(fd);
-    if (n < 0)
-        return false;
-    text.assign(buf, static_cast<size_t>(n));
-    std::memset(buf, 0, sizeof(buf));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return true;
-}
-
 }  // namespace
 
 bool CAES::LoadDefaultKey()
@@ -230,7 +205,7 @@ bool CAES::LoadDefaultKey()
             path = file;
         else if (const char* home = std::getenv("HOME"); home && *home)
             path = std::string(home) + "/.config/BexonService/aes.key";
-        if (path.empty() || !readKeyFile(path, text)) {
+        if (path.empty() || !ReadOwnerOnlyFile(path, text, 64, "CAES key")) {
             spdlog::warn("CAES no default key set; encrypted frames are refused");
             return false;
         }

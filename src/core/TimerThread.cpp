@@ -1,5 +1,7 @@
 #include "core/TimerThread.h"
 
+#include "platform/Platform.h"
+
 #include <event2/event.h>
 #include <event2/thread.h>
 
@@ -267,6 +269,10 @@ void CTimer::Run()
         }
     }
 }
+
+void CRTCAndSystemTime::SetCSTTime(const struct tm& time) { platform::SetSystemTime(time); }
+
+void CRTCAndSystemTime::SetRTCTime(const struct tm& time) { platform::SetRealTimeClock(time); }
 
 struct tm* CRTCAndSystemTime::GetCSTTime()
 {

@@ -93,9 +93,11 @@ public:
     void DetectFpgaBoard() {}
 };
 
+// The processor's clock: the platform layer sets the real-time clock and the
+// system time (on the desktop it only records them).
 class CRTCAndSystemTime {
 public:
     struct tm* GetCSTTime();
-    void SetCSTTime(const struct tm&) {}
-    void SetRTCTime(const struct tm&) {}
+    void SetCSTTime(const struct tm& time);
+    void SetRTCTime(const struct tm& time);
 };

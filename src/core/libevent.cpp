@@ -531,10 +531,7 @@ void CLibevent::createTcp(uint16_t port, event_base* base)
     m_tcpPort = static_cast<int32_t>(current);
     evconnlistener_set_error_cb(m_listener, tcpListenerErrorCallBack);
 
-    CBasicData* basic = CDeviceSimulator::getInstance()->m_helper.getBasicData();
-    tagSNetworkSetting network = basic->GetDeviceNetWork();
-    network.tcpPort = static_cast<uint16_t>(m_tcpPort);
-    basic->SetDeviceNetwork(network);
+    CDeviceSimulator::getInstance()->m_helper.getBasicData()->SetBoundTcpPort(static_cast<uint16_t>(m_tcpPort));
 
     // Log lines handed in before this one come first on the console too.
     CAsyncLog::flush();

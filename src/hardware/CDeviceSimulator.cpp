@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <mutex>
 
 #include <spdlog/spdlog.h>
 
+#include "core/CenterManager.h"
+#include "core/ThreadManager.h"
 #include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CInputBoardVariants.h"
+#include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/miravoToHost.h"
 
 CDeviceSimulatorHelper CDeviceSimulator::m_helper;
 CDeviceSimulator* CDeviceSimulator::m_pInstance = nullptr;
@@ -63,9 +69,44 @@ void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
     }
     spdlog::info("other software connect changed, miravo exit:{}", connected);
     device->SetExistOtherSoftwareConnect(connected);
-    // The processor-connection notification and the FPGA side follow once
-    // their builders exist.
-    (void)noPush;
+    CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
+    CActivePushToHostThread* push = threads != nullptr ? threads->getActivePushToHostThread() : nullptr;
+    if (push == nullptr) {
+        return;
+    }
+    SPushToHostFrame note = miravoToHost::getPrcConnectInfo(connected);
+    if (!noPush) {
+        push->setPushParams(note);
+    }
+    CArmToFpgaFrame::WhenOtherSoftWareConnect(!connected);
+}
+
+tagSFrameRoute tagSFrameRoute::of(const _stFrameWrapper& frame)
+{
+    tagSFrameRoute route;
+    route.fd = frame.fd;
+    std::memcpy(route.peer, frame.peer, sizeof(route.peer));
+    route.channelType = frame.channelType;
+    return route;
+}
+
+void tagSFrameRoute::applyTo(_stFrameWrapper& frame) const
+{
+    frame.fd = fd;
+    std::memcpy(frame.peer, peer, sizeof(peer));
+    frame.channelType = channelType;
+}
+
+void CDeviceSimulatorHelper::setTransparentRcvRoute(const tagSFrameRoute& route)
+{
+    std::lock_guard<std::mutex> lock(m_routeMutex);
+    m_transparentRcvRoute = route;
+}
+
+tagSFrameRoute CDeviceSimulatorHelper::getTransparentRcvRoute() const
+{
+    std::lock_guard<std::mutex> lock(m_routeMutex);
+    return m_transparentRcvRoute;
 }
 
 int CDeviceSimulatorHelper::GetOutputType() const

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <vector>
 
+#include "core/frameWrapper.h"
 #include "hardware/CBackBoardSimulator.h"
 #include "hardware/CBaseBoard.h"
 #include "hardware/CBasicData.h"
@@ -16,13 +17,36 @@
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputGroup.h"
+#include "hardware/CRcvCardSimulator.h"
+#include "hardware/CSecurityData.h"
+
+#pragma pack(push, 1)
+// Where a frame came from: the first 28 bytes of its wrapper (descriptor,
+// peer, channel type), which an answer copies from its request.
+struct tagSFrameRoute {
+    int64_t fd = 0;
+    uint8_t peer[16] = {};
+    int32_t channelType = 0;
+
+    static tagSFrameRoute of(const _stFrameWrapper& frame);
+    // Addresses the frame to this route.
+    void applyTo(_stFrameWrapper& frame) const;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagSFrameRoute) == 28, "tagSFrameRoute is 28 bytes");
 
 class CDeviceSimulatorHelper {
 public:
     CDeviceSimulatorHelper() = default;
 
     CBasicData* getBasicData() { return &m_basicData; }
-    // Records whether other software is connected and tells the device.
+    CRcvCardSimulator* getRcvCardSimulator() { return &m_rcvCardSimulator; }
+    CSecurityData* getSecurityData() { return &m_securityData; }
+    // The route of the last receiving-card tunnel request, replaced and read whole.
+    void setTransparentRcvRoute(const tagSFrameRoute& route);
+    tagSFrameRoute getTransparentRcvRoute() const;
+    // Tells the device model, the desktop application (unless noPush) and
+    // the FPGA side whether another control program is connected.
     void isOtherSoftWareConnect(bool connected, bool noPush);
 
     // Requests of the desktop application are served only while set.
@@ -44,6 +68,10 @@ public:
 
 private:
     CBasicData m_basicData;
+    CRcvCardSimulator m_rcvCardSimulator;
+    CSecurityData m_securityData;
+    mutable std::mutex m_routeMutex;
+    tagSFrameRoute m_transparentRcvRoute;
     std::atomic<bool> m_deviceParamReady{false};
     std::atomic<bool> m_initParamSentPowOn{false};
 };

@@ -13,7 +13,10 @@ struct SPushToHostFrame {
 // Builders of the notifications pushed to the desktop application.
 class miravoToHost {
 public:
+    static constexpr uint32_t kPrcConnectInfo = 0x010208;
     static constexpr uint32_t kRunLogChange = 0x010601;
 
+    // Whether another control program is connected.
+    static SPushToHostFrame getPrcConnectInfo(const bool& connected);
     static SPushToHostFrame getRunLogChange(const std::string& line);
 };

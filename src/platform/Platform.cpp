@@ -269,6 +269,25 @@ int ReadSocThermalZone(char* buffer, size_t max)
     return result;
 }
 
+namespace {
+void recordClock(const char* kind, const std::tm& time)
+{
+    spdlog::debug("platform {} (not set): {:04}-{:02}-{:02} {:02}:{:02}:{:02}", kind, time.tm_year + 1900,
+                  time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.record(kind,
+             {std::to_string(time.tm_year), std::to_string(time.tm_mon), std::to_string(time.tm_mday),
+              std::to_string(time.tm_hour), std::to_string(time.tm_min), std::to_string(time.tm_sec),
+              std::to_string(time.tm_isdst)},
+             0);
+}
+} // namespace
+
+void SetRealTimeClock(const std::tm& time) { recordClock("rtc", time); }
+
+void SetSystemTime(const std::tm& time) { recordClock("systime", time); }
+
 namespace desktop {
 
 void SetThermalZoneFile(const std::string& hostPath)

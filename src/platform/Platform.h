@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -83,9 +84,16 @@ int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode = 0600)
 // file), else the number of bytes read.
 int ReadSocThermalZone(char* buffer, size_t max);
 
+// The processor's real-time clock and system time, set from a calendar
+// time (year from 1900, month from 0). The desktop records the time it is
+// given (kinds "rtc" and "systime": year, month, day, hour, minute, second,
+// daylight-saving flag) and never sets the host clock.
+void SetRealTimeClock(const std::tm& time);
+void SetSystemTime(const std::tm& time);
+
 // One recorded call: its kind ("shell", "exec", "ifquery", "priority",
-// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "thermal") and its
-// arguments, with the result it returned.
+// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "thermal",
+// "rtc", "systime") and its arguments, with the result it returned.
 struct SPlatformCall {
     std::string kind;
     std::vector<std::string> args;

@@ -2,7 +2,7 @@
 # below src/. Each target's code is tests/fuzz/<name>.cpp.
 set(BEXON_FUZZ_TARGETS
   # The TCP stream cutter and the host frame header.
-  "fuzz_tcp_host|corpus|core/tcpPacking.cpp|core/hostFrameHeader.cpp|core/AES.cpp"
+  "fuzz_tcp_host|corpus|core/tcpPacking.cpp|core/hostFrameHeader.cpp|core/AES.cpp|core/SecretSetting.cpp"
   # The board-information packet checks and the replayed report file's reader.
   "fuzz_fpga_board_info|corpus_fpga_board_info|frames/fpga/FpgaToArmFrame0aCheck.cpp|core/fpgaTestFile.cpp|core/frameWrapper.cpp|core/Uuid.cpp")
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,82 @@ TEST(HardwareConcurrency, ReplacedBoardStaysReadableAndIsFreedAtExit)
     model()->updateSubBoardSimulator(&second, plug);
     EXPECT_EQ(model()->getInputBoardSimulator(5, 17, 0), nullptr);
     EXPECT_EQ(old->getInputPortSimulators().size(), 1u);
+}
+
+// Device-wide state shared by the request, upgrade, host-command and report
+// threads: upgrade statuses reported while the progress request copies and
+// clears them, the login record set while status blocks read it, the reply
+// route replaced while reports read it, and the receiving-card state
+// replaced while it is used. Every reader must see whole values.
+TEST(HardwareConcurrency, DeviceWideStateReadWhileWritten)
+{
+    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    CBasicData* basic = helper.getBasicData();
+    CSecurityData* login = helper.getSecurityData();
+    CRcvCardSimulator* rcv = helper.getRcvCardSimulator();
+    constexpr int kRounds = 2000;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<uint64_t> seen{0};
+
+    std::vector<std::thread> writers;
+    for (int slot : {1, 2}) {
+        writers.emplace_back([&, slot] {
+            for (int i = 0; i < kRounds; ++i) {
+                basic->setUpgradeStatus(slot, {i, i, i, i, i, i});
+            }
+        });
+    }
+    writers.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            uint8_t account[32];
+            uint8_t password[16];
+            std::memset(account, 'a' + i % 2, sizeof(account));
+            std::memset(password, 'p' + i % 2, sizeof(password));
+            login->SetDeviceUserAccountPassword(account, 32, password, 16);
+            tagSFrameRoute route;
+            route.fd = i;
+            std::memset(route.peer, i & 0xFF, sizeof(route.peer));
+            route.channelType = i;
+            helper.setTransparentRcvRoute(route);
+            rcv->setCabinetScreenActMaxBri(static_cast<uint32_t>(i % 7), static_cast<uint32_t>(i));
+            if (i % 100 == 0) {
+                *rcv = CRcvCardSimulator();
+            }
+        }
+    });
+    std::thread reader([&] {
+        while (!done) {
+            for (const auto& [slot, status] : basic->getUpgrade()) {
+                if (status.boardType != status.result) {
+                    ++torn;
+                }
+                seen += static_cast<uint64_t>(slot);
+            }
+            basic->setClearUpgrade();
+            tagSDeviceUserAccountPassword record = login->GetDeviceUserAccountPassword();
+            if (std::memchr(record.account, record.account[0] == 'a' ? 'b' : 'a', 32) != nullptr ||
+                std::memchr(record.password, record.password[0] == 'p' ? 'q' : 'p', 16) != nullptr) {
+                ++torn;
+            }
+            tagSFrameRoute route = helper.getTransparentRcvRoute();
+            if (route.channelType != route.fd || route.peer[15] != static_cast<uint8_t>(route.fd & 0xFF)) {
+                ++torn;
+            }
+            seen += rcv->getCabinetScreenActMaxList().size();
+        }
+    });
+    for (auto& w : writers) {
+        w.join();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(basic->getUpgrade().size() <= 2, true);
+    basic->setClearUpgrade();
+    login->SecurityDataInit();
+    helper.setTransparentRcvRoute(tagSFrameRoute{});
+    *rcv = CRcvCardSimulator();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "vprotocal/protobuf/ProjectOperate.ColorCurves.pb.h"
 #include "vprotocal/protobuf/ReceiverOperate.OSCM.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
+#include "vprotocal/ProtocDecode.h"
 #include "vprotocal/WireTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -26,35 +27,7 @@ namespace fs = std::filesystem;
 using google::protobuf::Message;
 using vprotocal_test::make;
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-// Runs protoc --decode on the bytes; returns its output and exit status.
-std::pair<std::string, int> decode(const std::string& type, const std::string& file,
-                                   const std::string& bytes, const fs::path& dir) {
-  const fs::path in = dir / "in.bin";
-  {
-    std::ofstream os(in, std::ios::binary);
-    os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  const std::string cmd = "cd " + shellQuote(BEXON_PROTO_DIR) + " && " + shellQuote(BEXON_PROTOC) +
-                          " --decode=" + type + " " + shellQuote(file) + " < " +
-                          shellQuote(in.string()) + " 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return {"popen failed", -1};
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {out, status};
-}
+using vprotocal_test::decode;
 
 class ProtocDecode : public ::testing::Test {
  protected:

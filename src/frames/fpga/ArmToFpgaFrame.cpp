@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <set>
 
 #include <spdlog/spdlog.h>
@@ -18,6 +19,47 @@
 #include "miravo/CMiravoHelper.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
+
+namespace {
+struct SLeastFormRecord {
+    std::mutex mutex;
+    std::vector<CArmToFpgaFrame::SLeastFormCall> calls;
+};
+
+SLeastFormRecord& leastFormRecord()
+{
+    static SLeastFormRecord record;
+    return record;
+}
+} // namespace
+
+std::vector<CArmToFpgaFrame::SLeastFormCall> CArmToFpgaFrame::leastFormCalls()
+{
+    SLeastFormRecord& record = leastFormRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    return record.calls;
+}
+
+void CArmToFpgaFrame::clearLeastFormCalls()
+{
+    SLeastFormRecord& record = leastFormRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.calls.clear();
+}
+
+void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::string> args)
+{
+    spdlog::debug("CArmToFpgaFrame/{} recorded, no frame built", name);
+    SLeastFormRecord& record = leastFormRecord();
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.calls.push_back({std::move(name), std::move(args)});
+}
+
+void CArmToFpgaFrame::WhenOtherSoftWareConnect(const bool& enable)
+{
+    m_bOtherSoftWareConnect = !enable;
+    recordLeastFormCall("WhenOtherSoftWareConnect", {enable ? "true" : "false"});
+}
 
 namespace {
 constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);

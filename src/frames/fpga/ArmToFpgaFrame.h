@@ -57,6 +57,22 @@ public:
     // True while another control program holds the raw-Ethernet link.
     static std::atomic<bool> m_bOtherSoftWareConnect;
 
+    // One call of a builder that so far only records itself: its name and
+    // its arguments as text.
+    struct SLeastFormCall {
+        std::string name;
+        std::vector<std::string> args;
+    };
+    // Every such call since the last clear, in order (for tests).
+    static std::vector<SLeastFormCall> leastFormCalls();
+    static void clearLeastFormCalls();
+    static void recordLeastFormCall(std::string name, std::vector<std::string> args);
+
+    // enable: no other control program is connected. Stores the negation in
+    // m_bOtherSoftWareConnect; the receiving cards' real-time colour frames
+    // are not built yet.
+    static void WhenOtherSoftWareConnect(const bool& enable);
+
     // Wraps one command; sendSFrameWrapper queues it, the _ex form returns it.
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);

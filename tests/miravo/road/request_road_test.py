@@ -60,6 +60,7 @@ class Client:
             self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             self.sock.connect(('127.0.0.1', UDP_PORT))
         self.buffer = b''
+        self.notes = []  # notification frames (type 3), kept apart from answers
 
     def close(self):
         self.sock.close()
@@ -87,8 +88,12 @@ class Client:
                 length = struct.unpack_from('<H', self.buffer, 3)[0]
                 if len(self.buffer) < length:
                     break
-                frames.append(self.buffer[:length])
+                frame = self.buffer[:length]
                 self.buffer = self.buffer[length:]
+                if len(frame) > 8 and frame[8] == 3:
+                    self.notes.append(frame)
+                else:
+                    frames.append(frame)
         return frames
 
 
@@ -161,6 +166,12 @@ class RequestRoad(unittest.TestCase):
             self.nothing(client, request_frame(2, 1, 0, 7, b'\x0a\x01A'))
             self.nothing(client, request_frame(5, 1, 2, 8, b'\x08\x01', count=2, mode=1))
         self.assertNotIn('CDealHtaFrame0002Thread', self.output())
+        # The TCP connection (from 127.0.0.1, so no other software) was announced.
+        tcp = self.clients[0]
+        self.assertTrue(tcp.notes, 'no notification on connect')
+        note = tcp.notes[0]
+        self.assertEqual(tuple(note[9:12]), (0x01, 0x02, 0x08))
+        self.assertEqual(note[18:-1], b'\x10\x01')
         self.assertFalse(os.path.exists(os.path.join(self.root, str(UDP_PORT))))
         self.assertNotIn('SetDeviceParamReady ready', self.output())
 
