@@ -145,3 +145,124 @@ void CBasicData::SetCurVsyncSource(tagSVsyncInfoCurVsyncSource source)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_vsync.curSource = source;
 }
+
+void CBasicData::SetGenlockInfo(tagSVsyncInfoGenlockInfo genlock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vsync.genlock = genlock;
+}
+
+void CBasicData::SetOutputFrameInterval(float rate)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_vsync.outputFrameInterval = rate;
+}
+
+void CBasicData::setUDlSupport(tagUDlSupportFlag flags)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_udlSupport = flags;
+}
+
+uint32_t CBasicData::getUDlSupporttFlag() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_udlSupport;
+}
+
+bool CBasicData::setMaxLayerCnt(uint32_t count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ulbSupport.words[0] == count) {
+        return false;
+    }
+    m_ulbSupport.words[0] = count;
+    return true;
+}
+
+tagSULbSupportFlag CBasicData::getULbSupportFlag() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_ulbSupport;
+}
+
+int CBasicData::EnableNetportGroup(uint8_t enable)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_netportGroups.enable == enable) {
+        return 0;
+    }
+    m_netportGroups.enable = enable;
+    return 1;
+}
+
+namespace {
+constexpr uint16_t kNetportGroups = 16;
+
+// Visits the entries in order until one names a group above 15; 1 when the
+// step changed any group.
+template <typename Entry, typename Step>
+int visitGroupEntries(uint16_t count, const Entry* entries, Step step)
+{
+    if (entries == nullptr || count < 1 || count > kNetportGroups) {
+        return 0;
+    }
+    int changed = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (entries[i].groupIdx >= kNetportGroups) {
+            break;
+        }
+        changed |= step(entries[i]);
+    }
+    return changed;
+}
+}  // namespace
+
+int CBasicData::SetNetportGroupName(uint16_t count, const tagSNetportGroupBytes* entries)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return visitGroupEntries(count, entries, [this](const tagSNetportGroupBytes& e) {
+        uint8_t* stored = m_netportGroups.groups[e.groupIdx].name;
+        if (std::memcmp(stored, e.bytes, sizeof(e.bytes)) == 0) {
+            return 0;
+        }
+        std::memset(stored, 0, sizeof(e.bytes));
+        const void* end = std::memchr(e.bytes, 0, sizeof(e.bytes));
+        size_t length = end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - e.bytes) : sizeof(e.bytes);
+        std::memcpy(stored, e.bytes, length);
+        return 1;
+    });
+}
+
+int CBasicData::SetNetportGroupContent(uint16_t count, const tagSNetportGroupBytes* entries)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return visitGroupEntries(count, entries, [this](const tagSNetportGroupBytes& e) {
+        uint8_t* stored = m_netportGroups.groups[e.groupIdx].content;
+        if (std::memcmp(stored, e.bytes, sizeof(e.bytes)) == 0) {
+            return 0;
+        }
+        std::memcpy(stored, e.bytes, sizeof(e.bytes));
+        return 1;
+    });
+}
+
+int CBasicData::SetNetportGroupBright(uint16_t count, const tagSNetportGroupBright* entries)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return visitGroupEntries(count, entries, [this](const tagSNetportGroupBright& e) {
+        tagSNetportGroup& group = m_netportGroups.groups[e.groupIdx];
+        const uint16_t bright = e.bright;
+        if (group.bright == bright) {
+            return 0;
+        }
+        group.bright = bright;
+        return 1;
+    });
+}
+
+void CBasicData::GetNetPortGroups(tagSNetportGroups& out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out = m_netportGroups;
+}

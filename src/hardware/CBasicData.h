@@ -22,7 +22,13 @@ static_assert(sizeof(tagSNetworkSetting) == 32, "tagSNetworkSetting is 32 bytes"
 
 // Current vsync source as the back board reports it; stored unchanged.
 struct tagSVsyncInfoCurVsyncSource {
-    uint8_t data[11] = {};
+    uint8_t mode = 0;        // 0 none, 1 and 2 as the back board maps them
+    uint16_t slot = 0;
+    uint8_t boardType = 0;   // 255: no present input board in that slot
+    uint8_t reserved = 0;
+    uint8_t portType = 0;
+    uint8_t portIdx = 0;
+    float frequency = 0.0f;  // Hz
 };
 
 struct tagSVsyncInfoGenlockInfo {
@@ -40,7 +46,39 @@ struct tagSVsyncInfo {
     uint32_t phase = 0;
     float outputFrameInterval = 0.0f;
 };
+// Net-port groups: enable, then 16 groups of brightness, name and content
+// (bit k of content byte b names device-wide output port 8 b + k).
+struct tagSNetportGroup {
+    uint16_t bright = 10000;
+    uint8_t name[32] = {};
+    uint8_t content[32] = {};
+};
+struct tagSNetportGroups {
+    uint8_t enable = 0;
+    tagSNetportGroup groups[16];
+};
+// One entry of the group name and content setters.
+struct tagSNetportGroupBytes {
+    uint16_t groupIdx = 0;
+    uint8_t bytes[32] = {};
+};
+// One entry of the group brightness setter.
+struct tagSNetportGroupBright {
+    uint16_t groupIdx = 0;
+    uint16_t bright = 0;
+};
 #pragma pack(pop)
+static_assert(sizeof(tagSVsyncInfoCurVsyncSource) == 11, "tagSVsyncInfoCurVsyncSource is 11 bytes");
+static_assert(sizeof(tagSNetportGroups) == 1057, "tagSNetportGroups is 1057 bytes");
+static_assert(sizeof(tagSNetportGroupBytes) == 34, "group entry is 34 bytes");
+
+// Support flags the back board reports.
+using tagUDlSupportFlag = uint32_t;
+
+// Capability words; the first is the maximum layer count.
+struct tagSULbSupportFlag {
+    uint32_t words[12] = {4, 128, 33554432, 16384, 16384, 250, 1, 1, 1, 1, 1, 1};
+};
 
 // Name of the device: 64 bytes of text padded with zero bytes.
 struct tagSDeviceName {
@@ -89,6 +127,22 @@ public:
     // The stored interval times 100 (way 1), times 1000 (way 2) or unscaled.
     int64_t GetVsyncSrcFrameInterval(tagECalWay way) const;
     void SetCurVsyncSource(tagSVsyncInfoCurVsyncSource source);
+    void SetGenlockInfo(tagSVsyncInfoGenlockInfo genlock);
+    void SetOutputFrameInterval(float rate);
+
+    void setUDlSupport(tagUDlSupportFlag flags);
+    uint32_t getUDlSupporttFlag() const;
+    // First word of the capability block; true when it changed.
+    bool setMaxLayerCnt(uint32_t count);
+    tagSULbSupportFlag getULbSupportFlag() const;
+
+    int EnableNetportGroup(uint8_t enable);
+    // Count 1 to 16 entries; an entry naming a group above 15 ends the visit.
+    // 1 when any group changed.
+    int SetNetportGroupName(uint16_t count, const tagSNetportGroupBytes* entries);
+    int SetNetportGroupContent(uint16_t count, const tagSNetportGroupBytes* entries);
+    int SetNetportGroupBright(uint16_t count, const tagSNetportGroupBright* entries);
+    void GetNetPortGroups(tagSNetportGroups& out) const;
 
 private:
     mutable std::mutex m_mutex;
@@ -99,4 +153,7 @@ private:
     uint8_t m_vpSupportHigh = 0;
     uint16_t m_vpBasicRealTimeChange = 0x0010;
     tagSVsyncInfo m_vsync;
+    tagUDlSupportFlag m_udlSupport = 0;
+    tagSULbSupportFlag m_ulbSupport;
+    tagSNetportGroups m_netportGroups;
 };
