@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/LogCapture.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
+#include "upgrade/CKestinFwUnpack.h"
 
 namespace {
 
@@ -295,6 +297,31 @@ TEST(BackBoard, NumbersTheOutputAndInputBoards)
     RecordBuilder input(200, 3, 17);
     apply(input);
     EXPECT_EQ(model()->getInputBoardSimulator(3, 17, 1)->getBoardSetIdx(), 2);
+}
+
+TEST(BackBoard, FirmwarePackComparesTheLengthOfEveryKind)
+{
+    auto* board = static_cast<CBackBoardSimulator*>(
+        model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    tagSFirmwarePack pack;
+    pack.chipType = 1;
+    pack.boardType = 241;
+    pack.PCBHVersion = 1;
+    SRkUpgradeProcessor target{241, 241, 0, 1, 0};
+    {
+        LogCapture capture;
+        EXPECT_FALSE(board->isValidFirmwarePack(&pack, target));  // no version record yet
+        EXPECT_EQ(capture.count("fpgaVersion is nullptr"), 1u);
+    }
+    RecordBuilder record(kBackRecordSize, 241, 241);
+    record.u16(12, 0).u8(14, 0);  // recorded length 0
+    apply(record);
+    pack.programLength = 0;
+    EXPECT_TRUE(board->isValidFirmwarePack(&pack, target));
+    pack.programLength = 4;
+    LogCapture capture;
+    EXPECT_FALSE(board->isValidFirmwarePack(&pack, target));
+    EXPECT_EQ(capture.count("CBackBoardSimulator fpgaVersion program leng :0 4"), 1u);
 }
 
 }  // namespace
