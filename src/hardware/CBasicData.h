@@ -27,7 +27,13 @@ static_assert(sizeof(tagSNetworkSetting) == 32, "tagSNetworkSetting is 32 bytes"
 
 // Current vsync source as the back board reports it; stored unchanged.
 struct tagSVsyncInfoCurVsyncSource {
-    uint8_t data[11] = {};
+    uint8_t mode = 0;        // 0 none, 1 and 2 as the back board maps them
+    uint16_t slot = 0;
+    uint8_t boardType = 0;   // 255: no present input board in that slot
+    uint8_t reserved = 0;
+    uint8_t portType = 0;
+    uint8_t portIdx = 0;
+    float frequency = 0.0f;  // Hz
 };
 
 struct tagSVsyncInfoGenlockInfo {
@@ -68,6 +74,7 @@ struct tagSNetportGroups {
     tagSNetportGroup groups[16];
 };
 static_assert(sizeof(tagSNetportGroups) == 1057, "tagSNetportGroups is 1057 bytes");
+static_assert(sizeof(tagSVsyncInfoCurVsyncSource) == 11, "tagSVsyncInfoCurVsyncSource is 11 bytes");
 
 // Entries handed to the net-port group setters.
 struct tagSNetportGroupText {

@@ -109,12 +109,6 @@ tagSFrameRoute CDeviceSimulatorHelper::getTransparentRcvRoute() const
     return m_transparentRcvRoute;
 }
 
-int CDeviceSimulatorHelper::GetOutputType() const
-{
-    const CMainBoardSimulator* main = CDeviceSimulator::getInstance()->getMainBoardSimulator(1);
-    return main != nullptr ? main->GetOutputType() : 0;
-}
-
 uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet,
                                                        uint8_t present)
 {
@@ -131,10 +125,7 @@ uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t bo
             board->SetBoardKey(board->GetSlot(), board->GetBoardType(), board->getBoardSet(), 1);
         } else {
             model->DeleteSubBoardSimulator(slot8, boardType);
-            // The back board does not read its own record yet, so a report creates none.
-            if (boardSet != EBoardSet_BackBoard) {
-                model->createSubBoardSimulator(slot8, boardType, boardSet, 1);
-            }
+            model->createSubBoardSimulator(slot8, boardType, boardSet, 1);
         }
         pluggedIn = true;
     } else {
@@ -154,12 +145,6 @@ uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t bo
         plug.outputBoardPlugIn = 1;
     }
     return plug.value();
-}
-
-tagSBoardCntAndSlot CDeviceSimulatorHelper::getBoardCntAndSlot() const
-{
-    const CBackBoardSimulator* back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
-    return back != nullptr ? back->getBoardCntAndSlot() : tagSBoardCntAndSlot{};
 }
 
 namespace {

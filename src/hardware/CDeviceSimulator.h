@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,22 @@ struct tagSFrameRoute {
 #pragma pack(pop)
 static_assert(sizeof(tagSFrameRoute) == 28, "tagSFrameRoute is 28 bytes");
 
+#pragma pack(push, 1)
+// One chassis position: board set, present flag, slot, board type.
+struct tagSEachBoardTypeAndIdx {
+    uint8_t boardSet = 0;
+    uint8_t present = 0;
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint8_t reserved = 0;
+
+    bool operator==(const tagSEachBoardTypeAndIdx& other) const = default;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagSEachBoardTypeAndIdx) == 6, "tagSEachBoardTypeAndIdx is 6 bytes");
+
+// The companion of the hardware model: device-wide state that belongs to no
+// single board, the output groups, and the queries that combine several boards.
 class CDeviceSimulatorHelper {
 public:
     CDeviceSimulatorHelper() = default;
@@ -55,10 +72,47 @@ public:
     void InitParamSentPowOnFinish(int finished) { m_initParamSentPowOn = finished != 0; }
     bool GetInitParamSentPowOnFinish() const { return m_initParamSentPowOn.load(); }
 
+    // Board queries; "present" boards only unless stated.
+    // The model's whole board list.
+    std::vector<CBaseBoard*> getBoards() const;
+    // The present boards of that set; more than expected is logged.
+    std::vector<CBaseBoard*> getBoards(tagEBoardSET boardSet) const;
+    CBaseBoard* getBoard(uint16_t slot, uint8_t boardType) const;
+    // Boards of that set a full chassis holds; 0 (logged) for an unknown set.
+    uint32_t getAssertBoardCnt(tagEBoardSET boardSet) const;
     // The present back board's board count and slot record; all zero without one.
     tagSBoardCntAndSlot getBoardCntAndSlot() const;
-    // The main board's output type; 0 without a present main board.
+    // Every chassis position: the three fixed boards, then the back board's
+    // input and output slot ranges, each filled from the board in that slot.
+    std::vector<tagSEachBoardTypeAndIdx> GetBoardsIncludeInValid() const;
+    // Distinct types of the present input (output) boards, in list order.
+    std::vector<uint8_t> getInputBoardTypes() const;
+    std::vector<uint8_t> getOutputBoardTypes() const;
+    // The first present output board of each distinct type.
+    std::vector<COutputBoardSimulator*> getOutputBoardTypesSimulators() const;
+    uint8_t getFiberCntOfFiberBoard() const;
+    uint8_t getNetportCntOfFiberPort() const;
+    uint8_t getNetportCntOfNetportBoard() const;
+    // Net ports of the device (three times), reserved, fibre ports, net ports
+    // per output board (twice), and the port count of the main board's output type.
+    std::array<uint32_t, 8> getOutputPortCntInfo() const;
+    // The main board's values; 0 without a present main board.
+    uint8_t getMaxLayerCnt() const;
     int GetOutputType() const;
+    int getRkChipTemperature() const;
+
+    // Output groups. A group index at or past the end answers false, 0 or empty.
+    void CreateOutputGroup();
+    void ClearOutputGroupVector();
+    // The group in use; null when the index names none.
+    std::shared_ptr<COutputGroup> currentOutputGroup() const;
+    bool GetLayerInfoToFpga(uint8_t group, uint8_t layer, tagSOGLayerInfoData& out) const;
+    std::vector<tagSOGLayerInfoData> GetLayerInfosToFpga(uint8_t group) const;
+    // The clip of the input a layer shows; 0 when the port is missing.
+    int GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_t layer, tagSVibVideoMultiClip& out) const;
+    // Sets the brightness of every output port named by an enabled net-port group.
+    void CalcOutputNetportBright();
+
     // Creates, re-marks or marks absent the board of a record; the plug
     // summary as one value (bytes of tagSBoardHotPlug).
     uint32_t JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet, uint8_t present);
@@ -67,6 +121,8 @@ public:
     std::vector<std::shared_ptr<COutputGroup>> m_outputGroups{std::make_shared<COutputGroup>()};
 
 private:
+    std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
+
     CBasicData m_basicData;
     CRcvCardSimulator m_rcvCardSimulator;
     CSecurityData m_securityData;

@@ -45,11 +45,11 @@ struct SCurVsyncSource {
 SCurVsyncSource curVsyncSource(const tagSVsyncInfoCurVsyncSource& record)
 {
     SCurVsyncSource source;
-    source.kind = record.data[0];
-    source.slot = static_cast<uint16_t>(record.data[1] | (record.data[2] << 8));
-    source.boardType = record.data[3];
-    source.portType = record.data[5];
-    source.portIdx = record.data[6];
+    source.kind = record.mode;
+    source.slot = record.slot;
+    source.boardType = record.boardType;
+    source.portType = record.portType;
+    source.portIdx = record.portIdx;
     return source;
 }
 

@@ -169,3 +169,71 @@ TEST(HardwareConcurrency, DeviceWideStateReadWhileWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// Back-board records change the chassis record, sensors and device-wide
+// states while readers ask for positions, counts and the group's layers,
+// and another thread moves and replaces those layers.
+TEST(HardwareConcurrency, BackBoardRecordsAndLayerMovesWhileRead)
+{
+    const auto level = spdlog::get_level();
+    spdlog::set_level(spdlog::level::err);
+    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    std::shared_ptr<COutputGroup> group = helper.currentOutputGroup();
+    ASSERT_NE(group, nullptr);
+    constexpr int kRounds = 300;
+    std::atomic<bool> done{false};
+    std::thread backWriter([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            RecordBuilder back(622, 241, 241);
+            back.u16(32, 6).u16(34, 1).u16(36, static_cast<uint16_t>(1 + round % 6)).u16(38, 2).u16(40, 7);
+            back.u16(42, 8).u16(44, static_cast<uint16_t>(round % 9)).u8(65, round & 1).u32(66, 2500000 + round);
+            back.u8(584, static_cast<uint8_t>(round)).u8(604, static_cast<uint8_t>(round));
+            tagSBoardInfo info = back.view();
+            tagSBoardHotPlug plug;
+            model()->updateSubBoardSimulator(&info, plug);
+        }
+        done = true;
+    });
+    std::thread layerWriter([&] {
+        for (int round = 0; !done; ++round) {
+            tagSOGLayerVideo video;
+            video.slot = static_cast<uint16_t>(round);
+            group->SetOGLayerVideo(static_cast<uint8_t>(round % 4), video);
+            group->MoveOGLayer(static_cast<uint8_t>(round % 3), static_cast<uint8_t>(1 + round % 4));
+            if (round % 7 == 0) {
+                group->DeleteOGLayer(255);
+            }
+        }
+    });
+    std::atomic<uint64_t> seen{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t) {
+        readers.emplace_back([&] {
+            do {
+                seen += helper.GetBoardsIncludeInValid().size();
+                seen += helper.getOutputPortCntInfo()[0] + helper.getMaxLayerCnt();
+                seen += helper.getBasicData()->GetVsyncInfo().genlock.present;
+                if (CBackBoardSimulator* back = model()->getBackBoardSimulator(1)) {
+                    seen += static_cast<uint64_t>(back->GetTemperatureEnv().valid);
+                }
+                for (const auto& layer : helper.GetLayerInfosToFpga(0)) {
+                    seen += layer.video.slot;
+                }
+                tagSOGLayerInfoData layer;
+                seen += helper.GetLayerInfoToFpga(0, 1, layer) ? 1 : 0;
+            } while (!done);
+        });
+    }
+    backWriter.join();
+    layerWriter.join();
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    spdlog::set_level(level);
+    EXPECT_LE(group->GetOGLayersInfo().size(), 4u);
+    EXPECT_GT(seen.load(), 0u);
+}
+
+}  // namespace

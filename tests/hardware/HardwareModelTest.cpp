@@ -116,8 +116,12 @@ TEST(HardwareModel, PlugDecisionsInOrder)
          [] { EXPECT_EQ(model()->getSubBoardSimulator(5, 0xFF, 0), nullptr); }},
         {"preview board", 9, 192, true, 0,
          [] { EXPECT_EQ(model()->getSubBoardSimulator(9, 192, 1)->name(), "PREVIEW_OUT_BOARD_SIMULATOR"); }},
-        {"back board record creates none yet", 241, 241, true, 0,
-         [] { EXPECT_EQ(model()->getBackBoardSimulator(0), nullptr); }},
+        {"back board record creates the back board", 241, 241, true, 0,
+         [] {
+             ASSERT_NE(model()->getBackBoardSimulator(1), nullptr);
+             EXPECT_EQ(model()->getBackBoardSimulator(1)->name(), "BACK_BOARD_SIMULATOR");
+             EXPECT_EQ(model()->getSubBoardSimulator(241, 241, 1), model()->getBackBoardSimulator(1));
+         }},
         {"an absent record for an empty slot", 11, 17, false, 0, [] {}},
     };
     for (const auto& step : steps) {

@@ -265,7 +265,7 @@ TEST_F(InitParamTest, CurrentGenlockSourceAndReferenceInput)
     for (const auto& c : cases) {
         tagSVsyncInfoCurVsyncSource record;
         const uint8_t bytes[11] = {c.kind, 0x34, 0x12, 96, 0, 35, 3, 0, 0, 0, 0};
-        std::memcpy(record.data, bytes, sizeof(bytes));
+        std::memcpy(&record, bytes, sizeof(bytes));
         basic()->SetCurVsyncSource(record);
         CMiravoBase::getInstance()->getHelper()->InitParamInfo();
         SGenlockSource got = device()->GetCurGenlockSource();

@@ -113,56 +113,6 @@ void projectName(uint8_t* at, const std::string& utf8)
     std::memcpy(at, text.data(), std::min<size_t>(text.size(), 63));
 }
 
-struct BoardPosition {
-    uint8_t boardSet = 0;
-    uint8_t present = 0;
-    uint16_t slot = 0;
-    uint8_t boardType = 0;
-};
-
-// Every chassis position: main board, front panel, back board, then the back
-// board's input and output slot ranges, each filled from the board there.
-std::vector<BoardPosition> boardPositions()
-{
-    std::vector<BoardPosition> positions = {
-        {EBoardSet_MainBoard, 0, 0xF0, 0xF0},
-        {EBoardSet_FrontBoard, 0, 0xF8, 0xF8},
-        {EBoardSet_BackBoard, 0, 0xF1, 0xF1},
-    };
-    CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    // All zero without a present back board: each range is the single slot 0.
-    tagSBoardCntAndSlot ranges = helper().getBoardCntAndSlot();
-    auto addRange = [&positions](uint16_t start, uint16_t end, uint8_t boardSet) {
-        uint32_t last = std::min<uint32_t>(end, 255);
-        for (uint32_t slot = start & 0xFF; slot <= last; ++slot) {
-            positions.push_back({boardSet, 0, static_cast<uint16_t>(slot), 0});
-        }
-    };
-    addRange(ranges.inputSlotStart, ranges.inputSlotEnd, EBoardSet_VideoInputBoard);
-    addRange(ranges.outputSlotStart, ranges.outputSlotEnd, EBoardSet_VideoOutputBoard);
-    for (CBaseBoard* board : model->getSubBoardSimulators(0)) {
-        auto position = std::find_if(positions.begin(), positions.end(),
-                                     [board](const BoardPosition& p) { return p.slot == board->GetSlot(); });
-        if (position != positions.end()) {
-            *position = {board->getBoardSet(), static_cast<uint8_t>(board->isBoardValid() ? 1 : 0), board->GetSlot(),
-                         board->GetBoardType()};
-        }
-    }
-    return positions;
-}
-
-// Distinct board types of the present input boards, in model order.
-std::vector<uint8_t> presentInputBoardTypes()
-{
-    std::vector<uint8_t> types;
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
-        if (std::find(types.begin(), types.end(), board->GetBoardType()) == types.end()) {
-            types.push_back(board->GetBoardType());
-        }
-    }
-    return types;
-}
-
 uint64_t modifyKey(const SDDateTime& t)
 {
     return static_cast<uint64_t>(t.year) * 10000000000ULL + static_cast<uint64_t>(t.month) * 100000000ULL +
@@ -304,7 +254,7 @@ uint32_t CArmToFrontFrame0001::answer66(uint8_t* at)
     at[32] = vsync.mode;
     put32(at + 37, static_cast<uint32_t>(basic->GetVsyncSrcFrameInterval(ECalWay_100)));
     std::memcpy(at + 45, &vsync.source, sizeof(vsync.source));
-    std::memcpy(at + 51, vsync.curSource.data, 7);
+    std::memcpy(at + 51, &vsync.curSource, 7);
     return kLength;
 }
 
@@ -441,7 +391,7 @@ uint32_t CArmToFrontFrame0001::answer3f(uint8_t* at)
 uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
 {
     constexpr uint32_t kRecord = 6;
-    std::vector<BoardPosition> positions = boardPositions();
+    std::vector<tagSEachBoardTypeAndIdx> positions = helper().GetBoardsIncludeInValid();
     uint32_t count = static_cast<uint32_t>(positions.size());
     uint32_t length = kBlockHeader + count * kRecord;
     put32(at + 8, kRecord);
@@ -464,7 +414,7 @@ uint32_t CArmToFrontFrame0001::answer62(uint8_t* at)
 uint32_t CArmToFrontFrame0001::answer63(uint8_t* at)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    std::vector<uint8_t> types = presentInputBoardTypes();
+    std::vector<uint8_t> types = helper().getInputBoardTypes();
     uint32_t room = roomFrom(at);
     uint32_t length = kBlockHeader;
     for (uint8_t type : types) {

@@ -265,9 +265,11 @@ TEST_F(FrontPanelStatus, BasicDataBlocks)
     source.portIdx = 1;
     basic->SetVsyncSource(source);
     tagSVsyncInfoCurVsyncSource cur;
+    uint8_t curBytes[11];
     for (int i = 0; i < 11; ++i) {
-        cur.data[i] = static_cast<uint8_t>(0xC0 + i);
+        curBytes[i] = static_cast<uint8_t>(0xC0 + i);
     }
+    std::memcpy(&cur, curBytes, sizeof(cur));
     basic->SetCurVsyncSource(cur);
 
     std::vector<uint8_t> f = buildFrame();

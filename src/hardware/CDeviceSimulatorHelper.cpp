@@ -1,0 +1,253 @@
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "hardware/CDeviceSimulator.h"
+
+namespace {
+CDeviceSimulator* model()
+{
+    return CDeviceSimulator::getInstance();
+}
+
+// Distinct board types of the boards, in list order of their first board.
+template <typename Board>
+std::vector<uint8_t> distinctTypes(const std::vector<Board*>& boards)
+{
+    std::vector<uint8_t> types;
+    for (const Board* board : boards) {
+        if (std::find(types.begin(), types.end(), board->GetBoardType()) == types.end()) {
+            types.push_back(board->GetBoardType());
+        }
+    }
+    return types;
+}
+
+// The first present output board with (or without) next-level ports.
+COutputBoardSimulator* firstOutputBoard(bool withNextLevel)
+{
+    for (COutputBoardSimulator* board : model()->getOutputBoardSimulators(1)) {
+        if (board->isWithNextLevelPort() == withNextLevel) {
+            return board;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+std::vector<CBaseBoard*> CDeviceSimulatorHelper::getBoards() const
+{
+    return model()->getSubBoardSimulators(0);
+}
+
+std::vector<CBaseBoard*> CDeviceSimulatorHelper::getBoards(tagEBoardSET boardSet) const
+{
+    std::vector<CBaseBoard*> boards;
+    for (CBaseBoard* board : model()->getSubBoardSimulators(1)) {
+        if (board->getBoardSet() == boardSet) {
+            boards.push_back(board);
+        }
+    }
+    if (boards.size() > getAssertBoardCnt(boardSet)) {
+        spdlog::error("实际板卡数量与预设板卡数量不符{}", boards.size());
+    }
+    return boards;
+}
+
+CBaseBoard* CDeviceSimulatorHelper::getBoard(uint16_t slot, uint8_t boardType) const
+{
+    return model()->getSubBoardSimulator(slot, boardType, 1);
+}
+
+uint32_t CDeviceSimulatorHelper::getAssertBoardCnt(tagEBoardSET boardSet) const
+{
+    switch (boardSet) {
+    case EBoardSet_MainBoard:
+    case EBoardSet_BackBoard:
+    case EBoardSet_FrontBoard:
+    case EBoardSet_PreviewOutBoard:
+        return 1;
+    case EBoardSet_VideoInputBoard:
+        return 6;
+    case EBoardSet_VideoOutputBoard:
+        return 2;
+    default:
+        spdlog::warn("Assert Board Count: {}", 0);
+        return 0;
+    }
+}
+
+tagSBoardCntAndSlot CDeviceSimulatorHelper::getBoardCntAndSlot() const
+{
+    const CBackBoardSimulator* back = model()->getBackBoardSimulator(1);
+    return back != nullptr ? back->getBoardCntAndSlot() : tagSBoardCntAndSlot{};
+}
+
+std::vector<tagSEachBoardTypeAndIdx> CDeviceSimulatorHelper::GetBoardsIncludeInValid() const
+{
+    std::vector<tagSEachBoardTypeAndIdx> positions = {
+        {EBoardSet_MainBoard, 0, 240, 240, 0},
+        {EBoardSet_FrontBoard, 0, 248, 248, 0},
+        {EBoardSet_BackBoard, 0, 241, 241, 0},
+    };
+    const tagSBoardCntAndSlot ranges = getBoardCntAndSlot();
+    auto addRange = [&positions](uint16_t start, uint16_t end, tagEBoardSET boardSet) {
+        const uint32_t last = std::min<uint32_t>(end, 255);
+        for (uint32_t slot = start & 0xFF; slot <= last; ++slot) {
+            positions.push_back({static_cast<uint8_t>(boardSet), 0, static_cast<uint16_t>(slot), 0, 0});
+        }
+    };
+    addRange(ranges.inputSlotStart, ranges.inputSlotEnd, EBoardSet_VideoInputBoard);
+    addRange(ranges.outputSlotStart, ranges.outputSlotEnd, EBoardSet_VideoOutputBoard);
+    for (const CBaseBoard* board : getBoards()) {
+        auto position = std::find_if(positions.begin(), positions.end(), [board](const tagSEachBoardTypeAndIdx& p) {
+            return p.slot == board->GetSlot();
+        });
+        if (position != positions.end()) {
+            *position = {static_cast<uint8_t>(board->getBoardSet()), static_cast<uint8_t>(board->isBoardValid() ? 1 : 0),
+                         board->GetSlot(), board->GetBoardType(), 0};
+        }
+    }
+    return positions;
+}
+
+std::vector<uint8_t> CDeviceSimulatorHelper::getInputBoardTypes() const
+{
+    return distinctTypes(model()->getInputBoardSimulators(1));
+}
+
+std::vector<uint8_t> CDeviceSimulatorHelper::getOutputBoardTypes() const
+{
+    return distinctTypes(model()->getOutputBoardSimulators(1));
+}
+
+std::vector<COutputBoardSimulator*> CDeviceSimulatorHelper::getOutputBoardTypesSimulators() const
+{
+    std::vector<COutputBoardSimulator*> firsts;
+    for (COutputBoardSimulator* board : model()->getOutputBoardSimulators(1)) {
+        const bool seen = std::any_of(firsts.begin(), firsts.end(), [board](const COutputBoardSimulator* b) {
+            return b->GetBoardType() == board->GetBoardType();
+        });
+        if (!seen) {
+            firsts.push_back(board);
+        }
+    }
+    return firsts;
+}
+
+uint8_t CDeviceSimulatorHelper::getFiberCntOfFiberBoard() const
+{
+    const COutputBoardSimulator* board = firstOutputBoard(true);
+    return board != nullptr ? board->getFiberCntOfFiberBoard() : 0;
+}
+
+uint8_t CDeviceSimulatorHelper::getNetportCntOfFiberPort() const
+{
+    const COutputBoardSimulator* board = firstOutputBoard(true);
+    return board != nullptr ? board->getNetportCntOfFiberPort() : 0;
+}
+
+uint8_t CDeviceSimulatorHelper::getNetportCntOfNetportBoard() const
+{
+    const COutputBoardSimulator* board = firstOutputBoard(false);
+    return board != nullptr ? board->getNetportCntOfNetportBoard() : 0;
+}
+
+std::array<uint32_t, 8> CDeviceSimulatorHelper::getOutputPortCntInfo() const
+{
+    const uint32_t b = getBoardCntAndSlot().outputBoardCnt;
+    const uint32_t f = getFiberCntOfFiberBoard();
+    const uint32_t n = getNetportCntOfFiberPort();
+    const uint32_t p = getNetportCntOfNetportBoard();
+    const uint32_t perBoard = f > 0 ? f * n : p;
+    const uint32_t device = b * perBoard;
+    const uint32_t typed = (GetOutputType() & 0x01) != 0 ? b * 4 : device;
+    return {device, device, device, 0, f > 0 ? b * f : 0, perBoard, perBoard, typed};
+}
+
+uint8_t CDeviceSimulatorHelper::getMaxLayerCnt() const
+{
+    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    return main != nullptr ? main->getMaxLayerCnt() : 0;
+}
+
+int CDeviceSimulatorHelper::GetOutputType() const
+{
+    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    return main != nullptr ? main->GetOutputType() : 0;
+}
+
+int CDeviceSimulatorHelper::getRkChipTemperature() const
+{
+    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    return main != nullptr ? main->GetRkChipTemperature() : 0;
+}
+
+void CDeviceSimulatorHelper::CreateOutputGroup()
+{
+    m_outputGroups.push_back(std::make_shared<COutputGroup>(0));
+}
+
+void CDeviceSimulatorHelper::ClearOutputGroupVector()
+{
+    m_outputGroups.clear();
+}
+
+std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::outputGroup(uint8_t group) const
+{
+    return group < m_outputGroups.size() ? m_outputGroups[group] : nullptr;
+}
+
+std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::currentOutputGroup() const
+{
+    return outputGroup(m_curOutputGroupIdx);
+}
+
+bool CDeviceSimulatorHelper::GetLayerInfoToFpga(uint8_t group, uint8_t layer, tagSOGLayerInfoData& out) const
+{
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    return og != nullptr && og->GetOGLayerInfo(layer, out) != 0;
+}
+
+std::vector<tagSOGLayerInfoData> CDeviceSimulatorHelper::GetLayerInfosToFpga(uint8_t group) const
+{
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    return og != nullptr ? og->GetOGLayersInfo() : std::vector<tagSOGLayerInfoData>{};
+}
+
+int CDeviceSimulatorHelper::GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_t layer,
+                                                           tagSVibVideoMultiClip& out) const
+{
+    tagSOGLayerInfoData record;
+    if (!GetLayerInfoToFpga(group, layer, record)) {
+        return 0;
+    }
+    CInputPortSimulator* port =
+        model()->getInputPortSimulator(record.video.slot, record.video.boardType, record.video.videoIdx, 1);
+    if (port == nullptr || port->getVideoSource() == nullptr) {
+        return 0;
+    }
+    return port->getVideoSource()->GetVideoMultiClipAutoScaleByClipId(record.video.clipId, out);
+}
+
+void CDeviceSimulatorHelper::CalcOutputNetportBright()
+{
+    tagSNetportGroups groups;
+    m_basicData.GetNetPortGroups(groups);
+    if (groups.enable == 0) {
+        return;
+    }
+    CDeviceSimulator* hardware = model();
+    for (const tagSNetportGroup& group : groups.groups) {
+        for (uint32_t b = 0; b < sizeof(group.content); ++b) {
+            for (uint32_t k = 0; k < 8; ++k) {
+                if (((group.content[b] >> k) & 0x01) == 0) {
+                    continue;
+                }
+                if (COutputPortSimulator* port = hardware->getOutputPortSimulator(static_cast<uint8_t>(8 * b + k), 1)) {
+                    port->SetBright(group.brightness);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/frameWrapper.h"
+#include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/fpga/FpgaToArmFrame0a.h"
+#include "hardware/CDeviceSimulator.h"
+
+namespace {
+
+std::shared_ptr<_stFrameWrapper> seedReport(const std::string& name)
+{
+    std::ifstream in(std::string(BEXON_SOURCE_DIR) + "/tests/fuzz/corpus_0a/" + name, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto packet = std::make_shared<_stFrameWrapper>();
+    packet->channelType = FrameChannelType_FTA_SPI;
+    packet->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return packet;
+}
+
+// The seed report of a whole chassis: the walk creates the back board first,
+// so the output boards after it number their ports from its slot record.
+TEST(BoardInfoWalk, ReportWithABackBoardNumbersThePorts)
+{
+    auto packet = seedReport("back_board_chassis");
+    ASSERT_TRUE(CFpgaToArmFrame0a::isFrameValid(packet));
+    tagSBoardHotPlug plug;
+    CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    ASSERT_NE(model->getBackBoardSimulator(1), nullptr);
+    EXPECT_EQ((tagSBoardCntAndSlot{6, 2, 1, 6, 7, 8}), model->getBackBoardSimulator(1)->getBoardCntAndSlot());
+    COutputBoardSimulator* second = model->getOutputBoardSimulator(8, 135, 1);
+    ASSERT_NE(second, nullptr);
+    std::vector<uint8_t> fibres;
+    for (const auto* port : second->getOutputPortSimulators()) {
+        fibres.push_back(port->GetPortIdx());
+    }
+    EXPECT_EQ(fibres, (std::vector<uint8_t>{2, 3, 6, 7}));
+    EXPECT_EQ(CDeviceSimulator::m_helper.getOutputPortCntInfo()[4], 8u);
+    EXPECT_EQ(CDeviceSimulator::m_helper.GetBoardsIncludeInValid().size(), 11u);
+    EXPECT_EQ(+CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock.present, 1);
+}
+
+}  // namespace
