@@ -34,12 +34,12 @@ struct SHarness {
         helper->getDeviceBase()->SetOutputPortInfos({port});
         push.SetExit();
         helper->SetPushThread(&push);
-        std::atexit([] {
-            SHarness& h = instance();
-            h.helper->SetPushThread(nullptr);
-            std::error_code ec;
-            std::filesystem::remove_all(h.home, ec);
-        });
+    }
+    ~SHarness()
+    {
+        helper->SetPushThread(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
     }
     static SHarness& instance()
     {

@@ -382,3 +382,39 @@ TEST_F(ReceiverIntakeTest, RecordFieldsFromTheReply)
     EXPECT_TRUE(r.fan_infos.at(0).valid);
     EXPECT_EQ(r.fan_infos.at(0).speed, 1200);
 }
+
+TEST_F(ReceiverIntakeTest, ThresholdsAgainstTheStoredCard)
+{
+    // The reply reads 30.0 degrees, 40.0 percent, work time 1000; the
+    // stored card differs by exactly the amounts below.
+    struct Case {
+        const char* name;
+        double temperature;
+        double humidity;
+        int32_t workTime;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"0.3 degrees", 29.7, 40.0, 1000, true},
+        {"0.2 degrees", 29.8, 40.0, 1000, false},
+        {"humidity 2.0", 30.0, 38.0, 1000, true},
+        {"humidity 1.5", 30.0, 38.5, 1000, false},
+        {"work time 30000 less", 30.0, 40.0, 1000 - 30000, true},
+        {"work time 29999 less", 30.0, 40.0, 1000 - 29999, false},
+    };
+    SCard a;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, SReceiverStatus> none;
+        device->SetPortReceiversInfo(kMask, none);
+        readBack({a});
+        auto cards = stored();
+        cards[0].temperature = c.temperature;
+        cards[0].humidity = c.humidity;
+        cards[0].work_time = c.workTime;
+        device->SetPortReceiversInfo(kMask, cards);
+        const auto frames = readBack({a});
+        EXPECT_EQ(ids(frames), c.changed ? std::vector<uint32_t>{0x010506} : std::vector<uint32_t>{});
+        EXPECT_DOUBLE_EQ(stored()[0].temperature, c.changed ? 30.0 : c.temperature);
+    }
+}
