@@ -9,6 +9,10 @@ public:
     static std::string GbkToUtf8(const std::string& text);
     // text must not be null.
     static std::string Utf8ToGbk(const char* text);
+    // Valid UTF-8 unchanged; every invalid byte sequence (stray or
+    // truncated bytes, overlong forms, surrogates, values past U+10FFFF)
+    // becomes U+FFFD, one per maximal invalid subpart.
+    static std::string MendUtf8(const std::string& text);
     // Puts a backslash before every space.
     static std::string ReplaceFileNameSpace(std::string text);
 };

@@ -174,6 +174,22 @@ uint32_t SReceiverStatus::GetCabinetParamId() const
     return MakeCabinetParamId(manufacture_id, product_family, product);
 }
 
+void SReceiverStatus::CopyRcvBasicInfo(const SReceiverStatus& source)
+{
+    if (this == &source)
+        return;
+    std::map<int32_t, SDModuleInfo> modules = std::move(module_infos);
+    const int32_t rows = module_rows;
+    const int32_t cols = module_cols;
+    SRcvUpgradeStatus upgrade = upgrade_status;
+    *this = source;
+    module_infos = std::move(modules);
+    module_rows = rows;
+    module_cols = cols;
+    upgrade.crc_check = source.upgrade_status.crc_check;
+    upgrade_status = upgrade;
+}
+
 bool SReceiverStatus::CompareWithoutPrecision(const SReceiverStatus& o) const
 {
     if (!(mask == o.mask && rcv_index == o.rcv_index && rcv_type == o.rcv_type &&

@@ -226,6 +226,9 @@ struct SReceiverStatus {
     uint32_t GetCabinetParamId() const;
     // Equal in everything but the measured values.
     bool CompareWithoutPrecision(const SReceiverStatus& other) const;
+    // Takes every field of source except the module map, the module rows
+    // and columns and the upgrade status, of which only the CRC flag.
+    void CopyRcvBasicInfo(const SReceiverStatus& source);
 };
 
 // (manufacturer << 16) | ((family << 8) & 0xFFFF) | (product & 0xFF)

@@ -9,6 +9,8 @@
 
 #include "core/ValueTypes.h"
 #include "device/CInputSignal.h"
+#include "device/COutputPort.h"
+#include "miravo/MiravoTypes.h"
 
 class CAbstractProjectBak;
 class CDeviceBase;
@@ -17,6 +19,8 @@ class CMiravoAuxiliary;
 class CmiravoOptLog;
 class CTrans2Miravo;
 class CMiravoTrans;
+class CActivePushToHostThread;
+struct SPushToHostFrame;
 
 namespace Nmiravo {
 // The three parts of a cabinet's parameter id.
@@ -25,7 +29,59 @@ struct SRcvCabinetInfoParam {
     uint16_t productFamily = 0;
     uint16_t quendaTVSID = 0;
 };
+
+// One basic-information reply of a receiving card, decoded.
+struct SRcvCardInfo {
+    uint8_t cardType = 0;
+    uint8_t fpgaMain = 0;
+    uint8_t fpgaSub = 0;
+    bool temperatureValid = false;
+    float temperature = 0.0f;  // degrees Celsius
+    bool humidityValid = false;
+    float humidity = 0.0f;  // percent
+    uint32_t frameSum = 0;
+    uint32_t errorFrames = 0;
+    uint32_t workTime = 0;
+    bool supportPemraBit = false;
+    int32_t calibrationType = 0;
+    uint16_t receiverIndex = 0;
+    float voltages[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // volts
+    uint8_t armMain = 0;
+    uint8_t armSub = 0;
+    bool support22a = false;
+    bool supportBrightCali = false;
+    bool supportColorCali = false;
+    bool powerNormal[5] = {false, false, false, false, false};
+    bool crcCheck = false;
+    bool fanValid[2] = {false, false};
+    uint16_t fanSpeed[2] = {0, 0};
+    std::string serialNumber;
+    uint16_t manufacturerID = 0;
+    uint16_t productFamily = 0;
+    uint16_t quendaTVSID = 0;
+    uint16_t maxBrightness = 0;
+    bool beacon = false;
+    int32_t testModuleType = 0;
+    SDColorGamutInfo originGamut;
+    SDColorGamutInfo afterGamut;
+};
 }  // namespace Nmiravo
+
+// One module's gamut block of a module reply and whether its CRC matched.
+struct SModuleColorGamutInfo {
+    bool bCrcValid = false;
+    float values[12] = {};
+};
+
+// One module's cabinet block: CRC match, the three identifiers and bytes
+// 6..13 of the block.
+struct SModuleCabinetInfo {
+    bool bCrcValid = false;
+    uint16_t manufacturerID = 0;
+    uint16_t productFamily = 0;
+    uint16_t quendaTVSID = 0;
+    uint8_t extra[8] = {};
+};
 
 // Operations of the desktop application's requests on the device model.
 class CMiravoHelper {
@@ -75,7 +131,56 @@ public:
     void getCabinetInfo(unsigned short netportIdx, unsigned short rcvIdx, Nmiravo::SRcvCabinetInfoParam& info,
                         unsigned short& brightness);
 
+    // Receiving-card replies (each reply is read only within its length; a
+    // reply shorter than its layout is skipped with a log line).
+    // Decodes one basic-information reply; false when it is too short.
+    bool InitRcvBuf08Ex(const SRcvBuffer& reply, Nmiravo::SRcvCardInfo& info) const;
+    // Copies one 48-byte gamut block or 32-byte cabinet block and checks it
+    // against its stored CRC.
+    static void InitModuleOriginGamutInfoBuf08Ex(const unsigned char* block, SModuleColorGamutInfo& info,
+                                                 const unsigned char* crc);
+    static void InitModuleCabintInfoBuf08Ex(const unsigned char* block, SModuleCabinetInfo& info,
+                                            const unsigned char* crc);
+    void SetRcvModuleColorGamutInfoOriginal0t15(const std::vector<SRcvBuffer>& replies);
+    void SetRcvModuleColorGamutInfoAfter0t15(const std::vector<SRcvBuffer>& replies);
+    void SetRcvModuleCabinetTypeInfo0t15(const std::vector<SRcvBuffer>& replies);
+    void SetRcvModuleColorGamutInfoOriginal16t31(const std::vector<SRcvBuffer>& replies);
+    void SetRcvModuleColorGamutInfoAfter16t31(const std::vector<SRcvBuffer>& replies);
+    void SetRcvModuleCabinetTypeInfo16t31(const std::vector<SRcvBuffer>& replies);
+    bool ReceiverBasicInfoValidity(const std::vector<SRcvBuffer>& replies) const;
+    bool RcvModuleColorGamutInfoOriginal0t15Validity(const std::vector<SRcvBuffer>& replies) const;
+    bool RcvModuleColorGamutInfoAfter0t15Validity(const std::vector<SRcvBuffer>& replies) const;
+    bool RcvModuleCabinetTypeInfo0t15Validity(const std::vector<SRcvBuffer>& replies) const;
+
+    // Receiver update of one output port: Begin, the replies, Finished.
+    void SetRcvUpdateBegin(int portNumber);
+    void SetReceiverBasicInfos(const std::vector<SRcvBuffer>& replies, bool keepModules);
+    void SetReceiverUpgradeStatus(const std::vector<SRcvBuffer>& replies);
+    void SetRcvUpdateFinished();
+
+    // Output-port connection intake.
+    void SetPortConnectBegin();
+    void SetPortConnect(const SOutputMask& mask, const bool& connected);
+    void SetFiberConnect(const SOutputMask& mask, const bool& connected);
+    void SetPortConnectFinished();
+
+    // Input-signal intake.
+    void SetSignalUpdateBegin();
+    void AddCnntSignalStatus(const SSignalMask& mask, const SCnntSignalStatus& status);
+    void AddDisCnntSignal(const SSignalMask& mask);
+    void SetSignalUpdateFinished();
+
+    // Where the intake's notifications go: the service's push thread unless
+    // another thread is named here (null: the service's again).
+    void SetPushThread(CActivePushToHostThread* thread) { m_pushThread = thread; }
+
 private:
+    void pushToHost(const SPushToHostFrame& frame);
+    // The module readers: which reply, which half of the module slots.
+    enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };
+    void setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule);
+    bool moduleGamutValidity(const std::vector<SRcvBuffer>& replies) const;
+
     std::unique_ptr<CmiravoOptLog> m_optLog;
     std::unique_ptr<CMiravoAuxiliary> m_auxiliary;
     CDeviceBase* m_pDeviceBase = nullptr;
@@ -91,6 +196,7 @@ private:
     std::map<SOutputMask, bool> m_tmpFiberConnects;
     std::map<SSignalMask, SCnntSignalStatus> m_tmpCnntSignals;
     std::vector<SSignalMask> m_tmpDisCnntSignals;
+    CActivePushToHostThread* m_pushThread = nullptr;
 
     std::string m_className = "CMiravoHelper";
     bool m_bInit = false;

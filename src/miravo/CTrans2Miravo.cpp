@@ -246,6 +246,15 @@ uint32_t CTrans2Miravo::TransSFPSelected(const uint8_t& selected)
     return selected <= 1 ? selected + 1U : 0U;
 }
 
+int CTrans2Miravo::TransRcvTestMode(const EFpgaRcvCardTestMode& mode)
+{
+    static constexpr int kTypes[] = {2, 3, 4, 5, 6, 9, 10, 11, 12, 22, 7, 8, 15, 16, 17, 18, 19, 20, 21, 13, 14};
+    if (mode < 0 || mode >= static_cast<int>(sizeof(kTypes) / sizeof(kTypes[0]))) {
+        return 0;
+    }
+    return kTypes[mode];
+}
+
 int CTrans2Miravo::TransSignalType(uint8_t portType)
 {
     switch (portType) {

@@ -17,3 +17,10 @@ struct SReturn {
     int32_t res_addtion_3 = 0;
     int32_t res_addtion_4 = 0;
 };
+
+// One receiving-card reply as the collector hands it on: the bytes after
+// the card's reply-type byte and how many of them there are.
+struct SRcvBuffer {
+    const unsigned char* pBuffer = nullptr;
+    int iLength = 0;
+};

@@ -1,34 +1,607 @@
 #include "miravo/miravoToHost.h"
 
+#include <cmath>
+#include <limits>
+
+#include "core/CharConvert.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
-// The notification with the message's bytes; a message that serialises to
-// nothing travels as one zero byte.
-SPushToHostFrame frameOf(uint32_t id, const google::protobuf::Message& message)
+
+using namespace ResponseFrame;
+
+int32_t saturate(double product)
+{
+    if (std::isnan(product)) {
+        return 0;
+    }
+    if (product >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (product <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(product);
+}
+
+// Serializes the message into a zeroed buffer of at least one byte.
+SPushToHostFrame finish(uint32_t id, google::protobuf::Message& message)
 {
     SPushToHostFrame frame;
     frame.id = id;
-    const std::string bytes = message.SerializeAsString();
-    frame.data.assign(bytes.begin(), bytes.end());
-    if (frame.data.empty()) {
-        frame.data.push_back(0);
+    const size_t size = message.ByteSizeLong();
+    frame.data.assign(size == 0 ? 1 : size, 0);
+    if (size != 0) {
+        message.SerializeToArray(frame.data.data(), static_cast<int>(size));
     }
+    message.Clear();
     return frame;
 }
-} // namespace
 
-SPushToHostFrame miravoToHost::getPrcConnectInfo(const bool& connected)
+std::string text(const std::string& value) { return CCharConvert::MendUtf8(value); }
+
+void addBytes(google::protobuf::RepeatedPtrField<std::string>* field, const char* data, int length)
 {
-    ResponseFrame::CPrcExistOtherSoftwareConnect message;
-    message.set_is_other_software_connect(connected);
+    std::string* element = field->Add();
+    if (data != nullptr && length > 0) {
+        element->assign(data, static_cast<size_t>(length));
+    }
+}
+
+int32_t ipv4(uint32_t address) { return static_cast<int32_t>(address); }
+
+void fillGamut(SColorGamutInfo* out, const SDColorGamutInfo& g)
+{
+    constexpr float k = 100000.0f;
+    out->set_rb(miravoToHost::scaleFloatToInt32(g.rb, k));
+    out->set_rx(miravoToHost::scaleFloatToInt32(g.rx, k));
+    out->set_ry(miravoToHost::scaleFloatToInt32(g.ry, k));
+    out->set_gb(miravoToHost::scaleFloatToInt32(g.gb, k));
+    out->set_gx(miravoToHost::scaleFloatToInt32(g.gx, k));
+    out->set_gy(miravoToHost::scaleFloatToInt32(g.gy, k));
+    out->set_bb(miravoToHost::scaleFloatToInt32(g.bb, k));
+    out->set_bx(miravoToHost::scaleFloatToInt32(g.bx, k));
+    out->set_by(miravoToHost::scaleFloatToInt32(g.by, k));
+    out->set_wb(miravoToHost::scaleFloatToInt32(g.wb, k));
+    out->set_wx(miravoToHost::scaleFloatToInt32(g.wx, k));
+    out->set_wy(miravoToHost::scaleFloatToInt32(g.wy, k));
+}
+
+template <typename PortMask>
+void fillPortMask(PortMask* out, const SOutputMask& mask)
+{
+    out->set_slot_number(mask.slot_number);
+    out->set_board_type(mask.board_type);
+    out->set_same_board_index(mask.port_index);
+    out->set_global_port_index(mask.global_port_index);
+}
+
+template <typename SignalMessage>
+void fillSignalMask(SignalMessage& out, const SSignalMask& mask)
+{
+    out.set_slot_number(mask.slotNum);
+    out.set_board_type(mask.boardType);
+    out.set_same_board_index(mask.sameBoardIndex);
+    out.set_signal_index(mask.sourceIndex);
+    out.set_signal_type(mask.eSignalType);
+}
+
+void fillSfp(SSFPInfo* out, const SSFPStatus& sfp)
+{
+    out->set_is_connected(sfp.bConnected);
+    out->set_has_video(sfp.bHasVideo);
+    out->set_has_audio(sfp.bHasAudio);
+    out->set_video_ip(sfp.iVideoAddress);
+    out->set_video_port(sfp.iVideoPort);
+}
+
+// CInputSourceAdd and CInputSourceChange carry the same fields.
+template <typename SourceMessage>
+void fillInputSource(SourceMessage& out, const SInputSignal& signal)
+{
+    fillSignalMask(out, signal.mask);
+    const SCnntSignalStatus& s = signal.status;
+    const SHDRStatus& hdr = s.hdrStatus;
+    out.set_is_connected(true);
+    out.set_interface_type(s.iInterfaceType);
+    out.set_resolution_width(s.iWidth);
+    out.set_resolution_height(s.iHeight);
+    out.set_resolution_framerate(miravoToHost::scaleToInt32(s.dFrameRate, 1000.0));
+    out.set_sampling(s.iSampling);
+    out.set_colordepth(s.iColorDepth);
+    out.set_hdr_format(hdr.eHDRFormat);
+    out.set_hdr_color_space(hdr.eHDRColorSpace);
+    out.set_hdr_min_dml(miravoToHost::scaleToInt32(hdr.dMinMasteringLuminance, 10000.0));
+    out.set_hdr_max_dml(hdr.iMaxMasteringLuminance);
+    out.set_hdr_max_cll(hdr.iMaxCLL);
+    out.set_hdr_max_fall(hdr.iMaxFALL);
+    out.set_red_target_x(miravoToHost::scaleToInt32(hdr.redX, 10000.0));
+    out.set_red_target_y(miravoToHost::scaleToInt32(hdr.redY, 10000.0));
+    out.set_green_target_x(miravoToHost::scaleToInt32(hdr.greenX, 10000.0));
+    out.set_green_target_y(miravoToHost::scaleToInt32(hdr.greenY, 10000.0));
+    out.set_blue_target_x(miravoToHost::scaleToInt32(hdr.blueX, 10000.0));
+    out.set_blue_target_y(miravoToHost::scaleToInt32(hdr.blueY, 10000.0));
+    out.set_white_target_x(miravoToHost::scaleToInt32(hdr.whiteX, 10000.0));
+    out.set_white_target_y(miravoToHost::scaleToInt32(hdr.whiteY, 10000.0));
+    out.set_is_interval(s.bInterlaced);
+    const ::SST2110Status& st = s.st2110Status;
+    ResponseFrame::SST2110Status* status = out.mutable_st2110_status();
+    status->set_cur_sfp(st.iCurrentSFP);
+    status->set_is_rj45_connect(st.bRJ45Connected);
+    status->set_network_protocal(st.iNetworkProtocol);
+    fillSfp(status->mutable_sfp1_info(), st.sfp[0]);
+    fillSfp(status->mutable_sfp2_info(), st.sfp[1]);
+    status->set_is_ptp_online(st.bPTPOnline);
+    status->set_is_ptp_sync(st.bPTPSync);
+    status->set_sync_year(st.syncTime.year);
+    status->set_sync_month(st.syncTime.month);
+    status->set_sync_day(st.syncTime.day);
+    status->set_sync_hour(st.syncTime.hour);
+    status->set_sync_minute(st.syncTime.minute);
+    status->set_sync_second(st.syncTime.second);
+}
+
+void fillModule(SModuleInfo* out, const SDModuleInfo& m)
+{
+    out->set_jxindex(m.jx_index);
+    out->set_inindex(m.in_index);
+    out->add_id(m.module_id);
+    out->set_valid(m.valid);
+    out->set_offset_x(m.offset_x);
+    out->set_offset_y(m.offset_y);
+    out->set_width(m.width);
+    out->set_height(m.height);
+    SModuleGain* gain = out->mutable_gain();
+    gain->set_rgain(m.red_gain);
+    gain->set_ggain(m.green_gain);
+    gain->set_bgain(m.blue_gain);
+    gain->set_globalgain(m.global_gain);
+    fillGamut(out->mutable_origin(), m.origin_gamut);
+    fillGamut(out->mutable_after(), m.after_gamut);
+    out->set_manufacturerid(m.manufacture_id);
+    out->set_productfamily(m.product_family);
+    out->set_quendatvsid(m.quendaTVSID);
+}
+
+void fillReceiver(SSingleReceiverInfo* out, const SReceiverStatus& r)
+{
+    fillPortMask(out->mutable_from_port(), r.mask);
+    out->set_string_index(r.rcv_index);
+    out->set_rcv_type(r.rcv_type);
+    out->add_serial_number(r.serial_number);
+    out->add_cabinet_type(r.cabinet_type);
+    out->set_arm_version_main(r.arm_main_version);
+    out->set_arm_version_sub(r.arm_sub_version);
+    out->set_fpga_version_main(r.fpga_main_version);
+    out->set_fpga_version_sub(r.fpga_sub_version);
+    out->set_is_temperature_valid(r.temperature_valid);
+    out->set_temperature(miravoToHost::scaleToInt32(r.temperature, 10.0));
+    out->set_is_humidity_valid(r.humidity_valid);
+    out->set_humidity(miravoToHost::scaleToInt32(r.humidity, 10.0));
+    out->set_frame_sum(r.frame_sum);
+    out->set_error_frame_count(r.error_frame_count);
+    out->set_work_time(static_cast<int64_t>(static_cast<uint32_t>(r.work_time)));
+    out->set_calibration_type(r.calibration_type);
+    out->set_test_module_type(r.test_module_type);
+    out->set_osd_enable(r.osd_enable);
+    out->set_large_font_enable(r.osd_large_font);
+    out->set_manufacture_id(r.manufacture_id);
+    out->set_product_family(r.product_family);
+    out->set_quenda_tv_sid(r.quenda_tv_sid);
+    out->set_max_brightness(r.max_brightness);
+    out->set_module_row(r.module_rows);
+    out->set_module_col(r.module_cols);
+    for (const auto& [key, module] : r.module_infos) {
+        fillModule(out->add_module_infos(), module);
+    }
+    for (const auto& [key, v] : r.voltage_infos) {
+        SVoltageInfo* voltage = out->add_voltage_infos();
+        voltage->set_type(v.type);
+        voltage->set_index(v.index);
+        voltage->set_is_valid(v.valid);
+        voltage->set_voltage(miravoToHost::scaleToInt32(v.voltage, 100.0));
+    }
+    for (const auto& [key, p] : r.power_infos) {
+        SPowerInfo* power = out->add_power_infos();
+        power->set_type(p.type);
+        power->set_index(p.index);
+        power->set_is_valid(p.valid);
+        power->set_is_normal(p.normal);
+    }
+    for (const auto& [key, f] : r.fan_infos) {
+        SFanInfo* fan = out->add_fan_infos();
+        fan->set_type(f.type);
+        fan->set_index(f.index);
+        fan->set_is_valid(f.valid);
+        fan->set_fan_speed(f.speed);
+    }
+    out->set_beacon_enable(r.beacon);
+    out->set_adv_seam_enable(r.seam_enable);
+    out->set_support_bright_cali(r.support_brightness_calib);
+    out->set_support_color_cali(r.support_color_calib);
+    const SRcvUpgradeStatus& u = r.upgrade_status;
+    SRcvUpgradeProgress* upgrade = out->mutable_upgrade_infos();
+    upgrade->set_cur_status(u.cur_status);
+    upgrade->set_crc_check(u.crc_check);
+    upgrade->set_op_flash_type(u.op_flash_type);
+    upgrade->set_op_flash_frame(u.op_flash_frame);
+    upgrade->set_b_support_sdram(u.b_support_sdram);
+    upgrade->set_b_has_golden_backup(u.b_has_golden_backup);
+    upgrade->set_b_support_sel_part(u.b_support_sel_part);
+    upgrade->set_b_support_golden_upgrade(u.b_support_golden_upgrade);
+    upgrade->set_golden_start_addr(u.golden_start_addr);
+    upgrade->set_real_length(u.real_length);
+    upgrade->set_file_length(u.file_length);
+    out->set_support_22a(r.support_22a);
+    fillGamut(out->mutable_origin(), r.origin_gamut);
+    fillGamut(out->mutable_after(), r.after_gamut);
+    out->set_support_pemra_bit(r.support_pemra_bit);
+}
+
+template <typename ProjectMessage>
+void fillProject(ProjectMessage& out, const SProjectBasicInfo& p)
+{
+    out.set_project_id(p.project_id.ToString());
+    out.set_project_name(text(p.project_name));
+    out.set_rkversion_main(p.first_version);
+    out.set_rkversion_sub(p.second_version);
+    out.set_last_modify_year(p.modify_time.year);
+    out.set_last_modify_month(p.modify_time.month);
+    out.set_last_modify_day(p.modify_time.day);
+    out.set_last_modify_hour(p.modify_time.hour);
+    out.set_last_modify_minute(p.modify_time.minute);
+    out.set_last_modify_second(p.modify_time.second);
+    out.set_file_size(p.file_size);
+}
+
+template <typename GenlockMessage>
+void fillGenlock(GenlockMessage& out, const SGenlockSource& source, bool round)
+{
+    out.set_genlock_source(source.source);
+    out.set_slot_number(source.signal.slotNum);
+    out.set_board_type(source.signal.boardType);
+    out.set_same_board_index(source.signal.sameBoardIndex);
+    out.set_signal_index(source.signal.sourceIndex);
+    out.set_signal_type(source.signal.eSignalType);
+    out.set_internal_framerate(miravoToHost::scaleToInt32(source.frameRate, 1000.0, round));
+}
+
+}  // namespace
+
+int32_t miravoToHost::scaleToInt32(double value, double factor, bool round)
+{
+    const double product = value * factor;
+    return saturate(round ? std::round(product) : product);
+}
+
+int32_t miravoToHost::scaleFloatToInt32(float value, float factor)
+{
+    const float product = value * factor;
+    return saturate(static_cast<double>(product));
+}
+
+SPushToHostFrame miravoToHost::getPrcSubBoardMiss(const SBoardMask& mask)
+{
+    CPrcSubBoardMiss message;
+    message.set_slot_number(mask.iSlotNum);
+    message.set_board_type(mask.iBoardType);
+    message.set_board_index(mask.iSameBoardIndex);
+    return finish(kPrcSubBoardMiss, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcNameChange(const std::string& name)
+{
+    CPrcNameChange message;
+    message.set_processor_name(text(name));
+    return finish(kPrcNameChange, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcSubBoardTemp(const SDeviceTemperature& temperature)
+{
+    CPrcSubBoardTemp message;
+    message.set_slot_number(temperature.iSlotNum);
+    message.set_board_type(temperature.iBoardType);
+    message.set_same_board_index(temperature.iSameBoardIndex);
+    message.set_chip_index(temperature.iChipIndex);
+    message.set_chip_type(temperature.iChipType);
+    message.set_temp_valid(temperature.bValid != 0);
+    message.set_temperature(scaleToInt32(temperature.dTemperature, 10.0));
+    return finish(kPrcSubBoardTemp, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcScrFreeze(const bool& freezed)
+{
+    CPrcScrFreeze message;
+    message.set_is_screen_freezed(freezed);
     message.set_reserve(1);
-    return frameOf(kPrcConnectInfo, message);
+    return finish(kPrcScrFreeze, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcScrBlackout(const bool& blackout)
+{
+    CPrcScrBlackout message;
+    message.set_is_screen_blackout(blackout);
+    message.set_reserve(1);
+    return finish(kPrcScrBlackout, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcTestModel(const bool& enable, const int& type)
+{
+    CPrcTestModel message;
+    message.set_is_testpattern_enable(enable);
+    message.set_testpattern_type(type);
+    return finish(kPrcTestModel, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcSetFactory(const SPrcSetFactory& factory)
+{
+    CPrcSetFactory message;
+    message.set_processor_name(text(factory.strPrcName));
+    SNetworkParam* network = message.mutable_network_param();
+    network->set_is_from_dhcp(factory.networkControl.bDHCP);
+    network->set_ip_address(ipv4(factory.networkControl.uiIPAddress));
+    network->set_subnet_mask(ipv4(factory.networkControl.uiSubnetMask));
+    network->set_default_gateway(ipv4(factory.networkControl.uiDefaultGateway));
+    message.set_is_cabinet_rearled(factory.bCabinetRearLed);
+    message.set_is_only_rear_indicator(factory.bOnlyRearIndicator);
+    message.set_log_max_duration(static_cast<int32_t>(factory.logInfo.uiMaxDuration));
+    message.set_log_max_save_size(static_cast<int32_t>(factory.logInfo.uiMaxSize));
+    return finish(kPrcSetFactory, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcVsyncInfo(const double& frameRate)
+{
+    CPrcVsyncFrameRate message;
+    message.set_vsync_frame_rate(scaleToInt32(frameRate, 1000.0, true));
+    return finish(kPrcVsyncInfo, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcConnectInfo(const bool& otherSoftware)
+{
+    CPrcExistOtherSoftwareConnect message;
+    message.set_is_other_software_connect(otherSoftware);
+    message.set_reserve(1);
+    return finish(kPrcConnectInfo, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcCurGenlockSource(const SGenlockSource& source)
+{
+    CPrcCurGenlockSource message;
+    fillGenlock(message, source, true);
+    return finish(kPrcCurGenlockSource, message);
+}
+
+SPushToHostFrame miravoToHost::getPrcCabinetRealMaxBright(const std::map<unsigned, int>& brightness)
+{
+    CPrcCabinetRealMaxBright message;
+    for (const auto& [key, value] : brightness) {
+        SCabinetRealMaxBright* entry = message.add_current_max_bright();
+        entry->set_type_id(static_cast<int32_t>(key));
+        entry->set_max_bright(value);
+    }
+    return finish(kPrcCabinetRealMaxBright, message);
+}
+
+SPushToHostFrame miravoToHost::getInputSourceAdd(const SInputSignal& signal)
+{
+    CInputSourceAdd message;
+    fillInputSource(message, signal);
+    return finish(kInputSourceAdd, message);
+}
+
+SPushToHostFrame miravoToHost::getInputSourceMiss(const SSignalMask& mask)
+{
+    CInputSourceMiss message;
+    fillSignalMask(message, mask);
+    return finish(kInputSourceMiss, message);
+}
+
+SPushToHostFrame miravoToHost::getInputSourceChange(const SInputSignal& signal)
+{
+    CInputSourceChange message;
+    fillInputSource(message, signal);
+    return finish(kInputSourceChange, message);
+}
+
+SPushToHostFrame miravoToHost::getReferenceInChange(const SReferenceInStatus& status)
+{
+    CReferenceInChange message;
+    message.set_is_referencein_connect(status.bConnected);
+    message.set_referencein_framerate(scaleToInt32(status.dFrameRate, 1000.0));
+    return finish(kReferenceInChange, message);
+}
+
+SPushToHostFrame miravoToHost::getOutputportAdd(const std::vector<SOutputPort>& ports,
+                                                const std::vector<SOutputFiber>& fibers)
+{
+    COutputportAdd message;
+    for (const SOutputPort& port : ports) {
+        SPortInfo* info = message.add_add_ports();
+        fillPortMask(info, port.mask);
+        info->set_port_type(port.ePortType);
+        info->set_is_connected(port.bConnected);
+        info->set_port_transmit_rate(scaleToInt32(port.dSpeed, 10.0));
+        info->set_is_exist_fixed_backup(port.bHasFixedBackup);
+        SBackupPortInfo* backup = info->mutable_fixed_backup_port();
+        fillPortMask(backup, port.fixedBackup.mask);
+        backup->set_port_type(port.fixedBackup.ePortType);
+        backup->set_is_connected(port.fixedBackup.bConnected);
+        backup->set_port_transmit_rate(scaleToInt32(port.fixedBackup.dSpeed, 10.0));
+    }
+    for (const SOutputFiber& fiber : fibers) {
+        SFiberInfo* info = message.add_add_fibers();
+        fillPortMask(info, fiber.mask);
+        info->set_is_connected(fiber.bConnected);
+        for (const SOutputMask& net : fiber.vecNetPorts) {
+            fillPortMask(info->add_port_infos(), net);
+        }
+        info->set_is_exist_fixed_backup(fiber.bHasFixedBackup);
+        SBackupFiberInfo* backup = info->mutable_fixed_backup_port();
+        fillPortMask(backup, fiber.fixedBackup.mask);
+        backup->set_is_connected(fiber.fixedBackup.bConnected);
+        for (const SOutputMask& net : fiber.fixedBackup.vecNetPorts) {
+            fillPortMask(backup->add_port_infos(), net);
+        }
+    }
+    return finish(kOutputportAdd, message);
+}
+
+SPushToHostFrame miravoToHost::getOutputportMiss(const std::vector<SOutputMask>& ports,
+                                                 const std::vector<SOutputMask>& fibers)
+{
+    COutputportMiss message;
+    for (const SOutputMask& mask : ports) {
+        fillPortMask(message.add_miss_ports(), mask);
+    }
+    for (const SOutputMask& mask : fibers) {
+        fillPortMask(message.add_miss_fibers(), mask);
+    }
+    return finish(kOutputportMiss, message);
+}
+
+SPushToHostFrame miravoToHost::getReceiverAdd(const std::vector<SReceiverStatus>& cards)
+{
+    CReceiverAdd message;
+    for (const SReceiverStatus& card : cards) {
+        fillReceiver(message.add_add_rcv_infos(), card);
+    }
+    return finish(kReceiverAdd, message);
+}
+
+SPushToHostFrame miravoToHost::getReceiverMiss(const std::vector<::SReceiverMask>& masks)
+{
+    CReceiverMiss message;
+    for (const ::SReceiverMask& mask : masks) {
+        ResponseFrame::SReceiverMask* entry = message.add_miss_rcv_masks();
+        fillPortMask(entry->mutable_from_port(), mask.port);
+        entry->set_string_index(mask.rcv_index);
+    }
+    return finish(kReceiverMiss, message);
+}
+
+SPushToHostFrame miravoToHost::getReceiverChange(const std::vector<SReceiverStatus>& cards)
+{
+    CReceiverChange message;
+    for (const SReceiverStatus& card : cards) {
+        fillReceiver(message.add_changed_rcv_infos(), card);
+    }
+    return finish(kReceiverChange, message);
 }
 
 SPushToHostFrame miravoToHost::getRunLogChange(const std::string& line)
 {
-    ResponseFrame::CRunLogChange message;
-    message.add_history_log_infos(line);
-    return frameOf(kRunLogChange, message);
+    CRunLogChange message;
+    message.add_history_log_infos(text(line));
+    return finish(kRunLogChange, message);
+}
+
+SPushToHostFrame miravoToHost::getCurPrjChange(const std::string& projectId, const char* data, const int& length)
+{
+    CCurPrjChange message;
+    message.set_current_project_id(text(projectId));
+    addBytes(message.mutable_project_file_info(), data, length);
+    return finish(kCurPrjChange, message);
+}
+
+SPushToHostFrame miravoToHost::getProjectNew(const SProjectBasicInfo& project)
+{
+    CProjectNew message;
+    fillProject(message, project);
+    return finish(kProjectNew, message);
+}
+
+SPushToHostFrame miravoToHost::getProjectClose(const SProjectBasicInfo& project)
+{
+    CProjectClose message;
+    fillProject(message, project);
+    return finish(kProjectClose, message);
+}
+
+SPushToHostFrame miravoToHost::getProjectOpen(const std::string& projectId, const char* data, const int& length)
+{
+    CProjectOpen message;
+    message.set_current_project_id(text(projectId));
+    addBytes(message.mutable_project_file_info(), data, length);
+    return finish(kProjectOpen, message);
+}
+
+SPushToHostFrame miravoToHost::getProjectDelete(const std::string& projectId)
+{
+    CProjectDelete message;
+    message.set_current_project_id(text(projectId));
+    return finish(kProjectDelete, message);
+}
+
+SPushToHostFrame miravoToHost::getProjectRename(const std::string& projectId, const std::string& name)
+{
+    CProjectRename message;
+    message.set_current_project_id(text(projectId));
+    message.set_project_name(text(name));
+    return finish(kProjectRename, message);
+}
+
+SPushToHostFrame miravoToHost::getPresetLoad(const char* data, const int& length)
+{
+    CPresetLoad message;
+    addBytes(message.mutable_project_file_info(), data, length);
+    return finish(kPresetLoad, message);
+}
+
+SPushToHostFrame miravoToHost::getCurPrjBright(const int& brightness)
+{
+    CCurPrjBright message;
+    message.set_brightness(brightness);
+    return finish(kCurPrjBright, message);
+}
+
+SPushToHostFrame miravoToHost::getCurPrjColorTemperature(const int& temperature)
+{
+    CCurPrjColorTemperature message;
+    message.set_color_temperature(temperature);
+    return finish(kCurPrjColorTemperature, message);
+}
+
+SPushToHostFrame miravoToHost::getCurPrjGenlock(const SGenlockSource& source)
+{
+    CCurPrjGenlock message;
+    fillGenlock(message, source, false);
+    return finish(kCurPrjGenlock, message);
+}
+
+SPushToHostFrame miravoToHost::getCurPrjSignalColorAdjust(const SSignalMask& mask, const SColorAdjust& adjust)
+{
+    CCurPrjSignalColorAdjust message;
+    fillSignalMask(message, mask);
+    message.set_blacklevel(adjust.iBlackLevel);
+    message.set_contrast(adjust.iContrast);
+    message.set_hue(adjust.iHue);
+    message.set_saturation(adjust.iSaturation);
+    return finish(kCurPrjSignalColorAdjust, message);
+}
+
+SPushToHostFrame miravoToHost::getCabiParamPackAdd(const char* data, const int& length)
+{
+    CCabiParamPackAdd message;
+    addBytes(message.mutable_file_datas(), data, length);
+    return finish(kCabiParamPackAdd, message);
+}
+
+SPushToHostFrame miravoToHost::getCabiParamPackDelete(const std::string& packageId)
+{
+    CCabiParamPackDelete message;
+    message.set_package_id(text(packageId));
+    return finish(kCabiParamPackDelete, message);
+}
+
+SPushToHostFrame miravoToHost::getTaskProgress(const SPrcProgressInfo& progress)
+{
+    CTaskProgress message;
+    message.set_task_type(progress.iTaskType);
+    message.set_cur_status(progress.iStatus);
+    message.set_cur_progress(progress.iProgress);
+    message.set_add_param_1(progress.iAddParam1);
+    message.set_add_param_2(progress.iAddParam2);
+    message.set_add_param_3(progress.iAddParam3);
+    message.set_add_param_4(progress.iAddParam4);
+    return finish(kTaskProgress, message);
 }
