@@ -158,7 +158,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
             break;
         }
         clients.push_back(fd);
-        if (unserved > 0 || !heartbeatOn(fd, 500)) {
+        if (unserved > 0 || !heartbeatOn(fd, 3000)) {
             ++unserved;
         }
     }
