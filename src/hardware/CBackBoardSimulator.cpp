@@ -120,7 +120,6 @@ void CBackBoardSimulator::updateVideoInfo(const tagSBoardInfo* info)
     if (info == nullptr) {
         return;
     }
-    assert(getBoardSetFromBoardType(info->boardType()) == EBoardSet_BackBoard);
     if (info->boardType() != kBackBoardType || info->chipIdx() != 0) {
         return;
     }

@@ -430,9 +430,15 @@ void CDeviceSimulator::updateSubBoardSimulator(const tagSBoardInfo* info, tagSBo
                      info->length());
         return;
     }
-    std::lock_guard<std::mutex> serial(m_updateMutex);
     const uint16_t slot = static_cast<uint16_t>(info->slot() & 0xFF);
     const uint8_t type = info->boardType();
+    // 0xFF is the lookups' "any type": a present board of that type would be
+    // taken for whatever board sits in the slot.
+    if (type == 0xFF && info->present()) {
+        spdlog::warn("{} board record slot {} has board type 0xff, ignored", m_className, slot);
+        return;
+    }
+    std::lock_guard<std::mutex> serial(m_updateMutex);
     const tagEBoardSET set = CSubBoardSimulator::getBoardSetFromBoardType(type);
     const uint32_t result = m_helper.JudgeAndDealBoardPlug(slot, type, set, info->present() ? 1 : 0);
     // A frame's summary keeps every record's change, so an earlier plug-out survives.
@@ -441,7 +447,7 @@ void CDeviceSimulator::updateSubBoardSimulator(const tagSBoardInfo* info, tagSBo
         return;
     }
     auto* board = dynamic_cast<CSubBoardSimulator*>(getSubBoardSimulator(slot, type, 1));
-    if (board != nullptr) {
+    if (board != nullptr && board->GetBoardType() == type) {
         board->update(info);
     }
 }

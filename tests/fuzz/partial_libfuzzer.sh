@@ -6,7 +6,8 @@
 # named are instrumented, the other service libraries are taken from the
 # build (those of the replay program bexon_<name>_replay, less the libraries
 # left out, a space-separated list of library names). Then runs it for a
-# bounded time on the seed corpus.
+# bounded time on the seed corpus, with a fixed seed (BEXON_FUZZ_SEED sets
+# another) so that a run repeats.
 cxx=$1; src=$2; build=$3; seconds=$4; name=$5; corpus=$6; maxlen=$7; asan=$8; leftout=$9
 shift 9
 work=$(mktemp -d) || exit 1
@@ -29,7 +30,7 @@ for lib in $leftout; do
 done
 (cd "$build" && "$cxx" -fsanitize=fuzzer,address,undefined -g "$work/harness.o" $objs -o "$work/$name" $libs) || exit 1
 mkdir -p "$work/corpus"
-ASAN_OPTIONS=$asan "$work/$name" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len="$maxlen" \
+ASAN_OPTIONS=$asan "$work/$name" -seed="${BEXON_FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len="$maxlen" \
   -artifact_prefix="$work/" "$work/corpus" "$src/tests/fuzz/$corpus"
 rc=$?
 if [ $rc -ne 0 ]; then

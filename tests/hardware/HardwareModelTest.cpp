@@ -152,6 +152,32 @@ TEST(HardwareModel, ShortRecordChangesNothing)
     EXPECT_EQ(capture.count("too short"), 1u);
 }
 
+// Board type 0xff is the lookups' "any type": a record carrying it must not
+// update the board already in its slot (here the back board).
+TEST(HardwareModel, RecordOfTheWildcardTypeLeavesTheSlotsBoard)
+{
+    RecordBuilder back(622, 1, 241);
+    back.u16(32, 2).u16(34, 2).u16(36, 3).u16(38, 1).u16(40, 4).u16(42, 4);
+    tagSBoardInfo backInfo = back.view();
+    tagSBoardHotPlug plug;
+    model()->updateSubBoardSimulator(&backInfo, plug);
+    ASSERT_NE(model()->getBackBoardSimulator(1), nullptr);
+    const size_t boards = model()->getSubBoardSimulators(0).size();
+
+    LogCapture capture;
+    EXPECT_EQ(apply(1, 0xFF, true), 0u);
+    EXPECT_EQ(capture.count("board type 0xff, ignored"), 1u);
+    ASSERT_NE(model()->getBackBoardSimulator(1), nullptr);
+    EXPECT_EQ(model()->getBackBoardSimulator(1)->getBoardSet(), EBoardSet_BackBoard);
+    EXPECT_EQ(model()->getBackBoardSimulator(1)->getBoardCntAndSlot().inputBoardCnt, 2);
+    EXPECT_EQ(model()->getSubBoardSimulators(0).size(), boards);
+
+    // An empty slot may report any type: the board in it is taken out.
+    apply(5, 17, true);
+    apply(5, 0xFF, false);
+    EXPECT_EQ(model()->getSubBoardSimulator(5, 17, 1), nullptr);
+}
+
 TEST(HardwareModel, LookupsWithWildcards)
 {
     apply(5, 17, true);
