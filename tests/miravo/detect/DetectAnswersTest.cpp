@@ -177,8 +177,11 @@ TEST_F(DetectAnswers, StatusConversions)
     genlock.frameRate = 59.94;
     device().SetCurGenlockSource(genlock);
     device().SetExistOtherSoftwareConnect(true);
+    // Invalid UTF-8 would make the whole answer unreadable to the application.
+    device().SetProcessorName("Sim\xFFulator");
 
     auto a = build<DetectAnswer::AnswerDetectStatusInfo>(detectanswers::FillStatusInfo);
+    EXPECT_EQ(a.processor_name(), "Sim\xEF\xBF\xBDulator");
     ASSERT_EQ(a.temperatures_size(), 3);
     EXPECT_EQ(a.temperatures(0).temperature(), 456);
     EXPECT_EQ(a.temperatures(1).temperature(), -32);
@@ -370,6 +373,9 @@ TEST_F(DetectAnswers, EmptyModelsSerialiseToNothing)
 
 TEST_F(DetectAnswers, ProtocDecodesTheAnswers)
 {
+    if (!std::filesystem::exists(BEXON_PROTOC)) {
+        GTEST_SKIP() << "no protoc";
+    }
     const std::filesystem::path dir = g_home / "protoc";
     std::filesystem::create_directories(dir);
     build<DetectAnswer::AnswerDetectBasicInfo>(detectanswers::FillBasicInfo);
