@@ -44,7 +44,7 @@ void AnswerOutputPorts(CMiravoHelper& helper, const CMiravoBase::SRequest& reque
 // What a current-project request asks the archive to contain: everything
 // at first, then the request's three flags as sent and its frame-picture
 // flags over places 0 to 9 (later elements have no effect). A payload that
-// does not parse keeps what was read before the fault.
+// does not parse is logged and keeps the fields read whole before the fault.
 SProjectContainInfo SelectProjectContent(const char* payload, int length);
 
 }  // namespace detectanswers
