@@ -21,3 +21,15 @@ CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 
 CCenterManager* CCenterManager::getInstance() { return nullptr; }
 void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
+
+// Processor settings: accepted, as the helper's own operations always are.
+bool CMiravoHelper::SetPrcName(const std::string&) { return true; }
+bool CMiravoHelper::SetPrcNetwork(bool, int, int, int) { return true; }
+bool CMiravoHelper::SetPrcRcvsRearLedlight(bool, bool) { return true; }
+bool CMiravoHelper::SetPrcRestoreFactory(bool, bool, bool) { return true; }
+bool CMiravoHelper::SetPrcTestpattern(bool, int) { return true; }
+bool CMiravoHelper::SetPrcFreezeout(bool) { return true; }
+bool CMiravoHelper::SetPrcBlackout(bool) { return true; }
+bool CMiravoHelper::SetPrcTimeInfo(int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetPrcPushrule(bool, bool, bool, bool, bool, bool, bool) { return true; }
+bool CMiravoHelper::ResetTransceiverInfo(bool, const std::vector<SChipMask>&) { return true; }
