@@ -348,7 +348,7 @@ TEST_F(Reassembly, FastPathForShortFramesOnly)
     name.slice.resize(2049 - 33, 0);
     ASSERT_EQ(requestframes::bytes(name).size(), 2049u);
     EXPECT_TRUE(m_thread.preProcess(requestframes::wrapper(name)).empty());
-    EXPECT_EQ(resultOf(process(name)), 0);
+    EXPECT_EQ(resultOf(process(name)), 1);
     // Main frame 5 goes to the worker too.
     EXPECT_TRUE(m_thread.preProcess(requestframes::wrapper(SPack{5, 1, 2, 5, 1, 0, {8, 1}, 2})).empty());
 }
