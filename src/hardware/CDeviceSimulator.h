@@ -54,7 +54,8 @@ static_assert(sizeof(tagSEachBoardTypeAndIdx) == 6, "tagSEachBoardTypeAndIdx is 
 // single board, the output groups, and the queries that combine several boards.
 class CDeviceSimulatorHelper {
 public:
-    CDeviceSimulatorHelper() = default;
+    // Starts with one output group, the one in use.
+    CDeviceSimulatorHelper();
 
     CBasicData* getBasicData() { return &m_basicData; }
     CRcvCardSimulator* getRcvCardSimulator() { return &m_rcvCardSimulator; }

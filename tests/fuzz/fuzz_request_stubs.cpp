@@ -16,6 +16,7 @@
 CMiravoHelper::CMiravoHelper() = default;
 CMiravoHelper::~CMiravoHelper() = default;
 void CMiravoHelper::InitFinished(int) {}
+void CMiravoHelper::CheckSimulatorFolder() {}
 CmiravoOptLog::~CmiravoOptLog() = default;
 CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 

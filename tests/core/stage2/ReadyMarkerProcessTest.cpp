@@ -131,6 +131,7 @@ TEST(ReadyMarker, ReplayedReportLogsEachChipOnce)
     };
     EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x01 boardType: 0x11 chipIdx: 0 chips: 1"), 1u);
     EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x07 boardType: 0x83 chipIdx: 0 chips: 1"), 1u);
-    EXPECT_EQ(count("CSubBoardSimulator updateChips"), 2u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x00 boardType: 0xf1 chipIdx: 0"), 1u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips"), 3u);
     EXPECT_EQ(count("does not fit"), 0u);
 }
