@@ -54,8 +54,7 @@ static_assert(sizeof(tagSEachBoardTypeAndIdx) == 6, "tagSEachBoardTypeAndIdx is 
 // single board, the output groups, and the queries that combine several boards.
 class CDeviceSimulatorHelper {
 public:
-    // Starts with one output group, the one in use.
-    CDeviceSimulatorHelper();
+    CDeviceSimulatorHelper() = default;
 
     CBasicData* getBasicData() { return &m_basicData; }
     CRcvCardSimulator* getRcvCardSimulator() { return &m_rcvCardSimulator; }

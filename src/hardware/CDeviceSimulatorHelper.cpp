@@ -183,8 +183,6 @@ int CDeviceSimulatorHelper::getRkChipTemperature() const
     return main != nullptr ? main->GetRkChipTemperature() : 0;
 }
 
-CDeviceSimulatorHelper::CDeviceSimulatorHelper() { CreateOutputGroup(); }
-
 void CDeviceSimulatorHelper::CreateOutputGroup()
 {
     m_outputGroups.push_back(std::make_shared<COutputGroup>(0));

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kName = "CZipImplement";
 constexpr size_t kChunk = 64 * 1024;
+// Folder links that lead back up would nest without end.
+constexpr int kMaxDepth = 64;
 
 // An entry name that stays below the target folder: relative, no "..", no
 // backslash or NUL.
@@ -71,13 +73,17 @@ bool addFolder(zipFile zip, const std::string& entry)
 
 // Adds the content of folder below the entry prefix; false at the first
 // entry that could not be written.
-bool addTree(zipFile zip, const fs::path& folder, const std::string& prefix)
+bool addTree(zipFile zip, const fs::path& folder, const std::string& prefix, int depth = 0)
 {
+    if (depth > kMaxDepth) {
+        spdlog::error("{}/{}: \"{}\" nests too deep", kName, "Zip_PackFiles", folder.string());
+        return false;
+    }
     std::error_code ec;
     for (const fs::directory_entry& item : fs::directory_iterator(folder, ec)) {
         const std::string entry = prefix + item.path().filename().string();
         if (item.is_directory(ec)) {
-            if (!addFolder(zip, entry) || !addTree(zip, item.path(), entry + "/")) {
+            if (!addFolder(zip, entry) || !addTree(zip, item.path(), entry + "/", depth + 1)) {
                 return false;
             }
         } else if (item.is_regular_file(ec)) {

@@ -107,3 +107,16 @@ TEST(CZipImplement, CreatedFolderLeavesTheFileNameAlone)
     EXPECT_TRUE(fs::is_directory(dir / "p/q"));
     fs::remove_all(dir);
 }
+
+TEST(CZipImplement, PackStopsAtAFolderLinkLoop)
+{
+    const fs::path dir = scratch("loop");
+    fs::create_directories(dir / "in");
+    std::ofstream(dir / "in/f.txt") << "f";
+    fs::create_directory_symlink(dir / "in", dir / "in/back");
+    CZipImplement pack;
+    EXPECT_FALSE(pack.Zip_PackFiles((dir / "in").string(), (dir / "out.zip").string()));
+    EXPECT_FALSE(fs::exists(dir / "out.zip"));
+    EXPECT_FALSE(fs::exists(dir / "out.zip.tmp"));
+    fs::remove_all(dir);
+}
