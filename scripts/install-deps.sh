@@ -20,6 +20,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   edid-decode
   iproute2 procps
+  unzip libxml2-utils
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the replayed board-information report src/core/test/fpgainfo: one
-0x0a packet of a small chassis, an HDMI input board in slot 1 (two ports, the
-first with a 1920x1080 60 Hz signal) and a 5G net-port output board in slot 7."""
+0x0a packet of a small chassis, the back board (one input board from slot 1,
+one output board from slot 7, 60 Hz output vsync), an HDMI input board in
+slot 1 (two ports, the first with a 1920x1080 60 Hz signal) and a 5G net-port
+output board in slot 7."""
 import json
 import struct
 import sys
@@ -22,6 +24,21 @@ def header(length, slot, status, chip_type, board_type, chip_idx, temp_word):
     return rec
 
 
+TICKS_60HZ = 2083333                   # 125 MHz ticks of one 60 Hz frame
+
+
+def back_board():
+    rec = header(622, 0, 1, 0x0101, 241, 0, 0xA9F0)
+    # Board counts and slot ranges (end slots exclusive).
+    struct.pack_into("<HHHHHH", rec, 32, 1, 1, 2, 1, 7, 8)
+    struct.pack_into("<H", rec, 44, 4)         # signal layers
+    struct.pack_into("<H", rec, 50, 1)         # vsync source: slot 1, port 0
+    struct.pack_into("<I", rec, 53, TICKS_60HZ)
+    rec[584:588] = bytes([127, 255, 127, 255])  # no ambient sensors
+    struct.pack_into("<I", rec, 618, TICKS_60HZ)  # output frame interval
+    return rec
+
+
 def input_board():
     rec = header(433, 1, 1, 0x0101, 17, 0, 0xAA1A)   # about 45 degrees, 12-bit sensor
     rec[21:29] = bytes([0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88])
@@ -32,7 +49,7 @@ def input_board():
         rec[at] = 17                   # HDMI
         rec[at + 1] = i
         rec[at + 2] = signal
-        struct.pack_into("<I", rec, at + 3, 2083333 if signal else 0)
+        struct.pack_into("<I", rec, at + 3, TICKS_60HZ if signal else 0)
         struct.pack_into("<HH", rec, at + 11, 1080 if signal else 0, 1920 if signal else 0)
         rec[at + 15] = 0x04 if signal else 0
         rec[at + 34] = 0x00            # BT.709
@@ -52,7 +69,7 @@ def output_board():
 
 
 def main(path):
-    records = input_board() + output_board()
+    records = back_board() + input_board() + output_board()
     packet = bytearray(24)
     packet[6] = 0xF0
     packet[16] = 0x0A                  # report 0x0a

@@ -1,6 +1,7 @@
 #include "core/configure.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 
 #include <QDir>
@@ -24,6 +25,28 @@ QString simulatorsFolder()
 } // namespace
 
 CConfigure::CConfigure() : m_className("CConfigure") {}
+
+std::string CConfigure::getPreviewHost() { return previewHostSetting(std::getenv("BEXON_PREVIEW_HOST")); }
+
+std::string CConfigure::previewHostSetting(const char* text)
+{
+    static const std::string kDefault = "127.0.0.1";
+    if (text == nullptr || *text == '\0') {
+        return kDefault;
+    }
+    const std::string host(text);
+    // A host name or dotted address: letters, digits, '-' and '.', no empty label.
+    bool valid = host.size() <= 253 && host.front() != '.' && host.back() != '.' && host.front() != '-' &&
+                 host.find("..") == std::string::npos;
+    for (char c : host) {
+        valid = valid && (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.');
+    }
+    if (!valid) {
+        spdlog::warn("CConfigure/previewHostSetting BEXON_PREVIEW_HOST is not a host name, {} taken", kDefault);
+        return kDefault;
+    }
+    return host;
+}
 
 std::string CConfigure::getProcessorUuid()
 {

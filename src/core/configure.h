@@ -10,6 +10,11 @@ public:
     CConfigure();
 
     static std::string getProcessorUuid();
+    // Host of the simulated processor's preview stream: BEXON_PREVIEW_HOST
+    // when it holds an IPv4 address or a host name, else "127.0.0.1".
+    static std::string getPreviewHost();
+    // The host a setting text names, or the default when it names none.
+    static std::string previewHostSetting(const char* text);
     static void ClearLocalData();
     static std::error_code CreateDirectorys(std::string path);
 

@@ -237,6 +237,10 @@ std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
     if (request.main < 1 || request.main > 7) {
         return answers;
     }
+    // Every detection first makes sure the simulated processor is installed.
+    if (request.main == 1) {
+        m_pHelper->CheckSimulatorFolder();
+    }
     const SOperation* op = findOperation(request.main, request.sub, request.grand);
     SOutcome outcome;
     if (op == nullptr || op->handler == nullptr) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -259,6 +260,17 @@ public:
     // five key values equal a selected chip's.
     bool ResetTransceiverInfo(bool all, const std::vector<SChipMask>& selection);
     // ---- end of processor settings
+    // ---- Simulator default data ----
+    // Fills the device model with the simulated processor's defaults and
+    // installs the default project and cabinet pack in this run's folder.
+    void SetDefaultInfo();
+    // Head of every detection request: runs SetDefaultInfo when this run's
+    // folder is missing or the defaults were never loaded. Callers on other
+    // threads wait for a run in progress and find the folder in place.
+    void CheckSimulatorFolder();
+    // Whether the default project loaded into the device model.
+    bool IsProjectLoaded() const { return m_bProjectLoaded; }
+    // ---- end of simulator default data ----
 
 private:
     void pushToHost(const SPushToHostFrame& frame);
@@ -285,8 +297,9 @@ private:
     CActivePushToHostThread* m_pushThread = nullptr;
 
     std::string m_className = "CMiravoHelper";
-    bool m_bInit = false;
-    bool m_bProjectLoaded = false;
+    std::atomic<bool> m_bInit{false};
+    std::atomic<bool> m_bProjectLoaded{false};
+    std::mutex m_defaultInfoMutex;
 
     bool m_firstStage = false;
     bool m_secondStage = false;

@@ -1,12 +1,17 @@
 #include "storage/CMiravoAuxiliary.h"
 
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
 
 #include <spdlog/spdlog.h>
+
+#include "core/BexonService.h"
+#include "storage/CZipImplement.h"
 
 namespace {
 const char* const kName = "CMiravoAuxiliary";
@@ -53,4 +58,64 @@ std::string CMiravoAuxiliary::GetCabParamFilePath(std::string processorId, std::
     if (!allSafe("GetCabParamFilePath", {&processorId, &packId, &name}))
         return std::string();
     return GetSimulatorRootPath() + processorId + "/ParamPacks/" + packId + "/CabinetPackage/" + name + ".rcvbp";
+}
+
+std::string CMiravoAuxiliary::GetProjectDirPath(std::string processorId, std::string projectId, bool temp)
+{
+    if (!allSafe("GetProjectDirPath", {&processorId, &projectId}))
+        return std::string();
+    return GetSimulatorRootPath() + processorId + "/Projects/" + projectId + (temp ? "_temp.prjz" : ".prjz");
+}
+
+std::string CMiravoAuxiliary::GetParamPacksPath(std::string processorId, std::string packId)
+{
+    if (!allSafe("GetParamPacksPath", {&processorId, &packId}))
+        return std::string();
+    return GetSimulatorRootPath() + processorId + "/ParamPacks/" + packId + ".cbp";
+}
+
+std::string CMiravoAuxiliary::GetParamPacksSubPath(std::string processorId, std::string packId)
+{
+    if (!allSafe("GetParamPacksSubPath", {&processorId, &packId}))
+        return std::string();
+    return GetSimulatorRootPath() + processorId + "/ParamPacks/" + packId + "_sub.scbp";
+}
+
+std::string CMiravoAuxiliary::GetCurrentRunDirPath()
+{
+    const size_t slash = g_appPathDir.rfind('/');
+    if (slash == std::string::npos)
+        return "./";
+    return g_appPathDir.substr(0, slash + 1);
+}
+
+void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)
+{
+    namespace fs = std::filesystem;
+    if (packPath.empty() || subPath.empty())
+        return;
+    const size_t dot = packPath.rfind('.');
+    const size_t slash = packPath.rfind('/');
+    const std::string base =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash) ? packPath.substr(0, dot) : packPath;
+    std::string subFolder = base + "_sub/CabinetPackage/";
+    CZipImplement::CreatedFolder(subFolder, false);
+    CZipImplement unpack;
+    unpack.Zip_UnPackFiles(packPath, base);
+    const fs::path packFolder = base + "/CabinetPackage/";
+    std::error_code ec;
+    if (!fs::is_directory(packFolder, ec)) {
+        spdlog::warn("{}/{}: \"{}\" holds no CabinetPackage folder, no sub-pack", kName, "CreateSubData", packPath);
+        return;
+    }
+    for (const fs::directory_entry& item : fs::directory_iterator(packFolder, ec)) {
+        const std::string path = item.path().string();
+        if (!item.is_regular_file(ec) ||
+            (path.find(".rcvcfg") == std::string::npos && path.find(".xml") == std::string::npos))
+            continue;
+        CZipImplement::DCopyFile(path, subFolder + item.path().filename().string());
+    }
+    CZipImplement pack;
+    if (!pack.Zip_PackFiles(subFolder, subPath))
+        spdlog::error("{}/{}: sub-pack \"{}\" not written", kName, "CreateSubData", subPath);
 }

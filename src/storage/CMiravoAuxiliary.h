@@ -17,6 +17,21 @@ public:
     // Root + processor id + "/ParamPacks/" + pack + "/CabinetPackage/" + name + ".rcvbp".
     std::string GetCabParamFilePath(std::string processorId, std::string packId, std::string name);
 
+    // Root + processor id + "/Projects/" + project + ".prjz" ("_temp.prjz"
+    // when temp is set).
+    std::string GetProjectDirPath(std::string processorId, std::string projectId, bool temp);
+    // Root + processor id + "/ParamPacks/" + pack + ".cbp".
+    std::string GetParamPacksPath(std::string processorId, std::string packId);
+    // Root + processor id + "/ParamPacks/" + pack + "_sub.scbp".
+    std::string GetParamPacksSubPath(std::string processorId, std::string packId);
+    // The folder of the running executable, ending in "/" ("./" when the
+    // service was started by bare name).
+    std::string GetCurrentRunDirPath();
+    // Makes the sub-pack of a pack archive: its "CabinetPackage" files whose
+    // path holds ".rcvcfg" or ".xml", at the top level of subPath. The
+    // unpacked pack and the "_sub" folder beside it stay on disk.
+    void CreateSubData(std::string packPath, std::string subPath);
+
     // True when the text can stand as one path component.
     static bool IsSafePathPart(const std::string& part);
 };

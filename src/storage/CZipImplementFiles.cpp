@@ -19,13 +19,15 @@ bool CZipImplement::FolderExist(const std::string& path)
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-bool CZipImplement::CreatedFolder(std::string& path, bool)
+bool CZipImplement::CreatedFolder(std::string& path, bool isFile)
 {
     if (path.empty())
         return true;
     std::error_code ec;
     fs::path current;
-    for (const fs::path& part : fs::path(path)) {
+    // With isFile the last component names a file, not a folder to make.
+    const fs::path folder = isFile ? fs::path(path).parent_path() : fs::path(path);
+    for (const fs::path& part : folder) {
         current /= part;
         if (part == current.root_path() || part.empty() || fs::is_directory(current, ec))
             continue;

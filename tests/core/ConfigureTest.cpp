@@ -99,3 +99,27 @@ TEST(Configure, ClearLocalDataRemovesTheRun)
     EXPECT_FALSE(fs::exists(root));
     EXPECT_TRUE(fs::exists(other));
 }
+
+TEST(Configure, PreviewHostSetting)
+{
+    struct Case {
+        const char* text;
+        std::string host;
+    };
+    const Case cases[] = {
+        {nullptr, "127.0.0.1"},
+        {"", "127.0.0.1"},
+        {"192.168.1.20", "192.168.1.20"},
+        {"board-1.local", "board-1.local"},
+        {"127.0.0.1/../x", "127.0.0.1"},
+        {"host;reboot", "127.0.0.1"},
+        {"a b", "127.0.0.1"},
+        {"..", "127.0.0.1"},
+        {"-x", "127.0.0.1"},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CConfigure::previewHostSetting(c.text), c.host) << (c.text ? c.text : "(unset)");
+    }
+    EXPECT_EQ(log.count("BEXON_PREVIEW_HOST is not a host name"), 5u);
+}

@@ -17,6 +17,7 @@
 CMiravoHelper::CMiravoHelper() = default;
 CMiravoHelper::~CMiravoHelper() = default;
 void CMiravoHelper::InitFinished(int) {}
+void CMiravoHelper::CheckSimulatorFolder() {}
 CmiravoOptLog::~CmiravoOptLog() = default;
 CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
+#include "core/BexonService.h"
 #include "storage/CMiravoAuxiliary.h"
+#include "storage/CZipImplement.h"
 
 namespace {
 
@@ -46,6 +52,95 @@ TEST(MiravoAuxiliary, PathsBelowTheSimulatorRoot)
     EXPECT_EQ(aux.GetRunParamTempPath("P"), root + "P/Projects/ProjectCabParams");
     EXPECT_EQ(aux.GetCabParamFilePath("P", "K", "n"), root + "P/ParamPacks/K/CabinetPackage/n.rcvbp");
     EXPECT_FALSE(aux.GetCabParamFilePath("P", "...", "n").empty());
+}
+
+TEST(MiravoAuxiliary, ProjectAndPackPaths)
+{
+    CScopedHome home;
+    CMiravoAuxiliary aux;
+    const std::string root = aux.GetSimulatorRootPath();
+    EXPECT_EQ(aux.GetProjectDirPath("P", "J", false), root + "P/Projects/J.prjz");
+    EXPECT_EQ(aux.GetProjectDirPath("P", "J", true), root + "P/Projects/J_temp.prjz");
+    EXPECT_EQ(aux.GetParamPacksPath("P", "K"), root + "P/ParamPacks/K.cbp");
+    EXPECT_EQ(aux.GetParamPacksSubPath("P", "K"), root + "P/ParamPacks/K_sub.scbp");
+    for (const std::string& bad : {std::string(".."), std::string("a/b"), std::string()}) {
+        EXPECT_EQ(aux.GetProjectDirPath(bad, "J", false), "") << bad;
+        EXPECT_EQ(aux.GetProjectDirPath("P", bad, true), "") << bad;
+        EXPECT_EQ(aux.GetParamPacksPath("P", bad), "") << bad;
+        EXPECT_EQ(aux.GetParamPacksSubPath(bad, "K"), "") << bad;
+    }
+}
+
+TEST(MiravoAuxiliary, CurrentRunDirEndsInASlash)
+{
+    const std::string old = g_appPathDir;
+    CMiravoAuxiliary aux;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/opt/bexon/", "/opt/bexon/"},
+        {"/opt/bexon/BexonService", "/opt/bexon/"},
+        {"", "./"},
+    };
+    for (const auto& [app, expected] : cases) {
+        g_appPathDir = app;
+        EXPECT_EQ(aux.GetCurrentRunDirPath(), expected) << app;
+    }
+    g_appPathDir = old;
+}
+
+// Writes a zip archive of the given entries and texts.
+void writeArchive(const std::string& folder, const std::string& archive,
+                  const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::filesystem::remove_all(folder);
+    for (const auto& [name, text] : entries) {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    CZipImplement zip;
+    ASSERT_TRUE(zip.Zip_PackFiles(folder, archive));
+    std::filesystem::remove_all(folder);
+}
+
+std::vector<std::string> entriesOf(const std::string& archive, const std::string& scratch)
+{
+    std::vector<std::string> names;
+    CZipImplement zip;
+    if (!zip.Zip_UnPackFiles(archive, scratch))
+        return names;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(scratch))
+        if (item.is_regular_file())
+            names.push_back(std::filesystem::relative(item.path(), scratch).string());
+    std::sort(names.begin(), names.end());
+    std::filesystem::remove_all(scratch);
+    return names;
+}
+
+TEST(MiravoAuxiliary, SubPackHoldsTheConfigurationAndXmlFiles)
+{
+    CScopedHome home;
+    const std::string pack = home.path() + "/packs/K.cbp";
+    std::filesystem::create_directories(home.path() + "/packs");
+    writeArchive(home.path() + "/src", pack,
+                 {{"CabinetPackage/a.rcvcfg", "a"}, {"CabinetPackage/b.xml", "<b/>"}, {"CabinetPackage/c.rcvbp", "c"},
+                  {"CabinetPackage/d.png", "d"}, {"other.xml", "o"}});
+    CMiravoAuxiliary aux;
+    const std::string sub = home.path() + "/packs/K_sub.scbp";
+    aux.CreateSubData(pack, sub);
+    EXPECT_EQ(entriesOf(sub, home.path() + "/check"), (std::vector<std::string>{"a.rcvcfg", "b.xml"}));
+    EXPECT_TRUE(std::filesystem::exists(home.path() + "/packs/K/CabinetPackage/c.rcvbp"));
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + sub + "' >/dev/null").c_str()), 0);
+    }
+
+    // A pack that does not unpack, or has no CabinetPackage folder, makes no sub-pack.
+    const std::string bare = home.path() + "/packs/L.cbp";
+    writeArchive(home.path() + "/src", bare, {{"x.xml", "<x/>"}});
+    aux.CreateSubData(bare, home.path() + "/packs/L_sub.scbp");
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/packs/L_sub.scbp"));
+    std::ofstream(home.path() + "/packs/M.cbp") << "not a zip";
+    aux.CreateSubData(home.path() + "/packs/M.cbp", home.path() + "/packs/M_sub.scbp");
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/packs/M_sub.scbp"));
 }
 
 TEST(MiravoAuxiliary, RefusesPartsThatAreNotOneComponent)

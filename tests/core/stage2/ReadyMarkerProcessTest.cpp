@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "miravo/RequestFrames.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +28,7 @@ namespace {
 // The service started by bare name in a temporary folder and HOME.
 class Service {
 public:
-    explicit Service(bool withTestFile)
+    explicit Service(bool withTestFile, bool withSimulatorData = false)
     {
         char pattern[] = "/tmp/bexon-stage2-XXXXXX";
         m_dir = mkdtemp(pattern);
@@ -28,6 +36,9 @@ public:
         if (withTestFile) {
             fs::create_directories(m_dir / "test");
             fs::copy_file(BEXON_SHIPPED_FPGAINFO, m_dir / "test/fpgainfo");
+        }
+        if (withSimulatorData) {
+            fs::copy(BEXON_SHIPPED_SIMULATOR_DATA, m_dir / "SimulatorData");
         }
         m_pid = ::fork();
         if (m_pid == 0) {
@@ -58,6 +69,7 @@ public:
         fs::remove_all(m_dir, ec);
     }
     fs::path home() const { return m_dir / "home"; }
+    fs::path root() const { return m_dir / "home/Documents/Vantrel/Miravo/Simulators/Processor"; }
     fs::path marker() const { return m_dir / "home/Documents/Vantrel/Miravo/Simulators/Processor/9177"; }
     std::string output() const
     {
@@ -131,6 +143,82 @@ TEST(ReadyMarker, ReplayedReportLogsEachChipOnce)
     };
     EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x01 boardType: 0x11 chipIdx: 0 chips: 1"), 1u);
     EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x07 boardType: 0x83 chipIdx: 0 chips: 1"), 1u);
-    EXPECT_EQ(count("CSubBoardSimulator updateChips"), 2u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips slot: 0x00 boardType: 0xf1 chipIdx: 0"), 1u);
+    EXPECT_EQ(count("CSubBoardSimulator updateChips"), 3u);
     EXPECT_EQ(count("does not fit"), 0u);
+}
+
+namespace {
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The run folders below the simulator root.
+std::vector<fs::path> runFolders(const fs::path& root)
+{
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        if (entry.is_directory()) {
+            folders.push_back(entry.path());
+        }
+    }
+    return folders;
+}
+
+bool waitForFile(const fs::path& path, int seconds = 10)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::error_code ec;
+        if (fs::exists(path, ec)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ReadyMarker, FirstDetectionInstallsTheDefaultsAgainAfterRemoval)
+{
+    Service service(true, true);
+    ASSERT_TRUE(service.waitFor("CMiravoHelper/InitFinished ready marker")) << service.output();
+    std::smatch match;
+    const std::string out = service.output();
+    ASSERT_TRUE(std::regex_search(out, match, std::regex("tcp port = (\\d+)"))) << out;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(match[1].str())));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    auto detect = [fd](uint16_t serial) {
+        const std::vector<uint8_t> frame = requestframes::bytes(requestframes::SPack{1, 1, 0, serial});
+        return ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size());
+    };
+
+    const std::string project = "Projects/E4F8FE5F-5188-4933-B6450699940B9F58.prjz";
+    const std::string pack = "ParamPacks/0447F96E-6278-4F3B-909DDB9F345C0E8D.cbp";
+    const std::string sub = "ParamPacks/0447F96E-6278-4F3B-909DDB9F345C0E8D_sub.scbp";
+    for (uint16_t round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(detect(round));
+        std::vector<fs::path> runs;
+        for (int i = 0; i < 100 && runs.empty(); ++i) {
+            runs = runFolders(service.root());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_TRUE(waitForFile(runs[0] / sub)) << round;
+        EXPECT_EQ(readAll(runs[0] / project), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "123456.dodo"));
+        EXPECT_EQ(readAll(runs[0] / pack), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "Miravo_Public.cbp"));
+        // The next detection reinstalls what is removed here.
+        fs::remove_all(runs[0]);
+    }
+    ::close(fd);
 }

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes the simulated processor's default data beside the executable:
+SimulatorData/123456.dodo, the default project archive, and
+SimulatorData/Miravo_Public.cbp, the public cabinet parameter pack."""
+import os
+import sys
+import zipfile
+
+DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n'
+# Fixed entry times keep the archives the same from build to build.
+STAMP = (2022, 7, 16, 10, 20, 20)
+
+PROJECT_ID = "E4F8FE5F-5188-4933-B6450699940B9F58"
+PACK_ID = "0447F96E-6278-4F3B-909DDB9F345C0E8D"
+
+BASIC_INFORMATION = DECLARATION + f"""<ProjectID>{PROJECT_ID}</ProjectID>
+<ProcessorType>12</ProcessorType>
+<ProcessorVersion>
+    <RKVersion>
+        <FirstVersion>1</FirstVersion>
+        <SecondVersion>0</SecondVersion>
+    </RKVersion>
+</ProcessorVersion>
+<SoftwareVersion>
+    <FirstVersion>1</FirstVersion>
+    <SecondVersion>2</SecondVersion>
+</SoftwareVersion>
+<ProjectName>123456</ProjectName>
+"""
+
+FUNCTION_BLOCKS = ("InputSignal", "OutputPort", "ColorReplace", "ColorMagic", "ColorCurves", "D3DLUT", "Scaler",
+                   "TestPattern", "Blackout", "GlobalColor", "Network", "Failover", "DynaColorGamut", "ViewParam",
+                   "PresetsParam", "HealthSetting")
+FUNCTIONS = DECLARATION + "".join(f"<{block}/>\n" for block in FUNCTION_BLOCKS)
+
+CABINET_LAYOUT = DECLARATION + "<Layer/>\n<Group/>\n<CabinetParam/>\n<Cabinet/>\n"
+
+MANIFEST = DECLARATION + f"""<CabinetPackage FormatVersion="0">
+    <BasicData>
+        <PackId SourceUUID="{{{PACK_ID}" FirmwareVersion="1.0">Miravo_Public</PackId>
+        <Name>Miravo_Public</Name>
+        <Issue>1</Issue>
+        <Type>Public</Type>
+        <BuiltIn>true</BuiltIn>
+        <Organisation>Vantrel</Organisation>
+        <CreationDate>2022-07-16</CreationDate>
+    </BasicData>
+    <FileList>
+        <File FileType="Manufacturers">manufacturers.xml</File>
+    </FileList>
+</CabinetPackage>
+"""
+
+MANUFACTURERS = DECLARATION + """<Manufacturers>
+    <Manufacturer Id="0x6BED">
+        <Name>Vantrel</Name>
+    </Manufacturer>
+</Manufacturers>
+"""
+
+
+def write_archive(path, members):
+    temp = path + ".tmp"
+    with zipfile.ZipFile(temp, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, text in members:
+            info = zipfile.ZipInfo(name, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = 0o644 << 16
+            archive.writestr(info, text.encode("utf-8"))
+    os.replace(temp, path)
+
+
+def main(out_dir):
+    folder = os.path.join(out_dir, "SimulatorData")
+    os.makedirs(folder, exist_ok=True)
+    write_archive(os.path.join(folder, "123456.dodo"),
+                  [("BasicInformation", BASIC_INFORMATION), ("Functions", FUNCTIONS),
+                   ("CabinetLayout", CABINET_LAYOUT)])
+    write_archive(os.path.join(folder, "Miravo_Public.cbp"),
+                  [("CabinetPackage/manifest.xml", MANIFEST), ("CabinetPackage/manufacturers.xml", MANUFACTURERS)])
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else ".")

@@ -1,0 +1,337 @@
+// The simulated processor's default data and the detection preamble that
+// installs it.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "core/configure.h"
+#include "device/CDeviceBase.h"
+#include "device/CPrcBasicData.h"
+#include "device/CPrcStatusData.h"
+#include "miravo/CMiravoHelper.h"
+#include "storage/CMiravoAuxiliary.h"
+#include "storage/CZipImplement.h"
+
+namespace {
+
+const char* const kDefaultProjectId = "E4F8FE5F-5188-4933-B6450699940B9F58";
+const char* const kDefaultPackId = "0447F96E-6278-4F3B-909DDB9F345C0E8D";
+const char* const kDefaultProjectFile = "SimulatorData/123456.dodo";
+const char* const kDefaultPackFile = "SimulatorData/Miravo_Public.cbp";
+// The simulated processor's service, as its history log names it.
+const char* const kServiceAddress = "simulator://127.0.0.1";
+
+constexpr int kInputCount = 4;
+constexpr int kOutputPortCount = 40;
+constexpr int kConnectedPorts = 20;
+constexpr int kFiberCount = 4;
+constexpr int kConnectedFibers = 2;
+constexpr int kPortsPerFiber = 10;
+constexpr int kReceiverCount = 100;
+
+SFirmwareInfo firmware(int slot, int boardType, int chipType, int svn)
+{
+    SFirmwareInfo info;
+    info.slot_number = slot;
+    info.board_type = boardType;
+    info.board_index = 0;
+    info.chip_index = 0;
+    info.chip_type = chipType;
+    info.main_version = 1;
+    info.sub_version = 0;
+    info.svn_version = svn;
+    return info;
+}
+
+SDeviceTemperature temperature(int slot, int boardType, int chipType, double degrees)
+{
+    SDeviceTemperature reading;
+    reading.iSlotNum = slot;
+    reading.iBoardType = boardType;
+    reading.iSameBoardIndex = 0;
+    reading.iChipIndex = 0;
+    reading.iChipType = chipType;
+    reading.bValid = 1;
+    reading.dTemperature = degrees;
+    return reading;
+}
+
+SProjectBasicInfo defaultProject()
+{
+    SProjectBasicInfo info;
+    info.project_id = SUUID(kDefaultProjectId);
+    info.project_name = "123456";
+    info.first_version = 1;
+    info.second_version = 0;
+    info.modify_time = SDDateTime{2022, 7, 16, 10, 20, 20};
+    info.file_size = 5000;
+    return info;
+}
+
+SProcessorSupportInfo capabilities()
+{
+    SProcessorSupportInfo info;
+    info.iMaxSignalLayerCount = 4;
+    info.iMaxPresetCount = 128;
+    info.iMaxCanvasWidth = 16384;
+    info.iMaxCanvasHeight = 16384;
+    info.iMaxCanvasPixelCount = 33554432;
+    info.vecCanvasSupportList.clear();
+    info.bHDR = info.b10Bit = info.b12Bit = info.bOSCM = info.bGenlock = info.bColorMagic = true;
+    info.bColorCurves = info.b3DLUT = info.bColorReplace = info.bShutterSync = info.bLowLatency = true;
+    info.bPreview = info.bEcho = info.bHistogram = info.bVector = info.bGrabImage = false;
+    info.bImportImage = true;
+    info.bVideoBackup = info.bExtraDelay = false;
+    info.iMaxExtraDelayCount = 3;
+    info.bPhaseOffset = info.bGamma = info.bScaler = true;
+    info.bBlankNotLoad = info.bOSD = info.bFan = false;
+    info.b3D = true;
+    return info;
+}
+
+SInputSignal inputSignal(const SSignalMask& mask)
+{
+    SInputSignal signal;
+    signal.mask = mask;
+    signal.bConnected = true;
+
+    SCnntSignalStatus& status = signal.status;
+    status = SCnntSignalStatus{};
+    status.iInterfaceType = 0;
+    status.iWidth = 3840;
+    status.iHeight = 2160;
+    status.dFrameRate = 60.0;
+    status.iColorDepth = 10;
+    status.iSampling = 2;
+    status.hdrStatus.eHDRFormat = 2;
+    status.hdrStatus.eHDRColorSpace = 0;
+    status.hdrStatus.dMinMasteringLuminance = 50.0;
+    status.hdrStatus.iMaxMasteringLuminance = 1000;
+    status.hdrStatus.iMaxCLL = 1000;
+    status.hdrStatus.iMaxFALL = 1000;
+    status.hdrStatus.redX = 0.687;
+    status.hdrStatus.redY = 0.3128;
+    status.hdrStatus.greenX = 0.188;
+    status.hdrStatus.greenY = 0.711;
+    status.hdrStatus.blueX = 0.137;
+    status.hdrStatus.blueY = 0.051;
+    status.hdrStatus.whiteX = 0.3127;
+    status.hdrStatus.whiteY = 0.3295;
+    status.bInterlaced = false;
+    status.st2110Status = SST2110Status{};
+
+    signal.edidSupport = SEDIDSupport{4096, 4096, 16777216};
+    signal.edid = SSignalEDID{1920, 1080, 60.0, 2, 0};
+    signal.colorFormat = SColorFormat{0, 0};
+    signal.colorAdjust = SColorAdjust{100, 100, 0, 100};
+    signal.highlight.red = signal.highlight.green = signal.highlight.blue = 100.0;
+    signal.shadow.red = signal.shadow.green = signal.shadow.blue = 100.0;
+
+    SInputColorSpace& space = signal.colorSpace;
+    space.enQuickSet = space.enRedColorSpace = space.enGreenColorSpace = space.enBlueColorSpace = 0;
+    space.redTargetX = 0.708;
+    space.redTargetY = 0.292;
+    space.greenTargetX = 0.170;
+    space.greenTargetY = 0.797;
+    space.blueTargetX = 0.131;
+    space.blueTargetY = 0.046;
+    space.enWhitePointType = 0;
+    space.whiteTargetX = 0.3127;
+    space.whiteTargetY = 0.329;
+    space.colorTemperature = 6500.0;
+    space.bHDMInfoframe = true;
+
+    signal.balance = SBalance{8, 3, 3};
+    signal.bLowLatency = false;
+    signal.bCropEnable = false;
+    signal.viewportRect = SDRect{0, 0, 1920, 1080};
+    signal.eViewportType = 3;
+    return signal;
+}
+
+std::vector<SInputSignal> inputSignals()
+{
+    static const SSignalMask kMasks[kInputCount] = {
+        {16, 27, 0, 0, 1},
+        {16, 27, 0, 1, 1},
+        {17, 0, 0, 0, 2},
+        {17, 0, 0, 1, 2},
+    };
+    std::vector<SInputSignal> signals;
+    for (const SSignalMask& mask : kMasks) {
+        signals.push_back(inputSignal(mask));
+    }
+    return signals;
+}
+
+// Slot, board type 0, board index 0 and the device-wide index.
+SOutputMask portKey(int slot, int globalIndex) { return SOutputMask{slot, 0, 0, globalIndex}; }
+
+std::vector<SOutputPort> outputPorts()
+{
+    std::vector<SOutputPort> ports;
+    for (int i = 0; i < kOutputPortCount; ++i) {
+        SOutputPort port;
+        port.mask = portKey(i / 10, i);
+        port.ePortType = 0;
+        port.bConnected = i < kConnectedPorts;
+        port.bBackup = false;
+        port.primaryMask = portKey(0, -1);
+        port.dSpeed = 1.0;
+        port.color = SColor{193, 203, 206, 255};
+        port.bHasFixedBackup = false;
+        port.fixedBackup.mask = portKey(0, -1);
+        port.fixedBackup.ePortType = 0;
+        port.fixedBackup.bConnected = false;
+        port.fixedBackup.dSpeed = 1.0;
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+std::vector<SOutputFiber> fibers()
+{
+    std::vector<SOutputFiber> list;
+    for (int j = 0; j < kFiberCount; ++j) {
+        SOutputFiber fiber;
+        fiber.mask = portKey(0, j);
+        fiber.bConnected = j < kConnectedFibers;
+        fiber.primaryMask = portKey(0, -1);
+        for (int k = 0; k < kPortsPerFiber; ++k) {
+            fiber.vecNetPorts.push_back(portKey(j, kPortsPerFiber * j + k));
+        }
+        fiber.bHasFixedBackup = false;
+        fiber.fixedBackup.mask = portKey(0, -1);
+        list.push_back(fiber);
+    }
+    return list;
+}
+
+SReceiverStatus receiver(int r)
+{
+    SReceiverStatus card;
+    card.mask = portKey(r / 50, r / 5);
+    card.rcv_index = r % 5;
+    card.rcv_type = 35;
+    card.serial_number = std::to_string(r + 1);
+    card.cabinet_type.clear();
+    card.arm_main_version = 1;
+    card.arm_sub_version = 0;
+    card.fpga_main_version = 1;
+    card.fpga_sub_version = 0;
+    card.temperature_valid = true;
+    card.temperature = 38 + (100 * r) % 17;
+    card.humidity_valid = true;
+    card.humidity = 30 + (50 * r) % 26;
+    card.error_frame_count = 0;
+    card.frame_sum = 1000000;
+    card.work_time = 10;
+    card.beacon = false;
+    card.support_brightness_calib = false;
+    card.support_color_calib = false;
+    card.osd_enable = false;
+    card.osd_large_font = false;
+    card.seam_enable = false;
+    card.support_22a = true;
+    card.support_pemra_bit = true;
+    card.calibration_type = 0;
+    card.test_module_type = 0;
+    card.manufacture_id = 27629;
+    card.product_family = 2;
+    card.quenda_tv_sid = 1;
+    card.max_brightness = 4000;
+    card.brightness = 1.0f;
+    for (int i = 0; i < 2; ++i) {
+        card.voltage_infos[i] = SDVoltageInfo{0, i, true, 5.0};
+        card.power_infos[i] = SDPowerInfo{0, i, true, true};
+        card.fan_infos[i] = SDFanInfo{0, i, true, 4000};
+    }
+    const SDColorGamutInfo gamut{244.0f, 0.687f, 0.3128f, 584.0f, 0.188f, 0.711f,
+                                 55.0f,  0.137f, 0.051f,  883.0f, 0.3127f, 0.3295f};
+    for (int m = 0; m < 2; ++m) {
+        SDModuleInfo module;
+        module.valid = true;
+        module.offset_x = 128 * (m % 2);
+        module.offset_y = 128 * (m / 2);
+        module.width = 128;
+        module.height = 128;
+        card.module_infos[m] = module;
+    }
+    card.origin_gamut = gamut;
+    card.after_gamut = gamut;
+    return card;
+}
+
+std::vector<std::string> historyLines()
+{
+    const std::string registered = std::string("[Info] Registered service: ") + kServiceAddress + "\n";
+    std::vector<std::string> lines = {
+        "[2023-01-01 09:01:00] " + registered,
+        "[2023-01-01 09:01:01] [Info] Signal connection detected: HDMI\n",
+        "[2023-01-01 09:01:02] [Info] Signal connection detected: DP\n",
+    };
+    for (const char* stamp : {"[2023-02-01 09:02:00] ", "[2023-03-01 09:03:00] ", "[2023-04-01 09:04:00] ",
+                              "[2023-05-01 09:05:00] ", "[2023-06-01 09:06:00] "}) {
+        lines.push_back(stamp + registered);
+    }
+    return lines;
+}
+
+}  // namespace
+
+void CMiravoHelper::CheckSimulatorFolder()
+{
+    std::lock_guard<std::mutex> lock(m_defaultInfoMutex);
+    if (!CZipImplement::FolderExist(GetSimulatorPath()) || !IsInit()) {
+        spdlog::info("{}/{} installing the simulator default data", m_className, "CheckSimulatorFolder");
+        SetDefaultInfo();
+    }
+}
+
+void CMiravoHelper::SetDefaultInfo()
+{
+    m_bInit = true;
+    CDeviceBase* device = m_pDeviceBase;
+    device->SetProcessorMACAddr("00-00-00-00-00-00");
+    device->SetFirmwareInfos({firmware(0, 240, 2, 9527), firmware(1, 241, 1, 0)});
+    device->SetPreEchoViewAddress("rtsp://" + CConfigure::getPreviewHost() + ":8000/preview/data");
+    device->SetProcessorName("Simulator");
+    device->SetTemperatureInfo(
+        std::vector<SDeviceTemperature>{temperature(0, 240, 2, 50.0), temperature(1, 241, 1, 52.0)});
+    const SProjectBasicInfo project = defaultProject();
+    device->SetProjectBasicInfos({{project.project_id, project}});
+    device->SetCurrentProjectID(project.project_id);
+    device->SetNetworkControl(SNetworkControl{false, 0x7F000001u, 0xFFFFFF00u, 0x7F000001u, 0});
+    device->SetCabinetBackLed(true);
+    device->SetOnlyRearIndicator(true);
+    device->SetLogInfo(SLogSetInfo{0, 100});
+    device->SetSupportInfos(capabilities());
+    std::vector<SInputSignal> signals = inputSignals();
+    device->SetInputSignalInfos(signals);
+    device->SetOutputPortInfos(outputPorts());
+    device->SetFiberInfos(fibers());
+    std::vector<SReceiverStatus> cards;
+    for (int r = 0; r < kReceiverCount; ++r) {
+        cards.push_back(receiver(r));
+    }
+    device->SetReceiverInfos(cards);
+
+    const std::string runDir = m_auxiliary->GetCurrentRunDirPath();
+    const std::string processorId = GetPrcUUID();
+    std::string projectPath = m_auxiliary->GetProjectDirPath(processorId, GetCurrentProjectID(), false);
+    CZipImplement::CreatedFolder(projectPath, true);
+    CZipImplement::DCopyFile(runDir + kDefaultProjectFile, projectPath);
+    m_bProjectLoaded = device->LoadProjectFromFile(projectPath, SProjectContainInfo(), true);
+
+    std::string packPath = m_auxiliary->GetParamPacksPath(processorId, kDefaultPackId);
+    const std::string subPath = m_auxiliary->GetParamPacksSubPath(processorId, kDefaultPackId);
+    CZipImplement::CreatedFolder(packPath, true);
+    CZipImplement::DCopyFile(runDir + kDefaultPackFile, packPath);
+    m_auxiliary->CreateSubData(packPath, subPath);
+    device->LoadCabinetPackBasicInfos(packPath.substr(0, packPath.rfind('/')));
+
+    device->SetInitPrcLogs(historyLines());
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/TestHome.h"
+#include "core/fpgaTestFile.h"
+#include "core/frameWrapper.h"
+#include "device/CDeviceBase.h"
+#include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/fpga/FpgaToArmFrame0a.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CTrans2Miravo.h"
+
+namespace {
+
+const auto& g_home = TestHome::path();
+
+// The report replayed at start, applied the way the service applies it, then
+// the first copy of the hardware model into the device model.
+TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
+{
+    (void)g_home;
+    fpgatestfile::Frames frames;
+    ASSERT_TRUE(fpgatestfile::read(std::string(BEXON_BINARY_DIR) + "/test/fpgainfo", frames));
+    ASSERT_FALSE(frames.empty());
+    for (const auto& frame : frames) {
+        auto packet = std::make_shared<_stFrameWrapper>();
+        packet->channelType = FrameChannelType_FTA_SPI;
+        packet->setData(frame.data(), static_cast<int64_t>(frame.size()));
+        ASSERT_TRUE(CFpgaToArmFrame0a::isFrameValid(packet));
+        tagSBoardHotPlug plug;
+        CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+    }
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    ASSERT_NE(model->getBackBoardSimulator(1), nullptr);
+    const tagSBoardCntAndSlot ranges = model->getBackBoardSimulator(1)->getBoardCntAndSlot();
+    EXPECT_EQ(ranges.inputBoardCnt, 1);
+    EXPECT_EQ(ranges.inputSlotStart, 1);
+    EXPECT_EQ(ranges.inputSlotEnd, 2);
+    EXPECT_EQ(ranges.outputBoardCnt, 1);
+    EXPECT_EQ(ranges.outputSlotStart, 7);
+    EXPECT_EQ(ranges.outputSlotEnd, 8);
+    EXPECT_NE(model->getInputBoardSimulator(1, 17, 1), nullptr);
+    EXPECT_NE(model->getOutputBoardSimulator(7, 131, 1), nullptr);
+    EXPECT_NEAR(CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().outputFrameInterval, 60.0f, 1e-4f);
+
+    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    CTrans2Miravo trans(device);
+    trans.InitParamToMiravo();
+    EXPECT_EQ(static_cast<int>(device->GetProcessorVsyncFrameRate() * 1000.0), 60000);
+}
+
+}  // namespace
