@@ -131,6 +131,8 @@ public:
 private:
     std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
     bool applies3D(const COutputGroup& group) const;
+    template <typename Record>
+    bool copyFromGroup(uint8_t group, Record& out, Record (COutputGroup::*get)() const) const;
 
     CBasicData m_basicData;
     CRcvCardSimulator m_rcvCardSimulator;

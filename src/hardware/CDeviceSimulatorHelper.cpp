@@ -203,6 +203,17 @@ std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::currentOutputGroup() const
     return outputGroup(m_curOutputGroupIdx);
 }
 
+template <typename Record>
+bool CDeviceSimulatorHelper::copyFromGroup(uint8_t group, Record& out, Record (COutputGroup::*get)() const) const
+{
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    if (og == nullptr) {
+        return false;
+    }
+    out = (*og.*get)();
+    return true;
+}
+
 bool CDeviceSimulatorHelper::applies3D(const COutputGroup& group) const
 {
     return m_basicData.GetFreqMultInfo().frameRemapping3DEnable != 0 && group.GetOG3DInfo().enable != 0;
@@ -210,22 +221,12 @@ bool CDeviceSimulatorHelper::applies3D(const COutputGroup& group) const
 
 bool CDeviceSimulatorHelper::GetOGLogoInfo(uint8_t group, tagSOGLogoInfo& out) const
 {
-    std::shared_ptr<COutputGroup> og = outputGroup(group);
-    if (og == nullptr) {
-        return false;
-    }
-    out = og->GetOGLogoInfo();
-    return true;
+    return copyFromGroup(group, out, &COutputGroup::GetOGLogoInfo);
 }
 
 bool CDeviceSimulatorHelper::GetOGSubtitleInfo(uint8_t group, tagSOGSubtitleInfo& out) const
 {
-    std::shared_ptr<COutputGroup> og = outputGroup(group);
-    if (og == nullptr) {
-        return false;
-    }
-    out = og->GetOGSubtitleInfo();
-    return true;
+    return copyFromGroup(group, out, &COutputGroup::GetOGSubtitleInfo);
 }
 
 bool CDeviceSimulatorHelper::GetLayerInfoToFpga(uint8_t group, uint8_t layer, tagSOGLayerInfoData& out) const
