@@ -8,16 +8,9 @@
 #include <vector>
 
 #include "hardware/COutputGroup.h"
+#include "hardware/RecordBytes.h"
 
 namespace {
-
-template <typename T>
-std::vector<uint8_t> bytesOf(const T& record)
-{
-    std::vector<uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &record, sizeof(T));
-    return bytes;
-}
 
 TEST(OutputGroupColour, NewGroupDefaults)
 {

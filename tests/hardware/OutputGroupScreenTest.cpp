@@ -9,16 +9,9 @@
 #include <vector>
 
 #include "hardware/COutputGroup.h"
+#include "hardware/RecordBytes.h"
 
 namespace {
-
-template <typename T>
-std::vector<uint8_t> bytesOf(const T& record)
-{
-    std::vector<uint8_t> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &record, sizeof(T));
-    return bytes;
-}
 
 // Decodes GB2312 bytes with python3's codec; the UTF-8 text, or "" on failure.
 std::string decodeGb2312(const std::vector<uint8_t>& bytes)
