@@ -218,7 +218,8 @@ void CBackBoardSimulator::updateVsyncAndFlags(const tagSBoardInfo* info)
     const float outputRate = frequencyOfTicks(info->u32(618));
 
     CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
-    if (helper.currentOutputGroup() == nullptr) {
+    const std::shared_ptr<COutputGroup> group = helper.currentOutputGroup();
+    if (group == nullptr) {
         return;
     }
     CBasicData* basic = helper.getBasicData();
@@ -227,6 +228,7 @@ void CBackBoardSimulator::updateVsyncAndFlags(const tagSBoardInfo* info)
     const uint8_t delays = info->u8(48);
     basic->Set0DelayAndLowDealyFlag(delays & 0x01, (delays >> 1) & 0x01);
     basic->SetOutputFrameInterval(outputRate);
+    group->SetOG0DelayEthCntEachLayer0Delay(info->u8(46));
 
     const tagSTemperatureEnv sensor1 = sensorFromBytes(info->u8(584), info->u8(585));
     const tagSTemperatureEnv sensor2 = sensorFromBytes(info->u8(586), info->u8(587));

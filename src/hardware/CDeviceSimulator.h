@@ -106,10 +106,18 @@ public:
     void ClearOutputGroupVector();
     // The group in use; null when the index names none.
     std::shared_ptr<COutputGroup> currentOutputGroup() const;
+    bool GetOGLogoInfo(uint8_t group, tagSOGLogoInfo& out) const;
+    bool GetOGSubtitleInfo(uint8_t group, tagSOGSubtitleInfo& out) const;
+    // Layer records for the FPGA: the computed 3D layers when the device's 3D
+    // frame remapping and the group's 3D request are both enabled.
     bool GetLayerInfoToFpga(uint8_t group, uint8_t layer, tagSOGLayerInfoData& out) const;
     std::vector<tagSOGLayerInfoData> GetLayerInfosToFpga(uint8_t group) const;
-    // The clip of the input a layer shows; 0 when the port is missing.
+    // The clip of the input a layer shows (the computed 3D clip when 3D
+    // applies); 0 when the port or clip is missing.
     int GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_t layer, tagSVibVideoMultiClip& out) const;
+    // The right-eye offset of the first layer whose window overlaps the area
+    // of the device-wide output port; all zero when nothing applies.
+    tagSOG3DRightEyeOffset Get3DRightEyeOffsetByPort(uint8_t group, uint8_t port) const;
     // Sets the brightness of every output port named by an enabled net-port group.
     void CalcOutputNetportBright();
 
@@ -122,6 +130,9 @@ public:
 
 private:
     std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
+    bool applies3D(const COutputGroup& group) const;
+    template <typename Record>
+    bool copyFromGroup(uint8_t group, Record& out, Record (COutputGroup::*get)() const) const;
 
     CBasicData m_basicData;
     CRcvCardSimulator m_rcvCardSimulator;

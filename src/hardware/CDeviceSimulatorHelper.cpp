@@ -203,23 +203,62 @@ std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::currentOutputGroup() const
     return outputGroup(m_curOutputGroupIdx);
 }
 
+template <typename Record>
+bool CDeviceSimulatorHelper::copyFromGroup(uint8_t group, Record& out, Record (COutputGroup::*get)() const) const
+{
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    if (og == nullptr) {
+        return false;
+    }
+    out = (*og.*get)();
+    return true;
+}
+
+bool CDeviceSimulatorHelper::applies3D(const COutputGroup& group) const
+{
+    return m_basicData.GetFreqMultInfo().frameRemapping3DEnable != 0 && group.GetOG3DInfo().enable != 0;
+}
+
+bool CDeviceSimulatorHelper::GetOGLogoInfo(uint8_t group, tagSOGLogoInfo& out) const
+{
+    return copyFromGroup(group, out, &COutputGroup::GetOGLogoInfo);
+}
+
+bool CDeviceSimulatorHelper::GetOGSubtitleInfo(uint8_t group, tagSOGSubtitleInfo& out) const
+{
+    return copyFromGroup(group, out, &COutputGroup::GetOGSubtitleInfo);
+}
+
 bool CDeviceSimulatorHelper::GetLayerInfoToFpga(uint8_t group, uint8_t layer, tagSOGLayerInfoData& out) const
 {
     std::shared_ptr<COutputGroup> og = outputGroup(group);
-    return og != nullptr && og->GetOGLayerInfo(layer, out) != 0;
+    if (og == nullptr) {
+        return false;
+    }
+    return (applies3D(*og) ? og->GetOG3DLayerInfo(layer, out) : og->GetOGLayerInfo(layer, out)) != 0;
 }
 
 std::vector<tagSOGLayerInfoData> CDeviceSimulatorHelper::GetLayerInfosToFpga(uint8_t group) const
 {
     std::shared_ptr<COutputGroup> og = outputGroup(group);
-    return og != nullptr ? og->GetOGLayersInfo() : std::vector<tagSOGLayerInfoData>{};
+    if (og == nullptr) {
+        return {};
+    }
+    return applies3D(*og) ? og->GetOG3DLayersInfo() : og->GetOGLayersInfo();
 }
 
 int CDeviceSimulatorHelper::GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_t layer,
                                                            tagSVibVideoMultiClip& out) const
 {
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    if (og == nullptr) {
+        return 0;
+    }
+    if (applies3D(*og)) {
+        return og->GetOG3DLayerVibVideoClipInfo(layer, out);
+    }
     tagSOGLayerInfoData record;
-    if (!GetLayerInfoToFpga(group, layer, record)) {
+    if (og->GetOGLayerInfo(layer, record) == 0) {
         return 0;
     }
     CInputPortSimulator* port =
@@ -228,6 +267,38 @@ int CDeviceSimulatorHelper::GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_
         return 0;
     }
     return port->getVideoSource()->GetVideoMultiClipAutoScaleByClipId(record.video.clipId, out);
+}
+
+tagSOG3DRightEyeOffset CDeviceSimulatorHelper::Get3DRightEyeOffsetByPort(uint8_t group, uint8_t port) const
+{
+    std::shared_ptr<COutputGroup> og = outputGroup(group);
+    const COutputPortSimulator* outputPort = og != nullptr ? model()->getOutputPortSimulator(port, 1) : nullptr;
+    if (outputPort == nullptr) {
+        return {};
+    }
+    const std::vector<tagSOG3DRightEyeOffset> offsets = og->GetOG3DRightEyeOffset();
+    if (offsets.empty()) {
+        return {};
+    }
+    if (og->GetOG3DModeLayer() == 1) {
+        return offsets.front();
+    }
+    const tagSFobOrNobOutputPortArea area = outputPort->GetFobOrNobOutputPortArea();
+    if (area.width == 0 || area.height == 0) {
+        return {};
+    }
+    // Strict overlap on all four sides, without overflow of x + width.
+    auto overlaps = [&area](const tagSOGLayerInfo& w) {
+        return uint64_t{area.x} < uint64_t{w.x} + w.width && uint64_t{w.x} < uint64_t{area.x} + area.width &&
+               uint64_t{area.y} < uint64_t{w.y} + w.height && uint64_t{w.y} < uint64_t{area.y} + area.height;
+    };
+    const std::vector<tagSOGLayerInfoData> layers = og->GetOGLayersInfo();
+    for (size_t k = 0; k < layers.size(); ++k) {
+        if (overlaps(layers[k].info)) {
+            return k < offsets.size() ? offsets[k] : tagSOG3DRightEyeOffset{};
+        }
+    }
+    return {};
 }
 
 void CDeviceSimulatorHelper::CalcOutputNetportBright()

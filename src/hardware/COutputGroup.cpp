@@ -121,13 +121,6 @@ uint32_t COutputGroup::initCount() const
     return m_initCount;
 }
 
-template <typename Change>
-int COutputGroup::changeInfo(Change change)
-{
-    std::unique_lock<std::shared_mutex> lock(m_lock);
-    return change(m_info);
-}
-
 // ---- Name, canvas and output timing ----
 
 int COutputGroup::SetOGName(const tagSOGName& name)

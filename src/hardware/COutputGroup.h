@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
@@ -119,6 +120,137 @@ public:
     int SetOGHDRMode(uint8_t mode);
     int SetOGHDRDynamicCali(uint8_t cali);
 
+    // ---- Colour: gains, picture adjustment, precise colour management ----
+    uint16_t GetOGMaxBright() const;
+    // Bit 0 of the flags; 1 when the stored bit changed.
+    int EnableOGColorTemperature(int enable);
+    // Bit 1 of the flags takes bit 0 of the argument; 1 when it changed.
+    int SetOGBetterGray(uint8_t betterGray);
+    int SetOGColorTemperature(uint16_t temperature);
+    int SetOGR(uint16_t r);
+    int SetOGG(uint16_t g);
+    int SetOGB(uint16_t b);
+    uint16_t GetOGBrightGain() const;
+    int SetOGBrightGain(uint16_t gain);
+    int SetOGHue(int16_t hue);
+    int SetOGSaturation(uint16_t saturation);
+    int SetOGBrightCompensation(int16_t compensation);
+    int SetOGContrast(uint16_t contrast);
+    int SetOGBlackLevel(uint16_t blackLevel);
+    tagSOGPreciseColorManagement GetOGpreciseColorManagement() const;
+    // Copies the whole record; no result.
+    void SetOGPreciseColorManagement(const tagSOGPreciseColorManagement& precise);
+    int EnableOGPreciseColorManagement(uint8_t enable);
+    int SetOGOutputColorSpace(uint8_t colorSpace);
+    int SetOGOutputColorSpaceRcvInfoFrame(uint8_t colorSpace);
+    int SetOGCustomOutputColorSpace(const tagSOGCustomOutputColorSpace& colorSpace);
+    int SetOGTargetColorSpace(uint8_t colorSpace);
+    int SetOGCustomTargetColorSpace(const tagSOGCustomOutputColorSpace& colorSpace);
+    int SetOGBeforeCaliScreenLxyMode(uint8_t mode);
+    int SetOGBeforeCaliScreenCustomLxy(const tagSOGBeforeCaliScreenCustomLxy& lxy);
+    int SetOGAfterCaliScreenLxyMode(uint8_t mode);
+    int SetOGAfterCaliScreenColorSpace(uint8_t colorSpace);
+    int SetOGAfterCaliScreenColorSpaceBright(uint16_t bright);
+    int SetOGAfterCaliScreenCustomLxy(const tagSOGAfterCaliScreenCustomLxy& lxy);
+    uint32_t GetOGDynamicColorTemperatureSwitch() const;
+    int SetOGDynamicColorTemperatureSwitch(uint8_t on);
+    // ---- end of colour ----
+
+    // ---- Screen: test pattern, trimming, subtitle, logo, split lines, 0-delay ----
+    uint8_t GetTestMode() const;
+    int SetTestModeSpeed(uint8_t speed);
+    int SetTestModeStretch(uint8_t stretch);
+    int SetTestModeSpacing(uint16_t spacing);
+    // The frame: enable, width, height, front and back colour.
+    int EnableTrimming(const tagSTrimmingData& trimming);
+    // The crosshair: valid flags, position, start and end.
+    int SetTrimmingCrosshair(const tagSTrimmingData& trimming);
+    // The switch and the parameters; the two bytes after the switch are not stored.
+    int SetCameraCorrect(const tagSCameraCorrectData& correct);
+
+    tagSOGSubtitleInfo GetOGSubtitleInfo() const;
+    int SetOGSubtitle(const tagSOGSubtitleInfo& subtitle);
+    int SetOGSubtitleParam(const tagSOGSubtitleData& param);
+    int EnableOGSubtitle(int enable);
+    int SetOGSubtitleValid(int valid);
+    int SetOGSubtitlePictureSize(const tagSOGSubtitlePictureSize& size);
+    int SetOGSubtitlePictureCorpArea(const tagSOGSubtitlePictureCorpArea& area);
+    int SetOGSubtitleDisplayPos(const tagSOGSubtitleDisplayPos& pos);
+    int SetOGSubtitleDisplaySize(const tagSOGSubtitleDisplaySize& size);
+    int SetOGSubtitleDisplayAreaOffset(const tagSOGSubtitleDisplayAreaOffset& offset);
+    // The flag and the alignment byte together.
+    int SetOGSubtitleDisplayAreaCustomFlg(const tagSOGSubtitleDisplayAreaCustomFlg& flag);
+    int SetOGSubtitleAlignment(uint8_t alignment);
+    int SetOGSubtitleScroll(const tagSOGSubtitleScroll& scroll);
+
+    tagSOGLogoInfo GetOGLogoInfo() const;
+    int SetOGLogo(const tagSOGLogoInfo& logo);
+    int EnableOGLogo(int enable);
+    int SetOGLogoValid(int valid);
+    // The logo index is not used.
+    int SetOGLogoPos(uint8_t logo, const tagSPos& pos);
+    int SetOGLogoDisplaySize(uint8_t logo, const tagSDisplaySize& size);
+    int SetOGLogoMode(uint8_t logo, uint8_t mode);
+
+    // Target 1 the subtitle, 0 the logo; any other target answers 0.
+    int OGSubtileAndLogoSendToFpgaStatus(const tagSSendStatus& status);
+    int OGSubtileAndLogoSendPercent(uint8_t unused, const tagSSendPercent& percent);
+    int OGSubtileAndLogoDivisionNumber(uint8_t unused, const tagSDivisionNumber& number);
+
+    // Canvas and output-port split lines. Positions: count of lines of split
+    // type 0 or 1 and at most 64 bytes of positions (limit); a null pointer
+    // or another type answers 0.
+    int EnableSplitLine(int enable);
+    int EnableOutputPortSplitLine(int enable);
+    int SetSplitLinePos(uint8_t count, uint8_t splitType, const uint16_t* pos, uint8_t limit);
+    int SetOutputPortSplitLinePos(uint8_t count, uint8_t splitType, const uint16_t* pos, uint8_t limit);
+    // Copies the canvas record; no result.
+    void SetSplitLineInfo(const tagSSplitLineInfo& info);
+    tagSSplitLineInfo GetSplitLineInfo() const;
+    tagSSplitLineInfo GetOutputPortSplitLineInfo() const;
+
+    int SetOG0DelayStaute(uint8_t status);
+    // Stores the Ethernet-port count per layer; no result.
+    void SetOG0DelayEthCntEachLayer0Delay(uint8_t count);
+    // Status in the low byte, count in the high byte.
+    uint16_t GetOG0Delay() const;
+    // ---- end of screen ----
+
+    // ---- 3D: the request and the computed layout ----
+    int Enable3D(uint8_t enable);
+    int Set3DOutputOrder(const tagSOG3DOutputOrder& order);
+    int SetDouble3DOutputOrder(const tagSOGDouble3DOutputOrder& order);
+    // The mode list becomes exactly this entry.
+    int Set3DMode(const tagSOG3DMode& mode);
+    // An empty list is ignored (0); an equal list answers 0.
+    int Set3DModeList(const tagSOG3DModeList& list);
+    int Set3DRightEyeInput(const tagSOG3DRightEyeInput& rightEye);
+    int SetDouble3DEyesInputInfo(const tagSOGDouble3DInputInfo& inputs);
+    tagSOG3DInfo GetOG3DInfo() const;
+    // Mode of layer i: entry i, or entry 0 when the list is shorter; zero when
+    // i names no layer or the list is empty.
+    tagSOG3DMode GetOG3DMode(uint8_t i) const;
+
+    // Under the layer lock: 3D layers, mode layer, clips, background and
+    // offsets. The layer lock is always taken before the record lock.
+    void Clear3DInfoTemp();
+    int SetOG3DLayerInfo(const std::vector<tagSOGLayerInfoData>& layers);
+    std::vector<tagSOGLayerInfoData> GetOG3DLayersInfo() const;
+    uint8_t Get3DLayerCnt() const;
+    int GetOG3DLayerInfo(uint8_t i, tagSOGLayerInfoData& out) const;
+    int SetOG3DModeLayer(uint8_t modeLayer);
+    uint8_t GetOG3DModeLayer() const;
+    int SetOG3DBackground(const tagSOG3DBackground& background);
+    // Width in the low half, height in the high half.
+    uint32_t GetOG3DBackground() const;
+    int SetOG3DRightEyeOffset(const std::vector<tagSOG3DRightEyeOffset>& offsets);
+    std::vector<tagSOG3DRightEyeOffset> GetOG3DRightEyeOffset() const;
+    // Frees the clip records held so far and takes over the given ones; an
+    // empty entry reads as no clip.
+    int SetOG3DLayerVibVideoClip(std::vector<std::unique_ptr<tagSOG3DLayerVibVideoClip>> clips);
+    int GetOG3DLayerVibVideoClipInfo(uint8_t i, tagSVibVideoMultiClip& out) const;
+    // ---- end of 3D ----
+
     tagSOGRealTimeParam GetOGRealTimeParam() const;
     int EnableScreen(uint8_t enable);
     int FreezeScreen(uint8_t freeze);
@@ -159,3 +291,10 @@ private:
     std::vector<tagSOGLayerInfoData> m_layers;
     tagSOG3DInfoTemp m_3DInfoTemp;
 };
+
+template <typename Change>
+int COutputGroup::changeInfo(Change change)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    return change(m_info);
+}

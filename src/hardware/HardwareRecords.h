@@ -515,3 +515,52 @@ struct tagSOGInfo {
     tagSOG3DInfo info3D;
     uint32_t dynamicColorTemperatureSwitch = 0;
 };
+
+// ---- Arguments of the output group's overlay, send-progress and 3D setters ----
+
+using tagSOGSubtitlePictureSize = uint32_t;
+using tagSOGSubtitleDisplayAreaOffset = uint32_t;
+
+#pragma pack(push, 1)
+// The subtitle's custom display-area flag together with its alignment byte.
+struct tagSOGSubtitleDisplayAreaCustomFlg {
+    uint8_t flag = 0;
+    uint8_t alignment = 0;
+};
+
+// Targets of the send-progress setters.
+enum tagESendTarget : uint8_t {
+    ESendTarget_Logo = 0,
+    ESendTarget_Subtitle = 1,
+};
+
+struct tagSSendStatus {
+    uint8_t target = 0;
+    uint8_t first = 0;
+    uint8_t second = 0;
+};
+
+struct tagSSendPercent {
+    uint8_t target = 0;
+    uint8_t percent = 0;
+};
+
+struct tagSDivisionNumber {
+    uint8_t target = 0;
+    uint8_t number = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(tagSOGSubtitleDisplayAreaCustomFlg) == 2, "custom display-area flag is 2 bytes");
+static_assert(offsetof(tagSOGSubtitleInfo, displayAreaCustomFlg) == 1151, "custom display-area flag at 1151");
+
+struct tagSOG3DModeList {
+    std::vector<tagSOG3DMode> modes;
+};
+
+struct tagSOG3DRightEyeInput {
+    std::vector<tagSOG3DEachRightEyeInput> input;
+};
+
+struct tagSOGDouble3DInputInfo {
+    std::vector<tagSOGEachDouble3DInputInfo> inputs;
+};

@@ -324,4 +324,15 @@ TEST(BackBoard, FirmwarePackComparesTheLengthOfEveryKind)
     EXPECT_EQ(capture.count("CBackBoardSimulator fpgaVersion program leng :0 4"), 1u);
 }
 
+TEST(BackBoard, RecordSetsTheGroupsZeroDelayEthernetCount)
+{
+    RecordBuilder record = chassisRecord();
+    record.u8(46, 4);
+    apply(record);
+    EXPECT_EQ(helper().currentOutputGroup()->GetOG0Delay(), 0x0400);
+    record.u8(46, 0);
+    apply(record);
+    EXPECT_EQ(helper().currentOutputGroup()->GetOG0Delay(), 0);
+}
+
 }  // namespace

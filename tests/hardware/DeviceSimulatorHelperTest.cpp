@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/LogCapture.h"
@@ -204,6 +205,132 @@ TEST(DeviceSimulatorHelper, ClipOfALayer)
     video.videoIdx = 3;  // no such port
     group->SetOGLayerVideo(0, video);
     EXPECT_EQ(helper().GetLayerVibVideoClipInfoToFpga(0, 0, clip), 0);
+}
+
+tagSOGLayerInfoData layerAt(uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint16_t slot = 0)
+{
+    tagSOGLayerInfoData layer;
+    layer.video.slot = slot;
+    layer.info.x = x;
+    layer.info.y = y;
+    layer.info.width = width;
+    layer.info.height = height;
+    return layer;
+}
+
+TEST(DeviceSimulatorHelper, LayerRecordsAreTheComputed3DOnesWhen3DApplies)
+{
+    chassis();
+    inputBoard(3, 17);
+    auto group = helper().currentOutputGroup();
+    CBasicData* basic = helper().getBasicData();
+    group->SetOG3DLayerInfo({layerAt(0, 0, 10, 10, 33), layerAt(0, 0, 10, 10, 34)});
+    auto clips = std::vector<std::unique_ptr<tagSOG3DLayerVibVideoClip>>{};
+    clips.push_back(std::make_unique<tagSOG3DLayerVibVideoClip>());
+    clips.back()->clip.width = 777;
+    group->SetOG3DLayerVibVideoClip(std::move(clips));
+    tagSOGLayerVideo video;
+    video.slot = 3;
+    video.boardType = 17;
+    group->SetOGLayerVideo(0, video);
+
+    struct Case {
+        uint8_t remapping;
+        uint8_t enable;
+        bool threeD;
+    };
+    for (const Case c : {Case{0, 0, false}, Case{1, 0, false}, Case{0, 1, false}, Case{1, 1, true}}) {
+        basic->Enable3DFrameRemapping(c.remapping);
+        group->Enable3D(c.enable);
+        ASSERT_EQ(basic->GetFreqMultInfo().frameRemapping3DEnable, c.remapping);
+        tagSOGLayerInfoData layer;
+        ASSERT_TRUE(helper().GetLayerInfoToFpga(0, 0, layer)) << int(c.remapping) << int(c.enable);
+        EXPECT_EQ(layer.video.slot, c.threeD ? 33 : 3) << int(c.remapping) << int(c.enable);
+        EXPECT_EQ(helper().GetLayerInfoToFpga(0, 1, layer), c.threeD);
+        EXPECT_EQ(helper().GetLayerInfosToFpga(0).size(), c.threeD ? 2u : 1u);
+        tagSVibVideoMultiClip clip;
+        const int found = helper().GetLayerVibVideoClipInfoToFpga(0, 0, clip);
+        if (c.threeD) {
+            EXPECT_EQ(found, 1);
+            EXPECT_EQ(clip.width, 777);
+        } else {
+            EXPECT_NE(clip.width, 777);  // the plain layer's source port's clip
+        }
+    }
+    tagSVibVideoMultiClip clip;
+    EXPECT_EQ(helper().GetLayerVibVideoClipInfoToFpga(0, 1, clip), 0);  // no second 3D clip
+    EXPECT_EQ(helper().GetLayerVibVideoClipInfoToFpga(5, 0, clip), 0);
+}
+
+TEST(DeviceSimulatorHelper, LogoAndSubtitleOfAGroup)
+{
+    auto group = helper().currentOutputGroup();
+    group->EnableOGLogo(1);
+    group->SetOGSubtitleAlignment(2);
+    tagSOGLogoInfo logo;
+    tagSOGSubtitleInfo subtitle;
+    ASSERT_TRUE(helper().GetOGLogoInfo(0, logo));
+    EXPECT_EQ(logo.enable, 1);
+    ASSERT_TRUE(helper().GetOGSubtitleInfo(0, subtitle));
+    EXPECT_EQ(subtitle.alignment, 2);
+    EXPECT_FALSE(helper().GetOGLogoInfo(1, logo));
+    EXPECT_FALSE(helper().GetOGSubtitleInfo(1, subtitle));
+}
+
+TEST(DeviceSimulatorHelper, RightEyeOffsetOfAPort)
+{
+    chassis();
+    outputBoard(7, 131, 4);
+    auto group = helper().currentOutputGroup();
+    auto offsetOf = [](uint8_t tag) {
+        tagSOG3DRightEyeOffset offset;
+        offset.bytes[0] = tag;
+        return offset;
+    };
+    auto tagOf = [](uint8_t port, uint8_t group = 0) {
+        return helper().Get3DRightEyeOffsetByPort(group, port).bytes[0];
+    };
+    COutputPortSimulator* port = model()->getOutputPortSimulator(1, 1);
+    ASSERT_NE(port, nullptr);
+    tagSFobOrNobOutputPortArea area;
+    area.x = 100;
+    area.y = 100;
+    area.width = 100;
+    area.height = 100;
+    port->SetFobOrNobOutputPortArea(area);
+
+    EXPECT_EQ(tagOf(1), 0);  // no offsets yet
+    group->SetOG3DRightEyeOffset({offsetOf(11), offsetOf(12), offsetOf(13)});
+    group->ClearLayerInfoVector();
+    // Touching on the right, touching below, overlapping by one pixel.
+    group->SetOGLayerInfoData(0, layerAt(0, 0, 100, 500));
+    group->SetOGLayerInfoData(1, layerAt(100, 200, 50, 50));
+    group->SetOGLayerInfoData(2, layerAt(199, 199, 10, 10));
+    EXPECT_EQ(tagOf(1), 13);
+    EXPECT_EQ(tagOf(1, 1), 0);  // no such group
+    EXPECT_EQ(tagOf(200), 0);  // no such port
+
+    group->SetOGLayerInfoData(3, layerAt(150, 150, 1, 1));
+    group->SetOG3DRightEyeOffset({offsetOf(11), offsetOf(12)});
+    EXPECT_EQ(tagOf(1), 0);  // the overlapping layer has no offset entry
+    group->DeleteOGLayer(3);
+
+    EXPECT_EQ(group->SetOG3DModeLayer(1), 1);
+    EXPECT_EQ(tagOf(1), 11);  // mode layer 1 takes the first entry
+    EXPECT_EQ(tagOf(0), 11);  // whatever the port's area
+    group->SetOG3DModeLayer(0);
+
+    area.width = 0;
+    port->SetFobOrNobOutputPortArea(area);
+    group->SetOGLayerInfoData(0, layerAt(0, 0, 4000, 4000));
+    EXPECT_EQ(tagOf(1), 0);  // zero-size port area
+    area.width = 100;
+    port->SetFobOrNobOutputPortArea(area);
+    EXPECT_EQ(tagOf(1), 11);
+
+    // A window whose end is past the 32-bit range does not wrap around.
+    group->SetOGLayerInfoData(0, layerAt(50, 0, 0xFFFFFFF0u, 4000));
+    EXPECT_EQ(tagOf(1), 11);
 }
 
 }  // namespace
