@@ -347,13 +347,13 @@ TEST(PresetScene, NewSceneAndPlainParts)
 
     // Layer list.
     tagSPresetSceneOGInfo two;
-    two.layers = {layerAt(3, 0, 1, 0, 100), layerAt(3, 1, 1, 5, 200)};
+    two.layers = {layerAt(1, 0, 1, 0, 100), layerAt(1, 1, 1, 5, 200)};
     scene.SavePresetSceneOGInfo(two);
     scene.CreateLayerInPresetScene(2);
     scene.GetPresetSceneOGInfo(info);
     ASSERT_EQ(info.layers.size(), 2u);
     EXPECT_EQ(+info.layers[1].info.width, 200u);
-    two.layers.push_back(layerAt(3, 2, 1, 0, 300));
+    two.layers.push_back(layerAt(1, 2, 1, 0, 300));
     scene.SavePresetSceneOGInfo(two);
     scene.CreateLayerInPresetScene(2);
     scene.GetPresetSceneOGInfo(info);
@@ -396,9 +396,9 @@ TEST(PresetScene, NewSceneAndPlainParts)
 TEST(PresetScene, SaveTakesLayersParametersAndPorts)
 {
     applyChassis();
-    inputBoard(3);
-    inputBoard(5);
-    for (uint16_t slot : {3, 5}) {
+    inputBoard(1);
+    inputBoard(2);
+    for (uint16_t slot : {1, 2}) {
         for (uint8_t port = 0; port < 4; ++port) {
             CVideoSource* source = sourceOf(slot, port);
             ASSERT_NE(source, nullptr);
@@ -413,8 +413,8 @@ TEST(PresetScene, SaveTakesLayersParametersAndPorts)
     }
     COutputGroup group;
     group.DeleteAllLayer();
-    group.SetOGLayerInfoData(0, layerAt(3, 1, 0, 10, 640));
-    group.SetOGLayerInfoData(1, layerAt(5, 2, 0, 20, 320));
+    group.SetOGLayerInfoData(0, layerAt(1, 1, 0, 10, 640));
+    group.SetOGLayerInfoData(1, layerAt(2, 2, 0, 20, 320));
     group.SetOGBright(4321);
     group.SetOGMaxBright(9000);
     tagSOGColorAdjust adjust;
@@ -427,7 +427,7 @@ TEST(PresetScene, SaveTakesLayersParametersAndPorts)
     ASSERT_EQ(group.GetPresetSceneOGInfo(1, info), 1);
     ASSERT_EQ(info.layers.size(), 2u);
     EXPECT_EQ(+info.layers[0].info.width, 640u);
-    EXPECT_EQ(+info.layers[1].video.slot, 5);
+    EXPECT_EQ(+info.layers[1].video.slot, 2);
     EXPECT_EQ(+info.param.bright, 4321);
     EXPECT_EQ(+info.param.maxBright, 9000);
     EXPECT_EQ(+info.param.colorAdjust.contrast, 1234);
@@ -437,8 +437,13 @@ TEST(PresetScene, SaveTakesLayersParametersAndPorts)
 
     PresetSceneVibMap vib;
     ASSERT_EQ(group.GetPresetSceneVibInfo(1, vib), 1);
-    ASSERT_EQ(vib.size(), 2u);
-    for (uint16_t slot : {3, 5}) {
+    // One entry per present input board with ports (other tests may have added some).
+    size_t boards = 0;
+    for (CInputBoardSimulator* board : model()->getInputBoardSimulators(1)) {
+        boards += board->getInputPortSimulators().empty() ? 0 : 1;
+    }
+    EXPECT_EQ(vib.size(), boards);
+    for (uint16_t slot : {1, 2}) {
         const auto& records = vib[tagSBoardKey{slot, kBoardType}];
         ASSERT_EQ(records.size(), 4u) << slot;
         for (uint8_t port = 0; port < 4; ++port) {
@@ -466,23 +471,24 @@ TEST(PresetScene, SaveTakesLayersParametersAndPorts)
     EXPECT_EQ(+info.param.bright, 0);
 
     // After a board was taken out only the other one is kept.
-    inputBoard(3, false);
+    inputBoard(1, false);
     ASSERT_EQ(group.SavePresetScene(1), 1);
     vib.clear();
     group.GetPresetSceneVibInfo(1, vib);
-    ASSERT_EQ(vib.size(), 1u);
-    EXPECT_EQ(vib.begin()->first, (tagSBoardKey{5, kBoardType}));
-    inputBoard(3);
+    EXPECT_EQ(vib.size(), boards - 1);
+    EXPECT_EQ(vib.count(tagSBoardKey{1, kBoardType}), 0u);
+    EXPECT_EQ(vib.count(tagSBoardKey{2, kBoardType}), 1u);
+    inputBoard(1);
 }
 
 TEST(PresetScene, LoadRestoresColourOnlyWithTheFlag)
 {
     applyChassis();
-    inputBoard(3);
+    inputBoard(1);
     COutputGroup group;
     group.getPresetSceneInfo(2, 1);
     tagSPresetSceneOGInfo info;
-    info.layers = {layerAt(3, 0, 0, 0, 111), layerAt(3, 1, 0, 0, 222), layerAt(3, 2, 0, 0, 333)};
+    info.layers = {layerAt(1, 0, 0, 0, 111), layerAt(1, 1, 0, 0, 222), layerAt(1, 2, 0, 0, 333)};
     info.param.bright = 2000;
     info.param.maxBright = 3000;
     info.param.colorAdjust.saturation = 4444;
@@ -499,13 +505,13 @@ TEST(PresetScene, LoadRestoresColourOnlyWithTheFlag)
     port1.colorTemp.temperature = 9300;
     SInputBoardPortColorAndBrightData missingPort;
     missingPort.portIdx = 9;
-    vib[tagSBoardKey{3, kBoardType}] = {port1, missingPort};
+    vib[tagSBoardKey{1, kBoardType}] = {port1, missingPort};
     vib[tagSBoardKey{6, kBoardType}] = {port1};
     group.SavePresetSceneVibInfo(2, vib);
 
     group.SetOGMaxBright(500);
-    const uint16_t portBright = sourceOf(3, 1)->getVideoBright().bright;
-    const uint16_t otherPortBright = sourceOf(3, 0)->getVideoBright().bright;
+    const uint16_t portBright = sourceOf(1, 1)->getVideoBright().bright;
+    const uint16_t otherPortBright = sourceOf(1, 0)->getVideoBright().bright;
     ASSERT_EQ(group.LoadPresetScene(2), 1);
     const std::vector<tagSOGLayerInfoData> layers = group.GetOGLayersInfo();
     ASSERT_EQ(layers.size(), 3u);
@@ -516,7 +522,7 @@ TEST(PresetScene, LoadRestoresColourOnlyWithTheFlag)
     EXPECT_EQ(group.GetOGBright(), (500u << 16) | 10000u);
     EXPECT_EQ(+group.GetOGColorAdjust().saturation, 10000);
     EXPECT_EQ(+record.preciseColorManagement.outputColorSpace, 0);
-    EXPECT_EQ(sourceOf(3, 1)->getVideoBright().bright, portBright);
+    EXPECT_EQ(sourceOf(1, 1)->getVideoBright().bright, portBright);
 
     ASSERT_EQ(group.SetPresetLoadColorAndBrightParam(2, 1), 1);
     ASSERT_EQ(group.LoadPresetScene(2), 1);
@@ -524,27 +530,27 @@ TEST(PresetScene, LoadRestoresColourOnlyWithTheFlag)
     EXPECT_EQ(+group.GetOGColorAdjust().saturation, 4444);
     EXPECT_EQ(+group.GetOGColorTemperature().temperature, 3200);
     EXPECT_EQ(+group.GetOGInfo().preciseColorManagement.outputColorSpace, 3);
-    CVideoSource* source = sourceOf(3, 1);
+    CVideoSource* source = sourceOf(1, 1);
     EXPECT_EQ(+source->getVideoBright().bright, 2468);
     EXPECT_EQ(+source->getVideoColorAdjust().contrast, 1357);
     EXPECT_EQ(+source->getVideoColorTemp().temperature, 9300);
-    EXPECT_EQ(+sourceOf(3, 0)->getVideoBright().bright, otherPortBright);
+    EXPECT_EQ(+sourceOf(1, 0)->getVideoBright().bright, otherPortBright);
 }
 
 TEST(PresetScene, HotplugCheck)
 {
     applyChassis();
-    inputBoard(3);
+    inputBoard(1);
     inputBoard(4, true, 1);
-    inputBoard(5);
-    CVideoSource* source = sourceOf(3, 2);
+    inputBoard(2);
+    CVideoSource* source = sourceOf(1, 2);
     ASSERT_NE(source, nullptr);
     tagSVibVideoMultiClip clip;
     clip.width = 100;
     ASSERT_EQ(source->AddVibVideoMultiClip(clip), 1);
     const uint8_t clipId = source->GetVideoMultiClips().clips.back().clipId;
-    // Board 5 carries a clip of the same id on the same port index.
-    CVideoSource* other = sourceOf(5, 2);
+    // Board 2 carries a clip of the same id on the same port index.
+    CVideoSource* other = sourceOf(2, 2);
     ASSERT_NE(other, nullptr);
     while (other->GetVideoMultiClips().clips.empty() || other->GetVideoMultiClips().clips.back().clipId < clipId) {
         ASSERT_EQ(other->AddVibVideoMultiClip(clip), 1);
@@ -561,21 +567,21 @@ TEST(PresetScene, HotplugCheck)
     };
     const std::vector<HotplugCase> cases = {
         {"no layers", {}, 0, {}, 1, nullptr},
-        {"layer inside the canvas with its clip", {layerAt(3, 2, clipId, 0, 3840)}, 0, {}, 1, nullptr},
-        {"clip id no longer in the picture", {layerAt(3, 2, clipId + 1, 0, 3840)}, 0, {}, 0,
+        {"layer inside the canvas with its clip", {layerAt(1, 2, clipId, 0, 3840)}, 0, {}, 1, nullptr},
+        {"clip id no longer in the picture", {layerAt(1, 2, clipId + 1, 0, 3840)}, 0, {}, 0,
          "matchClipId= 0, inBackGround = 1"},
-        {"window 100 pixels wider than the canvas", {layerAt(3, 2, clipId, 0, 3940)}, 0, {}, 0,
+        {"window 100 pixels wider than the canvas", {layerAt(1, 2, clipId, 0, 3940)}, 0, {}, 0,
          "matchClipId= 1, inBackGround = 0"},
-        {"window past the right edge", {layerAt(3, 2, clipId, 100, 3840)}, 0, {}, 0,
+        {"window past the right edge", {layerAt(1, 2, clipId, 100, 3840)}, 0, {}, 0,
          "matchClipId= 1, inBackGround = 0"},
-        {"window so large it would wrap", {layerAt(3, 2, clipId, 0xFFFFFF00u, 0x200)}, 0, {}, 0,
+        {"window so large it would wrap", {layerAt(1, 2, clipId, 0xFFFFFF00u, 0x200)}, 0, {}, 0,
          "matchClipId= 1, inBackGround = 0"},
-        {"port missing on the board", {layerAt(3, 7, clipId, 0, 100)}, 0, {}, 0, "matchClipId= 0, inBackGround = 0"},
+        {"port missing on the board", {layerAt(1, 7, clipId, 0, 100)}, 0, {}, 0, "matchClipId= 0, inBackGround = 0"},
         {"port missing on its board, present on a later one", {layerAt(4, 2, clipId, 0, 100)}, 0, {}, 0,
          "matchClipId= 0, inBackGround = 0"},
         {"board missing", {layerAt(6, 2, clipId, 0, 100)}, 0, {}, 0, "matchClipId= 0, inBackGround = 0"},
-        {"colour map of present boards", {}, 1, {3, 5}, 1, nullptr},
-        {"colour map with a missing board", {}, 1, {3, 6}, 0, "matchBoard= 0"},
+        {"colour map of present boards", {}, 1, {1, 2}, 1, nullptr},
+        {"colour map with a missing board", {}, 1, {1, 6}, 0, "matchBoard= 0"},
         {"colour map not checked without the flag", {}, 0, {6}, 1, nullptr},
     };
     for (const HotplugCase& c : cases) {
@@ -602,12 +608,12 @@ TEST(PresetScene, HotplugCheck)
     COutputGroup group;
     group.getPresetSceneInfo(1, 1);
     tagSPresetSceneOGInfo good;
-    good.layers = {layerAt(3, 2, clipId, 0, 1920)};
+    good.layers = {layerAt(1, 2, clipId, 0, 1920)};
     group.SavePresetSceneOGInfo(1, good);
     EXPECT_EQ(group.ModifyPresetSceneHotplug(), 1);
     group.getPresetSceneInfo(4, 1);
     tagSPresetSceneOGInfo bad;
-    bad.layers = {layerAt(3, 2, clipId, 0, 5000)};
+    bad.layers = {layerAt(1, 2, clipId, 0, 5000)};
     group.SavePresetSceneOGInfo(4, bad);
     EXPECT_EQ(group.ModifyPresetSceneHotplug(), 0);
     group.deletePresetSceneInfo(4);
@@ -628,7 +634,7 @@ TEST(PresetSceneConcurrency, ScenesWhileLayersChange)
     const auto level = spdlog::get_level();
     spdlog::set_level(spdlog::level::err);
     applyChassis();
-    inputBoard(3);
+    inputBoard(1);
     COutputGroup group;
     for (uint16_t id : {1, 2}) {
         group.SetPresetSceneCnt(id, 0);
@@ -667,8 +673,8 @@ TEST(PresetSceneConcurrency, ScenesWhileLayersChange)
     }));
     threads.push_back(worker([&](int round) {
         const auto i = static_cast<uint8_t>(round % 4);
-        group.SetOGLayerInfoData(i, layerAt(3, i, 0, static_cast<uint32_t>(round), 1920));
-        group.SetOGLayerVideo(i, layerAt(3, static_cast<uint8_t>(round % 3), 0, 0, 0).video);
+        group.SetOGLayerInfoData(i, layerAt(1, i, 0, static_cast<uint32_t>(round), 1920));
+        group.SetOGLayerVideo(i, layerAt(1, static_cast<uint8_t>(round % 3), 0, 0, 0).video);
         group.MoveOGLayer(0, static_cast<uint8_t>(1 + round % 4));
         if (round % 7 == 0) {
             group.DeleteOGLayer(static_cast<uint8_t>(round % 3));
