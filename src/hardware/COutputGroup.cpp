@@ -43,18 +43,7 @@ tagSOGLayerInfoData defaultLayer()
 
 // Clears the name and copies the text up to its first zero byte; 1 when the
 // 64 given bytes differed from the stored ones.
-int storeName(tagSOGName& stored, const tagSOGName& given)
-{
-    if (std::memcmp(stored.name, given.name, sizeof(given.name)) == 0) {
-        return 0;
-    }
-    const void* end = std::memchr(given.name, 0, sizeof(given.name));
-    const size_t length =
-        end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - given.name) : sizeof(given.name);
-    stored = tagSOGName{};
-    std::memcpy(stored.name, given.name, length);
-    return 1;
-}
+int storeName(tagSOGName& stored, const tagSOGName& given) { return storeText(stored.name, given.name); }
 
 bool sameVideo(const tagSOGLayerVideo& a, const tagSOGLayerVideo& b)
 {
@@ -70,6 +59,7 @@ COutputGroup::COutputGroup(uint8_t /*unused*/)
 
 COutputGroup::~COutputGroup()
 {
+    ClearPresetSceneInfo();
     CWriteLocker layers(&m_layerLock);
     m_layers.clear();
     clear3DInfoTempLocked();
@@ -105,6 +95,7 @@ COutputGroup& COutputGroup::operator=(const COutputGroup& other)
 
 void COutputGroup::outputGroupDataInit(const uint8_t& /*index*/)
 {
+    ClearPresetSceneInfo();
     {
         std::unique_lock<std::shared_mutex> lock(m_lock);
         m_info = factoryInfo();

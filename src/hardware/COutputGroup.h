@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
 
 #include "core/ReadWriteLock.h"
+#include "hardware/CPresetSceneInfo.h"
 #include "hardware/CVideoSource.h"
 #include "hardware/HardwareRecords.h"
 
@@ -80,6 +82,57 @@ public:
     int ClearOutputPortInfoVector();
     // Rebuilds the port list from the first valid output board with ports.
     void OutputGroupOutputInfoInit();
+
+    // ---- Preset scenes ----
+    // Lock order: the preset lock first, then the layer lock, then the record
+    // lock; none of them is taken again while it is held.
+    //
+    // Id list (ids 0 to 127, in the order shown to users; see also the
+    // accessors of the id list below).
+    void SetPresetSceneCnt(const tagSPresetSceneCnt& cnt);
+    void DeleteAllPresetSceneCnt();
+    uint16_t GetLastPresetSceneID() const;
+    // 1 and the flag of the first entry with id; 0 when it is not listed.
+    int GetPresetSceneValidFlag(uint16_t id, uint16_t& flag) const;
+    // Sorted insert of (id, valid); a listed id stays as it is. Always 1.
+    int InsertPresetScene(uint16_t id);
+    // Moves id before beforeId, or to the end when beforeId is not listed; 0 when id is not listed.
+    int InsertPresetScene(uint16_t id, uint16_t beforeId);
+    // A free id, stored as the last id; kNoPresetSceneId when all 128 are listed and valid.
+    uint16_t AddLastPresetSceneID();
+    static constexpr uint16_t kNoPresetSceneId = 0xFFFF;
+
+    // Cyclic-loading record; only stored here.
+    int SwitchPresetSceneMode(uint8_t mode);
+    int EnableLoadPresetSceneCyclically(uint8_t enable);
+    int SetLoadPresetSceneCyclicallyInterval(uint32_t interval);
+    // 0 for more than 128 ids or no ids; copies min(byteLimit, 256) bytes of ids.
+    int SelectCyclicallyLoadPresetScene(uint16_t count, const uint16_t* ids, uint16_t byteLimit);
+    int SetCyclicallyLoadPresetSceneCurrentIdx(uint16_t idx);
+
+    // Scene map (id ascending), under the preset lock.
+    // A copy of the scene; with create set an absent id gets an empty scene stored.
+    CPresetSceneInfo getPresetSceneInfo(uint16_t id, int create);
+    CPresetSceneInfo getPresetSceneInfoByPresetIdx(uint16_t id) const;
+    // Id of the n-th scene; 0xFFFF for n 0xFFFF, 0 past the end.
+    uint16_t getPresetSceneIdByPresetIdx(uint16_t n) const;
+    // 0xFFFF empties the map.
+    void deletePresetSceneInfo(uint16_t id);
+    void ClearPresetSceneInfo();
+    // The operations on one scene answer 0 when there is no scene with id.
+    int SavePresetScene(const uint16_t& id);
+    int LoadPresetScene(const uint16_t& id);
+    int SetPresetLoadColorAndBrightParam(const uint16_t& id, const uint8_t& flag);
+    void GetPresetLoadColorAndBrightParam(const uint16_t& id, uint8_t& flag) const;
+    int ModifyPresetSceneName(const uint16_t& id, const SPresetSceneName& name);
+    int GetPresetSceneName(const uint16_t& id, SPresetSceneName& name) const;
+    int SavePresetSceneOGInfo(const uint16_t& id, const tagSPresetSceneOGInfo& info);
+    int SavePresetSceneVibInfo(const uint16_t& id, const PresetSceneVibMap& vib);
+    int GetPresetSceneOGInfo(const uint16_t& id, tagSPresetSceneOGInfo& info) const;
+    int GetPresetSceneVibInfo(const uint16_t& id, PresetSceneVibMap& vib) const;
+    // 1 when scenes are stored and every one passes its own check, else 0.
+    int ModifyPresetSceneHotplug();
+    // ---- End of preset scenes ----
 
     // Layers (at most four; 255 names all when deleting).
     int createNewLayerInfoToLayerVector(uint8_t i);
@@ -286,6 +339,26 @@ private:
     std::vector<std::unique_ptr<tagSOGOutputPortInfo>> m_outputPorts;
     tagSOGLoadPresetSceneCyclically m_cyclic;
     uint32_t m_initCount = 0;
+
+    // ---- Preset scenes ----
+    friend class CPresetSceneInfo;
+    // The settings a scene keeps, read under the record lock in one go.
+    tagSPresetSceneOGParam presetSceneParam() const;
+    // Split lines always; brightness (not its maximum) and colour when colour is set.
+    void restorePresetSceneParam(const tagSPresetSceneOGParam& param, bool colour);
+    // Replaces the layers under the layer lock in one go.
+    void restorePresetSceneLayers(const std::vector<tagSOGLayerInfoData>& layers);
+    // Runs on the scene with id under the preset lock; 0 when there is none.
+    template <typename Use>
+    int withPresetScene(uint16_t id, Use use);
+    template <typename Use>
+    int withPresetScene(uint16_t id, Use use) const;
+    template <typename Change>
+    int changeCyclic(Change change);
+
+    mutable CReadWriteLock m_presetLock;
+    std::map<uint16_t, CPresetSceneInfo> m_presetScenes;
+    // ---- End of preset scenes ----
 
     mutable CReadWriteLock m_layerLock;
     std::vector<tagSOGLayerInfoData> m_layers;

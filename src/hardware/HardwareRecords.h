@@ -16,6 +16,28 @@ int storeBytes(T& field, const T& value)
     return 1;
 }
 
+// Length of a zero-padded text field: up to its first zero byte, at most N.
+template <size_t N>
+size_t textLength(const uint8_t (&text)[N])
+{
+    const void* end = std::memchr(text, 0, N);
+    return end != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(end) - text) : N;
+}
+
+// Compares all N given bytes with the stored ones; on a difference clears the
+// field and stores the given text up to its first zero byte. 1 when stored.
+template <size_t N>
+int storeText(uint8_t (&stored)[N], const uint8_t (&given)[N])
+{
+    if (std::memcmp(stored, given, N) == 0) {
+        return 0;
+    }
+    const size_t length = textLength(given);
+    std::memset(stored, 0, N);
+    std::memcpy(stored, given, length);
+    return 1;
+}
+
 // Custom timing of a video port (mode source 1).
 struct tagSVibVideoCustomTiming {
     uint16_t hFrontPorch = 0;
