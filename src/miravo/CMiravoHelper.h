@@ -173,9 +173,10 @@ public:
     // Where the intake's notifications go: the service's push thread unless
     // another thread is named here (null: the service's again).
     void SetPushThread(CActivePushToHostThread* thread) { m_pushThread = thread; }
+    // Queues one notification there (also for the hardware-state copy).
+    void pushToHost(const SPushToHostFrame& frame);
 
 private:
-    void pushToHost(const SPushToHostFrame& frame);
     // The module readers: which reply, which half of the module slots.
     enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };
     void setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule);

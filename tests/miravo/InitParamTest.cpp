@@ -228,8 +228,19 @@ TEST_F(InitParamInputTest, PresentInputPortsBecomeTheSignalList)
         EXPECT_EQ(signals[i].bConnected, expected[i].second) << i;
         EXPECT_EQ(signals[i].edid.width, 1920);
         EXPECT_EQ(signals[i].edid.height, 1080);
-        EXPECT_EQ(signals[i].edidSupport.iMaxPixels, 16777216);
-        EXPECT_DOUBLE_EQ(signals[i].status.hdrStatus.whiteY, 0.3295);
+    }
+    // The copy at the end sets each port's largest EDID size.
+    EXPECT_EQ(signals[0].edidSupport.iMaxPixels, 3840 * 2160);
+    EXPECT_EQ(signals[2].edidSupport.iMaxPixels, 7680 * 4320);
+
+    // The list alone, before any copy: the initial values.
+    CMiravoBase::getInstance()->getHelper()->GetTrans2Miravo()->SetInputSignalInfos();
+    device()->GetInputSignalInfos(signals);
+    ASSERT_EQ(signals.size(), expected.size());
+    for (const SInputSignal& signal : signals) {
+        EXPECT_TRUE(signal.bConnected);
+        EXPECT_EQ(signal.edidSupport.iMaxPixels, 16777216);
+        EXPECT_DOUBLE_EQ(signal.status.hdrStatus.whiteY, 0.3295);
     }
     EXPECT_EQ(capture.count("SetInputSignalInfos lst size = 2"), 1u);
     EXPECT_EQ(capture.count("SetInputSignalInfos ips size = 2"), 1u);
