@@ -3,6 +3,8 @@
 // input boards of four ports, four output boards of twenty net ports: 80).
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -20,21 +22,6 @@ constexpr uint8_t kInputBoards = 7;
 constexpr uint8_t kOutputBoards = 4;
 constexpr uint8_t kNetportsPerBoard = 20;
 constexpr uint8_t kFirstOutputSlot = 10;
-
-class CBenchHome {
-public:
-    CBenchHome()
-    {
-        char pattern[] = "/tmp/bexon-bench-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-        ::setenv("HOME", m_path.c_str(), 1);
-        spdlog::set_level(spdlog::level::warn);
-    }
-    ~CBenchHome() { std::filesystem::remove_all(m_path); }
-
-private:
-    std::string m_path;
-};
 
 void chassis()
 {
