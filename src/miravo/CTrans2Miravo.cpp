@@ -154,6 +154,17 @@ int applicationChipType(const CBaseBoard& board, uint8_t chipType, uint8_t chipI
     return CTrans2Miravo::TransFirmwareType(actual);
 }
 
+// Size of the board's net-port list, counted without building it.
+uint32_t netportCount(const COutputBoardSimulator& board)
+{
+    uint32_t count = 0;
+    for (const COutputPortSimulator* port : board.getOutputPortSimulators()) {
+        const uint32_t next = port->getOutputPortSimulatorCnt();
+        count += next > 0 ? next : 1;
+    }
+    return count;
+}
+
 CMiravoHelper* requestHelper()
 {
     return CMiravoBase::getInstance()->getHelper();
@@ -1135,7 +1146,7 @@ uint16_t CTrans2Miravo::TransPortIdx(uint16_t portId)
             }
         }
         if (inSlot != nullptr) {
-            uint32_t count = static_cast<uint32_t>(inSlot->getNetportSimulators().size());
+            uint32_t count = netportCount(*inSlot);
             sum += inSlot->GetBoardType() == kBackupFibreBoard ? count / 2 : count;
         } else {
             uint32_t count = CDeviceSimulator::m_helper.getOutputPortCntInfo()[5];

@@ -421,8 +421,15 @@ TEST_F(Trans2MiravoTest, St2110PortSignalTypeAndVersionTexts)
     hdmi->SetChipVersionInfo(version);
     hdmi->CreateInputPortSimulator(32, 0, 0, 0);
 
+    trans()->SetInputSignalInfos();
     trans()->SetRealParamInfo();
-    const SInputSignal signal = device()->GetInputSignal(sigMask(14, 45, 0, 3));
+    std::vector<SInputSignal> signals;
+    device()->GetInputSignalInfos(signals);
+    bool st2110Signal = false;
+    for (const auto& s : signals) {
+        st2110Signal |= s.mask.slotNum == 14 && s.mask.boardType == 45 && s.mask.eSignalType == 3;
+    }
+    EXPECT_TRUE(st2110Signal);
     std::vector<SFirmwareInfo> infos;
     device()->GetFirmwareInfos(infos);
     const SFirmwareInfo* stInfo = nullptr;
@@ -445,7 +452,6 @@ TEST_F(Trans2MiravoTest, St2110PortSignalTypeAndVersionTexts)
     EXPECT_EQ(hdmiInfo->pcb_version, "2.0");
     EXPECT_EQ(hdmiInfo->chip_version, "032");
     EXPECT_TRUE(hdmiInfo->software_version.empty());
-    (void)signal;
 }
 
 TEST_F(Trans2MiravoTest, LiveSignalStatusFields)
