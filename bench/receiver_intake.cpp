@@ -2,6 +2,8 @@
 // of 128 cards with 32 modules each.
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,21 +42,6 @@ SPortReplies portReplies(uint8_t sixteenths)
     }
     return r;
 }
-
-class CBenchHome {
-public:
-    CBenchHome()
-    {
-        char pattern[] = "/tmp/bexon-bench-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-        ::setenv("HOME", m_path.c_str(), 1);
-        spdlog::set_level(spdlog::level::warn);
-    }
-    ~CBenchHome() { std::filesystem::remove_all(m_path); }
-
-private:
-    std::string m_path;
-};
 
 CMiravoHelper* preparedHelper(CActivePushToHostThread& push)
 {

@@ -19,6 +19,11 @@ CCenterManager* CCenterManager::getInstance()
     return &instance;
 }
 
+CCenterManager* CCenterManager::getInstanceIfCreated()
+{
+    return g_created.load();
+}
+
 CCenterManager::CCenterManager()
 {
     m_pRcvLogger = nullptr;

@@ -14,6 +14,8 @@ class CXLogger;
 class CCenterManager {
 public:
     static CCenterManager* getInstance();
+    // The registry when it has been created, else null; never creates it.
+    static CCenterManager* getInstanceIfCreated();
     // Stops the worker pool and the background threads, if the registry exists.
     static void stopWorkers();
 

@@ -179,6 +179,8 @@ public:
     // Where the intake's notifications go: the service's push thread unless
     // another thread is named here (null: the service's again).
     void SetPushThread(CActivePushToHostThread* thread) { m_pushThread = thread; }
+    // Queues one notification there (also for the hardware-state copy).
+    void pushToHost(const SPushToHostFrame& frame);
 
     // --- Detection queries: read-only views of the device model for the
     // answers of main frame 1. Getters that fill a list or map fill the one
@@ -273,7 +275,6 @@ public:
     // ---- end of simulator default data ----
 
 private:
-    void pushToHost(const SPushToHostFrame& frame);
     // The module readers: which reply, which half of the module slots.
     enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };
     void setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule);

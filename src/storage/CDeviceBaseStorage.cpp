@@ -67,6 +67,12 @@ bool CDeviceBase::SaveCustomColorGamutXml(std::string path)
 
 bool CDeviceBase::ReadCustomColorGamutXml(std::string path)
 {
+    // No gamut file yet (the usual case at start): the gamut stays as it is.
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        spdlog::debug("{}/{}: no custom gamut file at \"{}\"", kName, "ReadCustomColorGamutXml", path);
+        return false;
+    }
     return notAvailable("ReadCustomColorGamutXml", path);
 }
 

@@ -11,6 +11,7 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
+#include "miravo/SignalMask.h"
 
 namespace {
 
@@ -196,13 +197,7 @@ protected:
 
 SSignalMask mask(int slot, int boardType, int index, int signalType)
 {
-    SSignalMask m;
-    m.slotNum = slot;
-    m.boardType = boardType;
-    m.sameBoardIndex = 0;
-    m.sourceIndex = index;
-    m.eSignalType = signalType;
-    return m;
+    return TestSignalMask(slot, boardType, index, signalType);
 }
 
 TEST_F(InitParamInputTest, PresentInputPortsBecomeTheSignalList)
@@ -228,12 +223,23 @@ TEST_F(InitParamInputTest, PresentInputPortsBecomeTheSignalList)
         EXPECT_EQ(signals[i].bConnected, expected[i].second) << i;
         EXPECT_EQ(signals[i].edid.width, 1920);
         EXPECT_EQ(signals[i].edid.height, 1080);
-        EXPECT_EQ(signals[i].edidSupport.iMaxPixels, 16777216);
-        EXPECT_DOUBLE_EQ(signals[i].status.hdrStatus.whiteY, 0.3295);
     }
+    // The copy at the end sets each port's largest EDID size.
+    EXPECT_EQ(signals[0].edidSupport.iMaxPixels, 3840 * 2160);
+    EXPECT_EQ(signals[2].edidSupport.iMaxPixels, 7680 * 4320);
+
     EXPECT_EQ(capture.count("SetInputSignalInfos lst size = 2"), 1u);
     EXPECT_EQ(capture.count("SetInputSignalInfos ips size = 2"), 1u);
     EXPECT_EQ(capture.count("SetInputSignalInfos ips size = 1"), 1u);
+    // The list alone, before any copy: the initial values.
+    CMiravoBase::getInstance()->getHelper()->GetTrans2Miravo()->SetInputSignalInfos();
+    device()->GetInputSignalInfos(signals);
+    ASSERT_EQ(signals.size(), expected.size());
+    for (const SInputSignal& signal : signals) {
+        EXPECT_TRUE(signal.bConnected);
+        EXPECT_EQ(signal.edidSupport.iMaxPixels, 16777216);
+        EXPECT_DOUBLE_EQ(signal.status.hdrStatus.whiteY, 0.3295);
+    }
 }
 
 TEST_F(InitParamInputTest, SecondCopyReplacesTheList)

@@ -22,6 +22,7 @@
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -284,6 +285,15 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
         last = at;
     }
     EXPECT_EQ(capture.count("SetDeviceParamReady ready"), 1u);
+    // The initial copy ran once, the request copy at its end with it.
+    EXPECT_EQ(capture.count("InitParamInfo InitParamToMiravo"), 1u);
+    EXPECT_EQ(capture.count("SetInputSignalInfos lst size = "), 1u);
+    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    EXPECT_EQ(device->GetPreEchoViewAddress(), "rtsp://127.0.0.1:8000/preview/data");
+    // The helper's refresh before each request leaves the device model alone.
+    device->SetPreEchoViewAddress("set by the application");
+    CMiravoBase::getInstance()->getHelper()->SetRealParamInfo();
+    EXPECT_EQ(device->GetPreEchoViewAddress(), "set by the application");
     EXPECT_EQ(capture.count("quillet not running!"), 0u);
     EXPECT_EQ(CDeviceSimulator::m_helper.m_outputGroups[0]->initCount(), 1u);
     CLibevent::getInstance()->destroyUdpDiscover();
