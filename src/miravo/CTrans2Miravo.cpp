@@ -33,12 +33,6 @@ constexpr uint8_t kSt2110Board = 45;
 constexpr uint32_t kNetportsPerBoard = 20;
 constexpr uint16_t kNoPort = 80;
 
-// Host part of the preview stream address.
-std::string previewHost()
-{
-    return "127.0.0.1";
-}
-
 // Four address bytes, first octet first, as a host-order value.
 uint32_t hostOrder(const uint8_t (&bytes)[4])
 {
@@ -418,7 +412,7 @@ void CTrans2Miravo::SetPreEchoViewAddress()
     if (m_pDeviceBase == nullptr) {
         return;
     }
-    m_pDeviceBase->SetPreEchoViewAddress("rtsp://" + previewHost() + ":8000/preview/data");
+    m_pDeviceBase->SetPreEchoViewAddress("rtsp://" + CConfigure::getPreviewHost() + ":8000/preview/data");
 }
 
 void CTrans2Miravo::SetProcessorHardwareWorkTime()
