@@ -174,6 +174,42 @@ public:
     // another thread is named here (null: the service's again).
     void SetPushThread(CActivePushToHostThread* thread) { m_pushThread = thread; }
 
+    // ---- Picture settings of the current project: scaler, test pattern,
+    // blackout fade time and global colour. Each writes its line on the
+    // operation log and changes only the device model; each returns true
+    // whatever the device model stored, but for a refused picture.
+    bool SetScalerEnable(bool enable);
+    bool SetViewportRect(int left, int top, int width, int height);
+    bool SetViewportScalerMode(int mode);
+    bool SetActiveAreaAspectRatio(int ratio);
+    bool SetActiveAreaRect(int left, int top, int width, int height);
+    bool SetTestpatternFormat(int format, bool restrictTo);
+    bool SetAdjustment(int speed, int spacing, int gradientStretch);
+    // Alpha is always 255.
+    bool SetCustomColor(int red, int green, int blue);
+    // The bytes are the whole picture file. False, with the stored picture
+    // kept, for a picture of 8 MiB or more.
+    bool ImportPicture(const char* data, int length);
+    // Only logged: buffer and length are left as they are.
+    bool CaptureSignalAsPic(char* buffer, int& length);
+    bool ClearCustomPicture();
+    // Tenths.
+    bool SetBlackoutFadeTime(int fadeTime);
+    bool SetGlobalBrightness(int brightness, bool overdrive);
+    // supportEnable is not used.
+    bool SetGlobalColorTemperature(int kelvin, bool enable, bool supportEnable);
+    // Hundredths.
+    bool SetGamma(int gamma);
+    bool SetGlowmetry(bool pemraBit, bool grayscaleRefinement);
+    // Hundredths of a percent each.
+    bool SetColorGain(int intensity, int red, int green, int blue);
+    bool SetBrightnessAdjustType(int type, int overridePercent);
+    bool SetGrayscaleOptimization(bool on);
+    // The custom temperature in hundredths.
+    bool SetThermalEffectRemoval(bool on, int source, int customTemperature);
+    bool SetPeakBrightness(bool on, int peak);
+    // ---- end of picture settings
+
 private:
     void pushToHost(const SPushToHostFrame& frame);
     // The module readers: which reply, which half of the module slots.
