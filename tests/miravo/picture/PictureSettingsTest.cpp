@@ -58,7 +58,8 @@ int send(uint8_t sub, uint8_t grand, const std::string& payload)
     EXPECT_TRUE(sync.ParseFromArray(frame->data + 18, static_cast<int>(frame->bufferSize) - 19));
     EXPECT_EQ(sync.original_op_mainframe(), 5);
     EXPECT_EQ(sync.original_op_subframe(), sub);
-    EXPECT_EQ(sync.original_op_grandframe(), grand);
+    // The ids travel as signed bytes.
+    EXPECT_EQ(sync.original_op_grandframe(), static_cast<int8_t>(grand));
     return sync.op_result();
 }
 
@@ -111,8 +112,9 @@ std::vector<SRow> rows()
          [](CDeviceBase& d) { EXPECT_EQ(d.GetBlackoutFadeTime(), 0.0); }, false},
         {"gamma 220", 9, 3, encoded<gc::CSetGamma>([](auto& m) { m.set_gamma(220); }), 1,
          [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetGamma(), 2.2); }, true},
-        {"gamma cut short", 9, 3, std::string("\x08\xDC", 2), 1, [](CDeviceBase& d) { EXPECT_EQ(d.GetGamma(), 0.0); },
-         true},
+        // Parsing stops at the broken second field; the gamma before it is used.
+        {"gamma cut short", 9, 3, std::string("\x08\x96\x01\x10", 4), 1,
+         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetGamma(), 1.5); }, true},
         {"gains", 9, 5,
          encoded<gc::CSetColorGain>([](auto& m) {
              m.set_intensity_gain(10000);
@@ -202,7 +204,7 @@ std::vector<SRow> rows()
          }),
          1, [](CDeviceBase& d) { EXPECT_EQ(d.GetPeakBrightness(), (SPeakBrightness{true, -12})); }, true},
         {"global colour grand 10", 9, 10, encoded<gc::CSetGamma>([](auto& m) { m.set_gamma(300); }), 0,
-         [](CDeviceBase& d) { EXPECT_EQ(d.GetGamma(), 0.0); }, false},
+         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetGamma(), 1.5); }, false},
         {"global colour grand 0", 9, 0, encoded<gc::CSetGamma>([](auto& m) { m.set_gamma(300); }), 0, nullptr, false},
         {"format", 7, 1,
          encoded<tp::CSetTestpatternFormat>([](auto& m) {

@@ -3,7 +3,6 @@
 fade time, global colour and the refused scaler requests, against the
 running service; answers decoded by protoc."""
 
-import argparse
 import hashlib
 import os
 import struct
@@ -148,10 +147,4 @@ class PictureRoad(road.RequestRoad):
 
 
 if __name__ == '__main__':
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--service', required=True)
-    parser.add_argument('--protoc', required=True)
-    parser.add_argument('--proto-dir', required=True)
-    parser.add_argument('--fpgainfo', required=True)
-    road.ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest)
+    road.main()
