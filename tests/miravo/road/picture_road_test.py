@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import request_road_test as road  # noqa: E402
 
-SLICE = 60000  # payload bytes per pack of a long request
+SLICE = 16000  # payload bytes per pack of a long request (frames are at most 16384 bytes)
 
 
 def frame(main, sub, grand, serial, payload=b'', count=1, index=0):
@@ -91,7 +91,7 @@ class PictureRoad(road.RequestRoad):
         for f in frames(main, sub, grand, serial, payload):
             self.client.send(f)
         got = self.client.answers(wait=10, expected=1)
-        self.assertEqual(len(got), 1)
+        self.assertEqual(len(got), 1, self.output()[-3000:])
         ids, got_serial, _, _, answer = road.split_answer(got[0])
         self.assertEqual((ids, got_serial), ((main, sub, grand), serial))
         return self.decode(answer).get('op_result', '0')
