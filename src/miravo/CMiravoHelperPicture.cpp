@@ -3,63 +3,50 @@
 // hardware takes the values over with the whole project.
 #include "miravo/CMiravoHelper.h"
 
-#include <spdlog/logger.h>
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
 #include "device/CTestPattern.h"
 #include "miravo/CmiravoOptLog.h"
 
-namespace {
-
-void logOperation(CmiravoOptLog* log, const std::string& className, const char* name)
-{
-    if (log != nullptr && log->getLogger() != nullptr) {
-        log->getLogger()->info("{}/{}", className, name);
-        log->getLogger()->flush();
-    }
-}
-
-}  // namespace
-
 bool CMiravoHelper::SetScalerEnable(bool enable)
 {
-    logOperation(m_optLog.get(), m_className, "SetScalerEnable");
+    m_optLog->operation(m_className, "SetScalerEnable");
     m_pDeviceBase->SetScalerOnOff(enable);
     return true;
 }
 
 bool CMiravoHelper::SetViewportRect(int left, int top, int width, int height)
 {
-    logOperation(m_optLog.get(), m_className, "SetViewportRect");
+    m_optLog->operation(m_className, "SetViewportRect");
     m_pDeviceBase->SetViewportRect(SDRect{left, top, width, height});
     return true;
 }
 
 bool CMiravoHelper::SetViewportScalerMode(int mode)
 {
-    logOperation(m_optLog.get(), m_className, "SetViewportScalerMode");
+    m_optLog->operation(m_className, "SetViewportScalerMode");
     m_pDeviceBase->SetViewportScalerMode(static_cast<EZoomMode>(mode));
     return true;
 }
 
 bool CMiravoHelper::SetActiveAreaAspectRatio(int ratio)
 {
-    logOperation(m_optLog.get(), m_className, "SetActiveAreaAspectRatio");
+    m_optLog->operation(m_className, "SetActiveAreaAspectRatio");
     m_pDeviceBase->SetActiveAreaAspectRatio(static_cast<EAspectRatio>(ratio));
     return true;
 }
 
 bool CMiravoHelper::SetActiveAreaRect(int left, int top, int width, int height)
 {
-    logOperation(m_optLog.get(), m_className, "SetActiveAreaRect");
+    m_optLog->operation(m_className, "SetActiveAreaRect");
     m_pDeviceBase->SetActiveAreaRect(SDRect{left, top, width, height});
     return true;
 }
 
 bool CMiravoHelper::SetTestpatternFormat(int format, bool restrictTo)
 {
-    logOperation(m_optLog.get(), m_className, "SetTestpatternFormat");
+    m_optLog->operation(m_className, "SetTestpatternFormat");
     SPictureInfo info;
     info.iPictureFormat = format;
     info.bPictureRestriction = restrictTo;
@@ -69,7 +56,7 @@ bool CMiravoHelper::SetTestpatternFormat(int format, bool restrictTo)
 
 bool CMiravoHelper::SetAdjustment(int speed, int spacing, int gradientStretch)
 {
-    logOperation(m_optLog.get(), m_className, "SetAdjustment");
+    m_optLog->operation(m_className, "SetAdjustment");
     STestAdjustment adjustment;
     adjustment.iSpeed = speed;
     adjustment.iSpacing = spacing;
@@ -80,14 +67,14 @@ bool CMiravoHelper::SetAdjustment(int speed, int spacing, int gradientStretch)
 
 bool CMiravoHelper::SetCustomColor(int red, int green, int blue)
 {
-    logOperation(m_optLog.get(), m_className, "SetCustomColor");
+    m_optLog->operation(m_className, "SetCustomColor");
     m_pDeviceBase->SetCustomColor(SColor{red, green, blue, 255});
     return true;
 }
 
 bool CMiravoHelper::ImportPicture(const char* data, int length)
 {
-    logOperation(m_optLog.get(), m_className, "ImportPicture");
+    m_optLog->operation(m_className, "ImportPicture");
     // A picture of 8 MiB or more does not fit the store: refused, and the
     // stored one kept.
     if (length < 0 || static_cast<uint64_t>(length) >= CTestPattern::kPictureBufferSize ||
@@ -102,27 +89,27 @@ bool CMiravoHelper::ImportPicture(const char* data, int length)
 
 bool CMiravoHelper::CaptureSignalAsPic(char* /*buffer*/, int& /*length*/)
 {
-    logOperation(m_optLog.get(), m_className, "CaptureSignalAsPic");
+    m_optLog->operation(m_className, "CaptureSignalAsPic");
     return true;
 }
 
 bool CMiravoHelper::ClearCustomPicture()
 {
-    logOperation(m_optLog.get(), m_className, "ClearCustomPicture");
+    m_optLog->operation(m_className, "ClearCustomPicture");
     m_pDeviceBase->SetTestPatternPicture(nullptr, 0);
     return true;
 }
 
 bool CMiravoHelper::SetBlackoutFadeTime(int fadeTime)
 {
-    logOperation(m_optLog.get(), m_className, "SetBlackoutFadeTime");
+    m_optLog->operation(m_className, "SetBlackoutFadeTime");
     m_pDeviceBase->SetBlackoutFadeTime(fadeTime / 10.0);
     return true;
 }
 
 bool CMiravoHelper::SetGlobalBrightness(int brightness, bool overdrive)
 {
-    logOperation(m_optLog.get(), m_className, "SetGlobalBrightness");
+    m_optLog->operation(m_className, "SetGlobalBrightness");
     m_pDeviceBase->SetBrightness(brightness);
     m_pDeviceBase->SetBrightnessOverride(overdrive);
     return true;
@@ -130,7 +117,7 @@ bool CMiravoHelper::SetGlobalBrightness(int brightness, bool overdrive)
 
 bool CMiravoHelper::SetGlobalColorTemperature(int kelvin, bool enable, bool /*supportEnable*/)
 {
-    logOperation(m_optLog.get(), m_className, "SetGlobalColorTemperature");
+    m_optLog->operation(m_className, "SetGlobalColorTemperature");
     m_pDeviceBase->SetColorTemperature(kelvin);
     m_pDeviceBase->SetColorTemperatureOnOff(enable);
     return true;
@@ -138,49 +125,49 @@ bool CMiravoHelper::SetGlobalColorTemperature(int kelvin, bool enable, bool /*su
 
 bool CMiravoHelper::SetGamma(int gamma)
 {
-    logOperation(m_optLog.get(), m_className, "SetGamma");
+    m_optLog->operation(m_className, "SetGamma");
     m_pDeviceBase->SetGamma(gamma / 100.0);
     return true;
 }
 
 bool CMiravoHelper::SetGlowmetry(bool pemraBit, bool grayscaleRefinement)
 {
-    logOperation(m_optLog.get(), m_className, "SetGlowmetry");
+    m_optLog->operation(m_className, "SetGlowmetry");
     m_pDeviceBase->SetGlowmetry(SGlowmetry{pemraBit, grayscaleRefinement});
     return true;
 }
 
 bool CMiravoHelper::SetColorGain(int intensity, int red, int green, int blue)
 {
-    logOperation(m_optLog.get(), m_className, "SetColorGain");
+    m_optLog->operation(m_className, "SetColorGain");
     m_pDeviceBase->SetGain(SColorGain{intensity / 100.0, red / 100.0, green / 100.0, blue / 100.0});
     return true;
 }
 
 bool CMiravoHelper::SetBrightnessAdjustType(int type, int overridePercent)
 {
-    logOperation(m_optLog.get(), m_className, "SetBrightnessAdjustType");
+    m_optLog->operation(m_className, "SetBrightnessAdjustType");
     m_pDeviceBase->SetBrightnessAdjustType(SBrightAdjustType{type, overridePercent});
     return true;
 }
 
 bool CMiravoHelper::SetGrayscaleOptimization(bool on)
 {
-    logOperation(m_optLog.get(), m_className, "SetGrayscaleOptimization");
+    m_optLog->operation(m_className, "SetGrayscaleOptimization");
     m_pDeviceBase->SetGrayscaleOptimization(on);
     return true;
 }
 
 bool CMiravoHelper::SetThermalEffectRemoval(bool on, int source, int customTemperature)
 {
-    logOperation(m_optLog.get(), m_className, "SetThermalEffectRemoval");
+    m_optLog->operation(m_className, "SetThermalEffectRemoval");
     m_pDeviceBase->SetThermalEffectRemoval(SThermalRemoval{on, source, customTemperature / 100.0});
     return true;
 }
 
 bool CMiravoHelper::SetPeakBrightness(bool on, int peak)
 {
-    logOperation(m_optLog.get(), m_className, "SetPeakBrightness");
+    m_optLog->operation(m_className, "SetPeakBrightness");
     m_pDeviceBase->SetPeakBrightness(SPeakBrightness{on, peak});
     return true;
 }

@@ -1,5 +1,6 @@
 #include "miravo/PictureHandlers.h"
 
+#include "miravo/RequestMessage.h"
 #include "vprotocal/protobuf/ProjectOperate.Blackout.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.GlobalColor.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.TestPattern.pb.h"
@@ -7,15 +8,8 @@
 namespace picture {
 namespace {
 
-template <class Message>
-Message parsed(const CMiravoBase::SRequest& request)
-{
-    Message message;
-    (void)message.ParseFromArray(request.payload, request.length);
-    return message;
-}
-
-void result(CMiravoBase::SOutcome& outcome, bool ok) { outcome.ret.op_result = ok ? 1 : 0; }
+using requestmessage::parsed;
+using requestmessage::result;
 
 namespace tp = ProjectOperate::TestPattern;
 namespace gc = ProjectOperate::GlobalColor;
