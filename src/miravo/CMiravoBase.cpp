@@ -9,6 +9,7 @@
 
 #include "miravo/AnswerFrame.h"
 #include "miravo/DetectAnswers.h"
+#include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -77,12 +78,22 @@ const std::vector<SOperation> kMain4 = {
     {4, 0, EAnswer::Sync},    {4, 1, EAnswer::Sync},    {5, kAny, EAnswer::Sync},
 };
 
-// Project operations, the sub frame naming the schema. Only the operations
-// that do not answer with a sync answer, and the scaler, are listed.
+// Project operations, the sub frame naming the schema. Operations not built
+// yet are listed only when they do not answer with a sync answer.
 const std::vector<SOperation> kMain5 = {
     {1, 8, EAnswer::None},   {4, 2, EAnswer::None},   {4, 4, EAnswer::None},        {4, 5, EAnswer::None},
-    {4, 6, EAnswer::None},   {6, kAny, EAnswer::Sync, refuse},                      {7, 3, EAnswer::None},
-    {7, 5, EAnswer::None},   {12, 5, EAnswer::None},  {12, 9, EAnswer::None},       {14, 4, EAnswer::None},
+    {4, 6, EAnswer::None},   {6, kAny, EAnswer::Sync, refuse},
+    {7, 1, EAnswer::Sync, picture::TestpatternFormat},  {7, 2, EAnswer::Sync, picture::Adjustment},
+    {7, 3, EAnswer::None, picture::CustomColor},        {7, 4, EAnswer::Sync, picture::ImportPicture},
+    {7, 5, EAnswer::None, picture::CaptureSignalAsPic}, {7, 6, EAnswer::Sync, picture::ClearCustomPicture},
+    {8, 1, EAnswer::Sync, picture::BlackoutFadeTime},
+    {9, 1, EAnswer::Sync, picture::GlobalBrightness},   {9, 2, EAnswer::Sync, picture::GlobalColorTemperature},
+    {9, 3, EAnswer::Sync, picture::Gamma},              {9, 4, EAnswer::Sync, picture::Glowmetry},
+    {9, 5, EAnswer::Sync, picture::ColorGain},          {9, 6, EAnswer::Sync, picture::BrightnessAdjustType},
+    {9, 7, EAnswer::Sync, picture::GrayscaleOptimization},
+    {9, 8, EAnswer::Sync, picture::ThermalEffectRemoval},
+    {9, 9, EAnswer::Sync, picture::PeakBrightness},
+    {12, 5, EAnswer::None},  {12, 9, EAnswer::None},  {14, 4, EAnswer::None},
     {15, 7, EAnswer::None},  {15, 11, EAnswer::None}, {16, 1, EAnswer::None},       {16, 2, EAnswer::None},
     {18, 4, EAnswer::None},  {20, 2, EAnswer::None},  {20, 3, EAnswer::None},
 };

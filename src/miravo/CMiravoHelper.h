@@ -182,6 +182,42 @@ public:
     // Queues one notification there (also for the hardware-state copy).
     void pushToHost(const SPushToHostFrame& frame);
 
+    // ---- Picture settings of the current project: scaler, test pattern,
+    // blackout fade time and global colour. Each writes its line on the
+    // operation log and changes only the device model; each returns true
+    // whatever the device model stored, but for a refused picture.
+    bool SetScalerEnable(bool enable);
+    bool SetViewportRect(int left, int top, int width, int height);
+    bool SetViewportScalerMode(int mode);
+    bool SetActiveAreaAspectRatio(int ratio);
+    bool SetActiveAreaRect(int left, int top, int width, int height);
+    bool SetTestpatternFormat(int format, bool restrictTo);
+    bool SetAdjustment(int speed, int spacing, int gradientStretch);
+    // Alpha is always 255.
+    bool SetCustomColor(int red, int green, int blue);
+    // The bytes are the whole picture file. False, with the stored picture
+    // kept, for a picture of 8 MiB or more.
+    bool ImportPicture(const char* data, int length);
+    // Only logged: buffer and length are left as they are.
+    bool CaptureSignalAsPic(char* buffer, int& length);
+    bool ClearCustomPicture();
+    // Tenths.
+    bool SetBlackoutFadeTime(int fadeTime);
+    bool SetGlobalBrightness(int brightness, bool overdrive);
+    // supportEnable is not used.
+    bool SetGlobalColorTemperature(int kelvin, bool enable, bool supportEnable);
+    // Hundredths.
+    bool SetGamma(int gamma);
+    bool SetGlowmetry(bool pemraBit, bool grayscaleRefinement);
+    // Hundredths of a percent each.
+    bool SetColorGain(int intensity, int red, int green, int blue);
+    bool SetBrightnessAdjustType(int type, int overridePercent);
+    bool SetGrayscaleOptimization(bool on);
+    // The custom temperature in hundredths.
+    bool SetThermalEffectRemoval(bool on, int source, int customTemperature);
+    bool SetPeakBrightness(bool on, int peak);
+    // ---- end of picture settings
+
     // --- Detection queries: read-only views of the device model for the
     // answers of main frame 1. Getters that fill a list or map fill the one
     // they are handed (GetProjectInfos appends).

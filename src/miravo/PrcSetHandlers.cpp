@@ -2,22 +2,13 @@
 
 #include <vector>
 
+#include "miravo/RequestMessage.h"
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"
 
 namespace prcset {
-namespace {
 
-template <class Message>
-Message parsed(const CMiravoBase::SRequest& request)
-{
-    Message message;
-    (void)message.ParseFromArray(request.payload, request.length);
-    return message;
-}
-
-void result(CMiravoBase::SOutcome& outcome, bool ok) { outcome.ret.op_result = ok ? 1 : 0; }
-
-}  // namespace
+using requestmessage::parsed;
+using requestmessage::result;
 
 void Name(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {

@@ -24,6 +24,24 @@ CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 CCenterManager* CCenterManager::getInstance() { return nullptr; }
 void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
 
+// Picture settings: accepted, as the helper's own operations are.
+bool CMiravoHelper::SetTestpatternFormat(int, bool) { return true; }
+bool CMiravoHelper::SetAdjustment(int, int, int) { return true; }
+bool CMiravoHelper::SetCustomColor(int, int, int) { return true; }
+bool CMiravoHelper::ImportPicture(const char*, int) { return true; }
+bool CMiravoHelper::CaptureSignalAsPic(char*, int&) { return true; }
+bool CMiravoHelper::ClearCustomPicture() { return true; }
+bool CMiravoHelper::SetBlackoutFadeTime(int) { return true; }
+bool CMiravoHelper::SetGlobalBrightness(int, bool) { return true; }
+bool CMiravoHelper::SetGlobalColorTemperature(int, bool, bool) { return true; }
+bool CMiravoHelper::SetGamma(int) { return true; }
+bool CMiravoHelper::SetGlowmetry(bool, bool) { return true; }
+bool CMiravoHelper::SetColorGain(int, int, int, int) { return true; }
+bool CMiravoHelper::SetBrightnessAdjustType(int, int) { return true; }
+bool CMiravoHelper::SetGrayscaleOptimization(bool) { return true; }
+bool CMiravoHelper::SetThermalEffectRemoval(bool, int, int) { return true; }
+bool CMiravoHelper::SetPeakBrightness(bool, int) { return true; }
+
 // The detection answers read the device model, which this build lacks: they
 // answer with no data.
 void detectanswers::AnswerBasicInfo(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}

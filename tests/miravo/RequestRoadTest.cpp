@@ -299,8 +299,8 @@ TEST_F(Reassembly, AcknowledgesPacksOnlyInModeOne)
             EXPECT_EQ(answers[0]->channelType, FrameChannelType_HTA_LAN);
             results.push_back(syncOf(answers[0]).op_result());
         }
-        // Acknowledgements 0, then the dispatcher's op_result 0 of an unbuilt operation.
-        EXPECT_EQ(results, mode == 1 ? std::vector<int>({0, 0, 0}) : std::vector<int>({0}));
+        // Acknowledgements 0, then the test-pattern format's op_result 1.
+        EXPECT_EQ(results, mode == 1 ? std::vector<int>({0, 0, 1}) : std::vector<int>({1}));
         EXPECT_EQ(m_thread.pendingCount(), 0u);
     }
 }
@@ -390,7 +390,8 @@ TEST_F(Reassembly, IdleRequestsTimeOut)
     EXPECT_TRUE(process({5, 7, 1, 9, 2, 0, {1}, 2}).empty());
     // A pack in between keeps it alive; the stale one is dropped on the next frame.
     m_now += std::chrono::seconds(30);
-    EXPECT_EQ(resultOf(process({5, 7, 1, 9, 1, 0, {1}, 2})), 0);
+    // The single-pack request is carried out (op_result 1, not -2).
+    EXPECT_EQ(resultOf(process({5, 7, 1, 9, 1, 0, {1}, 2})), 1);
     EXPECT_EQ(m_thread.pendingCount(), 0u);
 }
 

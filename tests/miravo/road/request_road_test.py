@@ -210,9 +210,9 @@ class RequestRoad(unittest.TestCase):
         payload, fields = self.one_sync(client, request_frame(5, 7, 1, 13, b'\x01', count=2, index=1), (5, 7, 1), 13)
         self.assertEqual(fields['op_result'], '-2')
         self.assertIn(bytes.fromhex('20feffffffffffffffff01'), payload)
-        # The request of serial 12 completes with its second pack.
+        # The request of serial 12 completes with its second pack and is carried out.
         _, fields = self.one_sync(client, request_frame(5, 7, 1, 12, b'\x01', count=2, index=1), (5, 7, 1), 12)
-        self.assertNotIn('op_result', fields)
+        self.assertEqual(fields['op_result'], '1')
 
         before = self.output().count('CDealHtaFrame0002Thread cb != checkbyte')
         self.nothing(client, request_frame(3, 11, 0, 14, sum_delta=1))
@@ -235,11 +235,17 @@ class RequestRoad(unittest.TestCase):
         self.assertIn('CActivePushToHostThread thread destroyed', out)
 
 
-if __name__ == '__main__':
+def main():
+    """Reads the service's paths into ARGS and runs the tests of __main__."""
+    global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument('--service', required=True)
     parser.add_argument('--protoc', required=True)
     parser.add_argument('--proto-dir', required=True)
     parser.add_argument('--fpgainfo', required=True)
     ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0]] + rest)
+    unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
+
+
+if __name__ == '__main__':
+    main()
