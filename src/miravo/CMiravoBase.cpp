@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "miravo/AnswerFrame.h"
+#include "miravo/DetectAnswers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -37,8 +38,11 @@ void refuse(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&
 
 // Detection: every sub frame answers with data.
 const std::vector<SOperation> kMain1 = {
-    {1, kAny, EAnswer::Data}, {2, kAny, EAnswer::Data}, {3, kAny, EAnswer::Data},
-    {4, kAny, EAnswer::Data}, {5, kAny, EAnswer::Data}, {6, kAny, EAnswer::Data},
+    {1, kAny, EAnswer::Data, detectanswers::AnswerBasicInfo},
+    {2, kAny, EAnswer::Data, detectanswers::AnswerStatusInfo},
+    {3, kAny, EAnswer::Data, detectanswers::AnswerInputSignals},
+    {4, kAny, EAnswer::Data, detectanswers::AnswerOutputPorts},
+    {5, kAny, EAnswer::Data}, {6, kAny, EAnswer::Data},
     {7, kAny, EAnswer::Data}, {8, kAny, EAnswer::Data}, {9, kAny, EAnswer::Data},
 };
 

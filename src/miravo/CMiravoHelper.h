@@ -5,11 +5,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ValueTypes.h"
 #include "device/CInputSignal.h"
+#include "device/CNetwork.h"
 #include "device/COutputPort.h"
+#include "device/CPrcBasicData.h"
+#include "device/CPrcStatusData.h"
+#include "device/ICabinetLibrary.h"
 #include "miravo/MiravoTypes.h"
 
 class CAbstractProjectBak;
@@ -173,6 +178,65 @@ public:
     // Where the intake's notifications go: the service's push thread unless
     // another thread is named here (null: the service's again).
     void SetPushThread(CActivePushToHostThread* thread) { m_pushThread = thread; }
+
+    // --- Detection queries: read-only views of the device model for the
+    // answers of main frame 1. Getters that fill a list or map fill the one
+    // they are handed (GetProjectInfos appends).
+    int GetPrcType() const;
+    std::string GetPrcMacAddr() const;
+    std::string GetPreEchoViewAddress() const;
+    void GetFirmwareInfos(std::vector<SFirmwareInfo>& infos) const;
+    SProcessorSupportInfo GetSupportInfos() const;
+    SHardwareInfo GetProcessorHardware() const;
+    // Frames per second.
+    double GetProcessorVysncFrame() const;
+    std::string GetBkImageMd5() const;
+    std::string GetTestImageMd5() const;
+    std::vector<std::string> GetFrameImageMd5() const;
+    std::string GetProcessorName() const;
+    void GetChipTemperatures(std::vector<SDeviceTemperature>& temperatures) const;
+    // Appends every stored project in ascending order of its id.
+    void GetProjectInfos(std::vector<SProjectBasicInfo>& infos) const;
+    void GetNetworkControl(SNetworkControl& network) const;
+    bool GetCabinetBackLed() const;
+    bool GetOnlyRearIndicator() const;
+    bool GetFreezeOnOff() const;
+    bool GetBlackoutOnOff() const;
+    bool GetTestPatternOnOff() const;
+    int GetTestPatternType() const;
+    // Log duration and saved size as the application is told them: always 2 and 30.
+    std::pair<int32_t, int32_t> GetLogInfo() const;
+    SDColorGamutInfo GetCustomColorGamut() const;
+    bool IsExistOtherSafewareConnect() const;
+    SGenlockSource GetCurGenlockSource() const;
+    void GetCabinetRealMaxBright(std::map<uint32_t, int>& brightness) const;
+    void GetReferenceInStatus(SReferenceInStatus& status) const;
+    void GetInputSignalMasks(std::vector<SSignalMask>& masks) const;
+    bool IsSignalConnected(const SSignalMask& mask) const;
+    SCnntSignalStatus GetStatus(const SSignalMask& mask) const;
+    SEDIDSupport GetEDIDSupport(const SSignalMask& mask) const;
+    void GetOutputPortMasks(std::vector<SOutputMask>& masks) const;
+    // The port's record; a port the model does not hold reads as the default
+    // record (no key, type 0, not connected, 1 Gbit/s, no fixed backup).
+    SOutputPort GetOutputPortInfo(const SOutputMask& mask) const;
+    int GetPortType(const SOutputMask& mask) const;
+    bool IsPortConnected(const SOutputMask& mask) const;
+    // Gbit/s.
+    double GetNetworkPortSpeed(const SOutputMask& mask) const;
+    void GetOutputFiberInfos(std::map<SOutputMask, SOutputFiber>& fibers) const;
+    void GetAllReceiversInfo(std::map<SOutputMask, std::map<int, SReceiverStatus>>& receivers) const;
+    int GetCabinetPackCount() const;
+    SCabinetLibPackInfo GetCabinetLibPackInfo(int index) const;
+    std::string GetCabinetPackId(int index) const;
+    // The first-pack file of the running project's cabinet parameters, whole,
+    // in a new[] buffer the caller frees with delete[]; data and size stay as
+    // they were when the file cannot be opened, null and 0 when it reads short.
+    void GetCabinetParamFirstPack(char*& data, int& size) const;
+    void GetHistoryLogInfos(std::vector<std::string>& lines) const;
+    void GetTransceiverInfos(std::vector<STranscFirmInfo>& infos) const;
+    // Reads a whole file as GetCabinetParamFirstPack describes.
+    static void ReadWholeFile(const std::string& path, char*& data, int& size);
+    // --- end of detection queries
 
 private:
     void pushToHost(const SPushToHostFrame& frame);

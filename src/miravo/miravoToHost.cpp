@@ -3,12 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "core/CharConvert.h"
+#include "miravo/MessageFill.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
 
 using namespace ResponseFrame;
+using namespace messagefill;
 
 int32_t saturate(double product)
 {
@@ -38,8 +39,6 @@ SPushToHostFrame finish(uint32_t id, google::protobuf::Message& message)
     return frame;
 }
 
-std::string text(const std::string& value) { return CCharConvert::MendUtf8(value); }
-
 void addBytes(google::protobuf::RepeatedPtrField<std::string>* field, const char* data, int length)
 {
     std::string* element = field->Add();
@@ -48,97 +47,13 @@ void addBytes(google::protobuf::RepeatedPtrField<std::string>* field, const char
     }
 }
 
-int32_t ipv4(uint32_t address) { return static_cast<int32_t>(address); }
-
-void fillGamut(SColorGamutInfo* out, const SDColorGamutInfo& g)
-{
-    constexpr float k = 100000.0f;
-    out->set_rb(miravoToHost::scaleFloatToInt32(g.rb, k));
-    out->set_rx(miravoToHost::scaleFloatToInt32(g.rx, k));
-    out->set_ry(miravoToHost::scaleFloatToInt32(g.ry, k));
-    out->set_gb(miravoToHost::scaleFloatToInt32(g.gb, k));
-    out->set_gx(miravoToHost::scaleFloatToInt32(g.gx, k));
-    out->set_gy(miravoToHost::scaleFloatToInt32(g.gy, k));
-    out->set_bb(miravoToHost::scaleFloatToInt32(g.bb, k));
-    out->set_bx(miravoToHost::scaleFloatToInt32(g.bx, k));
-    out->set_by(miravoToHost::scaleFloatToInt32(g.by, k));
-    out->set_wb(miravoToHost::scaleFloatToInt32(g.wb, k));
-    out->set_wx(miravoToHost::scaleFloatToInt32(g.wx, k));
-    out->set_wy(miravoToHost::scaleFloatToInt32(g.wy, k));
-}
-
-template <typename PortMask>
-void fillPortMask(PortMask* out, const SOutputMask& mask)
-{
-    out->set_slot_number(mask.slot_number);
-    out->set_board_type(mask.board_type);
-    out->set_same_board_index(mask.port_index);
-    out->set_global_port_index(mask.global_port_index);
-}
-
-template <typename SignalMessage>
-void fillSignalMask(SignalMessage& out, const SSignalMask& mask)
-{
-    out.set_slot_number(mask.slotNum);
-    out.set_board_type(mask.boardType);
-    out.set_same_board_index(mask.sameBoardIndex);
-    out.set_signal_index(mask.sourceIndex);
-    out.set_signal_type(mask.eSignalType);
-}
-
-void fillSfp(SSFPInfo* out, const SSFPStatus& sfp)
-{
-    out->set_is_connected(sfp.bConnected);
-    out->set_has_video(sfp.bHasVideo);
-    out->set_has_audio(sfp.bHasAudio);
-    out->set_video_ip(sfp.iVideoAddress);
-    out->set_video_port(sfp.iVideoPort);
-}
-
 // CInputSourceAdd and CInputSourceChange carry the same fields.
 template <typename SourceMessage>
 void fillInputSource(SourceMessage& out, const SInputSignal& signal)
 {
     fillSignalMask(out, signal.mask);
-    const SCnntSignalStatus& s = signal.status;
-    const SHDRStatus& hdr = s.hdrStatus;
     out.set_is_connected(true);
-    out.set_interface_type(s.iInterfaceType);
-    out.set_resolution_width(s.iWidth);
-    out.set_resolution_height(s.iHeight);
-    out.set_resolution_framerate(miravoToHost::scaleToInt32(s.dFrameRate, 1000.0));
-    out.set_sampling(s.iSampling);
-    out.set_colordepth(s.iColorDepth);
-    out.set_hdr_format(hdr.eHDRFormat);
-    out.set_hdr_color_space(hdr.eHDRColorSpace);
-    out.set_hdr_min_dml(miravoToHost::scaleToInt32(hdr.dMinMasteringLuminance, 10000.0));
-    out.set_hdr_max_dml(hdr.iMaxMasteringLuminance);
-    out.set_hdr_max_cll(hdr.iMaxCLL);
-    out.set_hdr_max_fall(hdr.iMaxFALL);
-    out.set_red_target_x(miravoToHost::scaleToInt32(hdr.redX, 10000.0));
-    out.set_red_target_y(miravoToHost::scaleToInt32(hdr.redY, 10000.0));
-    out.set_green_target_x(miravoToHost::scaleToInt32(hdr.greenX, 10000.0));
-    out.set_green_target_y(miravoToHost::scaleToInt32(hdr.greenY, 10000.0));
-    out.set_blue_target_x(miravoToHost::scaleToInt32(hdr.blueX, 10000.0));
-    out.set_blue_target_y(miravoToHost::scaleToInt32(hdr.blueY, 10000.0));
-    out.set_white_target_x(miravoToHost::scaleToInt32(hdr.whiteX, 10000.0));
-    out.set_white_target_y(miravoToHost::scaleToInt32(hdr.whiteY, 10000.0));
-    out.set_is_interval(s.bInterlaced);
-    const ::SST2110Status& st = s.st2110Status;
-    ResponseFrame::SST2110Status* status = out.mutable_st2110_status();
-    status->set_cur_sfp(st.iCurrentSFP);
-    status->set_is_rj45_connect(st.bRJ45Connected);
-    status->set_network_protocal(st.iNetworkProtocol);
-    fillSfp(status->mutable_sfp1_info(), st.sfp[0]);
-    fillSfp(status->mutable_sfp2_info(), st.sfp[1]);
-    status->set_is_ptp_online(st.bPTPOnline);
-    status->set_is_ptp_sync(st.bPTPSync);
-    status->set_sync_year(st.syncTime.year);
-    status->set_sync_month(st.syncTime.month);
-    status->set_sync_day(st.syncTime.day);
-    status->set_sync_hour(st.syncTime.hour);
-    status->set_sync_minute(st.syncTime.minute);
-    status->set_sync_second(st.syncTime.second);
+    fillSignalStatus(out, signal.status);
 }
 
 void fillModule(SModuleInfo* out, const SDModuleInfo& m)
@@ -236,34 +151,6 @@ void fillReceiver(SSingleReceiverInfo* out, const SReceiverStatus& r)
     fillGamut(out->mutable_origin(), r.origin_gamut);
     fillGamut(out->mutable_after(), r.after_gamut);
     out->set_support_pemra_bit(r.support_pemra_bit);
-}
-
-template <typename ProjectMessage>
-void fillProject(ProjectMessage& out, const SProjectBasicInfo& p)
-{
-    out.set_project_id(p.project_id.ToString());
-    out.set_project_name(text(p.project_name));
-    out.set_rkversion_main(p.first_version);
-    out.set_rkversion_sub(p.second_version);
-    out.set_last_modify_year(p.modify_time.year);
-    out.set_last_modify_month(p.modify_time.month);
-    out.set_last_modify_day(p.modify_time.day);
-    out.set_last_modify_hour(p.modify_time.hour);
-    out.set_last_modify_minute(p.modify_time.minute);
-    out.set_last_modify_second(p.modify_time.second);
-    out.set_file_size(p.file_size);
-}
-
-template <typename GenlockMessage>
-void fillGenlock(GenlockMessage& out, const SGenlockSource& source, bool round)
-{
-    out.set_genlock_source(source.source);
-    out.set_slot_number(source.signal.slotNum);
-    out.set_board_type(source.signal.boardType);
-    out.set_same_board_index(source.signal.sameBoardIndex);
-    out.set_signal_index(source.signal.sourceIndex);
-    out.set_signal_type(source.signal.eSignalType);
-    out.set_internal_framerate(miravoToHost::scaleToInt32(source.frameRate, 1000.0, round));
 }
 
 }  // namespace
@@ -416,32 +303,10 @@ SPushToHostFrame miravoToHost::getOutputportAdd(const std::vector<SOutputPort>& 
 {
     COutputportAdd message;
     for (const SOutputPort& port : ports) {
-        SPortInfo* info = message.add_add_ports();
-        fillPortMask(info, port.mask);
-        info->set_port_type(port.ePortType);
-        info->set_is_connected(port.bConnected);
-        info->set_port_transmit_rate(scaleToInt32(port.dSpeed, 10.0));
-        info->set_is_exist_fixed_backup(port.bHasFixedBackup);
-        SBackupPortInfo* backup = info->mutable_fixed_backup_port();
-        fillPortMask(backup, port.fixedBackup.mask);
-        backup->set_port_type(port.fixedBackup.ePortType);
-        backup->set_is_connected(port.fixedBackup.bConnected);
-        backup->set_port_transmit_rate(scaleToInt32(port.fixedBackup.dSpeed, 10.0));
+        fillPortInfo(message.add_add_ports(), port);
     }
     for (const SOutputFiber& fiber : fibers) {
-        SFiberInfo* info = message.add_add_fibers();
-        fillPortMask(info, fiber.mask);
-        info->set_is_connected(fiber.bConnected);
-        for (const SOutputMask& net : fiber.vecNetPorts) {
-            fillPortMask(info->add_port_infos(), net);
-        }
-        info->set_is_exist_fixed_backup(fiber.bHasFixedBackup);
-        SBackupFiberInfo* backup = info->mutable_fixed_backup_port();
-        fillPortMask(backup, fiber.fixedBackup.mask);
-        backup->set_is_connected(fiber.fixedBackup.bConnected);
-        for (const SOutputMask& net : fiber.fixedBackup.vecNetPorts) {
-            fillPortMask(backup->add_port_infos(), net);
-        }
+        fillFiberInfo(message.add_add_fibers(), fiber);
     }
     return finish(kOutputportAdd, message);
 }

@@ -5,6 +5,7 @@
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/DetectAnswers.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
@@ -21,3 +22,10 @@ CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 
 CCenterManager* CCenterManager::getInstance() { return nullptr; }
 void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
+
+// The detection answers read the device model, which this build lacks: they
+// answer with no data.
+void detectanswers::AnswerBasicInfo(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerStatusInfo(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerInputSignals(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerOutputPorts(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}

@@ -156,7 +156,7 @@ TEST(AnswerFrames, SimpleSyncAnswers)
 
 TEST(Dispatcher, AnswersByOperationId)
 {
-    enum Expect { None, Sync0, Sync1, Empty };
+    enum Expect { None, Sync0, Sync1, Empty, Data };
     struct Case {
         uint8_t main, sub, grand;
         std::vector<uint8_t> payload;
@@ -165,7 +165,7 @@ TEST(Dispatcher, AnswersByOperationId)
     const Case cases[] = {
         {0, 1, 0, {0x08, 0x01}, None},   {8, 1, 0, {0x08, 0x01}, None},    {0x80, 1, 0, {0x08, 0x01}, None},
         {0xF0, 1, 1, {}, None},          {1, 0, 0, {}, Empty},             {1, 10, 0, {0x08, 0x01}, Empty},
-        {1, 1, 0, {}, Empty},            {1, 6, 0, {}, Empty},             {2, 9, 3, {}, Sync1},
+        {1, 1, 0, {}, Data},             {1, 6, 0, {}, Empty},             {2, 9, 3, {}, Sync1},
         {2, 9, 3, {0x08, 0x01}, Sync1},  {2, 1, 0, {0x0A, 0x01, 0x41}, Sync0},
         {2, 12, 0, {}, Sync0},           {2, 9, 2, {}, None},              {2, 9, 9, {}, Sync0},
         {3, 11, 0, {}, Sync0},           {3, 6, 0, {}, Sync0},             {4, 6, 0, {}, Sync0},
@@ -185,6 +185,11 @@ TEST(Dispatcher, AnswersByOperationId)
         std::vector<uint8_t> b = bytesOf(answers[0]);
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 9, b.begin() + 14),
                   (std::vector<uint8_t>{c.main, c.sub, c.grand, 0x0B, 0x0A}));
+        if (c.expect == Data) {
+            EXPECT_GT(payloadOf(answers[0]).size(), 2u);
+            EXPECT_NE(payloadOf(answers[0]), std::vector<uint8_t>(20, 0));
+            continue;
+        }
         if (c.expect == Empty) {
             EXPECT_EQ(b.size(), 39u);
             EXPECT_EQ(payloadOf(answers[0]), std::vector<uint8_t>(20, 0));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "device/IDeviceBase.h"
+#include "miravo/CMiravoBase.h"
+
+namespace DetectAnswer {
+class AnswerDetectBasicInfo;
+class AnswerDetectStatusInfo;
+class AnswerDetectInputsignal;
+class AnswerDetectOutputPort;
+}  // namespace DetectAnswer
+
+namespace google::protobuf {
+class Message;
+}
+
+// The detection answers of main frame 1, read from the device model through
+// the helper's queries, and the content selection of a current-project
+// request.
+namespace detectanswers {
+
+// (1,1) processor identity, firmware and capabilities.
+void FillBasicInfo(const CMiravoHelper& helper, DetectAnswer::AnswerDetectBasicInfo& answer);
+// (1,2) name, temperatures, projects, network and switch states.
+void FillStatusInfo(const CMiravoHelper& helper, DetectAnswer::AnswerDetectStatusInfo& answer);
+// (1,3) reference input and every input signal.
+void FillInputSignals(const CMiravoHelper& helper, DetectAnswer::AnswerDetectInputsignal& answer);
+// (1,4) output ports and fibres.
+void FillOutputPorts(const CMiravoHelper& helper, DetectAnswer::AnswerDetectOutputPort& answer);
+
+// The message's bytes, then the message cleared; empty when it serialises
+// to nothing (the dispatcher then sends its empty-data block).
+std::vector<char> Serialize(google::protobuf::Message& message);
+
+// The dispatcher's handlers of (1,1) to (1,4); the request payload is not read.
+void AnswerBasicInfo(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+void AnswerStatusInfo(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+void AnswerInputSignals(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
+                        CMiravoBase::SOutcome& outcome);
+void AnswerOutputPorts(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+
+// What a current-project request asks the archive to contain: everything
+// at first, then the request's three flags as sent and its frame-picture
+// flags over places 0 to 9 (later elements have no effect). A payload that
+// does not parse is logged and keeps the fields read whole before the fault.
+SProjectContainInfo SelectProjectContent(const char* payload, int length);
+
+}  // namespace detectanswers
