@@ -138,6 +138,19 @@ TEST(HostLink, NetworkQueryOverTcpAndUdpCarriesTheBoundPort)
     ::close(fd);
 }
 
+TEST(HostLink, StatusReadBackByDatagramIsAnsweredToTheSender)
+{
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
+    Bytes data(0x16, 0);
+    data[6] = 0x05;
+    const Bytes got = udpExchange(nettest::hostFrame(0x0001, 0, 0, 0, 0, data), 40);
+    CDeviceSimulator::m_helper.SetDeviceParamReady(0);
+    ASSERT_EQ(got.size(), 40u);
+    EXPECT_EQ(Bytes(got.begin(), got.begin() + 8), (Bytes{0xF1, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(got[12], 0x05);
+    EXPECT_EQ(got[14], 32u);
+}
+
 TEST(HostLink, InterfaceSourceChangesOnlyTheSendersTcpConnection)
 {
     CLibevent* loop = CLibevent::getInstance();
