@@ -65,6 +65,25 @@ struct STranscFirmInfo {
     std::vector<SSerDesInfo> vecSerDes;
 };
 
+// One transceiver chip chosen by the application: the five key values of a
+// transceiver record, in the same order.
+struct SChipMask {
+    int32_t iSlotNum = 0;
+    int32_t iBoardType = 0;
+    int32_t iSameBoardIndex = 0;
+    int32_t iChipIndex = 0;
+    int32_t iChipType = 0;
+
+    bool operator==(const SChipMask& other) const = default;
+    // True when the record carries exactly this chip's five key values.
+    bool matches(const STranscFirmInfo& info) const
+    {
+        return iSlotNum == info.iSlotNum && iBoardType == info.iBoardType &&
+               iSameBoardIndex == info.iSameBoardIndex && iChipIndex == info.iChipIndex &&
+               iChipType == info.iChipType;
+    }
+};
+
 // Key of one upgrade target.
 struct SPrcUpgradeTarget {
     int32_t iSlotNum = 0;

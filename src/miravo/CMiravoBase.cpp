@@ -9,6 +9,7 @@
 
 #include "miravo/AnswerFrame.h"
 #include "miravo/DetectAnswers.h"
+#include "miravo/PrcSetHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -48,11 +49,19 @@ const std::vector<SOperation> kMain1 = {
 
 // Processor settings and upgrade.
 const std::vector<SOperation> kMain2 = {
-    {1, kAny, EAnswer::Sync},  {2, kAny, EAnswer::Sync},  {3, kAny, EAnswer::Sync},  {4, kAny, EAnswer::Sync},
-    {5, kAny, EAnswer::Sync},  {6, kAny, EAnswer::Sync},  {7, kAny, EAnswer::Sync},  {8, kAny, EAnswer::Sync},
+    {1, kAny, EAnswer::Sync, prcset::Name},
+    {2, kAny, EAnswer::Sync, prcset::Network},
+    {3, kAny, EAnswer::Sync, prcset::RearLedLight},
+    {4, kAny, EAnswer::Sync, prcset::RestoreFactory},
+    {5, kAny, EAnswer::Sync, prcset::TestPattern},
+    {6, kAny, EAnswer::Sync, prcset::Freeze},
+    {7, kAny, EAnswer::Sync, prcset::Blackout},
+    {8, kAny, EAnswer::Sync, prcset::TimeInfo},
     {9, 0, EAnswer::Sync},     {9, 1, EAnswer::Data},     {9, 2, EAnswer::None},
     {9, 3, EAnswer::Sync, acknowledgeUpload},             {9, 4, EAnswer::Data},     {9, 5, EAnswer::Sync},
-    {9, 6, EAnswer::Sync},     {10, kAny, EAnswer::Sync}, {11, kAny, EAnswer::Sync},
+    {9, 6, EAnswer::Sync},
+    {10, kAny, EAnswer::Sync, prcset::PushRule},
+    {11, kAny, EAnswer::Sync, prcset::ResetTransceiver},
 };
 
 // Project management.

@@ -237,6 +237,28 @@ public:
     // Reads a whole file as GetCabinetParamFirstPack describes.
     static void ReadWholeFile(const std::string& path, char*& data, int& size);
     // --- end of detection queries
+    // ---- Processor settings (main frame 2). Each logs itself on the
+    // operation log and returns true whatever the device model reports.
+    bool SetPrcName(const std::string& name);
+    // The addresses as the application sends them (127.0.0.1 is 0x7F000001).
+    bool SetPrcNetwork(bool dhcp, int ip, int mask, int gateway);
+    bool SetPrcRcvsRearLedlight(bool on, bool onlyRear);
+    // Resets the project groups, clears the current project and the project
+    // list and names the processor "Simulator"; the keep flags are carried.
+    bool SetPrcRestoreFactory(bool keepAddress, bool keepEdid, bool keepLayout);
+    // The pattern type is stored only while the pattern is enabled.
+    bool SetPrcTestpattern(bool enable, int item);
+    bool SetPrcFreezeout(bool on);
+    bool SetPrcBlackout(bool on);
+    // Hands the date and time to the hardware model's clock.
+    bool SetPrcTimeInfo(int year, int month, int day, int hour, int minute, int second);
+    // Accepted and not kept.
+    bool SetPrcPushrule(bool temperature, bool freeze, bool blackout, bool testPattern, bool signalPicture,
+                        bool histogram, bool vectorDiagram);
+    // Empties the link counters of every transceiver (all) or of those whose
+    // five key values equal a selected chip's.
+    bool ResetTransceiverInfo(bool all, const std::vector<SChipMask>& selection);
+    // ---- end of processor settings
 
 private:
     void pushToHost(const SPushToHostFrame& frame);

@@ -17,6 +17,11 @@ public:
     // Largest maximum luminance among the cabinet parameters in use; 0 when none.
     uint32_t CalcUsedCabinetMaxBrightness();
 
+    // Stores the date and time (year cut to 16 bits, the others to 8) in the
+    // hardware model's device data, which sets the clocks when it changed;
+    // true when it changed.
+    bool SetPrcTimeInfo(int year, int month, int day, int hour, int minute, int second);
+
 private:
     void pushOutputGroup(COutputGroup& group);
     void pushDeviceWide();

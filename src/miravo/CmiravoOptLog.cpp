@@ -19,3 +19,20 @@ CmiravoOptLog::CmiravoOptLog()
 }
 
 CmiravoOptLog::~CmiravoOptLog() = default;
+
+void CmiravoOptLog::operation(std::string_view className, std::string_view name)
+{
+    if (m_logger) {
+        m_logger->info("{}/{}", className, name);
+        m_logger->flush();
+    }
+}
+
+void CmiravoOptLog::operation(std::string_view className, std::string_view name, std::string_view argument)
+{
+    spdlog::info("{}/{} : {}", className, name, argument);
+    if (m_logger) {
+        m_logger->info("{}/{} : {}", className, name, argument);
+        m_logger->flush();
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace spdlog {
 class logger;
@@ -22,6 +23,13 @@ public:
     // Null when the log file could not be opened.
     spdlog::logger* getLogger() const { return m_logger.get(); }
     const std::string& filePath() const { return m_path; }
+
+    // One operation of the application: the info line "{}/{}" (class,
+    // operation), flushed so that it is on disk before the operation acts.
+    void operation(std::string_view className, std::string_view name);
+    // The same with the operation's argument: "{}/{} : {}", on the default
+    // logger first and then here.
+    void operation(std::string_view className, std::string_view name, std::string_view argument);
 
 private:
     std::unique_ptr<spdlog::logger> m_logger;

@@ -29,3 +29,14 @@ void detectanswers::AnswerBasicInfo(CMiravoHelper&, const CMiravoBase::SRequest&
 void detectanswers::AnswerStatusInfo(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
 void detectanswers::AnswerInputSignals(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
 void detectanswers::AnswerOutputPorts(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+// Processor settings: accepted, as the helper's own operations always are.
+bool CMiravoHelper::SetPrcName(const std::string&) { return true; }
+bool CMiravoHelper::SetPrcNetwork(bool, int, int, int) { return true; }
+bool CMiravoHelper::SetPrcRcvsRearLedlight(bool, bool) { return true; }
+bool CMiravoHelper::SetPrcRestoreFactory(bool, bool, bool) { return true; }
+bool CMiravoHelper::SetPrcTestpattern(bool, int) { return true; }
+bool CMiravoHelper::SetPrcFreezeout(bool) { return true; }
+bool CMiravoHelper::SetPrcBlackout(bool) { return true; }
+bool CMiravoHelper::SetPrcTimeInfo(int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetPrcPushrule(bool, bool, bool, bool, bool, bool, bool) { return true; }
+bool CMiravoHelper::ResetTransceiverInfo(bool, const std::vector<SChipMask>&) { return true; }

@@ -166,7 +166,7 @@ TEST(Dispatcher, AnswersByOperationId)
         {0, 1, 0, {0x08, 0x01}, None},   {8, 1, 0, {0x08, 0x01}, None},    {0x80, 1, 0, {0x08, 0x01}, None},
         {0xF0, 1, 1, {}, None},          {1, 0, 0, {}, Empty},             {1, 10, 0, {0x08, 0x01}, Empty},
         {1, 1, 0, {}, Data},             {1, 6, 0, {}, Empty},             {2, 9, 3, {}, Sync1},
-        {2, 9, 3, {0x08, 0x01}, Sync1},  {2, 1, 0, {0x0A, 0x01, 0x41}, Sync0},
+        {2, 9, 3, {0x08, 0x01}, Sync1},  {2, 1, 0, {0x0A, 0x01, 0x41}, Sync1},
         {2, 12, 0, {}, Sync0},           {2, 9, 2, {}, None},              {2, 9, 9, {}, Sync0},
         {3, 11, 0, {}, Sync0},           {3, 6, 0, {}, Sync0},             {4, 6, 0, {}, Sync0},
         {4, 4, 7, {}, Sync0},            {5, 6, 3, {0x08, 0x01}, Sync0},   {5, 1, 8, {0x08, 0x01}, None},
@@ -353,7 +353,7 @@ TEST_F(Reassembly, FastPathForShortFramesOnly)
     name.slice.resize(2049 - 33, 0);
     ASSERT_EQ(requestframes::bytes(name).size(), 2049u);
     EXPECT_TRUE(m_thread.preProcess(requestframes::wrapper(name)).empty());
-    EXPECT_EQ(resultOf(process(name)), 0);
+    EXPECT_EQ(resultOf(process(name)), 1);
     // Main frame 5 goes to the worker too.
     EXPECT_TRUE(m_thread.preProcess(requestframes::wrapper(SPack{5, 1, 2, 5, 1, 0, {8, 1}, 2})).empty());
 }

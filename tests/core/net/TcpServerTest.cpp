@@ -602,6 +602,29 @@ TEST(TcpServerRobustness, RandomFramesThenHeartbeats)
 
 // The table holds up to the limit; the connection past it logs the limit
 // line and is served, and every earlier one still answers heartbeats.
+// The next heartbeat answer on fd. Host frames pushed in between (the
+// connection notice every desktop connection gets, in any order with the
+// answer) are read whole by their length field and passed over.
+Bytes recvHeartbeatAnswer(int fd)
+{
+    for (int frames = 0; frames < 8; ++frames) {
+        Bytes head = recvBytes(fd, 5);
+        if (head.size() < 5) {
+            return head;
+        }
+        if (head[0] == 0x99 && head[1] == 0x99) {
+            Bytes rest = recvBytes(fd, 3);
+            head.insert(head.end(), rest.begin(), rest.end());
+            return head;
+        }
+        const size_t length = head[3] | (head[4] << 8);
+        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
+            return head;
+        }
+    }
+    return {};
+}
+
 TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
 {
     const size_t limit = CLibevent::kClientLimit;
@@ -630,13 +653,13 @@ TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
         fds.push_back(fd);
         // Answered: the connection has been accepted and entered.
         sendAll(fd, kHeartbeat);
-        ASSERT_EQ(recvBytes(fd, 8), kAnswer) << "connection " << n;
+        ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer) << "connection " << n;
         EXPECT_EQ(g_env->log->count(line) - before, n > limit ? n - limit : 0) << "connection " << n;
     }
     EXPECT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), limit + 2);
     for (size_t i = 0; i < fds.size(); ++i) {
         sendAll(fds[i], kHeartbeat);
-        EXPECT_EQ(recvBytes(fds[i], 8), kAnswer) << "connection " << i + 1;
+        EXPECT_EQ(recvHeartbeatAnswer(fds[i]), kAnswer) << "connection " << i + 1;
     }
     for (int fd : fds) {
         ::close(fd);
