@@ -46,8 +46,15 @@ void CXLogger::printBuffer(const uint8_t* data, int32_t len)
     if (data == nullptr || len <= 0 || !m_logger) {
         return;
     }
-    const auto size = static_cast<size_t>(len);
+    logRows(*m_logger, data, static_cast<size_t>(len));
+}
+
+void CXLogger::logRows(spdlog::logger& logger, const uint8_t* data, size_t size)
+{
+    if (data == nullptr) {
+        return;
+    }
     for (size_t offset = 0, row = 0; offset < size; offset += 16, ++row) {
-        m_logger->debug(" 0x{:02x}: {}", row, formatRow(data + offset, std::min<size_t>(16, size - offset)));
+        logger.debug(" 0x{:02x}: {}", row, formatRow(data + offset, std::min<size_t>(16, size - offset)));
     }
 }

@@ -22,6 +22,9 @@ public:
     spdlog::logger* getLogger() const { return m_logger.get(); }
 
     static std::string formatRow(const uint8_t* data, size_t count);
+    // Logs size bytes on the logger at debug level, 16 to a row, each row
+    // " 0x<row number>: " and its bytes.
+    static void logRows(spdlog::logger& logger, const uint8_t* data, size_t size);
 
 private:
     std::unique_ptr<spdlog::logger> m_logger;

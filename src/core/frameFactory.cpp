@@ -12,10 +12,12 @@ extern const int g_frameLink_athFrame;
 extern const int g_frameLink_athFrame00xx;
 extern const int g_frameLink_htaBaseFrame;
 extern const int g_frameLink_htaFrame;
+extern const int g_frameLink_htaframe0001;
 extern const int g_frameLink_htaframe0002;
-[[gnu::used]] static const int* const g_frameLinks[] = {&g_frameLink_baseFrame,     &g_frameLink_athFrame,
-                                                        &g_frameLink_athFrame00xx,  &g_frameLink_htaBaseFrame,
-                                                        &g_frameLink_htaFrame,      &g_frameLink_htaframe0002};
+extern const int g_frameLink_htaframe00xx;
+[[gnu::used]] static const int* const g_frameLinks[] = {
+    &g_frameLink_baseFrame,    &g_frameLink_athFrame,     &g_frameLink_athFrame00xx, &g_frameLink_htaBaseFrame,
+    &g_frameLink_htaFrame,     &g_frameLink_htaframe0001, &g_frameLink_htaframe0002, &g_frameLink_htaframe00xx};
 
 const std::string CBaseFrameFactory::TAG = "CBaseFrameFactory";
 

@@ -1016,6 +1016,20 @@ void CLibevent::setTcpClientSource(bufferevent* bev, tagEInterfaceSource source)
     pauseDetectRcvCardThread();
 }
 
+bufferevent* CLibevent::tcpClientOf(const _stFrameWrapper& frame)
+{
+    // TCP frames carry descriptor 0 and their connection in the peer field;
+    // a datagram's peer is the sender's address.
+    if (frame.channelType != FrameChannelType_HTA_LAN || frame.fd != 0 ||
+        (m_udpServer != nullptr && m_udpServer->isInChannel(static_cast<int32_t>(frame.fd)))) {
+        return nullptr;
+    }
+    bufferevent* bev = nullptr;
+    std::memcpy(&bev, frame.peer, sizeof(bev));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tcpClientsContext.count(bev) != 0 ? bev : nullptr;
+}
+
 bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -109,6 +109,9 @@ public:
     void disableTcpClientContext(bufferevent* bev);
     void ReStartTcpClientHeartBeatTimer(bufferevent* bev);
     void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source);
+    // The connection of a frame that came over a TCP client still in the
+    // table; null for any other frame (a datagram, the serial line).
+    bufferevent* tcpClientOf(const _stFrameWrapper& frame);
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
     std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
     void pauseDetectRcvCardThread();

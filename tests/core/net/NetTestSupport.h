@@ -1,5 +1,9 @@
 #pragma once
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,6 +38,25 @@ inline std::vector<uint8_t> hostFrame(uint16_t command, uint8_t sub, uint16_t de
     f[3] = length & 0xFF;
     f[4] = length >> 8;
     return f;
+}
+
+// Reads exactly n bytes, or fewer when the peer closes or 5 s pass.
+inline std::vector<uint8_t> recvBytes(int fd, size_t n, int timeoutMs = 5000)
+{
+    std::vector<uint8_t> out;
+    while (out.size() < n) {
+        pollfd pfd{fd, POLLIN, 0};
+        if (::poll(&pfd, 1, timeoutMs) != 1) {
+            break;
+        }
+        uint8_t buf[4096];
+        ssize_t got = ::recv(fd, buf, std::min(sizeof(buf), n - out.size()), 0);
+        if (got <= 0) {
+            break;
+        }
+        out.insert(out.end(), buf, buf + got);
+    }
+    return out;
 }
 
 // A frame class that records every envelope reaching it; one instance of

@@ -180,24 +180,7 @@ void sendAll(int fd, const Bytes& bytes)
     }
 }
 
-// Reads exactly n bytes, or fewer when the peer closes or 5 s pass.
-Bytes recvBytes(int fd, size_t n, int timeoutMs = 5000)
-{
-    Bytes out;
-    while (out.size() < n) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, timeoutMs) != 1) {
-            break;
-        }
-        uint8_t buf[4096];
-        ssize_t got = ::recv(fd, buf, std::min(sizeof(buf), n - out.size()), 0);
-        if (got <= 0) {
-            break;
-        }
-        out.insert(out.end(), buf, buf + got);
-    }
-    return out;
-}
+using nettest::recvBytes;
 
 const Bytes kHeartbeat{0x99, 0x99, 0x00, 0x08, 0xAB, 0xCD, 0xEF, 0x01};
 const Bytes kAnswer{0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
