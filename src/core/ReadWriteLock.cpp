@@ -5,13 +5,29 @@ bool CReadWriteLock::isWritingThread() const
     return m_writer.load() == std::this_thread::get_id();
 }
 
+void CReadWriteLock::acquireWriteSide()
+{
+    std::unique_lock<std::mutex> lock(m_sideMutex);
+    m_sideFree.wait(lock, [this] { return !m_sideHeld; });
+    m_sideHeld = true;
+}
+
+void CReadWriteLock::releaseWriteSide()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sideMutex);
+        m_sideHeld = false;
+    }
+    m_sideFree.notify_one();
+}
+
 bool CReadWriteLock::lockRead()
 {
     if (isWritingThread())
         return false;
     std::lock_guard<std::mutex> guard(m_guard);
     if (m_readerCount.fetch_add(1) == 0)
-        m_writeSide.acquire();
+        acquireWriteSide();
     return true;
 }
 
@@ -23,19 +39,19 @@ void CReadWriteLock::readUnlock()
         return;
     std::lock_guard<std::mutex> guard(m_guard);
     if (m_readerCount.fetch_sub(1) == 1)
-        m_writeSide.release();
+        releaseWriteSide();
 }
 
 void CReadWriteLock::writeLock()
 {
-    m_writeSide.acquire();
+    acquireWriteSide();
     m_writer.store(std::this_thread::get_id());
 }
 
 void CReadWriteLock::writeUnlock()
 {
     m_writer.store(std::thread::id{});
-    m_writeSide.release();
+    releaseWriteSide();
 }
 
 CReadLocker::CReadLocker(CReadWriteLock* lock) : m_lock(lock)

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <mutex>
-#include <semaphore>
+#include <condition_variable>
 #include <string>
 #include <thread>
 
@@ -36,8 +36,15 @@ private:
 
     std::string m_name;
     std::mutex m_guard;
-    // Released by whichever thread gives the write side back.
-    std::binary_semaphore m_writeSide{1};
+    // The write side, held by a writer or by the readers as a group, and
+    // released by whichever thread gives it back. A flag under a mutex and
+    // condition variable: this library's semaphore can miss a wake-up under
+    // contention and leave a waiter asleep for good.
+    void acquireWriteSide();
+    void releaseWriteSide();
+    std::mutex m_sideMutex;
+    std::condition_variable m_sideFree;
+    bool m_sideHeld = false;
     std::atomic<int> m_readerCount{0};
     std::atomic<std::thread::id> m_writer{};
 };

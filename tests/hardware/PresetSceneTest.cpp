@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -629,7 +630,7 @@ TEST(PresetScene, HotplugCheck)
 // Saving, loading and checking scenes while other threads change the same
 // group's layers and settings. Run under the thread sanitizer build; the
 // normal build checks that nothing crashes or deadlocks.
-TEST(PresetSceneConcurrency, ScenesWhileLayersChange)
+TEST(PresetSceneConcurrency, ScenesWhileLayersAnd3DChange)
 {
     const auto level = spdlog::get_level();
     spdlog::set_level(spdlog::level::err);
@@ -692,6 +693,22 @@ TEST(PresetSceneConcurrency, ScenesWhileLayersChange)
         tagSOGLayerInfoData layer;
         group.GetOGLayerInfo(0, layer);
         group.AddLastPresetSceneID();
+    }));
+    // The computed 3D layout lives under the layer lock too.
+    threads.push_back(worker([&](int round) {
+        group.Enable3D(static_cast<uint8_t>(round % 2));
+        if (round % 5 == 0) {
+            group.Clear3DInfoTemp();
+        }
+        group.SetOG3DLayerInfo({layerAt(1, 0, 0, static_cast<uint32_t>(round), 1920)});
+        std::vector<std::unique_ptr<tagSOG3DLayerVibVideoClip>> clips;
+        clips.push_back(std::make_unique<tagSOG3DLayerVibVideoClip>());
+        clips.push_back(nullptr);
+        group.SetOG3DLayerVibVideoClip(std::move(clips));
+        tagSVibVideoMultiClip clip;
+        group.GetOG3DLayerVibVideoClipInfo(static_cast<uint8_t>(round % 2), clip);
+        group.GetOG3DMode(static_cast<uint8_t>(round % 4));
+        group.GetOG3DRightEyeOffset();
     }));
     {
         std::unique_lock<std::mutex> lock(mutex);

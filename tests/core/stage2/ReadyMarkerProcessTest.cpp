@@ -123,17 +123,9 @@ TEST(ReadyMarker, ReplayedReportLogsEachChipOnce)
     ASSERT_TRUE(service.waitFor("CMiravoHelper/InitFinished ready marker")) << service.output();
     // The report is fed again every second; a chip is new only the first time.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    fs::path log;
-    for (const auto& entry : fs::recursive_directory_iterator(service.home())) {
-        if (entry.path().filename() == "rotating.log") {
-            log = entry.path();
-        }
-    }
-    ASSERT_FALSE(log.empty());
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
+    // The console gets every info line at once (the log file only from
+    // error lines on, or at the end).
+    const std::string all = service.output();
     auto count = [&all](const std::string& line) {
         size_t n = 0;
         for (size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) {
