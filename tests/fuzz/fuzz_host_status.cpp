@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +56,7 @@ struct SHarness {
         for (uint16_t id = 1; id <= 40; ++id) {
             group->SetPresetSceneCnt(id, 0);
             group->SetPresetSceneCnt(id, id % 3 == 0 ? 3 : 2);
+            addPresetScene(*group, id);
         }
     }
     ~SHarness()
@@ -79,6 +81,20 @@ struct SHarness {
         board->SetChipTempInfo(temp);
         tagSEachFpgaVersion version{};
         board->SetChipVersionInfo(version);
+    }
+    // Scenes with a few layers, every fourth named to the full field, the
+    // last with more layers than one block holds.
+    static void addPresetScene(COutputGroup& group, uint16_t id)
+    {
+        group.getPresetSceneInfo(id, 1);
+        SPresetSceneName name;
+        std::memset(name.name, id % 4 == 0 ? 'N' : 0, sizeof(name.name));
+        name.name[0] = static_cast<uint8_t>('A' + id % 26);
+        group.ModifyPresetSceneName(id, name);
+        group.SetPresetLoadColorAndBrightParam(id, static_cast<uint8_t>(id % 2));
+        tagSPresetSceneOGInfo info;
+        info.layers.resize(id == 40 ? 80 : id % 5);
+        group.SavePresetSceneOGInfo(id, info);
     }
     static SHarness& instance()
     {

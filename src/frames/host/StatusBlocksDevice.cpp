@@ -4,22 +4,25 @@
 
 #include "core/networkUtils.h"
 #include "device/CDeviceBase.h"
+#include "frames/host/StatusBlockModel.h"
 #include "frames/host/htaframe0001.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 
-namespace {
-
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
-constexpr size_t kNameSize = 64;
-
-CDeviceBase* deviceModel()
+CDeviceBase* statusblock::deviceModel()
 {
     CMiravoBase* miravo = CMiravoBase::getInstance();
     CMiravoHelper* helper = miravo != nullptr ? miravo->getHelper() : nullptr;
     return helper != nullptr ? helper->getDeviceBase() : nullptr;
 }
+
+namespace {
+
+using statusblock::deviceModel;
+
+constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
+constexpr size_t kNameSize = 64;
 
 CDeviceSimulatorHelper& model()
 {

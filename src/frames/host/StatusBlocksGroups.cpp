@@ -4,18 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "frames/host/StatusBlockModel.h"
 #include "frames/host/htaframe0001.h"
 #include "hardware/CDeviceSimulator.h"
 
-namespace {
-
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
-constexpr size_t kGroupAt = 0x12;
-constexpr size_t kFirstPortAt = 0x13;
-constexpr size_t kPortCountAt = 0x14;
-constexpr size_t kGroupListAt = 0x13;
-// Group lists serve only the first two groups.
-constexpr uint8_t kServedGroups = 2;
+namespace statusblock {
 
 std::shared_ptr<COutputGroup> groupAt(uint8_t index)
 {
@@ -24,18 +17,8 @@ std::shared_ptr<COutputGroup> groupAt(uint8_t index)
     return index < groups.size() ? groups[index] : nullptr;
 }
 
-std::vector<uint8_t> listedGroups(const SStatusBlockCall& call)
-{
-    std::vector<uint8_t> groups;
-    const uint8_t count = call.in8(kGroupAt);
-    for (size_t i = 0; i < count; ++i) {
-        groups.push_back(call.in8(kGroupListAt + i));
-    }
-    return groups;
-}
-
-// The layer record: the first 28 stored bytes with bytes 6 to 8 reordered
-// and byte 9 left out (27 bytes).
+// The first 28 stored bytes with bytes 6 to 8 reordered and byte 9 left
+// out.
 void putLayer(SStatusBlockCall& call, size_t at, const tagSOGLayerInfoData& layer)
 {
     uint8_t stored[sizeof(tagSOGLayerInfoData)];
@@ -45,6 +28,31 @@ void putLayer(SStatusBlockCall& call, size_t at, const tagSOGLayerInfoData& laye
     call.put8(at + 7, stored[8]);
     call.put8(at + 8, stored[6]);
     call.putBytes(at + 9, stored + 10, 18);
+}
+
+}  // namespace statusblock
+
+namespace {
+
+using statusblock::groupAt;
+using statusblock::putLayer;
+
+constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
+constexpr size_t kGroupAt = 0x12;
+constexpr size_t kFirstPortAt = 0x13;
+constexpr size_t kPortCountAt = 0x14;
+constexpr size_t kGroupListAt = 0x13;
+// Group lists serve only the first two groups.
+constexpr uint8_t kServedGroups = 2;
+
+std::vector<uint8_t> listedGroups(const SStatusBlockCall& call)
+{
+    std::vector<uint8_t> groups;
+    const uint8_t count = call.in8(kGroupAt);
+    for (size_t i = 0; i < count; ++i) {
+        groups.push_back(call.in8(kGroupListAt + i));
+    }
+    return groups;
 }
 
 enum class EMissing { Skip, EmptyBlock };

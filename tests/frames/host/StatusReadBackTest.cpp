@@ -84,6 +84,51 @@ SAnswer ask(const FrameWrapperPtr& request)
 
 SAnswer ask(const SRequest& request) { return ask(hosttest::frame(0x0001, 0, request.data)); }
 
+// A preset-list request: group index, then the ids.
+SRequest presetList(uint8_t code, uint8_t group, const std::vector<uint16_t>& ids)
+{
+    SRequest request(code);
+    request.at(0x12, group).at(0x14, static_cast<uint8_t>(ids.size())).at(0x15, static_cast<uint8_t>(ids.size() >> 8));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        request.at(0x16 + 2 * i, static_cast<uint8_t>(ids[i])).at(0x17 + 2 * i, static_cast<uint8_t>(ids[i] >> 8));
+    }
+    return request;
+}
+
+SRequest onePreset(uint8_t group, uint16_t id)
+{
+    return SRequest(0x48).at(0x12, group).at(0x13, static_cast<uint8_t>(id)).at(0x14, static_cast<uint8_t>(id >> 8));
+}
+
+// A layer whose stored bytes are seed, seed + 1, ...
+tagSOGLayerInfoData patternLayer(uint8_t seed)
+{
+    tagSOGLayerInfoData layer;
+    auto* bytes = reinterpret_cast<uint8_t*>(&layer);
+    for (size_t i = 0; i < sizeof(layer); ++i) {
+        bytes[i] = static_cast<uint8_t>(seed + i);
+    }
+    return layer;
+}
+
+// A 32-byte scene layer record: group, layer index, the stored layer bytes
+// 0-5, 7, 8, 6, 10-27, then zeros.
+void expectSceneLayer(const Bytes& b, size_t at, uint8_t group, uint8_t index, uint8_t seed)
+{
+    EXPECT_EQ(b[at], group);
+    EXPECT_EQ(b[at + 1], index);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(b[at + 2 + i], static_cast<uint8_t>(seed + i));
+    }
+    EXPECT_EQ(b[at + 8], static_cast<uint8_t>(seed + 7));
+    EXPECT_EQ(b[at + 9], static_cast<uint8_t>(seed + 8));
+    EXPECT_EQ(b[at + 10], static_cast<uint8_t>(seed + 6));
+    for (size_t i = 0; i < 18; ++i) {
+        EXPECT_EQ(b[at + 11 + i], static_cast<uint8_t>(seed + 10 + i));
+    }
+    EXPECT_EQ(b[at + 29] | b[at + 30] | b[at + 31], 0);
+}
+
 class StatusReadBack : public ::testing::Test {
 protected:
     static CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
@@ -192,6 +237,28 @@ struct SBlockCase {
     std::function<void(const Bytes&)> check;
 };
 
+// Asks each case's request; its block has the case's length, and when not
+// empty, the header of its code, the case's count and what the check wants.
+template <size_t N>
+void checkBlocks(const SBlockCase (&cases)[N])
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes block = ask(c.request()).block();
+        ASSERT_EQ(block.size(), c.length);
+        if (c.length == 0) {
+            continue;
+        }
+        EXPECT_EQ(u32(block, 0), 0xABABABABu);
+        EXPECT_EQ(u16(block, 4), c.request().data[6]);
+        EXPECT_EQ(u16(block, 6), c.length);
+        EXPECT_EQ(u16(block, 12), c.count);
+        if (c.check) {
+            c.check(block);
+        }
+    }
+}
+
 TEST_F(StatusReadBack, BlocksOverFixtureBoardsAndGroups)
 {
     addInput(2, 4);
@@ -245,22 +312,7 @@ TEST_F(StatusReadBack, BlocksOverFixtureBoardsAndGroups)
          [](const Bytes& b) { EXPECT_EQ(u32(b, 8), 20u); }},
         {"net-port groups", [] { return SRequest(0x69); }, 1184, 16, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const SAnswer answer = ask(c.request());
-        const Bytes block = answer.block();
-        ASSERT_EQ(block.size(), c.length);
-        if (c.length == 0) {
-            continue;
-        }
-        EXPECT_EQ(u32(block, 0), 0xABABABABu);
-        EXPECT_EQ(u16(block, 4), c.request().data[6]);
-        EXPECT_EQ(u16(block, 6), c.length);
-        EXPECT_EQ(u16(block, 12), c.count);
-        if (c.check) {
-            c.check(block);
-        }
-    }
+    checkBlocks(cases);
 }
 
 TEST_F(StatusReadBack, ProjectBlocksAgree)
@@ -329,6 +381,116 @@ TEST_F(StatusReadBack, ProcessorBlockNeverCarriesThePassword)
     const std::string sent(answer.frame.begin(), answer.frame.end());
     EXPECT_EQ(sent.find(password), std::string::npos);
     security->SecurityDataInit();
+}
+
+TEST_F(StatusReadBack, PresetSceneBlocks)
+{
+    const auto group = CDeviceSimulator::m_helper.m_outputGroups.at(0);
+    ASSERT_EQ(CDeviceSimulator::m_helper.m_outputGroups.size(), 1u);
+    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    ASSERT_NE(device, nullptr);
+
+    // Scene 5: short name, flag set, two layers; scene 7: a name that fills
+    // its field, no layers; scene 9: more layers than one block holds.
+    for (uint16_t id : {5, 7, 9}) {
+        group->getPresetSceneInfo(id, 1);
+    }
+    SPresetSceneName name;
+    std::memcpy(name.name, "Stage", 5);
+    ASSERT_EQ(group->ModifyPresetSceneName(5, name), 1);
+    std::memset(name.name, 'A', sizeof(name.name));
+    ASSERT_EQ(group->ModifyPresetSceneName(7, name), 1);
+    ASSERT_EQ(group->SetPresetLoadColorAndBrightParam(5, 1), 1);
+    tagSPresetSceneOGInfo info;
+    info.layers = {patternLayer(10), patternLayer(100)};
+    ASSERT_EQ(group->SavePresetSceneOGInfo(5, info), 1);
+    info.layers.assign(80, patternLayer(1));
+    ASSERT_EQ(group->SavePresetSceneOGInfo(9, info), 1);
+    SPresetConfig config;
+    config.bValid = true;
+    config.bColorMask = true;
+    config.bVideoMask = true;
+    ASSERT_TRUE(device->SetPresetConfig(5, config));
+
+    const std::string full(64, 'A');
+    auto nameAt = [](const Bytes& b, size_t at) {
+        return std::string(reinterpret_cast<const char*>(&b[at]), strnlen(reinterpret_cast<const char*>(&b[at]), 64));
+    };
+    std::vector<uint16_t> forty(40, 5);
+
+    const SBlockCase cases[] = {
+        {"names of three scenes", [] { return presetList(0x47, 0, {5, 7, 99}); }, 32 + 3 * 70, 0x0300,
+         [&](const Bytes& b) {
+             EXPECT_EQ(u32(b, 8), 70u);
+             EXPECT_EQ(u16(b, 32), 5u);
+             EXPECT_EQ(b[34], 1u);
+             EXPECT_EQ(nameAt(b, 38), "Stage");
+             EXPECT_EQ(u16(b, 102), 7u);
+             EXPECT_EQ(b[104], 0u);
+             EXPECT_EQ(nameAt(b, 108), full);
+             EXPECT_EQ(u16(b, 172), 99u);
+             EXPECT_TRUE(std::all_of(b.begin() + 174, b.end(), [](uint8_t v) { return v == 0; }));
+         }},
+        {"no names asked", [] { return presetList(0x47, 0, {}); }, 32, 0, nullptr},
+        {"names of a missing group", [] { return presetList(0x47, 1, {5, 7, 9}); }, 32, 0x0301, nullptr},
+        {"names beyond the room", [&] { return presetList(0x47, 0, forty); }, 32 + 34 * 70, 0x2800, nullptr},
+        {"one scene", [] { return onePreset(0, 5); }, 32 + 2 * 32, 0,
+         [](const Bytes& b) {
+             EXPECT_EQ(u32(b, 8), 32u);
+             EXPECT_EQ(u16(b, 24), 5u);
+             EXPECT_EQ(b[26], 2u);
+             expectSceneLayer(b, 32, 0, 0, 10);
+             expectSceneLayer(b, 64, 0, 1, 100);
+         }},
+        {"scene without layers", [] { return onePreset(0, 7); }, 32, 0, [](const Bytes& b) { EXPECT_EQ(b[26], 0u); }},
+        {"scene too large", [] { return onePreset(0, 9); }, 32, 0,
+         [](const Bytes& b) {
+             EXPECT_EQ(u16(b, 24), 9u);
+             EXPECT_EQ(b[26], 0u);
+         }},
+        {"unknown scene", [] { return onePreset(0, 300); }, 32, 0,
+         [](const Bytes& b) { EXPECT_EQ(u16(b, 24), 300u); }},
+        {"one scene of a missing group", [] { return onePreset(1, 5); }, 32, 0,
+         [](const Bytes& b) { EXPECT_EQ(b[26], 0u); }},
+        {"one scene of group 2", [] { return onePreset(2, 5); }, 32, 0, nullptr},
+        {"several scenes", [] { return presetList(0x4e, 0, {5, 7}); }, 32 + 8 + 64 + 8, 0,
+         [](const Bytes& b) {
+             EXPECT_EQ(u16(b, 8), 32u);
+             EXPECT_EQ(u16(b, 10), 2u);
+             EXPECT_EQ(u16(b, 32), 5u);
+             EXPECT_EQ(b[34], 2u);
+             EXPECT_EQ(b[35], 0x05u);
+             EXPECT_EQ(u32(b, 36), 0u);
+             expectSceneLayer(b, 40, 0, 0, 10);
+             expectSceneLayer(b, 72, 0, 1, 100);
+             EXPECT_EQ(u16(b, 104), 7u);
+             EXPECT_EQ(b[106], 0u);
+             EXPECT_EQ(b[107], 0u);
+         }},
+        {"scene too large ends the block", [] { return presetList(0x4e, 0, {5, 9, 7}); }, 32 + 72 + 8, 0,
+         [](const Bytes& b) {
+             EXPECT_EQ(u16(b, 10), 3u);
+             EXPECT_EQ(u16(b, 104), 9u);
+             EXPECT_EQ(b[106], 0u);
+         }},
+        {"several scenes of a missing group", [] { return presetList(0x4e, 1, {5}); }, 32, 0,
+         [](const Bytes& b) { EXPECT_EQ(u16(b, 10), 1u); }},
+        {"several scenes, none asked", [] { return presetList(0x4e, 0, {}); }, 32, 0, nullptr},
+        {"several scenes of group 2", [] { return presetList(0x4e, 2, {5}); }, 0, 0, nullptr},
+        {"more than 128 scenes", [] { return presetList(0x4e, 0, std::vector<uint16_t>(129, 5)); }, 0, 0, nullptr},
+    };
+    checkBlocks(cases);
+
+    // The layers of 0x4e are those 0x48 sends.
+    const Bytes one = ask(onePreset(0, 5)).block();
+    const Bytes several = ask(presetList(0x4e, 0, {5})).block();
+    ASSERT_EQ(several.size(), 32u + 8 + 64);
+    EXPECT_EQ(Bytes(one.begin() + 32, one.end()), Bytes(several.begin() + 40, several.end()));
+
+    device->SetPresetConfig(5, SPresetConfig{});
+    for (uint16_t id : {5, 7, 9}) {
+        group->deletePresetSceneInfo(id);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "frames/host/StatusBlock.h"
+
+class CDeviceBase;
+class COutputGroup;
+struct tagSOGLayerInfoData;
+
+// Model look-ups shared by the status block writers.
+namespace statusblock {
+
+// The output group at that position of the hardware model's list, or null.
+std::shared_ptr<COutputGroup> groupAt(uint8_t index);
+
+// The device model of the running application, or null.
+CDeviceBase* deviceModel();
+
+// The 27-byte layer record of the layer blocks.
+void putLayer(SStatusBlockCall& call, size_t at, const tagSOGLayerInfoData& layer);
+
+}  // namespace statusblock
