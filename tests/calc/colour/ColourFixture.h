@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
+#include "calc/ColorCoordinate.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
@@ -47,6 +49,21 @@ inline std::string runPython(const std::string& program, const std::vector<std::
         out.append(buffer.data(), n);
     }
     return pclose(pipe) == 0 ? out : "";
+}
+
+// Bytewise equality of colour records.
+template <typename Record>
+bool sameRecord(const Record& a, const Record& b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+inline bool sameTarget(const tagSSenderTargetCordinate& a, const tagSSenderTargetCordinate& b)
+{
+    return sameRecord(a, b);
+}
+inline bool sameScreen(const tagSSenderColorCordinate& a, const tagSSenderColorCordinate& b)
+{
+    return sameRecord(a, b);
 }
 
 inline std::string floatsArg(const float* v, int n)

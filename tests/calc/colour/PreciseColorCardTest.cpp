@@ -9,16 +9,6 @@ namespace {
 
 constexpr uint32_t kDriftParam = 0x00050607;
 
-bool sameTarget(const tagSSenderTargetCordinate& a, const tagSSenderTargetCordinate& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
-bool sameScreen(const tagSSenderColorCordinate& a, const tagSSenderColorCordinate& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
 tagSSenderColorCordinate cordinate(const tagSOGScreenCustomLxy& l)
 {
     return precise_color::toCordinate(l);

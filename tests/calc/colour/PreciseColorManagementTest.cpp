@@ -9,16 +9,6 @@ namespace {
 
 const tagSSenderTargetCordinate kSentinel = {9, 9, 9, 9, 9, 9, 9, 9};
 
-bool sameTarget(const tagSSenderTargetCordinate& a, const tagSSenderTargetCordinate& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
-bool sameScreen(const tagSSenderColorCordinate& a, const tagSSenderColorCordinate& b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
-
 tagSOGScreenCustomLxy lxyOf(const tagSSenderTargetCordinate& t, float rl, float gl, float bl)
 {
     tagSOGScreenCustomLxy l;
