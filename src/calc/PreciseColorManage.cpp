@@ -221,7 +221,7 @@ bool CPreciseColorManagement::confirmTargetCordinateAndGamma(uint8_t bHDREnable,
             need = false;
         }
         spdlog::info("isRcvInFoFrame = FALSE,OGPreciseColorManagement.output.mode = {},bNeedConvertSAToTarget = {}",
-                     mode, need);
+                     mode, static_cast<int>(need));
     }
     *eotfRange = eotf;
     *colorSpace = code;
@@ -261,7 +261,6 @@ bool CPreciseColorManagement::confirmScreenColorCordinate(uint8_t bHDREnable, ta
     if (device != nullptr) {
         device->GetUsedParamInfo(used);
     }
-    bool result = true;
     if (!used.empty() && device->IsUseCustomColorGamut(used.front().param_id)) {
         *screen = toCordinate(device->GetCustomColorGamut());
     } else if (pcm.afterCaliScreenLxyMode == 2) {
@@ -285,7 +284,7 @@ bool CPreciseColorManagement::confirmScreenColorCordinate(uint8_t bHDREnable, ta
         "bluex={}, bluey={}, whitel={}, whitex={}, whitey={}",
         screen->red.l, screen->red.x, screen->red.y, screen->green.l, screen->green.x, screen->green.y,
         screen->blue.l, screen->blue.x, screen->blue.y, screen->white.l, screen->white.x, screen->white.y);
-    return result;
+    return true;
 }
 
 bool CPreciseColorManagement::getScreenColorCordinateBeforeCali(tagSSenderColorCordinate* out)
