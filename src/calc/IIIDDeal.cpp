@@ -3,8 +3,8 @@
 
 #include "calc/IIIDDeal.h"
 
+#include <bit>
 #include <cassert>
-#include <cstring>
 #include <memory>
 
 #include <spdlog/spdlog.h>
@@ -12,32 +12,33 @@
 #include "calc/IIIDDealSteps.h"
 #include "hardware/CDeviceSimulator.h"
 
+namespace {
+// The same bytes seen as another record of the same size.
+template <typename To, typename From>
+To sameBytes(const From& from)
+{
+    return std::bit_cast<To>(from);
+}
+}  // namespace
+
 tagS3DEyeShift G_EyeShiftOf(const tagSOG3DRightEyeOffset& offset)
 {
-    tagS3DEyeShift shift;
-    std::memcpy(&shift, offset.bytes, sizeof(shift));
-    return shift;
+    return sameBytes<tagS3DEyeShift>(offset);
 }
 
 tagSOG3DRightEyeOffset G_RightEyeOffsetOf(const tagS3DEyeShift& shift)
 {
-    tagSOG3DRightEyeOffset offset;
-    std::memcpy(offset.bytes, &shift, sizeof(shift));
-    return offset;
+    return sameBytes<tagSOG3DRightEyeOffset>(shift);
 }
 
 tagSDouble3DInputFields G_Double3DFieldsOf(const tagSOGEachDouble3DInputInfo& entry)
 {
-    tagSDouble3DInputFields fields;
-    std::memcpy(&fields, entry.bytes, sizeof(fields));
-    return fields;
+    return sameBytes<tagSDouble3DInputFields>(entry);
 }
 
 tagSOGEachDouble3DInputInfo G_Double3DEntryOf(const tagSDouble3DInputFields& fields)
 {
-    tagSOGEachDouble3DInputInfo entry;
-    std::memcpy(entry.bytes, &fields, sizeof(fields));
-    return entry;
+    return sameBytes<tagSOGEachDouble3DInputInfo>(fields);
 }
 
 namespace iiid {
@@ -53,6 +54,20 @@ SLayerCount countLayers(const COutputGroup& group)
         }
     }
     return count;
+}
+
+bool startBackground(const COutputGroup& group, std::string_view step, tagSOG3DInfo& info, SLayerCount& count)
+{
+    info = group.GetOG3DInfo();
+    if (info.enable == 0) {
+        return false;
+    }
+    count = countLayers(group);
+    if (count.all == 0 || count.active == 0) {
+        spdlog::info("{} layerCnt = 0", step);
+        return false;
+    }
+    return true;
 }
 
 bool readActiveLayer(const COutputGroup& group, uint8_t i, tagSOGLayerInfoData& out)
@@ -197,13 +212,9 @@ void C3DDeal::Cal3DInfoTemp()
 void C3DDeal::CalBackgroundAnd3DModeLayer(COutputGroup* group)
 {
     assert(group != nullptr);
-    const tagSOG3DInfo info = group->GetOG3DInfo();
-    if (info.enable == 0) {
-        return;
-    }
-    const iiid::SLayerCount count = iiid::countLayers(*group);
-    if (count.all == 0 || count.active == 0) {
-        spdlog::info("CalBackgroundAnd3DModeLayer layerCnt = 0");
+    tagSOG3DInfo info;
+    iiid::SLayerCount count;
+    if (!iiid::startBackground(*group, "CalBackgroundAnd3DModeLayer", info, count)) {
         return;
     }
     const std::vector<tagSOG3DEachRightEyeInput>& rightEyes = info.single.rightEyeInputs;

@@ -142,13 +142,9 @@ SLayerPictures layOut(const tagSOGLayerInfoData& r, const tagSDouble3DInputField
 void C3DDeal::CalBackgroundAnd3DModeLayerD3D(COutputGroup* group)
 {
     assert(group != nullptr);
-    const tagSOG3DInfo info = group->GetOG3DInfo();
-    if (info.enable == 0) {
-        return;
-    }
-    const iiid::SLayerCount count = iiid::countLayers(*group);
-    if (count.all == 0 || count.active == 0) {
-        spdlog::info("CalBackgroundAnd3DModeLayerD3D layerCnt = 0");
+    tagSOG3DInfo info;
+    iiid::SLayerCount count;
+    if (!iiid::startBackground(*group, "CalBackgroundAnd3DModeLayerD3D", info, count)) {
         return;
     }
     const std::vector<tagSOGEachDouble3DInputInfo>& entries = info.doubleInputs;

@@ -19,6 +19,11 @@ struct SLayerCount {
 };
 SLayerCount countLayers(const COutputGroup& group);
 
+// The start of both background steps: the group's 3D request and layer
+// counts. False when its 3D type is 0 (silently) or no layer is in use
+// (logged as "<step> layerCnt = 0").
+bool startBackground(const COutputGroup& group, std::string_view step, tagSOG3DInfo& info, SLayerCount& count);
+
 // Record i when it can be read and its layer is in use.
 bool readActiveLayer(const COutputGroup& group, uint8_t i, tagSOGLayerInfoData& out);
 

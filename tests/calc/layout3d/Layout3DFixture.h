@@ -113,13 +113,8 @@ inline tagSOG3DEachRightEyeInput eyeOf(const SInput& in)
 
 inline tagSOGLayerVideo videoOf(const SInput& in)
 {
-    tagSOGLayerVideo video;
-    video.slot = in.slot;
-    video.boardType = in.boardType;
-    video.videoType = 1;
-    video.videoIdx = in.port;
-    video.clipId = in.clipId;
-    return video;
+    const tagSOG3DEachRightEyeInput eye = eyeOf(in);
+    return tagSOGLayerVideo{eye.slot, eye.boardType, eye.boardIdx, eye.videoType, eye.videoIdx, eye.clipId};
 }
 
 // The clip each port carries: x and y name the port, so a clip shows its source.
