@@ -189,6 +189,8 @@ void C3DDeal::Cal3DInfoTemp()
         if (group == nullptr) {
             continue;
         }
+        // The clear keeps the 3D background: a group whose 3D is off, or
+        // whose background step stops early, shows the last one stored.
         group->Clear3DInfoTemp();
         const tagSFreqMultInfo freqMult = basic->GetFreqMultInfo();
         const tagSOG3DInfo info = group->GetOG3DInfo();
