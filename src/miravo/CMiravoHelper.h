@@ -363,7 +363,8 @@ private:
     // on failure temp is removed and the list entry restored.
     bool installArchive(const std::string& temp, const std::string& path, const std::string& name,
                         const std::string& projectId);
-    std::unique_ptr<CProjectFiles> m_projectFiles;
+    // Shared, so that the helper can be destroyed where the type is unknown.
+    std::shared_ptr<CProjectFiles> m_projectFiles;
     std::mutex m_projectMutex;
     // ---- end of projects and cabinet parameter packs ----
     // The module readers: which reply, which half of the module slots.
