@@ -1,6 +1,7 @@
 #include "storage/LocaleText.h"
 
 #include <langinfo.h>
+#include <stdlib.h>
 #include <locale.h>
 
 #include <QByteArray>
@@ -20,9 +21,16 @@ bool validWide(const std::wstring& text)
     return true;
 }
 
+// Qt's own UTF-8 converter, without a look-up by name.
+bool isUtf8(const std::string& codeset)
+{
+    return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+}
+
 bool encode(const QString& text, std::string& out)
 {
-    QStringEncoder encoder(CLocaleText::Codeset().c_str());
+    const std::string codeset = CLocaleText::Codeset();
+    QStringEncoder encoder = isUtf8(codeset) ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(codeset.c_str());
     if (!encoder.isValid())
         return false;
     const QByteArray bytes = encoder.encode(text);
@@ -34,7 +42,8 @@ bool encode(const QString& text, std::string& out)
 
 bool decode(const std::string& text, QString& out)
 {
-    QStringDecoder decoder(CLocaleText::Codeset().c_str());
+    const std::string codeset = CLocaleText::Codeset();
+    QStringDecoder decoder = isUtf8(codeset) ? QStringDecoder(QStringConverter::Utf8) : QStringDecoder(codeset.c_str());
     if (!decoder.isValid())
         return false;
     out = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
@@ -48,9 +57,32 @@ bool fromUtf8(const std::string& text, QString& out)
     return !decoder.hasError();
 }
 
+std::string lookUpCodeset();
+
 }  // namespace
 
 std::string CLocaleText::Codeset()
+{
+    // The environment's locale is looked up again only when the variables
+    // that name it change.
+    std::string key;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"}) {
+        const char* value = ::getenv(name);
+        key += value != nullptr ? value : "";
+        key += '\n';
+    }
+    static thread_local std::string lastKey = "\x01";
+    static thread_local std::string lastCodeset;
+    if (key == lastKey)
+        return lastCodeset;
+    lastKey = key;
+    lastCodeset = lookUpCodeset();
+    return lastCodeset;
+}
+
+namespace {
+
+std::string lookUpCodeset()
 {
     locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (environment == static_cast<locale_t>(nullptr))
@@ -62,6 +94,8 @@ std::string CLocaleText::Codeset()
     freelocale(environment);
     return codeset;
 }
+
+}  // namespace
 
 bool CLocaleText::WideToLocal(const std::wstring& text, std::string& out)
 {

@@ -13,6 +13,8 @@ shift 9
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 flags="-DFMT_SHARED -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DSPDLOG_SHARED_LIB -I$src/src -I$build/src/vprotocal/gen -O1 -g -fPIC -std=c++20"
+# Headers of the packages the storage sources include.
+flags="$flags $(pkg-config --cflags Qt6Core minizip 2>/dev/null)"
 objs=""
 for pattern in "$@"; do
   for f in $src/src/$pattern; do
