@@ -52,6 +52,9 @@ private:
     ZIPENTRY m_entry{};
     // Some addition to the archive being packed failed.
     bool m_addFailed = false;
+    // The file being written, never packed into itself.
+    uint64_t m_outputDevice = 0;
+    uint64_t m_outputInode = 0;
 
 public:
     // True when a file or folder exists at the path.

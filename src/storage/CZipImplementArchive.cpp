@@ -1,5 +1,7 @@
 // Packing a folder into a zip archive and unpacking one below a folder.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +39,11 @@ bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& 
     }
     m_addFailed = false;
     const bool written = CFileReplace::Write(localArchive, [this](std::FILE* out) {
+        struct stat st {};
+        if (::fstat(fileno(out), &st) == 0) {
+            m_outputDevice = st.st_dev;
+            m_outputInode = st.st_ino;
+        }
         m_hz = CreateZipHandle(out, nullptr);
         if (m_hz == nullptr)
             return false;
@@ -95,6 +102,9 @@ void CZipImplement::BrowseAddZipFile(const fs::path& folder, int depth)
             }
             BrowseAddZipFile(it->path(), depth + 1);
         } else if (fs::is_regular_file(status)) {
+            struct stat st {};
+            if (::stat(full.c_str(), &st) == 0 && st.st_dev == m_outputDevice && st.st_ino == m_outputInode)
+                continue;
             const std::wstring wideName = String2WString(relative);
             const std::wstring widePath = String2WString(full);
             m_result = wideName.empty() || widePath.empty() ? ZR_ARGS

@@ -115,6 +115,8 @@ TEST(ZipArchiveFormat, EmptyFolderIsTheEndRecordAlone)
     CZipImplement unpack;
     EXPECT_TRUE(unpack.Zip_UnPackFiles(scratch.str("e.zip"), scratch.str("back/x")));
     EXPECT_TRUE(fs::is_directory(scratch.path() / "back/x"));
+    EXPECT_EQ(fs::status(scratch.path() / "back").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(scratch.path() / "back/x").permissions(), fs::perms::owner_all);
     EXPECT_TRUE(fs::is_empty(scratch.path() / "back/x"));
 }
 
@@ -181,8 +183,13 @@ TEST(ZipArchiveFormat, TimesInBothStampsAndBack)
     // 2025-12-31 23:59:59 UTC, and an access time an hour earlier.
     const time_t mtime = 1767225599;
     const time_t atime = mtime - 3600;
-    const struct timespec times[2] = {{atime, 0}, {mtime, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, scratch.str("in/t.txt").c_str(), times, 0), 0);
+    if (haveTool("touch")) {
+        ASSERT_EQ(runCommand("touch -d '2025-12-31 23:59:59 UTC' " + quoted(scratch.str("in/t.txt"))), 0);
+        ASSERT_EQ(runCommand("touch -a -d '2025-12-31 22:59:59 UTC' " + quoted(scratch.str("in/t.txt"))), 0);
+    } else {
+        const struct timespec times[2] = {{atime, 0}, {mtime, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, scratch.str("in/t.txt").c_str(), times, 0), 0);
+    }
     CZipImplement zip;
     ASSERT_TRUE(zip.Zip_PackFiles(scratch.str("in"), scratch.str("t.zip")));
     const std::string bytes = readAll(scratch.path() / "t.zip");
@@ -268,4 +275,29 @@ TEST(ZipArchiveFormat, PackedArchiveMatchesWhatUnzipUnpacks)
     ASSERT_EQ(runCommand("unzip -q " + quoted(scratch.str("p.zip")) + " -d " + quoted(scratch.str("u")), &output), 0)
         << output;
     EXPECT_EQ(runCommand("diff -r " + quoted(scratch.str("in")) + " " + quoted(scratch.str("u")), &output), 0) << output;
+}
+
+TEST(ZipArchiveFormat, LinksAndTheArchiveItself)
+{
+    CScratch scratch;
+    writeFile(scratch.path() / "in/real.txt", "real");
+    fs::create_symlink(scratch.path() / "in/real.txt", scratch.path() / "in/alias.txt");
+    fs::create_symlink(scratch.path() / "in/gone", scratch.path() / "in/dangling");
+    // The archive is written inside the folder it packs.
+    CZipImplement zip;
+    ASSERT_TRUE(zip.Zip_PackFiles(scratch.str("in"), scratch.str("in/self.zip")));
+    const auto first = static_cast<uint32_t>(fs::file_size(scratch.path() / "in/self.zip"));
+    EXPECT_EQ(readHeaders(readAll(scratch.path() / "in/self.zip")).count("self.zip"), 0u);
+    CZipImplement again;
+    ASSERT_TRUE(again.Zip_PackFiles(scratch.str("in"), scratch.str("in/self.zip")));
+    const auto headers = readHeaders(readAll(scratch.path() / "in/self.zip"));
+    std::set<std::string> names;
+    for (const auto& [name, h] : headers)
+        names.insert(name);
+    // A link to a file is stored as a copy; a link to nothing is left out;
+    // the archive being written never packs itself, the one it replaces is
+    // an ordinary file.
+    EXPECT_EQ(names, (std::set<std::string>{"real.txt", "alias.txt", "self.zip"}));
+    EXPECT_EQ(headers.at("alias.txt").centralCrc, headers.at("real.txt").centralCrc);
+    EXPECT_EQ(headers.at("self.zip").centralUsize, first);
 }
