@@ -97,7 +97,7 @@ ZRESULT FindZipItem(HZIP zip, const char* name, bool ignoreCase, int* index, ZIP
 // names, and no folder on the way may be a symbolic link.
 ZRESULT UnzipItem(HZIP zip, int index, const char* target);
 ZRESULT UnzipItemHandle(HZIP zip, int index, std::FILE* stream);
-// The next piece of the entry's data: ZR_MORE while more remains.
+// The next chunk of the entry's data: ZR_MORE while more remains.
 ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size);
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder);
 ZRESULT SetUnzipBaseDir(HZIP zip, const wchar_t* folder);

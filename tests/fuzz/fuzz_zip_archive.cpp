@@ -49,7 +49,7 @@ int64_t walk(HZIP zip, const std::string& base)
         return 0;
     SetUnzipBaseDir(zip, base.c_str());
     int64_t claimed = 0;
-    std::vector<char> piece(4096);
+    std::vector<char> chunk(4096);
     for (int i = 0; i < count.index && i < kMaxEntries; ++i) {
         ZIPENTRY e{};
         if (GetZipItem(zip, i, &e) != ZR_OK)
@@ -59,7 +59,7 @@ int64_t walk(HZIP zip, const std::string& base)
         FindZipItem(zip, e.name, i % 2 == 1, &found, nullptr);
         if (e.unc_size < 0 || e.unc_size > (4 << 20))
             continue;
-        for (int n = 0; n < 1100 && UnzipItem(zip, i, piece.data(), static_cast<unsigned>(piece.size())) == ZR_MORE;
+        for (int n = 0; n < 1100 && UnzipItem(zip, i, chunk.data(), static_cast<unsigned>(chunk.size())) == ZR_MORE;
              ++n) {
         }
         UnzipItem(zip, i, e.name);

@@ -139,7 +139,7 @@ TEST(ZipArchiveLayer, NamesFoldersAndHandles)
     EXPECT_FALSE(IsZipHandleU(nullptr));
 }
 
-TEST(ZipArchiveLayer, MemoryExtractionInPieces)
+TEST(ZipArchiveLayer, MemoryExtractionInChunks)
 {
     std::vector<char> block(200000);
     HZIP z = CreateZip(block.data(), static_cast<unsigned>(block.size()), nullptr);
@@ -153,12 +153,12 @@ TEST(ZipArchiveLayer, MemoryExtractionInPieces)
     HZIP u = OpenZip(archive, static_cast<unsigned>(length), nullptr);
     ASSERT_NE(u, nullptr);
     std::string back;
-    std::vector<char> piece(16000);
+    std::vector<char> chunk(16000);
     std::vector<ZRESULT> results;
     for (int i = 0; i < 10; ++i) {
-        const ZRESULT r = UnzipItem(u, 0, piece.data(), static_cast<unsigned>(piece.size()));
+        const ZRESULT r = UnzipItem(u, 0, chunk.data(), static_cast<unsigned>(chunk.size()));
         results.push_back(r);
-        back.append(piece.data(), std::min<size_t>(piece.size(), data.size() - back.size()));
+        back.append(chunk.data(), std::min<size_t>(chunk.size(), data.size() - back.size()));
         if (r != ZR_MORE)
             break;
     }
