@@ -20,7 +20,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   edid-decode
   iproute2 procps
-  unzip libxml2-utils
+  unzip zip libxml2-utils
+  locales diffutils
 )
 
 missing=()

@@ -39,11 +39,17 @@ bool CMiravoAuxiliary::IsSafePathPart(const std::string& part)
     return part.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
-std::string CMiravoAuxiliary::GetSimulatorRootPath()
+std::string CMiravoAuxiliary::GetDocumentDirPath()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(documents);
-    return documents.toStdString() + "/" + "Vantrel" + "/" + "Miravo" + "/Simulators/" + "Processor" + "/";
+    if (!QDir(documents).exists())
+        QDir().mkpath(documents);
+    return documents.toStdString();
+}
+
+std::string CMiravoAuxiliary::GetSimulatorRootPath()
+{
+    return GetDocumentDirPath() + "/" + "Vantrel" + "/" + "Miravo" + "/Simulators/" + "Processor" + "/";
 }
 
 std::string CMiravoAuxiliary::GetRunParamTempPath(std::string processorId)
@@ -87,6 +93,31 @@ std::string CMiravoAuxiliary::GetCurrentRunDirPath()
     if (slash == std::string::npos)
         return "./";
     return g_appPathDir.substr(0, slash + 1);
+}
+
+std::string CMiravoAuxiliary::GetCabUpgradeFilePath(std::string processorId, std::string packId, std::string name)
+{
+    if (!allSafe("GetCabUpgradeFilePath", {&processorId, &packId, &name}))
+        return std::string();
+    if (name.find(".hex") == std::string::npos)
+        name += ".hex";
+    return GetSimulatorRootPath() + processorId + "/ParamPacks/" + packId + "/CabinetPackage/" + name;
+}
+
+std::string CMiravoAuxiliary::GetUpgradeFilePath(std::string processorId, int kind)
+{
+    if (kind != -1)
+        m_upgradeFileType = kind;
+    static const char* const kFiles[] = {"/Upgrade/CurUpgradeFile.fw", "/Upgrade/CurFontFile.bin",
+                                         "/Upgrade/CurLogFile.bmp", "/Upgrade/CurImage.zip"};
+    if (m_upgradeFileType < 0 || m_upgradeFileType > 3 || !allSafe("GetUpgradeFilePath", {&processorId}))
+        return std::string();
+    return GetSimulatorRootPath() + processorId + kFiles[m_upgradeFileType];
+}
+
+std::string CMiravoAuxiliary::GetTempDirPath()
+{
+    return QDir::tempPath().toStdString();
 }
 
 void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)

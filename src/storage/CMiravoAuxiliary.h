@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Path builder of the simulator folder tree. Every part that names a file
@@ -10,6 +11,8 @@ public:
     CMiravoAuxiliary();
     ~CMiravoAuxiliary();
 
+    // The user's documents folder (no trailing "/"), created when missing.
+    std::string GetDocumentDirPath();
     // Documents folder + "/Vantrel/Miravo/Simulators/Processor/".
     std::string GetSimulatorRootPath();
     // Root + processor id + "/Projects/ProjectCabParams" (no trailing "/").
@@ -27,10 +30,25 @@ public:
     // The folder of the running executable, ending in "/" ("./" when the
     // service was started by bare name).
     std::string GetCurrentRunDirPath();
+    // Root + processor id + "/ParamPacks/" + pack + "/CabinetPackage/" + name,
+    // with ".hex" added when the name does not hold ".hex".
+    std::string GetCabUpgradeFilePath(std::string processorId, std::string packId, std::string name);
+    // Root + processor id + the uploaded upgrade file of a kind: 0 firmware
+    // package, 1 front-panel font, 2 logo, 3 system image; -1 the kind last
+    // asked for; any other kind the empty text (and is still remembered).
+    std::string GetUpgradeFilePath(std::string processorId, int kind);
+    // The platform's temporary folder.
+    std::string GetTempDirPath();
     // Makes the sub-pack of a pack archive: its "CabinetPackage" files whose
     // path holds ".rcvcfg" or ".xml", at the top level of subPath. The
     // unpacked pack and the "_sub" folder beside it stay on disk.
     void CreateSubData(std::string packPath, std::string subPath);
+
+private:
+    // The kind of the last upgrade file named by a kind other than -1.
+    int32_t m_upgradeFileType = 0;
+
+public:
 
     // True when the text can stand as one path component.
     static bool IsSafePathPart(const std::string& part);

@@ -1,35 +1,75 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/ValueTypes.h"
+#include "storage/ZipArchive.h"
 
 // Archive and file layer of project storage. Packing and unpacking run on an
 // object made for the one call; the other helpers need no object.
 class CZipImplement {
 public:
+    CZipImplement();
+    ~CZipImplement();
+    CZipImplement(const CZipImplement&) = delete;
+    CZipImplement& operator=(const CZipImplement&) = delete;
+
     // Packs every file and folder below folder into a new archive (entries
     // stored, names relative to folder); the archive replaces an existing
-    // file only once it is complete. False when the folder is missing or the
-    // archive cannot be written.
+    // file only once it is complete. False when the folder is missing, an
+    // entry cannot be added or the archive cannot be written.
     bool Zip_PackFiles(const std::string& folder, const std::string& archive);
     // Extracts every entry of the archive below folder (created when
-    // missing). False when the archive is missing or unreadable, or at the
-    // first entry that cannot be extracted or whose name would leave folder;
-    // entries extracted before it stay.
+    // missing). Entry names are cleaned so that they stay below folder. False
+    // when the archive is missing or unreadable, or at the first entry that
+    // cannot be extracted (a data or CRC error, a name holding NUL, a path
+    // through a symbolic link); entries extracted before it stay.
     bool Zip_UnPackFiles(const std::string& archive, const std::string& folder);
 
-    // True when a file exists at the path.
+    // Adds the content of a folder to the archive being packed.
+    void BrowseAddZipFile(const std::string& folder);
+    void BrowseAddZipFile(const std::filesystem::path& folder, int depth = 0);
+    // The full path less the packed folder and the "/" after it.
+    void GetRelativePath(const std::wstring& fullPath, std::wstring& relative) const;
+    void GetRelativePath(const std::string& fullPath, std::string& relative) const;
+
+    // The file's last access time, local; the current time when the file
+    // cannot be examined.
+    static SDDateTime GetOpenFileLasttime(const std::string& path);
+    // Conversions under the environment's locale; empty when the text
+    // cannot be converted.
+    static std::string WString2String(const std::wstring& text);
+    static std::wstring String2WString(const std::string& text);
+    // Removes a folder with everything in it: links are removed as links,
+    // entries that are neither files, links nor folders stay.
+    static bool RemoveFolder(const std::filesystem::path& path);
+    static bool RemoveFolder(const char* path);
+
+private:
+    HZIP m_hz = nullptr;
+    ZRESULT m_result = ZR_OK;
+    ZIPENTRY m_entry{};
+    // Some addition to the archive being packed failed.
+    bool m_addFailed = false;
+    // The file being written, never packed into itself.
+    uint64_t m_outputDevice = 0;
+    uint64_t m_outputInode = 0;
+
+public:
+    // True when a file or folder exists at the path.
     static bool FileExist(const std::string& path);
     // True when a folder exists at the path.
     static bool FolderExist(const std::string& path);
     // Creates the folder with its missing parents (mode 0700); with isFile
     // the last component is a file name and is not created. True.
     static bool CreatedFolder(std::string& path, bool isFile);
-    // Copies source over target through a temporary file beside it.
+    // Copies source over target through a temporary file beside it, written
+    // to disk before it replaces the target. A failed copy leaves the target
+    // as it was; a source naming the target itself leaves it and gives true.
     static bool DCopyFile(const std::string& source, const std::string& target);
-    // Removes a folder with everything in it; true.
+    // Removes a folder with everything in it; refuses "" and "/". True.
     static bool RemoveFolder(const std::string& path);
 
     // ---- file size and time ----

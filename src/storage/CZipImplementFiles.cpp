@@ -1,14 +1,23 @@
 // Folder and file helpers of the archive layer.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <QFileInfo>
+#include <QString>
 
 #include <spdlog/spdlog.h>
 
 #include "storage/CZipImplement.h"
+#include "storage/FileReplace.h"
 
 namespace fs = std::filesystem;
 
@@ -18,8 +27,10 @@ const char* const kName = "CZipImplement";
 
 bool CZipImplement::FolderExist(const std::string& path)
 {
-    std::error_code ec;
-    return !path.empty() && fs::is_directory(path, ec);
+    if (path.empty())
+        return false;
+    const QFileInfo info(QString::fromStdString(path.back() == '/' ? path : path + "/"));
+    return info.exists() && info.isDir();
 }
 
 bool CZipImplement::CreatedFolder(std::string& path, bool isFile)
@@ -44,32 +55,46 @@ bool CZipImplement::DCopyFile(const std::string& source, const std::string& targ
 {
     if (source.empty() || target.empty())
         return false;
-    std::error_code ec;
-    const std::string temp = target + ".tmp";
-    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, ec)) {
-        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kName, "DCopyFile", source, target, ec.message());
-        fs::remove(temp, ec);
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat from {};
+    if (in < 0 || ::fstat(in, &from) != 0 || !S_ISREG(from.st_mode)) {
+        spdlog::error("{}/{}: \"{}\" -> \"{}\": source not readable: {}", kName, "DCopyFile", source, target,
+                      in < 0 ? std::strerror(errno) : "not a file");
+        if (in >= 0)
+            ::close(in);
         return false;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kName, "DCopyFile", source, target, ec.message());
-        fs::remove(temp, ec);
-        return false;
+    struct stat to {};
+    if (::stat(target.c_str(), &to) == 0 && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
+        ::close(in);
+        return true;
     }
-    return true;
+    std::vector<char> buffer(64 * 1024);
+    const bool copied = CFileReplace::Write(
+        target,
+        [&](std::FILE* out) {
+            for (;;) {
+                const ssize_t n = ::read(in, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return true;
+                if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
+                    return false;
+            }
+        },
+        true, from.st_mode & 07777);
+    ::close(in);
+    if (!copied)
+        spdlog::error("{}/{}: \"{}\" -> \"{}\" failed", kName, "DCopyFile", source, target);
+    return copied;
 }
 
 bool CZipImplement::RemoveFolder(const std::string& path)
 {
-    if (path.empty()) {
-        return true;
-    }
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    if (ec) {
-        spdlog::error("{}/{}: \"{}\": {}", kName, "RemoveFolder", path, ec.message());
-    }
+    RemoveFolder(fs::path(path));
     return true;
 }
 

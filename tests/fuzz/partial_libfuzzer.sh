@@ -16,6 +16,8 @@ flags="-DFMT_SHARED -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DSPDLOG_SHARED_
 # At most BEXON_FUZZ_JOBS compilers at once (default: the processor count),
 # so several targets building side by side do not swamp the machine.
 jobs=${BEXON_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# Headers of the packages the storage sources include.
+flags="$flags $(pkg-config --cflags Qt6Core minizip 2>/dev/null)"
 objs=""
 running=0
 for pattern in "$@"; do

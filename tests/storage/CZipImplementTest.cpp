@@ -19,7 +19,7 @@ TEST(CZipImplement, FileExist)
     std::ofstream(dir / "f.txt") << "x";
     EXPECT_TRUE(CZipImplement::FileExist((dir / "f.txt").string()));
     EXPECT_FALSE(CZipImplement::FileExist((dir / "missing.txt").string()));
-    EXPECT_FALSE(CZipImplement::FileExist(dir.string()));
+    EXPECT_TRUE(CZipImplement::FileExist(dir.string()));
     EXPECT_FALSE(CZipImplement::FileExist(""));
     fs::remove_all(dir);
 }
@@ -73,7 +73,7 @@ TEST(CZipImplement, PackAndUnpackKeepNamesAndBytes)
     fs::remove_all(dir);
 }
 
-TEST(CZipImplement, UnpackRefusesEntriesThatLeaveTheFolder)
+TEST(CZipImplement, UnpackKeepsEntriesThatWouldLeaveTheFolderInsideIt)
 {
     const fs::path dir = scratch("slip");
     for (const std::string& name : {std::string("../evil.txt"), std::string("/abs.txt"), std::string("a/../../evil.txt"),
@@ -87,9 +87,12 @@ TEST(CZipImplement, UnpackRefusesEntriesThatLeaveTheFolder)
         zipCloseFileInZip(zip);
         zipClose(zip, nullptr);
         CZipImplement unpack;
-        EXPECT_FALSE(unpack.Zip_UnPackFiles(archive, (dir / "target").string())) << name;
+        EXPECT_TRUE(unpack.Zip_UnPackFiles(archive, (dir / "target").string())) << name;
         EXPECT_FALSE(fs::exists(dir / "evil.txt")) << name;
         EXPECT_FALSE(fs::exists("/abs.txt")) << name;
+        const std::string kept = name == "/abs.txt" ? "abs.txt" : "evil.txt";
+        EXPECT_EQ(readAll(dir / "target" / kept), "x") << name;
+        fs::remove_all(dir / "target");
         fs::remove(archive);
     }
     fs::remove_all(dir);

@@ -157,3 +157,91 @@ TEST(MiravoAuxiliary, RefusesPartsThatAreNotOneComponent)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MiravoAuxiliary, EveryPackPathRefusesAPackThatIsNotOneComponent)
+{
+    CScopedHome home;
+    CMiravoAuxiliary aux;
+    for (const std::string& bad : {std::string(".."), std::string("a/b"), std::string("."), std::string()}) {
+        EXPECT_EQ(aux.GetParamPacksPath("P", bad), "") << bad;
+        EXPECT_EQ(aux.GetParamPacksSubPath("P", bad), "") << bad;
+        EXPECT_EQ(aux.GetCabParamFilePath("P", bad, "n"), "") << bad;
+        EXPECT_EQ(aux.GetCabUpgradeFilePath("P", bad, "card"), "") << bad;
+        EXPECT_EQ(aux.GetCabUpgradeFilePath("P", "K", bad), "") << bad;
+        EXPECT_EQ(aux.GetUpgradeFilePath(bad, 0), "") << bad;
+    }
+}
+
+TEST(MiravoAuxiliary, CabinetFirmwareAndUpgradeFiles)
+{
+    CScopedHome home;
+    CMiravoAuxiliary aux;
+    const std::string root = aux.GetSimulatorRootPath();
+    const std::vector<std::pair<std::string, std::string>> firmware = {
+        {"card", "card.hex"}, {"card.hex", "card.hex"}, {"card.hex.bak", "card.hex.bak"}};
+    for (const auto& [name, file] : firmware)
+        EXPECT_EQ(aux.GetCabUpgradeFilePath("P", "K", name), root + "P/ParamPacks/K/CabinetPackage/" + file) << name;
+
+    // Kinds in turn: -1 repeats the last kind given, an unknown kind names nothing.
+    const std::vector<std::pair<int, std::string>> kinds = {
+        {0, "CurUpgradeFile.fw"}, {1, "CurFontFile.bin"}, {3, "CurImage.zip"}, {2, "CurLogFile.bmp"},
+        {-1, "CurLogFile.bmp"},   {7, ""},                {-1, ""},            {1, "CurFontFile.bin"},
+        {-1, "CurFontFile.bin"},
+    };
+    for (const auto& [kind, file] : kinds)
+        EXPECT_EQ(aux.GetUpgradeFilePath("P", kind), file.empty() ? "" : root + "P/Upgrade/" + file) << kind;
+    EXPECT_EQ(CMiravoAuxiliary().GetUpgradeFilePath("P", -1), root + "P/Upgrade/CurUpgradeFile.fw");
+}
+
+TEST(MiravoAuxiliary, DocumentsAndTemporaryFolders)
+{
+    CScopedHome home;
+    std::filesystem::remove_all(home.path() + "/Documents");
+    CMiravoAuxiliary aux;
+    const std::string documents = aux.GetDocumentDirPath();
+    EXPECT_EQ(documents, home.path() + "/Documents");
+    EXPECT_TRUE(std::filesystem::is_directory(documents));
+    EXPECT_EQ(aux.GetSimulatorRootPath(), documents + "/Vantrel/Miravo/Simulators/Processor/");
+    const char* tmp = std::getenv("TMPDIR");
+    EXPECT_EQ(aux.GetTempDirPath(), tmp != nullptr && *tmp != '\0' ? std::string(tmp) : std::string("/tmp"));
+}
+
+TEST(MiravoAuxiliary, SubPackListedByUnzip)
+{
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unzip is not installed";
+    CScopedHome home;
+    const std::string folder = home.path() + "/a.b";
+    std::filesystem::create_directories(folder);
+    writeArchive(home.path() + "/src", folder + "/pack.cbp",
+                 {{"CabinetPackage/a.rcvcfg", "a"}, {"CabinetPackage/b.xml", "<b/>"}, {"CabinetPackage/c.rcvbp", "c"}});
+    CMiravoAuxiliary aux;
+    const std::string sub = home.path() + "/pack_sub.scbp";
+    aux.CreateSubData(folder + "/pack.cbp", sub);
+    const std::string listing = home.path() + "/listing.txt";
+    ASSERT_EQ(std::system(("unzip -Z1 '" + sub + "' > '" + listing + "'").c_str()), 0);
+    std::ifstream in(listing);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        names.push_back(line);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.rcvcfg", "b.xml"}));
+}
+
+TEST(MiravoAuxiliary, SubPackBaseComesFromTheExtensionOnly)
+{
+    CScopedHome home;
+    // No extension in the file name: the base is the whole path, never the
+    // folder's name up to its dot.
+    const std::string folder = home.path() + "/a.b";
+    writeArchive(home.path() + "/src", folder + "/pack", {{"CabinetPackage/b.xml", "<b/>"}});
+    CMiravoAuxiliary aux;
+    aux.CreateSubData(folder + "/pack", home.path() + "/none.scbp");
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/pack_sub/CabinetPackage"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/a_sub"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/a"));
+}
+
+}  // namespace

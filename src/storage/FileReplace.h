@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Replaces a file whole: fill writes the new content into a temporary file
+// beside the target, which is then flushed (and, with sync, written to disk)
+// and renamed over the target. When fill or any step fails the temporary
+// file is removed and the target is left as it was. A target that is a
+// symbolic link is replaced, not followed.
+class CFileReplace {
+public:
+    using Filler = std::function<bool(std::FILE* out)>;
+
+    // mode: permission bits of the new file (the process umask applies).
+    static bool Write(const std::string& target, const Filler& fill, bool sync = true, mode_t mode = 0666);
+    // Writes the bytes as the whole new content of the target.
+    static bool WriteBytes(const std::string& target, const std::string& bytes, bool sync = true);
+};
