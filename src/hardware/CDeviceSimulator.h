@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -15,6 +16,7 @@
 #include "hardware/CFrontPanelSimulator.h"
 #include "hardware/CInputBoardSimulator.h"
 #include "hardware/CInputPortSimulator.h"
+#include "hardware/CMeanFilter.h"
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputGroup.h"
@@ -124,6 +126,25 @@ public:
     // Creates, re-marks or marks absent the board of a record; the plug
     // summary as one value (bytes of tagSBoardHotPlug).
     uint32_t JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet, uint8_t present);
+
+    // Receiving-card temperatures (CRcvCardTemperature.cpp).
+    // One temperature per card: read through the temperature-map filter when
+    // the cabinets form a regular grid, else each card's own reading, a card
+    // without a valid one taking the last valid reading before it.
+    std::map<tagSRcvCardKey, float> GetRcvCardsTemperature();
+    // Lays the cards out by cabinet position; 0 (logged) when the wall is
+    // not a regular grid. Callers pass both maps empty.
+    int TransLayoutToMeanMatInput(CMeanFilter::TemperatureMatrix& matInput,
+                                  std::map<tagSRcvCardKey, tagSFiterListPosition>& positions);
+
+    // Receiving-card colour and brightness changes (CRcvCardColour.cpp).
+    // flag 0: nothing; else the cards' PQ gains and colour data are re-applied.
+    void DealRcvBrightnessChange(int flag);
+    // After the cards' information was updated; non-zero when the set of cards changed.
+    void DealParamRcvCardChange(int bRcvCardCntChanged);
+    // Stores the cards' temperatures and pushes the colour settings again
+    // when the set of cards changed or a temperature moved.
+    void DealRcvRealColorChange(int bRcvCardCntChanged);
 
     uint8_t m_curOutputGroupIdx = 0;
     std::vector<std::shared_ptr<COutputGroup>> m_outputGroups{std::make_shared<COutputGroup>()};

@@ -7,6 +7,14 @@
 #include "hardware/KdTree.h"
 #include "hardware/RcvCardRecords.h"
 
+// Where a receiving card sits in the temperature matrix.
+struct tagSFiterListPosition {
+    uint16_t rowIdx = 0;
+    uint8_t colIdx = 0;
+
+    bool operator==(const tagSFiterListPosition& other) const = default;
+};
+
 // Cleans the temperature map of the wall: one cell per receiving-card
 // position, -1.0 where no card reports. The stages change the matrix in
 // place: local outliers, global outliers, filling empty cells from the
