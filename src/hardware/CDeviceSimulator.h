@@ -103,6 +103,26 @@ public:
     int GetOutputType() const;
     int getRkChipTemperature() const;
 
+    // ---- Receiving-card temperatures (CRcvCardTemperature.cpp) ----
+    // One temperature per card: read through the temperature-map filter when
+    // the cabinets form a regular grid, else each card's own reading, a card
+    // without a valid one taking the last valid reading before it.
+    std::map<tagSRcvCardKey, float> GetRcvCardsTemperature();
+    // Lays the cards out by cabinet position; 0 (logged) when the wall is
+    // not a regular grid. Callers pass both maps empty.
+    int TransLayoutToMeanMatInput(CMeanFilter::TemperatureMatrix& matInput,
+                                  std::map<tagSRcvCardKey, tagSFiterListPosition>& positions);
+
+    // ---- Receiving-card colour and brightness changes (CRcvCardColour.cpp) ----
+    // flag 0: nothing; else the cards' PQ gains and colour data are re-applied.
+    void DealRcvBrightnessChange(int flag);
+    // After the cards' information was updated; non-zero when the set of cards changed.
+    void DealParamRcvCardChange(int bRcvCardCntChanged);
+    // Stores the cards' temperatures and pushes the colour settings again
+    // when the set of cards changed or a temperature moved.
+    void DealRcvRealColorChange(int bRcvCardCntChanged);
+    // ---- end of receiving-card temperatures and colour changes ----
+
     // Output groups. A group index at or past the end answers false, 0 or empty.
     void CreateOutputGroup();
     void ClearOutputGroupVector();
@@ -126,25 +146,6 @@ public:
     // Creates, re-marks or marks absent the board of a record; the plug
     // summary as one value (bytes of tagSBoardHotPlug).
     uint32_t JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet, uint8_t present);
-
-    // Receiving-card temperatures (CRcvCardTemperature.cpp).
-    // One temperature per card: read through the temperature-map filter when
-    // the cabinets form a regular grid, else each card's own reading, a card
-    // without a valid one taking the last valid reading before it.
-    std::map<tagSRcvCardKey, float> GetRcvCardsTemperature();
-    // Lays the cards out by cabinet position; 0 (logged) when the wall is
-    // not a regular grid. Callers pass both maps empty.
-    int TransLayoutToMeanMatInput(CMeanFilter::TemperatureMatrix& matInput,
-                                  std::map<tagSRcvCardKey, tagSFiterListPosition>& positions);
-
-    // Receiving-card colour and brightness changes (CRcvCardColour.cpp).
-    // flag 0: nothing; else the cards' PQ gains and colour data are re-applied.
-    void DealRcvBrightnessChange(int flag);
-    // After the cards' information was updated; non-zero when the set of cards changed.
-    void DealParamRcvCardChange(int bRcvCardCntChanged);
-    // Stores the cards' temperatures and pushes the colour settings again
-    // when the set of cards changed or a temperature moved.
-    void DealRcvRealColorChange(int bRcvCardCntChanged);
 
     uint8_t m_curOutputGroupIdx = 0;
     std::vector<std::shared_ptr<COutputGroup>> m_outputGroups{std::make_shared<COutputGroup>()};
