@@ -371,8 +371,9 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     return out;
 }
 
-std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, [[maybe_unused]] bool powerOn)
+std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, bool powerOn)
 {
+    recordLeastFormCall("SetParamToFpga", {fmt::format("{:#x}", mask), powerOn ? "true" : "false"});
     // Only the groups whose builders exist; the others leave their bits unused.
     if ((mask & bit(22)) != 0) {
         A2FEnableScreen();
