@@ -161,6 +161,7 @@ void CMeanFilter::dealOutlier(TemperatureMatrix& matInput, [[maybe_unused]] int 
     }
     const Rows a = copyRows(rows);
     std::vector<TemperaturePoint> points;
+    points.reserve(a.size() * a.front().size());
     for (size_t r = 0; r < a.size(); ++r) {
         for (size_t c = 0; c < a[r].size(); ++c) {
             if (IsTemperatureValid(a[r][c])) {
@@ -260,6 +261,9 @@ CMeanFilter::Rows CMeanFilter::makeRepeatBorder(const Rows& matInput, int b)
 
 void CMeanFilter::printfMatInput(const Rows& matInput)
 {
+    if (!spdlog::should_log(spdlog::level::info)) {
+        return;
+    }
     spdlog::info("{}:matInput vector list", "printfMatInput");
     for (const std::vector<float>& row : matInput) {
         spdlog::info("{}", rowText(row));
@@ -268,6 +272,9 @@ void CMeanFilter::printfMatInput(const Rows& matInput)
 
 void CMeanFilter::printfMatInput(const TemperatureMatrix& matInput)
 {
+    if (!spdlog::should_log(spdlog::level::info)) {
+        return;
+    }
     spdlog::info("{}:matInput map list", "printfMatInput");
     for (const auto& [key, row] : matInput) {
         spdlog::info("{}", rowText(row));
@@ -276,6 +283,9 @@ void CMeanFilter::printfMatInput(const TemperatureMatrix& matInput)
 
 void CMeanFilter::printfTemperature(const CardTemperatures& temperatures)
 {
+    if (!spdlog::should_log(spdlog::level::info)) {
+        return;
+    }
     spdlog::info("{}:rcvCardTemp list", "printfTemperature");
     for (const auto& [key, temperature] : temperatures) {
         spdlog::info("{}", fmt::sprintf("portIdx = %ld,rcvIdx = %ld,tempeature = %f", static_cast<long>(key.portIdx),

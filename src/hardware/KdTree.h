@@ -62,6 +62,10 @@ public:
     template <typename iterator>
     kdtree(iterator begin, iterator end)
     {
+        if constexpr (std::is_base_of_v<std::forward_iterator_tag,
+                                        typename std::iterator_traits<iterator>::iterator_category>) {
+            m_nodes.reserve(static_cast<size_t>(std::distance(begin, end)));
+        }
         for (iterator it = begin; it != end; ++it) {
             m_nodes.emplace_back(*it);
         }
