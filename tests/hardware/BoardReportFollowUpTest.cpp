@@ -304,14 +304,16 @@ TEST_F(BoardReportFollowUp, AutoScaledClipsFollowTheInput)
     // An enabled clip is never re-fitted.
     ASSERT_EQ(shown->EnableVibVideoMultiClip(0, 1), 1);
     const tagSVibVideoMultiClip enabled = autoClip(shown);
-    shown->SetSignalInfo(signalRecord(true, 3840, 2160));
+    shown->SetSignalInfo(signalRecord(true, 1280, 720));
     helper().autoSetSubBoardScalerParam();
     EXPECT_EQ(autoClip(shown).width, enabled.width);
+    EXPECT_EQ(autoClip(shown).height, enabled.height);
     EXPECT_TRUE(pushedMasks().empty());
 
     ASSERT_EQ(shown->EnableVibVideoMultiClip(0, 0), 1);
     helper().autoSetSubBoardScalerParam();
-    EXPECT_EQ(autoClip(shown).width, 3840);
+    EXPECT_EQ(autoClip(shown).width, 1280);
+    EXPECT_EQ(autoClip(shown).height, 720);
     EXPECT_EQ(pushedMasks(), (std::vector<uint64_t>{0x1}));
     EXPECT_EQ(log.count("autoSetSubBoardScalerParam: bInLayer = 1"), 1u);
     group().ClearLayerInfoVector();

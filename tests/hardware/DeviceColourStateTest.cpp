@@ -159,7 +159,8 @@ TEST_F(DeviceColourState, ColourMagicEntries)
     EXPECT_FALSE(helper().SetColorHSV(11, -1, 0x12345, 4));
     EXPECT_FALSE(helper().SetColorHSV(12, 1, 1, 1));
     EXPECT_FALSE(helper().SetColorHSV(-1, 1, 1, 1));
-    const uint8_t* bytes = second()->GetVibVideo14DirectionColorAdjust().variable.bytes;
+    const tagSVibVideo14DirectionColorAdjust adjust = second()->GetVibVideo14DirectionColorAdjust();
+    const uint8_t* bytes = adjust.variable.bytes;
     const std::vector<uint16_t> expected = {9, 0, 0, 1, 2, 3};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(le16(bytes + 2 * i), expected[i]) << i;
