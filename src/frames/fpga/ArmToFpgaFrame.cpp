@@ -21,6 +21,8 @@
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
 namespace {
+constexpr size_t kLeastFormRecordLimit = 8192;
+
 struct SLeastFormRecord {
     std::mutex mutex;
     std::vector<CArmToFpgaFrame::SLeastFormCall> calls;
@@ -52,6 +54,10 @@ void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::str
     spdlog::debug("CArmToFpgaFrame/{} recorded, no frame built", name);
     SLeastFormRecord& record = leastFormRecord();
     std::lock_guard<std::mutex> lock(record.mutex);
+    // Reports call some builders every second: keep the newest calls only.
+    if (record.calls.size() >= kLeastFormRecordLimit) {
+        record.calls.erase(record.calls.begin(), record.calls.begin() + kLeastFormRecordLimit / 2);
+    }
     record.calls.push_back({std::move(name), std::move(args)});
 }
 

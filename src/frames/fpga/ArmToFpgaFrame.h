@@ -63,7 +63,8 @@ public:
         std::string name;
         std::vector<std::string> args;
     };
-    // Every such call since the last clear, in order (for tests).
+    // Such calls since the last clear, in order (for tests); past 8192 the
+    // oldest half is dropped.
     static std::vector<SLeastFormCall> leastFormCalls();
     static void clearLeastFormCalls();
     static void recordLeastFormCall(std::string name, std::vector<std::string> args);
