@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -15,11 +16,13 @@
 #include "hardware/CFrontPanelSimulator.h"
 #include "hardware/CInputBoardSimulator.h"
 #include "hardware/CInputPortSimulator.h"
+#include "hardware/CMeanFilter.h"
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputGroup.h"
 #include "hardware/CRcvCardSimulator.h"
 #include "hardware/CSecurityData.h"
+#include "hardware/DeviceColourState.h"
 
 #pragma pack(push, 1)
 // Where a frame came from: the first 28 bytes of its wrapper (descriptor,
@@ -101,6 +104,26 @@ public:
     int GetOutputType() const;
     int getRkChipTemperature() const;
 
+    // ---- Receiving-card temperatures (CRcvCardTemperature.cpp) ----
+    // One temperature per card: read through the temperature-map filter when
+    // the cabinets form a regular grid, else each card's own reading, a card
+    // without a valid one taking the last valid reading before it.
+    std::map<tagSRcvCardKey, float> GetRcvCardsTemperature();
+    // Lays the cards out by cabinet position; 0 (logged) when the wall is
+    // not a regular grid. Callers pass both maps empty.
+    int TransLayoutToMeanMatInput(CMeanFilter::TemperatureMatrix& matInput,
+                                  std::map<tagSRcvCardKey, tagSFiterListPosition>& positions);
+
+    // ---- Receiving-card colour and brightness changes (CRcvCardColour.cpp) ----
+    // flag 0: nothing; else the cards' PQ gains and colour data are re-applied.
+    void DealRcvBrightnessChange(int flag);
+    // After the cards' information was updated; non-zero when the set of cards changed.
+    void DealParamRcvCardChange(int bRcvCardCntChanged);
+    // Stores the cards' temperatures and pushes the colour settings again
+    // when the set of cards changed or a temperature moved.
+    void DealRcvRealColorChange(int bRcvCardCntChanged);
+    // ---- end of receiving-card temperatures and colour changes ----
+
     // Output groups. A group index at or past the end answers false, 0 or empty.
     void CreateOutputGroup();
     void ClearOutputGroupVector();
@@ -125,10 +148,64 @@ public:
     // summary as one value (bytes of tagSBoardHotPlug).
     uint32_t JudgeAndDealBoardPlug(uint16_t slot, uint8_t boardType, tagEBoardSET boardSet, uint8_t present);
 
+    // ---- Device colour state ----
+    // Each setter stores the value and hands it to the video source of every
+    // port of every present input board; false when nothing was done.
+    bool SetColorCurveEnable(bool enable);
+    bool SetColorCurvePosition(int channel, const std::vector<SRkPoint>& points);
+    bool SetColorCurveTable(int channel, const std::vector<int32_t>& table);
+    bool SetDevice3DLUTEanble(bool enable);
+    bool SetDevice3DLUTStrength(int strength);
+    bool SetDevice3DLUTFileInfo(const std::string& name, const std::string& path);
+    // kDevice3DLUTPoints points; null does nothing.
+    bool SetDevice3DLUTTable(const S3DLUTPoint* points);
+    bool SetColorMagicEnable(bool enable);
+    // Entry 0 to 11.
+    bool SetColorHSV(int entry, int hue, int saturation, int value);
+    // Entry 0, or entry 1 for any other value.
+    bool SetColorRGB(int entry, int red, int green, int blue);
+    tagSDevice3DLUTParam GetDevice3DLUTParam() const;
+    tagSDeviceColorMagic GetDeviceColorMagic() const;
+    tagSDeviceColorCurve GetDeviceColorCurve() const;
+    void SetGamutConversion(const tagSGamutConversion& conversion);
+    tagSGamutConversion GetGamutConversion() const;
+    // ---- end of device colour state ----
+
+    // ---- Follow-up of board reports: hot plug, factory reset, vsync, inputs ----
+    // Removes layers of boards taken out (inputBoardPlugOut) and re-marks
+    // every preset-scene id by its own scene's check (inputBoardChanged).
+    void ModifyBoardHotplug(tagSBoardHotPlug& plug);
+    // Every hardware-model setting back to its factory default; boards,
+    // groups, ready flags and the reply route stay.
+    void ModifyParamResetFactory(int unused);
+    // Reacts to a new output frame interval reported by the back board.
+    void DealOutputFrameIntervalChange();
+    // Reacts to a changed vsync source or source frequency.
+    void DealVsyncChange();
+    // Fits the auto-scaled copies of disabled clips to their input picture.
+    void autoSetSubBoardScalerParam();
+    // Pushes changes of the presence or size of the layers' input signals.
+    void DealLayerInputStable();
+    // Re-sends the colour conversion of inputs whose colour conditions changed.
+    void DealInputSignalChange();
+    // ---- end of follow-up of board reports ----
+
     uint8_t m_curOutputGroupIdx = 0;
     std::vector<std::shared_ptr<COutputGroup>> m_outputGroups{std::make_shared<COutputGroup>()};
 
 private:
+    // ---- Device colour state ----
+    // Hands a change to the video source of every port of every present input board.
+    template <typename Apply>
+    void forEachVideoSource(Apply apply) const;
+    void distributeColorMagicVariable();
+    mutable std::mutex m_colourMutex;
+    tagSDevice3DLUTParam m_device3DLUT;
+    tagSDeviceColorMagic m_deviceColorMagic;
+    tagSDeviceColorCurve m_deviceColorCurve;
+    tagSGamutConversion m_gamutConversion;
+    // ---- end of device colour state ----
+
     std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
     bool applies3D(const COutputGroup& group) const;
     template <typename Record>

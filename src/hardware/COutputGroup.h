@@ -132,6 +132,10 @@ public:
     int GetPresetSceneVibInfo(const uint16_t& id, PresetSceneVibMap& vib) const;
     // 1 when scenes are stored and every one passes its own check, else 0.
     int ModifyPresetSceneHotplug();
+    // ---- Hot-plug check of one scene ----
+    // The check of the scene with id; 0 when there is no such scene.
+    int ModifyPresetSceneHotplug(uint16_t id);
+    // ---- end of hot-plug check of one scene ----
     // ---- End of preset scenes ----
 
     // Layers (at most four; 255 names all when deleting).

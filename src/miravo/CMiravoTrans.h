@@ -30,6 +30,17 @@ public:
     void DeleteAllPackParams();
     int DeleteAllPackParamsCalls() const { return m_deleteAllPackParamsCalls.load(); }
     // ---- end of cabinet parameter packs ----
+    // ---- Output-port numbering and receiving-card colour ----
+    // The device-wide port index of an application port number: the number
+    // itself without a back board, above 79 or at or past 20 x the output
+    // boards; 80 when no present net port has it.
+    static uint16_t TransPortIdx(uint16_t flatPort);
+    // Receiving-card colour updates; each records its call for now.
+    void SetRcvsPQGain(const int& unused, const int& useStored);
+    void DealAllNetportRcvColorInfo(int bright, int colourSpace);
+    void setScreenLxy();
+    void setOGCustomTargetColorSpace();
+    // ---- end of output-port numbering and receiving-card colour ----
 
 private:
     // ---- cabinet parameter packs ----

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -354,4 +355,24 @@ TEST(ArmToFpgaFrame, EnableScreenNeedsAProjectAndSendsTheGroupBlackout)
     group.EnableScreen(0);
     device->SetCurrentProjectID(previous);
     device->SetProjectBasicInfos(infos);
+}
+
+TEST(ArmToFpgaFrame, CallRecordKeepsTheNewestAndRecordsPushes)
+{
+    TestHome::path();
+    CArmToFpgaFrame::clearLeastFormCalls();
+    for (int i = 0; i <= 8192; ++i) {
+        CArmToFpgaFrame::recordLeastFormCall("n", {std::to_string(i)});
+    }
+    auto calls = CArmToFpgaFrame::leastFormCalls();
+    EXPECT_LE(calls.size(), 8192u);
+    EXPECT_EQ(calls.back().args, std::vector<std::string>{"8192"});
+    CArmToFpgaFrame::clearLeastFormCalls();
+    uint64_t mask = 0x1000000000ULL | 0x10000000ULL;
+    CArmToFpgaFrame::SetParamToFpga(mask, false);
+    calls = CArmToFpgaFrame::leastFormCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "SetParamToFpga");
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"0x1010000000", "false"}));
+    CArmToFpgaFrame::clearLeastFormCalls();
 }

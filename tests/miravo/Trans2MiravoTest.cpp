@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/SignalMask.h"
 
@@ -276,6 +279,99 @@ TEST_F(Trans2MiravoTest, PortIdxCountsTheNetportsOfEarlierSlots)
         SetUp();
     }
     EXPECT_EQ(CTrans2Miravo::TransPortIdx(23), 23);  // no back board
+}
+
+// The reverse numbering: application port number to device port id.
+TEST_F(Trans2MiravoTest, FlatPortNumberFindsTheDevicePort)
+{
+    struct Case {
+        const char* what;
+        uint8_t firstType;  // 0: slot 5 empty
+        uint8_t firstPorts;
+        uint8_t secondPorts;
+        uint16_t flat;        // the port with id 23
+        uint16_t emptyFlat;   // a number of the empty slot, 0: none
+        uint16_t pastLast;    // past the last block, below 40
+    };
+    const std::vector<Case> cases = {
+        {"twenty net ports before", 7, 20, 20, 23, 0, 0},
+        {"type 135 before, halved", 135, 20, 20, 13, 0, 30},
+        {"slot 5 empty, 16 per board", 0, 0, 16, 19, 5, 36},
+    };
+    for (const Case& c : cases) {
+        backBoard(2, 5, 7);
+        if (c.firstType != 0) {
+            netportBoard(5, c.firstType, 0, c.firstPorts);
+        }
+        netportBoard(6, 7, 20, c.secondPorts);
+        EXPECT_EQ(CMiravoTrans::TransPortIdx(c.flat), 23) << c.what;
+        EXPECT_EQ(CTrans2Miravo::TransPortIdx(CMiravoTrans::TransPortIdx(c.flat)), c.flat) << c.what;
+        EXPECT_EQ(CMiravoTrans::TransPortIdx(40), 40) << c.what;  // 20 x 2 boards
+        EXPECT_EQ(CMiravoTrans::TransPortIdx(85), 85) << c.what;
+        if (c.emptyFlat != 0) {
+            EXPECT_EQ(CMiravoTrans::TransPortIdx(c.emptyFlat), 80) << c.what;
+        }
+        if (c.pastLast != 0) {
+            EXPECT_EQ(CMiravoTrans::TransPortIdx(c.pastLast), 80) << c.what;
+        }
+        TearDown();
+        m_slots.clear();
+        SetUp();
+    }
+    EXPECT_EQ(CMiravoTrans::TransPortIdx(23), 23);  // no back board
+}
+
+TEST(MiravoTransColourCalls, RecordTheirArguments)
+{
+    CArmToFpgaFrame::clearLeastFormCalls();
+    CMiravoTrans trans(nullptr);
+    trans.SetRcvsPQGain(5, 1);
+    trans.DealAllNetportRcvColorInfo(1, 0);
+    trans.setScreenLxy();
+    trans.setOGCustomTargetColorSpace();
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+        calls.emplace_back(call.name, call.args);
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"SetRcvsPQGain", {"1"}},
+        {"DealAllNetportRcvColorInfo", {"1", "0"}},
+        {"setScreenLxy", {}},
+        {"setOGCustomTargetColorSpace", {}},
+    };
+    EXPECT_EQ(calls, expected);
+    CArmToFpgaFrame::clearLeastFormCalls();
+}
+
+TEST(FixedPointWord, RoundsCarriesAndClamps)
+{
+    struct Case {
+        float value;
+        int intBits;
+        int fracBits;
+        uint16_t scale;
+        uint16_t word;
+    };
+    const Case cases[] = {
+        {1.0F, 12, 4, 255, 0x0FF0},
+        {0.25F, 12, 4, 255, 0x03FC},
+        {0.5F, 12, 4, 255, 0x07F8},
+        {-0.5F, 12, 4, 255, 0x07F8},      // the sign is dropped
+        {1.0F, 12, 4, 4095, 0xFFF0},
+        {0.0F, 12, 4, 4095, 0x0000},
+        {63.97F / 255.0F, 12, 4, 255, 0x0400},    // 15.52 + 0.5 carries: 64, fraction 0
+        {63.95F / 255.0F, 12, 4, 255, 0x03FF},    // 15.2 + 0.5 stays 15
+        {4095.97F / 4095.0F, 12, 4, 4095, 0xFFFF},  // the carry would pass 12 bits
+        {2.0F, 12, 4, 4095, 0xFFFF},              // 8190 does not fit 12 bits
+        {3.7F, 8, 0, 1, 3},
+        {300.0F, 8, 0, 1, 0xFF},
+        {std::numeric_limits<float>::quiet_NaN(), 12, 4, 255, 0},
+        {std::numeric_limits<float>::infinity(), 12, 4, 255, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CMiravoHelper::SetFloatToWord(c.value, c.intBits, c.fracBits, c.scale), c.word)
+            << c.value << " x " << c.scale;
+    }
 }
 
 // ---- Copy at every request ----

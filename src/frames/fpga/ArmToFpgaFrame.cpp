@@ -21,6 +21,8 @@
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
 namespace {
+constexpr size_t kLeastFormRecordLimit = 8192;
+
 struct SLeastFormRecord {
     std::mutex mutex;
     std::vector<CArmToFpgaFrame::SLeastFormCall> calls;
@@ -52,6 +54,10 @@ void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::str
     spdlog::debug("CArmToFpgaFrame/{} recorded, no frame built", name);
     SLeastFormRecord& record = leastFormRecord();
     std::lock_guard<std::mutex> lock(record.mutex);
+    // Reports call some builders every second: keep the newest calls only.
+    if (record.calls.size() >= kLeastFormRecordLimit) {
+        record.calls.erase(record.calls.begin(), record.calls.begin() + kLeastFormRecordLimit / 2);
+    }
     record.calls.push_back({std::move(name), std::move(args)});
 }
 
@@ -371,8 +377,9 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     return out;
 }
 
-std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, [[maybe_unused]] bool powerOn)
+std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, bool powerOn)
 {
+    recordLeastFormCall("SetParamToFpga", {fmt::format("{:#x}", mask), powerOn ? "true" : "false"});
     // Only the groups whose builders exist; the others leave their bits unused.
     if ((mask & bit(22)) != 0) {
         A2FEnableScreen();

@@ -63,7 +63,8 @@ public:
         std::string name;
         std::vector<std::string> args;
     };
-    // Every such call since the last clear, in order (for tests).
+    // Such calls since the last clear, in order (for tests); past 8192 the
+    // oldest half is dropped.
     static std::vector<SLeastFormCall> leastFormCalls();
     static void clearLeastFormCalls();
     static void recordLeastFormCall(std::string name, std::vector<std::string> args);
@@ -107,9 +108,18 @@ public:
                                                                                const std::vector<uint16_t>& ports,
                                                                                uint8_t frame);
 
-    // Pushes the parameter groups of the mask, clears it and returns the last batch.
+    // Pushes the parameter groups of the mask, clears it and returns the last
+    // batch. Each call is also recorded: the mask (hexadecimal, all 64 bits)
+    // and the flag.
     static std::shared_ptr<COutputBaseFrame> SetParamToFpga(uint64_t& mask, bool powerOn);
     static uint64_t getParamFlgaToFpgaWhenPowerOn() { return 0x1FEF70DE3FBFFFEFULL; }
+
+    // ---- Input colour conversion ----
+    // The colour-space conversion of one input port and the grey-range
+    // flags of one board's ports; so far each only records its call.
+    static void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t portIdx);
+    static void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);
+    // ---- end of input colour conversion ----
 
 private:
     // A zero-filled record addressed to all boards or to one board and chip.

@@ -7,6 +7,7 @@
 #include "core/WorkerManager.h"
 #include "core/frameFactory.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "hardware/CDeviceSimulator.h"
 
 namespace {
 std::atomic<bool> g_paramInited{false};
@@ -42,7 +43,16 @@ FrameList CFpgaToArmFrame0a::process()
     if (g_paramInited.compare_exchange_strong(expected, true)) {
         auto event = std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr);
         CCenterManager::getInstance()->getWorkerManager()->run(event);
+        return {};
     }
+    // Every later report: follow what the records changed.
+    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    helper.autoSetSubBoardScalerParam();
+    helper.DealVsyncChange();
+    helper.DealOutputFrameIntervalChange();
+    helper.DealLayerInputStable();
+    helper.DealInputSignalChange();
+    helper.ModifyBoardHotplug(plug);
     return {};
 }
 

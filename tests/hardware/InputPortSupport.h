@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frames/fpga/ArmToFpgaFrame.h"
+#include "hardware/CDeviceSimulator.h"
+
+// A present input board in that slot with ports 0 .. ports - 1 of one type.
+inline CInputBoardSimulator* inputBoardWithPorts(uint8_t slot, uint8_t boardType, uint8_t ports, uint8_t portType = 17)
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* board = model->getInputBoardSimulator(slot, boardType, 0);
+    if (board == nullptr) {
+        board = dynamic_cast<CInputBoardSimulator*>(
+            model->createSubBoardSimulator(slot, boardType, EBoardSet_VideoInputBoard, 1));
+    }
+    for (uint8_t i = 0; i < ports; ++i) {
+        if (board->getInputPortSimulator(i) == nullptr) {
+            board->CreateInputPortSimulator(portType, i, 0, 0);
+        }
+    }
+    return board;
+}
+
+inline CVideoSource* sourceOf(CInputBoardSimulator* board, uint8_t port)
+{
+    return board->getInputPortSimulator(port)->getVideoSource();
+}
+
+// A live signal record: present or not, its size, rate and format bits.
+inline tagSVibEachSignalInfo signalRecord(bool present, uint16_t width = 1920, uint16_t height = 1080,
+                                          float rate = 60.0F, uint8_t format = 0)
+{
+    tagSVibEachSignalInfo info;
+    info.signal = present ? 1 : 0;
+    info.width = width;
+    info.height = height;
+    info.frameRate = rate;
+    info.format = format;
+    return info;
+}
+
+// The masks handed to SetParamToFpga since the last clear, in order.
+inline std::vector<uint64_t> pushedMasks()
+{
+    std::vector<uint64_t> masks;
+    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+        if (call.name == "SetParamToFpga") {
+            masks.push_back(std::stoull(call.args.at(0), nullptr, 16));
+        }
+    }
+    return masks;
+}
+
+// The recorded calls of one builder, their arguments each.
+inline std::vector<std::vector<std::string>> recordedCalls(const std::string& name)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+        if (call.name == name) {
+            out.push_back(call.args);
+        }
+    }
+    return out;
+}
