@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/CenterManager.h"
@@ -373,6 +374,8 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
 
 std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, [[maybe_unused]] bool powerOn)
 {
+    // The mask as pushed, for the groups whose builders are not here yet.
+    recordLeastFormCall("SetParamToFpga", {fmt::format("0x{:016X}", mask)});
     // Only the groups whose builders exist; the others leave their bits unused.
     if ((mask & bit(22)) != 0) {
         A2FEnableScreen();
