@@ -39,4 +39,20 @@ inline std::vector<std::vector<std::string>> calls(const std::string& name)
     return out;
 }
 
+// Captured lines without their line ends and without the factory's own
+// line for a new command object.
+inline std::vector<std::string> handlerLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (std::string line : lines) {
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        if (line.rfind("CBaseFrameFactory/", 0) != 0) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
 }  // namespace settingtest

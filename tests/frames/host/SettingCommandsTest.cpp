@@ -76,13 +76,13 @@ TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsAppli
             CArmToFpgaFrame::clearLeastFormCalls();
             LogCapture log;
             EXPECT_TRUE(handle(c.command, c.sub, Bytes(data.begin(), data.end() - 1)).empty());
-            EXPECT_EQ(log.lines(), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
+            EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
             EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
         }
         LogCapture log;
         EXPECT_TRUE(handle(c.command, c.sub, data).empty());
         EXPECT_EQ(log.count("bufferSize is over"), 0u);
-        EXPECT_GE(log.lines().size(), 1u) << "the full length is handled";
+        EXPECT_GE(settingtest::handlerLines(log.lines()).size(), 1u) << "the full length is handled";
     }
 }
 
@@ -92,7 +92,7 @@ TEST(SettingCommandLength, FlashTunnelStaysSilent)
     Bytes short53(53, 0);
     short53[2] = 0x80;
     EXPECT_TRUE(handle(0x009e, 0x01, short53).empty());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(settingtest::handlerLines(log.lines()).empty());
 }
 
 Bytes networkData(uint8_t dhcp, Bytes ip, Bytes mask, Bytes gateway, uint16_t port)
@@ -221,6 +221,7 @@ TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
     }
     EXPECT_FLOAT_EQ(basic()->GetVsyncInfo().frameInterval, 60.0f);
     // Block 0x66 of the status read-back reports the interval times 100.
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
     Bytes request(0x16, 0);
     request[6] = 0x66;
     FrameList answers = hosttest::run(hosttest::frame(0x0001, 0, request));
@@ -347,6 +348,7 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
 TEST(OutputCommands, LayoutAutoBrightAndBitWidth)
 {
     CMiravoBase::getInstance();
+    basic()->EnableLayout(0);
     CArmToFpgaFrame::clearLeastFormCalls();
     {
         LogCapture log;
