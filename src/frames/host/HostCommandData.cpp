@@ -8,6 +8,7 @@
 #include "core/htaBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostFrameDump.h"
+#include "miravo/CMiravoBase.h"
 
 SCommandData commandData(const std::shared_ptr<_stFrameWrapper>& frame, uint16_t offset)
 {
@@ -58,6 +59,12 @@ std::string printableField(const uint8_t* field, size_t size)
         }
     }
     return out;
+}
+
+CMiravoHelper* dispatcherHelper()
+{
+    CMiravoBase* dispatcher = CMiravoBase::getInstance();
+    return dispatcher != nullptr ? dispatcher->getHelper() : nullptr;
 }
 
 void pushSendParamFlag(std::optional<uint64_t> replace)

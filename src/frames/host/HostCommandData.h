@@ -30,6 +30,10 @@ bool commandSizeAtLeast(const std::string& className, const SCommandData& data, 
 // characters shown as \xNN so a field cannot start a log line of its own.
 std::string printableField(const uint8_t* field, size_t size);
 
+class CMiravoHelper;
+// The request dispatcher's helper (creating the dispatcher), or null.
+CMiravoHelper* dispatcherHelper();
+
 // Pushes the pending FPGA parameter groups (after replacing the mask with
 // *replace when given) and clears the mask, under the mask's lock.
 void pushSendParamFlag(std::optional<uint64_t> replace = std::nullopt);

@@ -6,8 +6,8 @@
 #include "core/networkUtils.h"
 #include "device/CDeviceBase.h"
 #include "frames/host/HostCommandData.h"
+#include "frames/host/StatusBlockModel.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CPushLog2Host.h"
 #include "miravo/CTrans2Miravo.h"
@@ -22,12 +22,6 @@ uint32_t firstOctetHigh(const uint8_t (&octets)[4])
 {
     return (static_cast<uint32_t>(octets[0]) << 24) | (static_cast<uint32_t>(octets[1]) << 16) |
            (static_cast<uint32_t>(octets[2]) << 8) | octets[3];
-}
-
-CMiravoHelper* helper()
-{
-    CMiravoBase* dispatcher = CMiravoBase::getInstance();
-    return dispatcher != nullptr ? dispatcher->getHelper() : nullptr;
 }
 }  // namespace
 
@@ -50,8 +44,8 @@ FrameList CHostToArmFrame001000::localProcess()
     control.uiSubnetMask = firstOctetHigh(setting.mask);
     control.uiDefaultGateway = firstOctetHigh(setting.gateway);
     control.uiTcpPort = 0;
-    if (CMiravoHelper* h = helper(); h != nullptr && h->getDeviceBase() != nullptr) {
-        h->getDeviceBase()->SetNetworkControl(control);
+    if (CDeviceBase* device = statusblock::deviceModel()) {
+        device->SetNetworkControl(control);
     }
 
     getDeviceSimulator();
@@ -75,7 +69,7 @@ FrameList CHostToArmFrame001100::localProcess()
 
     getDeviceSimulator();
     CDeviceSimulator::m_helper.getBasicData()->SetDeviceName(name);
-    if (CMiravoHelper* h = helper(); h != nullptr) {
+    if (CMiravoHelper* h = dispatcherHelper(); h != nullptr) {
         if (CTrans2Miravo* trans = h->GetTrans2Miravo()) {
             trans->SetPrcName();
         }

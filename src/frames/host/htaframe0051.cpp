@@ -8,7 +8,6 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/miravoToHost.h"
 
@@ -46,8 +45,7 @@ FrameList CHostToArmFrame005100::localProcess()
     const SKeep keep = keepFlags(data.u16(0));
     resetHardwareModel(keep.address);
 
-    CMiravoBase* dispatcher = CMiravoBase::getInstance();
-    CMiravoHelper* helper = dispatcher != nullptr ? dispatcher->getHelper() : nullptr;
+    CMiravoHelper* helper = dispatcherHelper();
     CDeviceBase* device = helper != nullptr ? helper->getDeviceBase() : nullptr;
     std::string name;
     if (device != nullptr) {

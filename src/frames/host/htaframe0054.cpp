@@ -8,9 +8,8 @@
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
+#include "frames/host/StatusBlockModel.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
 
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005400)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005600)
@@ -34,9 +33,7 @@ CBasicData* basicData()
 
 bool dynamicColourTemperature()
 {
-    CMiravoBase* dispatcher = CMiravoBase::getInstance();
-    CMiravoHelper* helper = dispatcher != nullptr ? dispatcher->getHelper() : nullptr;
-    CDeviceBase* device = helper != nullptr ? helper->getDeviceBase() : nullptr;
+    CDeviceBase* device = statusblock::deviceModel();
     return device != nullptr && device->IsDynaColorTempAdjust();
 }
 
