@@ -20,8 +20,10 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/DetectAnswers.h"
 #include "platform/Platform.h"
 #include "storage/CSaveParam.h"
+#include "vprotocal/protobuf/DetectAnswer.pb.h"
 
 using hosttest::Bytes;
 using settingtest::calls;
@@ -141,6 +143,10 @@ TEST(NetworkCommand, SettingSentTwiceSavesAndAppliesOnceAndReadsBack)
     EXPECT_EQ(control.uiIPAddress, 0x7F000001u);
     EXPECT_EQ(control.uiSubnetMask, 0xFFFFFF00u);
     EXPECT_EQ(control.uiDefaultGateway, 0x7F0000FEu);
+    // The processor's status answer (1,2) shows the address as sent.
+    DetectAnswer::AnswerDetectStatusInfo answer;
+    detectanswers::FillStatusInfo(*CMiravoBase::getInstance()->getHelper(), answer);
+    EXPECT_EQ(static_cast<uint32_t>(answer.network_param().ip_address()), 0x7F000001u);
     // The 32 bytes stay as received.
     const tagSNetworkSetting stored = basic()->GetDeviceNetWork();
     EXPECT_EQ(0, std::memcmp(&stored, data.data(), 32));
