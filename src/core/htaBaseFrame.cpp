@@ -6,10 +6,15 @@
 #include "core/hostFrameHeader.h"
 
 uint64_t CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+std::mutex CHostToArmBaseFrame::m_sendParamFlagMutex;
 
-CHostToArmBaseFrame::CHostToArmBaseFrame(std::string className) : CBaseFrame(std::move(className))
+// A new command object leaves the pending groups alone: they wait for the push.
+CHostToArmBaseFrame::CHostToArmBaseFrame(std::string className) : CBaseFrame(std::move(className)) {}
+
+void CHostToArmBaseFrame::addSendParamFlag(uint64_t bits)
 {
-    m_sendParamFlagToFpga = 0;
+    std::lock_guard<std::mutex> lock(m_sendParamFlagMutex);
+    m_sendParamFlagToFpga |= bits;
 }
 
 void CHostToArmBaseFrame::setFrameWrapper(std::shared_ptr<_stFrameWrapper> wrapper)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "core/baseFrame.h"
 
@@ -25,7 +26,12 @@ public:
     bool isValid() const { return valid; }
     uint16_t getDataOffset() const { return dataOffset; }
 
+    // FPGA parameter groups waiting for the next push. Zero at start; only
+    // the push clears it. Setting bits and the push that reads and clears
+    // the mask both hold m_sendParamFlagMutex.
     static uint64_t m_sendParamFlagToFpga;
+    static std::mutex m_sendParamFlagMutex;
+    static void addSendParamFlag(uint64_t bits);
 
 protected:
     uint16_t dataOffset = 0;

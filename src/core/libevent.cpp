@@ -1018,6 +1018,13 @@ void CLibevent::setTcpClientSource(bufferevent* bev, tagEInterfaceSource source)
 
 bufferevent* CLibevent::tcpClientOf(const _stFrameWrapper& frame)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    tagSTcpClientContext* context = tcpClientContextOfLocked(frame);
+    return context != nullptr ? context->bev : nullptr;
+}
+
+tagSTcpClientContext* CLibevent::tcpClientContextOfLocked(const _stFrameWrapper& frame)
+{
     // TCP frames carry descriptor 0 and their connection in the peer field;
     // a datagram's peer is the sender's address.
     if (frame.channelType != FrameChannelType_HTA_LAN || frame.fd != 0 ||
@@ -1026,8 +1033,23 @@ bufferevent* CLibevent::tcpClientOf(const _stFrameWrapper& frame)
     }
     bufferevent* bev = nullptr;
     std::memcpy(&bev, frame.peer, sizeof(bev));
+    auto it = m_tcpClientsContext.find(bev);
+    return it != m_tcpClientsContext.end() ? it->second : nullptr;
+}
+
+void CLibevent::setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_tcpClientsContext.count(bev) != 0 ? bev : nullptr;
+    if (tagSTcpClientContext* context = tcpClientContextOfLocked(frame)) {
+        context->loginVerified = verified;
+    }
+}
+
+bool CLibevent::isTcpClientLoginVerified(const _stFrameWrapper& frame)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const tagSTcpClientContext* context = tcpClientContextOfLocked(frame);
+    return context != nullptr && context->bValid && !context->bClosed && context->loginVerified;
 }
 
 bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source)

@@ -36,6 +36,8 @@ struct tagSTcpClientContext {
     bool bValid = false;
     // The connection ended, failed or was dropped: nothing more comes from it.
     bool bClosed = false;
+    // The last device-login check on this connection succeeded.
+    bool loginVerified = false;
     uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
     uint8_t* pRcvEnd = rcvBuffer;
     int64_t lastReadTime = 0;
@@ -112,6 +114,12 @@ public:
     // The connection of a frame that came over a TCP client still in the
     // table; null for any other frame (a datagram, the serial line).
     bufferevent* tcpClientOf(const _stFrameWrapper& frame);
+    // Device login per connection: the result of the last login check on
+    // the frame's TCP connection, which ends with the connection. Frames that
+    // came over no TCP client of the table (datagrams, the serial line) have
+    // no connection to hold it and are never verified.
+    void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified);
+    bool isTcpClientLoginVerified(const _stFrameWrapper& frame);
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
     std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
     void pauseDetectRcvCardThread();
@@ -154,6 +162,8 @@ private:
     static CGarbo m_garbo;
     static CLibevent* m_pInstance;
 
+    // The live context of a frame's TCP client; m_mutex held.
+    tagSTcpClientContext* tcpClientContextOfLocked(const _stFrameWrapper& frame);
     // Moves the invalid (or all, or the invalid and closed) contexts to the
     // reaped list; m_mutex held.
     void retireLocked(bool all, bool closedOnly = false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -127,6 +128,77 @@ bool CSaveParam::LoadParam()
         basic->SetDeviceName(record);
     }
     return true;
+}
+
+// Saving the basic parameters.
+namespace {
+
+nlohmann::json octets(const uint8_t (&bytes)[4]) { return nlohmann::json::array({bytes[0], bytes[1], bytes[2], bytes[3]}); }
+
+bool writeReplacing(const std::string& path, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            spdlog::error("CSaveParam/SaveParam {} not written", temporary);
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        spdlog::error("CSaveParam/SaveParam {} not replaced: {}", path, ec.message());
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CSaveParam::SaveParam()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CConfigure configure;
+    const std::string first = configure.getSaveParamPath();
+    const std::string second = configure.getSaveParamPathBackup();
+    nlohmann::json a;
+    nlohmann::json b;
+    const bool okA = readParamFile(first, a);
+    const bool okB = readParamFile(second, b);
+    const uint64_t countA = okA ? a["count"].get<uint64_t>() : 0;
+    const uint64_t countB = okB ? b["count"].get<uint64_t>() : 0;
+    // The older (or invalid) file takes the next count.
+    const bool toSecond = okA && (!okB || countA >= countB);
+    const uint64_t count = std::max(countA, countB) + 1;
+
+    CDeviceSimulator::getInstance();
+    CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
+    const tagSNetworkSetting network = basic->GetDeviceNetWork();
+    const tagSDeviceName name = basic->GetDeviceName();
+    const void* zero = std::memchr(name.name, 0, sizeof(name.name));
+    const size_t nameLength =
+        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - name.name) : sizeof(name.name);
+
+    nlohmann::json doc;
+    doc["count"] = count;
+    doc["current_project_id"] = basic->GetCurrentProjectUUID().ToString();
+    doc["network"] = {{"dhcp", network.dhcp},
+                      {"ip", octets(network.ip)},
+                      {"mask", octets(network.mask)},
+                      {"gateway", octets(network.gateway)},
+                      {"port", network.tcpPort}};
+    doc["device_name"] = std::string(reinterpret_cast<const char*>(name.name), nameLength);
+    doc["function_flags"] = basic->GetSupportFunction1Flag();
+    // A name that is not valid UTF-8 is saved with replacement characters.
+    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return writeReplacing(toSecond ? second : first, text + "\n");
 }
 
 CSaveColorSpaceConversionCoeff* CSaveColorSpaceConversionCoeff::getInstance()

@@ -23,6 +23,13 @@ public:
     // Loads the newest valid basic-parameter file into the hardware model.
     bool LoadParam();
 
+    // Saving the basic parameters: the current project id, network setting,
+    // device name and function flags of the hardware model, as JSON in the
+    // format LoadParam reads, to the older of the two files (written to a
+    // temporary name, then renamed). False, with an error line, when the
+    // file could not be written.
+    bool SaveParam();
+
 private:
     CSaveParam() = default;
     std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/CenterManager.h"

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,28 @@ public:
     static void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t portIdx);
     static void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);
     // ---- end of input colour conversion ----
+    // Host setting commands: the factory-reset mask, the flash tunnel, and
+    // the builders the setting commands call. The flash tunnel builds its
+    // frame; the others so far record their call (leastFormCalls).
+    static uint64_t getParamFlagToFpgaWhenResetFactory() { return 0x1FEF70FE3FFFFEEFULL; }
+    static constexpr uint16_t kMaxFlashPacket = 1476;
+    // Command 0x9e for one flash packet: nothing for n above 1476, or for a
+    // slot other than 0xFFFF without a present board of that slot and type.
+    static std::optional<tagSA2FCmdDeal> opFlashCmd(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param,
+                                                    uint32_t a, uint32_t b, uint32_t c, uint16_t n,
+                                                    const uint8_t* data);
+    static void A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param, uint32_t a,
+                                   uint32_t b, uint32_t c, uint16_t n, const uint8_t* data);
+    static void setShutterSync(int kind, const std::vector<uint16_t>& ports, int force);
+    static void setVsync();
+    static void setRcvFrameInterval(uint16_t interval);
+    static void setResetErrorRate();
+    static void setFreqMultParam();
+    static void setAutoBright();
+    static void setNetportBright();
+    static void setOutputBitWidth(uint8_t flag);
+    static void setGamutConversionCoefficient();
+    static void setRcvCardsRealTimeColorSpace(uint16_t port, uint8_t subFrameIdx, uint16_t card, bool powerOn);
 
 private:
     // A zero-filled record addressed to all boards or to one board and chip.

@@ -5,6 +5,7 @@
 #include "core/networkUtils.h"
 #include "device/CDeviceBase.h"
 #include "frames/host/StatusBlockModel.h"
+#include "frames/host/HostCommandData.h"
 #include "frames/host/htaframe0001.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
@@ -12,8 +13,7 @@
 
 CDeviceBase* statusblock::deviceModel()
 {
-    CMiravoBase* miravo = CMiravoBase::getInstance();
-    CMiravoHelper* helper = miravo != nullptr ? miravo->getHelper() : nullptr;
+    CMiravoHelper* helper = dispatcherHelper();
     return helper != nullptr ? helper->getDeviceBase() : nullptr;
 }
 

@@ -10,30 +10,13 @@
 #include "core/hostFrameHeader.h"
 #include "core/libevent.h"
 #include "core/networkUtils.h"
+#include "frames/host/HostCommandData.h"
 #include "frames/host/HostFrameDump.h"
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/DetectRcvThread.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
-
-// The command data of the held frame: from the data offset to the frame's end.
-struct SCommandData {
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
-
-    uint16_t u16(size_t at) const { return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
-};
-
-SCommandData commandData(const std::shared_ptr<_stFrameWrapper>& frame, uint16_t offset)
-{
-    SCommandData data;
-    if (frame && frame->data != nullptr && frame->bufferSize > static_cast<int64_t>(offset)) {
-        data.bytes = frame->data + offset;
-        data.size = static_cast<size_t>(frame->bufferSize) - offset;
-    }
-    return data;
-}
 
 // An answer on the request's connection and channel.
 std::shared_ptr<_stFrameWrapper> answerTo(const _stFrameWrapper& request, const uint8_t* bytes, size_t size)

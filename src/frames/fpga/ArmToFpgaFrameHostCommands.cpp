@@ -1,0 +1,110 @@
+// FPGA builders reached by the host setting commands.
+#include <cstring>
+#include <string>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "frames/fpga/ArmToFpgaFrame.h"
+#include "hardware/CDeviceSimulator.h"
+
+namespace {
+void putU16(uint8_t* at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void putU32(uint8_t* at, uint32_t value)
+{
+    putU16(at, static_cast<uint16_t>(value & 0xFFFF));
+    putU16(at + 2, static_cast<uint16_t>(value >> 16));
+}
+
+// Flash operation 1 to 7 as the FPGA numbers it; 0 for any other.
+uint8_t flashOperationCode(uint8_t op)
+{
+    static const uint8_t kCodes[] = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x09};
+    return op >= 1 && op <= 7 ? kCodes[op - 1] : 0;
+}
+} // namespace
+
+std::optional<tagSA2FCmdDeal> CArmToFpgaFrame::opFlashCmd(uint16_t slot, uint8_t boardType, uint8_t op,
+                                                          uint8_t param, uint32_t a, uint32_t b, uint32_t c,
+                                                          uint16_t n, const uint8_t* data)
+{
+    if (n > kMaxFlashPacket || (n > 0 && data == nullptr)) {
+        return std::nullopt;
+    }
+    uint16_t fpgaSlot = 0xFFFF;
+    if (slot != 0xFFFF) {
+        CBaseBoard* board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
+        if (board == nullptr) {
+            spdlog::warn("can't find SubBoard:slot {} type {}", slot, boardType);
+            return std::nullopt;
+        }
+        fpgaSlot = board->GetSlotToFPGA();
+    }
+    tagSA2FCmdDeal cmd;
+    cmd.length = static_cast<uint16_t>(60 + n);
+    cmd.payload[0] = 0x01;
+    putU16(&cmd.payload[1], fpgaSlot);
+    cmd.payload[6] = boardType;
+    putU16(&cmd.payload[14], static_cast<uint16_t>(n + 44));
+    cmd.payload[16] = 0x9E;
+    cmd.payload[17] = flashOperationCode(op);
+    cmd.payload[18] = param;
+    putU32(&cmd.payload[22], a);
+    putU32(&cmd.payload[30], b);
+    putU32(&cmd.payload[38], c);
+    putU16(&cmd.payload[58], n);
+    if (n > 0) {
+        std::memcpy(&cmd.payload[60], data, n);
+    }
+    return cmd;
+}
+
+void CArmToFpgaFrame::A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param, uint32_t a,
+                                         uint32_t b, uint32_t c, uint16_t n, const uint8_t* data)
+{
+    if (auto cmd = opFlashCmd(slot, boardType, op, param, a, b, c, n, data)) {
+        sendSFrameWrapper(*cmd, "A2FOpFlashAllSpeed");
+    }
+}
+
+void CArmToFpgaFrame::setShutterSync(int kind, const std::vector<uint16_t>& ports, int force)
+{
+    recordLeastFormCall("setShutterSync",
+                        {std::to_string(kind), fmt::format("{}", fmt::join(ports, ",")), std::to_string(force)});
+}
+
+void CArmToFpgaFrame::setVsync() { recordLeastFormCall("setVsync", {}); }
+
+void CArmToFpgaFrame::setRcvFrameInterval(uint16_t interval)
+{
+    recordLeastFormCall("setRcvFrameInterval", {std::to_string(interval)});
+}
+
+void CArmToFpgaFrame::setResetErrorRate() { recordLeastFormCall("setResetErrorRate", {}); }
+
+void CArmToFpgaFrame::setFreqMultParam() { recordLeastFormCall("setFreqMultParam", {}); }
+
+void CArmToFpgaFrame::setAutoBright() { recordLeastFormCall("setAutoBright", {}); }
+
+void CArmToFpgaFrame::setNetportBright()
+{
+    // The ports' brightness is computed here already; the frames are not built yet.
+    CDeviceSimulator::getInstance();
+    CDeviceSimulator::m_helper.CalcOutputNetportBright();
+    recordLeastFormCall("setNetportBright", {});
+}
+
+void CArmToFpgaFrame::setOutputBitWidth(uint8_t flag) { recordLeastFormCall("setOutputBitWidth", {std::to_string(flag)}); }
+
+void CArmToFpgaFrame::setGamutConversionCoefficient() { recordLeastFormCall("setGamutConversionCoefficient", {}); }
+
+void CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(uint16_t port, uint8_t subFrameIdx, uint16_t card, bool powerOn)
+{
+    recordLeastFormCall("setRcvCardsRealTimeColorSpace", {std::to_string(port), std::to_string(subFrameIdx),
+                                                          std::to_string(card), powerOn ? "true" : "false"});
+}

@@ -1,0 +1,502 @@
+// The host setting commands: length checks, network and name, vsync,
+// frequency multiplication, net-port groups, front panel and flash tunnel.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "core/configure.h"
+#include "core/networkUtils.h"
+#include "device/CDeviceBase.h"
+#include "frames/host/SettingCommandTestUtil.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
+#include "miravo/DetectAnswers.h"
+#include "platform/Platform.h"
+#include "storage/CSaveParam.h"
+#include "vprotocal/protobuf/DetectAnswer.pb.h"
+
+using hosttest::Bytes;
+using settingtest::calls;
+using settingtest::handle;
+
+namespace {
+
+const auto& g_home = TestHome::path();
+
+CBasicData* basic()
+{
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper.getBasicData();
+}
+
+CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
+
+struct SMinimum {
+    uint16_t command;
+    uint8_t sub;
+    size_t minimum;
+    const char* cls;
+};
+
+const SMinimum kMinimums[] = {
+    {0x0010, 0x00, 32, "CHostToArmFrame001000"},  {0x0011, 0x00, 64, "CHostToArmFrame001100"},
+    {0x0012, 0x00, 16, "CHostToArmFrame001200"},  {0x0013, 0x00, 64, "CHostToArmFrame001300"},
+    {0x0014, 0x00, 64, "CHostToArmFrame001400"},  {0x0016, 0x00, 7, "CHostToArmFrame001600"},
+    {0x001f, 0x00, 1, "CHostToArmFrame001f00"},   {0x0030, 0x00, 1, "CHostToArmFrame003000"},
+    {0x0031, 0x00, 6, "CHostToArmFrame003100"},   {0x0032, 0x00, 4, "CHostToArmFrame003200"},
+    {0x0033, 0x01, 4, "CHostToArmFrame003301"},   {0x0034, 0x01, 1, "CHostToArmFrame003401"},
+    {0x0034, 0x02, 1, "CHostToArmFrame003402"},   {0x0034, 0x03, 1, "CHostToArmFrame003403"},
+    {0x0034, 0x04, 1, "CHostToArmFrame003404"},   {0x0034, 0x05, 1, "CHostToArmFrame003405"},
+    {0x0034, 0x06, 2, "CHostToArmFrame003406"},   {0x0034, 0x07, 7, "CHostToArmFrame003407"},
+    {0x0034, 0x08, 9, "CHostToArmFrame003408"},   {0x0041, 0x00, 22, "CHostToArmFrame004100"},
+    {0x0051, 0x00, 4, "CHostToArmFrame005100"},   {0x0054, 0x00, 1, "CHostToArmFrame005400"},
+    {0x0056, 0x00, 2, "CHostToArmFrame005600"},   {0x0057, 0x00, 1, "CHostToArmFrame005700"},
+    {0x0058, 0x00, 546, "CHostToArmFrame005800"}, {0x0059, 0x00, 546, "CHostToArmFrame005900"},
+    {0x005a, 0x00, 66, "CHostToArmFrame005a00"},  {0x005c, 0x00, 1, "CHostToArmFrame005c00"},
+    {0x005d, 0x00, 2, "CHostToArmFrame005d00"},
+};
+
+TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsApplied)
+{
+    (void)g_home;
+    CMiravoBase::getInstance();
+    for (const SMinimum& c : kMinimums) {
+        SCOPED_TRACE(c.cls);
+        // Values that differ from the factory state, so the full length changes something.
+        Bytes data(c.minimum, 0x01);
+        {
+            CArmToFpgaFrame::clearLeastFormCalls();
+            LogCapture log;
+            EXPECT_TRUE(handle(c.command, c.sub, Bytes(data.begin(), data.end() - 1)).empty());
+            EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
+            EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+        }
+        LogCapture log;
+        EXPECT_TRUE(handle(c.command, c.sub, data).empty());
+        EXPECT_EQ(log.count("bufferSize is over"), 0u);
+        EXPECT_GE(settingtest::handlerLines(log.lines()).size(), 1u) << "the full length is handled";
+    }
+}
+
+TEST(SettingCommandLength, FlashTunnelStaysSilent)
+{
+    LogCapture log;
+    Bytes short53(53, 0);
+    short53[2] = 0x80;
+    EXPECT_TRUE(handle(0x009e, 0x01, short53).empty());
+    EXPECT_TRUE(settingtest::handlerLines(log.lines()).empty());
+}
+
+Bytes networkData(uint8_t dhcp, Bytes ip, Bytes mask, Bytes gateway, uint16_t port)
+{
+    Bytes data(32, 0);
+    data[0] = dhcp;
+    std::copy(ip.begin(), ip.end(), data.begin() + 1);
+    std::copy(mask.begin(), mask.end(), data.begin() + 5);
+    std::copy(gateway.begin(), gateway.end(), data.begin() + 9);
+    data[13] = static_cast<uint8_t>(port);
+    data[14] = static_cast<uint8_t>(port >> 8);
+    data[20] = 0xAB;  // kept as received
+    return data;
+}
+
+size_t intentsSent()
+{
+    size_t n = 0;
+    for (const auto& call : platform::desktop::Calls()) {
+        if (call.kind == "exec" && !call.args.empty() && call.args[0] == "am") {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST(NetworkCommand, SettingSentTwiceSavesAndAppliesOnceAndReadsBack)
+{
+    CMiravoBase::getInstance();
+    CConfigure configure;
+    std::filesystem::remove(configure.getSaveParamPath());
+    std::filesystem::remove(configure.getSaveParamPathBackup());
+    platform::desktop::ClearCalls();
+    const Bytes data = networkData(0, {127, 0, 0, 1}, {255, 255, 255, 0}, {127, 0, 0, 254}, 9999);
+    {
+        LogCapture log;
+        handle(0x0010, 0, data);
+        EXPECT_EQ(log.count("bDHCP=0, port=9999,ip=127.0.0.1,gate=127.0.0.254,mask=255.255.255.0"), 1u);
+    }
+    handle(0x0010, 0, data);
+    EXPECT_EQ(intentsSent(), 1u);
+
+    // The device model holds the first octet in the top byte.
+    const SNetworkControl control = device()->GetNetworkControl();
+    EXPECT_FALSE(control.bDHCP);
+    EXPECT_EQ(control.uiIPAddress, 0x7F000001u);
+    EXPECT_EQ(control.uiSubnetMask, 0xFFFFFF00u);
+    EXPECT_EQ(control.uiDefaultGateway, 0x7F0000FEu);
+    // The processor's status answer (1,2) shows the address as sent.
+    DetectAnswer::AnswerDetectStatusInfo answer;
+    detectanswers::FillStatusInfo(*CMiravoBase::getInstance()->getHelper(), answer);
+    EXPECT_EQ(static_cast<uint32_t>(answer.network_param().ip_address()), 0x7F000001u);
+    // The 32 bytes stay as received.
+    const tagSNetworkSetting stored = basic()->GetDeviceNetWork();
+    EXPECT_EQ(0, std::memcmp(&stored, data.data(), 32));
+
+    // One file written; it is JSON and LoadParam reads it back.
+    const bool first = std::filesystem::exists(configure.getSaveParamPath());
+    const bool second = std::filesystem::exists(configure.getSaveParamPathBackup());
+    ASSERT_NE(first, second);
+    const std::string path = first ? configure.getSaveParamPath() : configure.getSaveParamPathBackup();
+    EXPECT_EQ(std::system(("python3 -m json.tool '" + path + "' > /dev/null").c_str()), 0);
+    tagSNetworkSetting other = stored;
+    other.ip[0] = 10;
+    basic()->SetDeviceNetwork(other);
+    ASSERT_TRUE(CSaveParam::getInstance()->LoadParam());
+    const tagSNetworkSetting loaded = basic()->GetDeviceNetWork();
+    EXPECT_EQ(Bytes(loaded.ip, loaded.ip + 4), (Bytes{127, 0, 0, 1}));
+    EXPECT_EQ(Bytes(loaded.gateway, loaded.gateway + 4), (Bytes{127, 0, 0, 254}));
+
+    // A changed setting goes to the other file, with the larger count.
+    handle(0x0010, 0, networkData(1, {127, 0, 0, 2}, {255, 0, 0, 0}, {127, 0, 0, 1}, 9999));
+    EXPECT_EQ(intentsSent(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(configure.getSaveParamPath()));
+    EXPECT_TRUE(std::filesystem::exists(configure.getSaveParamPathBackup()));
+    basic()->SetDeviceNetwork(other);
+    ASSERT_TRUE(CSaveParam::getInstance()->LoadParam());
+    EXPECT_EQ(basic()->GetDeviceNetWork().ip[3], 2);
+    EXPECT_EQ(basic()->GetDeviceNetWork().dhcp, 1);
+}
+
+TEST(NetworkCommand, SaveSurvivesANameThatIsNotText)
+{
+    tagSDeviceName name;
+    const uint8_t bytes[] = {'A', 0xFF, 0xFE, '"', '\\', 'B'};
+    std::memcpy(name.name, bytes, sizeof(bytes));
+    basic()->SetDeviceName(name);
+    ASSERT_TRUE(CSaveParam::getInstance()->SaveParam());
+    CConfigure configure;
+    for (const auto& path : {configure.getSaveParamPath(), configure.getSaveParamPathBackup()}) {
+        if (std::filesystem::exists(path)) {
+            EXPECT_EQ(std::system(("python3 -m json.tool '" + path + "' > /dev/null").c_str()), 0) << path;
+        }
+    }
+    EXPECT_TRUE(CSaveParam::getInstance()->LoadParam());
+}
+
+TEST(NameCommand, FullFieldIsStoredWholeAndLoggedEscaped)
+{
+    CMiravoBase::getInstance();
+    Bytes data(64, 'n');
+    data[0] = '\n';
+    LogCapture log;
+    handle(0x0011, 0, data);
+    EXPECT_EQ(log.count("name=\\x0a" + std::string(63, 'n')), 1u);
+    const tagSDeviceName stored = basic()->GetDeviceName();
+    EXPECT_EQ(Bytes(stored.name, stored.name + 64), data);
+    // The translator copies it into the device model.
+    EXPECT_EQ(device()->GetProcessorName().size(), 64u);
+}
+
+TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
+{
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x0030, 0, {1});
+    handle(0x0030, 0, {1});
+    EXPECT_EQ(calls("setVsync").size(), 2u);
+    EXPECT_EQ(basic()->GetVsyncInfo().mode, 1);
+
+    handle(0x0031, 0, {0x05, 0x00, 0x11, 0x02, 0x03, 0x04});
+    const tagSVsyncInfoVsyncSource source = basic()->GetVsyncInfo().source;
+    EXPECT_EQ(source.slot, 5);
+    EXPECT_EQ(source.boardType, 0x11);
+    EXPECT_EQ(source.portIdx, 4);
+
+    {
+        LogCapture log;
+        handle(0x0032, 0, {0x70, 0x17, 0x00, 0x00});
+        EXPECT_EQ(log.count("frameInterval=6000"), 1u);
+    }
+    EXPECT_FLOAT_EQ(basic()->GetVsyncInfo().frameInterval, 60.0f);
+    // Block 0x66 of the status read-back reports the interval times 100.
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
+    Bytes request(0x16, 0);
+    request[6] = 0x66;
+    FrameList answers = hosttest::run(hosttest::frame(0x0001, 0, request));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(hosttest::u32(hosttest::bytesOf(*answers[0]), 8 + 37), 6000u);
+
+    handle(0x0033, 1, {0x10, 0x27, 0x00, 0x00});
+    EXPECT_EQ(basic()->GetVsyncInfo().phase, 10000u);
+    EXPECT_EQ(calls("setVsync").size(), 5u);
+}
+
+TEST(VsyncCommands, CalibrationScreenSendsShutterSyncOnlyOnAChange)
+{
+    CArmToFpgaFrame::clearLeastFormCalls();
+    const uint8_t current = basic()->GetEnableCaliScreen();
+    handle(0x001f, 0, {current});
+    EXPECT_TRUE(calls("setShutterSync").empty());
+    handle(0x001f, 0, {static_cast<uint8_t>(current == 0 ? 1 : 0)});
+    EXPECT_EQ(calls("setShutterSync"), (std::vector<std::vector<std::string>>{{"1", "", "1"}}));
+}
+
+// Batches of areas and layout that a handler queued: their end markers.
+size_t areaBatches(const LogCapture& log) { return log.count("setBatchEnd_ex cmdBuf.frameInterval = "); }
+
+TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
+{
+    CArmToFpgaFrame::clearLeastFormCalls();
+    {
+        LogCapture log;
+        handle(0x0034, 0x01, {1});
+        handle(0x0034, 0x01, {1});
+        EXPECT_EQ(calls("setFreqMultParam").size(), 1u);
+        EXPECT_EQ(areaBatches(log), 1u);
+    }
+    {
+        LogCapture log;
+        handle(0x0034, 0x02, {3});
+        EXPECT_EQ(calls("setFreqMultParam").size(), 2u);
+        EXPECT_EQ(areaBatches(log), 0u) << "the mode sends the parameters only";
+    }
+    {
+        LogCapture log;
+        handle(0x0034, 0x07, {0x03, 0xFF, 0x00, 0x00, 0x01, 0x10, 0x00});
+        EXPECT_EQ(log.count("idx=3,r=255,g=256,b=16"), 1u);
+        EXPECT_EQ(areaBatches(log), 1u);
+    }
+    const tagSFreqMultInfo info = basic()->GetFreqMultInfo();
+    EXPECT_EQ(info.rgb[3].r, 255);
+    EXPECT_EQ(info.rgb[3].g, 256);
+    EXPECT_EQ(info.rgb[3].b, 16);
+    {
+        LogCapture log;
+        handle(0x0034, 0x06, {10, 5});
+        EXPECT_EQ(log.count("idx=10,content=5"), 1u);
+        EXPECT_EQ(areaBatches(log), 0u);
+        handle(0x0034, 0x08, {2, 1, 0, 0, 0, 2, 0, 0, 0});
+        EXPECT_EQ(areaBatches(log), 1u);
+    }
+    EXPECT_EQ(basic()->GetFreqMultInfo().coordinate[2].y, 2u);
+    EXPECT_EQ(calls("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
+}
+
+// Output ports 0 to 3 on one present output board.
+void addOutputPorts()
+{
+    auto* board = static_cast<COutputBoardSimulator*>(
+        CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1));
+    for (uint8_t i = 0; i < 4; ++i) {
+        board->createOutputPortSimulator(130, i, 0xFF, 0);
+    }
+}
+
+Bytes groupEntries(uint16_t count, const std::vector<std::pair<uint16_t, Bytes>>& entries)
+{
+    Bytes data(546, 0);
+    data[0] = static_cast<uint8_t>(count);
+    data[1] = static_cast<uint8_t>(count >> 8);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        data[2 + 34 * i] = static_cast<uint8_t>(entries[i].first);
+        data[3 + 34 * i] = static_cast<uint8_t>(entries[i].first >> 8);
+        std::copy(entries[i].second.begin(), entries[i].second.end(), data.begin() + 4 + 34 * i);
+    }
+    return data;
+}
+
+TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
+{
+    CMiravoBase::getInstance();
+    addOutputPorts();
+    CArmToFpgaFrame::clearLeastFormCalls();
+    {
+        LogCapture log;
+        handle(0x0059, 0, groupEntries(1, {{2, {0x05}}}));
+        EXPECT_EQ(log.count("groupCnt=1"), 1u);
+        EXPECT_EQ(log.count("groupIdx=2"), 1u);
+        EXPECT_EQ(log.count(" 0x00:  05 00"), 1u);
+        EXPECT_EQ(log.count(" 0x01:  00 00"), 1u);
+    }
+    Bytes bright(66, 0);
+    bright[0] = 1;
+    bright[2] = 2;
+    bright[4] = 0x88;
+    bright[5] = 0x13;  // 5000
+    handle(0x005a, 0, bright);
+    handle(0x0057, 0, {1});
+    EXPECT_EQ(calls("setNetportBright").size(), 3u);
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    EXPECT_EQ(model->getOutputPortSimulator(0, 1)->GetBright(), 5000);
+    EXPECT_EQ(model->getOutputPortSimulator(2, 1)->GetBright(), 5000);
+    EXPECT_NE(model->getOutputPortSimulator(1, 1)->GetBright(), 5000);
+
+    // An index above 15 ends the walk before anything changed.
+    tagSNetportGroups before;
+    basic()->GetNetPortGroups(before);
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x0058, 0, groupEntries(2, {{16, {'x'}}, {1, {'y'}}}));
+    handle(0x0059, 0, groupEntries(0, {{1, {0xFF}}}));
+    tagSNetportGroups after;
+    basic()->GetNetPortGroups(after);
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
+    EXPECT_TRUE(calls("setNetportBright").empty());
+}
+
+TEST(OutputCommands, LayoutAutoBrightAndBitWidth)
+{
+    CMiravoBase::getInstance();
+    basic()->EnableLayout(0);
+    CArmToFpgaFrame::clearLeastFormCalls();
+    {
+        LogCapture log;
+        handle(0x0054, 0, {0x03});
+        EXPECT_EQ(log.count("enable=1"), 1u);
+        EXPECT_EQ(areaBatches(log), 1u);
+    }
+    EXPECT_EQ(basic()->GetVpMiscellaneous() & 1, 1);
+    handle(0x0056, 0, {1, 80});
+    handle(0x0056, 0, {1, 80});
+    EXPECT_EQ(calls("setAutoBright").size(), 2u);
+    EXPECT_EQ(basic()->GetAutoBright(), 0x5001);
+
+    const uint8_t width = static_cast<uint8_t>(basic()->GetVpMiscellaneous() >> 8);
+    handle(0x005c, 0, {width});
+    EXPECT_TRUE(calls("setOutputBitWidth").empty());
+    handle(0x005c, 0, {static_cast<uint8_t>(width + 1)});
+    EXPECT_EQ(calls("setOutputBitWidth"), (std::vector<std::vector<std::string>>{{"0"}}));
+
+    handle(0x005d, 0, {0x3C, 0x00});
+    EXPECT_EQ(calls("setRcvFrameInterval"), (std::vector<std::vector<std::string>>{{"60"}}));
+    handle(0x005e, 0, {});
+    EXPECT_EQ(calls("setResetErrorRate").size(), 1u);
+}
+
+Bytes versionReport(uint8_t chipType, uint8_t chipIdx, uint16_t svn)
+{
+    Bytes data(22, 0);
+    data[0] = chipType;
+    data[1] = chipIdx;
+    data[7] = 1;
+    data[8] = 2;
+    data[9] = static_cast<uint8_t>(svn);
+    data[10] = static_cast<uint8_t>(svn >> 8);
+    data[21] = 0x77;
+    return data;
+}
+
+TEST(FrontPanelVersion, LatestRecordPerChipIsKept)
+{
+    CFrontPanelSimulator* front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
+    ASSERT_NE(front, nullptr);
+    {
+        LogCapture log;
+        handle(0x0041, 0, versionReport(1, 0, 300));
+        EXPECT_EQ(log.count("CHostToArmFrame004100: chipType=1 flag=0 mianVer=1 subVer=2 svn=300"), 1u);
+        EXPECT_EQ(log.count("SetChipVersionInfo called"), 0u);
+    }
+    EXPECT_EQ(front->getBoardSet(), EBoardSet_FrontBoard);
+    EXPECT_EQ(front->GetSlot(), 248);
+    EXPECT_EQ(front->GetBoardType(), 248);
+    EXPECT_TRUE(front->isBoardValid());
+    EXPECT_EQ(basic()->GetVpBasicRealTimeChangeFlag() & (1u << 11), 0u);
+    const uint16_t records[][3] = {{0, 300, 1}, {0, 301, 1}, {1, 300, 2}};
+    for (const auto& r : records) {
+        LogCapture log;
+        handle(0x0041, 0, versionReport(2, static_cast<uint8_t>(r[0]), r[1]));
+        EXPECT_EQ(log.count("CFrontPanelSimulator SetChipVersionInfo called: " + std::to_string(r[2])), 1u);
+    }
+    const tagSEachFpgaVersion* kept = front->GetChipVersionInfo(2, 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->svn, 301);
+    EXPECT_EQ(kept->reserved[9], 0);
+    EXPECT_NE(basic()->GetVpBasicRealTimeChangeFlag() & (1u << 11), 0u);
+}
+
+TEST(FlashTunnel, CommandLayoutAndLimits)
+{
+    Bytes packet(1477);
+    for (size_t i = 0; i < packet.size(); ++i) {
+        packet[i] = static_cast<uint8_t>(i);
+    }
+    auto cmd = CArmToFpgaFrame::opFlashCmd(0xFFFF, 0x80, 5, 0x21, 0x11223344, 0x55667788, 0x99AABBCC, 16,
+                                           packet.data());
+    ASSERT_TRUE(cmd.has_value());
+    const Bytes payload(cmd->payload, cmd->payload + cmd->length);
+    ASSERT_EQ(payload.size(), 76u);
+    Bytes expected(76, 0);
+    expected[0] = 0x01;
+    expected[1] = 0xFF;
+    expected[2] = 0xFF;
+    expected[6] = 0x80;
+    expected[14] = 60;
+    expected[16] = 0x9E;
+    expected[17] = 0x06;
+    expected[18] = 0x21;
+    const Bytes words = {0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0, 0x88, 0x77, 0x66, 0x55, 0, 0, 0, 0, 0xCC, 0xBB, 0xAA, 0x99};
+    std::copy(words.begin(), words.end(), expected.begin() + 22);
+    expected[58] = 16;
+    std::copy(packet.begin(), packet.begin() + 16, expected.begin() + 60);
+    EXPECT_EQ(payload, expected);
+    EXPECT_EQ(cmd->slot, 0);
+    EXPECT_EQ(cmd->boardType, 0);
+    EXPECT_EQ(cmd->transport, 0u);
+
+    const uint8_t codes[] = {0, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x09, 0};
+    for (uint8_t op = 0; op <= 8; ++op) {
+        EXPECT_EQ(CArmToFpgaFrame::opFlashCmd(0xFFFF, 0x80, op, 0, 0, 0, 0, 0, nullptr)->payload[17], codes[op]);
+    }
+    EXPECT_EQ(CArmToFpgaFrame::opFlashCmd(0xFFFF, 0x80, 1, 0, 0, 0, 0, 1476, packet.data())->length, 1536);
+    EXPECT_FALSE(CArmToFpgaFrame::opFlashCmd(0xFFFF, 0x80, 1, 0, 0, 0, 0, 1477, packet.data()).has_value());
+
+    LogCapture log;
+    EXPECT_FALSE(CArmToFpgaFrame::opFlashCmd(7, 0x80, 3, 0, 0, 0, 0, 4, packet.data()).has_value());
+    EXPECT_EQ(log.count("can't find SubBoard:slot 7 type 128"), 1u);
+    CDeviceSimulator::getInstance()->createSubBoardSimulator(7, 0x80, EBoardSet_VideoOutputBoard, 1);
+    auto present = CArmToFpgaFrame::opFlashCmd(7, 0x80, 3, 0, 0, 0, 0, 4, packet.data());
+    ASSERT_TRUE(present.has_value());
+    EXPECT_EQ(hosttest::u16(Bytes(present->payload, present->payload + 3), 1), 7);
+}
+
+Bytes flashData(uint16_t slot, uint8_t boardType, uint16_t n, size_t extra = 0)
+{
+    Bytes data(54 + n + extra, 0xEE);
+    std::fill(data.begin(), data.begin() + 54, 0);
+    data[0] = static_cast<uint8_t>(slot);
+    data[1] = static_cast<uint8_t>(slot >> 8);
+    data[2] = boardType;
+    data[52] = static_cast<uint8_t>(n);
+    data[53] = static_cast<uint8_t>(n >> 8);
+    return data;
+}
+
+TEST(FlashTunnel, HandlerSendsOneFrameOnlyForAGoodPacket)
+{
+    LogCapture log;
+    // Refused: no board type, a packet longer than the data, and one over the FPGA's limit.
+    handle(0x009e, 0x05, flashData(0xFFFF, 0, 16));
+    Bytes cut = flashData(0xFFFF, 0x80, 16);
+    cut.pop_back();
+    handle(0x009e, 0x05, cut);
+    handle(0x009e, 0x01, flashData(0xFFFF, 0x80, 1477));
+    handle(0x009e, 0x05, flashData(0xFFFF, 0x80, 16));
+    // The raw-Ethernet frame: its 32-byte header, then the 76-byte payload.
+    const std::string sent = "bufferSize 108 ";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (log.count(sent) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(log.count("debug: A2FOpFlashAllSpeed"), 1u);
+    EXPECT_EQ(log.count(sent), 1u);
+}
+
+}  // namespace
