@@ -17,13 +17,12 @@ BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005d00)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005e00)
 
 namespace {
-// The hardware model back to its factory values.
-void resetHardwareModel([[maybe_unused]] bool keepAddress)
+// The hardware model back to its factory values; the flag is handed on
+// and not consulted.
+void resetHardwareModel(bool keepAddress)
 {
     CDeviceSimulator::getInstance();
-    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
-    helper.getBasicData()->BasicDataInit(0);
-    *helper.getRcvCardSimulator() = CRcvCardSimulator();
+    CDeviceSimulator::m_helper.ModifyParamResetFactory(keepAddress ? 1 : 0);
 }
 }  // namespace
 

@@ -142,6 +142,8 @@ TEST(FactoryReset, ResetsNotifiesOnceAndPushesTheFactoryMask)
         SCOPED_TRACE(flags);
         device->SetProcessorName("Custom");
         CDeviceSimulator::m_helper.getBasicData()->EnableLayout(0);
+        CDeviceSimulator::m_helper.SetColorMagicEnable(true);
+        CDeviceSimulator::m_helper.SetDevice3DLUTStrength(40);
         // Three data bytes: only the error line.
         {
             CArmToFpgaFrame::clearLeastFormCalls();
@@ -159,6 +161,8 @@ TEST(FactoryReset, ResetsNotifiesOnceAndPushesTheFactoryMask)
         EXPECT_EQ(device->GetProcessorName(), "Simulator");
         EXPECT_EQ(device->GetCurrentProjectID(), GetNULL_UUID());
         EXPECT_EQ(CDeviceSimulator::m_helper.getBasicData()->GetVpMiscellaneous() & 1, 1) << "factory layout enable";
+        EXPECT_EQ(CDeviceSimulator::m_helper.GetDeviceColorMagic().enable, 0) << "device colour state reset";
+        EXPECT_EQ(CDeviceSimulator::m_helper.GetDevice3DLUTParam().strength, tagSDevice3DLUTParam().strength);
         EXPECT_EQ(pushedMasks(), (std::vector<std::string>{"0x1FEF70FE3FFFFEEF"}));
         EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 
