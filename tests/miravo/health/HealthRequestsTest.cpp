@@ -160,6 +160,14 @@ std::vector<SRow> healthRows()
              EXPECT_DOUBLE_EQ(e.dExpectFramerate, 25.0);
          },
          true, true},
+        {"differing only in same-board index", 19, 2, signal(9, 2500, false, 3840), 1,
+         [](CDeviceBase&) {
+             const SHealthSetting h = health();
+             ASSERT_EQ(h.lInputSignals.size(), 1u);
+             EXPECT_EQ(h.lInputSignals[0].sMask.sameBoardIndex, 9);
+             EXPECT_DOUBLE_EQ(h.lInputSignals[0].dExpectFramerate, 25.0);
+         },
+         true, true},
         {"another input appended", 19, 2,
          encoded<hs::CSetInputSignalInfo>([](auto& m) { m.set_slot_number(4); }), 1,
          [](CDeviceBase&) {
