@@ -478,7 +478,12 @@ TEST(HealthRequests, SenderSecretsReachNoLogLineAtTraceLevel)
     const std::string payload = sender("a@b.c", "S3cr3t!x", 465);
     // Through the reassembly with its checks, and to the dispatcher directly.
     CDealHtaFrame0002Thread thread;
-    requestframes::SPack pack{5, 19, 11, 0x63, 1, 0, std::vector<uint8_t>(payload.begin(), payload.end())};
+    requestframes::SPack pack;
+    pack.main = 5;
+    pack.sub = 19;
+    pack.grand = 11;
+    pack.serial = 0x63;
+    pack.slice.assign(payload.begin(), payload.end());
     std::vector<FrameWrapperPtr> answers = thread.process(requestframes::wrapper(pack, 41));
     for (const FrameWrapperPtr& answer : request(5, 19, 11, sender("q@b.c", "S3cr3t!y", 587))) {
         answers.push_back(answer);
