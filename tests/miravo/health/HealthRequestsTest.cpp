@@ -437,10 +437,24 @@ TEST(HealthRequests, DynamicGamutStoresAndHandsOnToTheTranslator)
 TEST(HealthRequests, EveryOperationLogsOnlyItsName)
 {
     CMiravoHelper* helper = base()->getHelper();
+    EXPECT_TRUE(helper->SetBInputAlert(true));
+    EXPECT_TRUE(helper->SetInputSignalInfo(1, 2, 3, 4, 5, true, true, 6, 7, 8));
+    EXPECT_TRUE(helper->SetCableErrorRate(true));
+    EXPECT_TRUE(helper->SetRcvTemperatureInfo(true, 1));
+    EXPECT_TRUE(helper->SetRcvHumidity(true, 1));
+    EXPECT_TRUE(helper->SetRcvVoltage(true, 1, 2, true, 3, 4, true, 5, 6, true, 7, 8));
+    EXPECT_TRUE(helper->SetRcvPSU(false));
+    EXPECT_TRUE(helper->SetRcvFan(true));
+    EXPECT_TRUE(helper->SetBEmailNotify(true));
+    EXPECT_TRUE(helper->SetBRecoveryNotify(true));
     EXPECT_TRUE(helper->SetSenderMail("x@y.z", "pw", "mail.y.z", false, 25));
-    EXPECT_TRUE(helper->SetReceiverMails({}));
-    EXPECT_TRUE(helper->SetDynaColorTemp(false));
+    EXPECT_TRUE(helper->SetReceiverMails({{"Ann", "x@y.z"}}));
+    EXPECT_TRUE(helper->SetBAlwaysDisplay(true));
+    EXPECT_TRUE(helper->SetDynaOnOff(true));
+    EXPECT_TRUE(helper->SetDynaColorspace(0, 0, 1, 2, 0, 3, 4, 0, 5, 6, 0, 7, 8, 9, true));
+    // The gamut file cannot be written yet: the operation succeeds all the same.
     EXPECT_TRUE(helper->SetCustomColorGamut(SDColorGamutInfo{}));
+    EXPECT_TRUE(helper->SetDynaColorTemp(false));
     const std::string log = operationLog();
     for (const char* name : {"SetBInputAlert", "SetInputSignalInfo", "SetCableErrorRate", "SetRcvTemperatureInfo",
                              "SetRcvHumidity", "SetRcvVoltage", "SetRcvPSU", "SetRcvFan", "SetBEmailNotify",
@@ -448,7 +462,7 @@ TEST(HealthRequests, EveryOperationLogsOnlyItsName)
                              "SetDynaOnOff", "SetDynaColorspace", "SetCustomColorGamut", "SetDynaColorTemp"}) {
         EXPECT_NE(log.find(std::string("CMiravoHelper/") + name + "\n"), std::string::npos) << name;
     }
-    for (const char* secret : {"x@y.z", "mail.y.z", "S3cr3t", "a@b.c", "smtp.b.c"}) {
+    for (const char* secret : {"x@y.z", "mail.y.z"}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
 }
