@@ -141,8 +141,17 @@ public:
     bool ReadCabinetParamFirstPackXml(std::string path) override;
 
     virtual ~CDeviceBase();
-    virtual bool RenameProjectToFile(std::string oldPath, std::string newPath);
+    // Writes name as the project name into the archive at path.
+    virtual bool RenameProjectToFile(std::string path, std::string name);
     virtual bool IsProjectValid(std::string path);
+    // ---- project and pack archives ----
+    // Registers the archive at path in the project list (its id replaced by
+    // projectId when that is not empty); false when it cannot be read.
+    virtual bool LoadProjectBasicInfo(const std::string& path, std::string projectId);
+    // Adds the pack archive at path and its cabinet parameters to the
+    // cabinet library; false when it cannot be read.
+    virtual bool LoadCabinetPackBasicInfo(std::string path);
+    // ---- end of project and pack archives ----
 
     // IPrcBasicData
     PROCESSOR::ProcType GetProcessorType() override;

@@ -12,6 +12,7 @@
 #include "miravo/HealthHandlers.h"
 #include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
+#include "miravo/ProjectHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -66,17 +67,20 @@ const std::vector<SOperation> kMain2 = {
     {11, kAny, EAnswer::Sync, prcset::ResetTransceiver},
 };
 
-// Project management.
+// Project management: the grand frame is only echoed.
 const std::vector<SOperation> kMain3 = {
-    {1, kAny, EAnswer::Sync}, {2, kAny, EAnswer::Sync}, {3, kAny, EAnswer::Sync}, {4, kAny, EAnswer::Sync},
-    {5, kAny, EAnswer::Sync}, {6, kAny, EAnswer::Data}, {7, kAny, EAnswer::Sync}, {8, kAny, EAnswer::Sync},
-    {9, kAny, EAnswer::Sync}, {10, kAny, EAnswer::Sync},
+    {1, kAny, EAnswer::Sync, projectmanage::Open},   {2, kAny, EAnswer::Sync, projectmanage::Close},
+    {3, kAny, EAnswer::Sync, projectmanage::AddNew}, {4, kAny, EAnswer::Sync, projectmanage::Delete},
+    {5, kAny, EAnswer::Sync, projectmanage::Import}, {6, kAny, EAnswer::Data, projectmanage::Export},
+    {7, kAny, EAnswer::Sync, projectmanage::Rename}, {8, kAny, EAnswer::Sync, projectmanage::Save},
+    {9, kAny, EAnswer::Sync, projectmanage::SaveAs}, {10, kAny, EAnswer::Sync, projectmanage::ImportCanvasLayout},
 };
 
 // Cabinet parameter packs.
 const std::vector<SOperation> kMain4 = {
-    {1, kAny, EAnswer::Sync}, {2, kAny, EAnswer::Data}, {3, kAny, EAnswer::Sync},
-    {4, 0, EAnswer::Sync},    {4, 1, EAnswer::Sync},    {5, kAny, EAnswer::Sync},
+    {1, kAny, EAnswer::Sync, cabinetpacks::Import},   {2, kAny, EAnswer::Data, cabinetpacks::Export},
+    {3, kAny, EAnswer::Sync, cabinetpacks::Delete},   {4, 0, EAnswer::Sync, cabinetpacks::ZOrder},
+    {4, 1, EAnswer::Sync, cabinetpacks::FirstPack},   {5, kAny, EAnswer::Sync, cabinetpacks::RestoreDefault},
 };
 
 // Project operations, the sub frame naming the schema. Operations not built

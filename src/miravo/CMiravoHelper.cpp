@@ -13,6 +13,7 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
+#include "miravo/ProjectFiles.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 #include "upgrade/CKestinFwUnpack.h"
@@ -25,6 +26,7 @@ CMiravoHelper::CMiravoHelper()
     m_trans2Miravo = std::make_unique<CTrans2Miravo>(m_pDeviceBase);
     m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
     m_fwUnpack = std::make_unique<CKestinFwUnpack>();
+    m_projectFiles = std::make_unique<CProjectFiles>(m_pDeviceBase);
 }
 
 CMiravoHelper::~CMiravoHelper()

@@ -16,12 +16,14 @@
 #include "device/CPrcBasicData.h"
 #include "device/CPrcStatusData.h"
 #include "device/ICabinetLibrary.h"
+#include "device/IDeviceBase.h"
 #include "miravo/MiravoTypes.h"
 
 class CAbstractProjectBak;
 class CDeviceBase;
 class CKestinFwUnpack;
 class CMiravoAuxiliary;
+class CProjectFiles;
 class CmiravoOptLog;
 class CTrans2Miravo;
 class CMiravoTrans;
@@ -344,8 +346,62 @@ public:
     // Whether the default project loaded into the device model.
     bool IsProjectLoaded() const { return m_bProjectLoaded; }
     // ---- end of simulator default data ----
+    // ---- Projects and cabinet parameter packs (main frames 3 and 4) ----
+    // Each writes its line on the operation log. Project and pack ids that
+    // name files must be id texts (CMiravoAuxiliary::IsIdText); any other id
+    // changes nothing and fails. Open, close, the current project's data and
+    // the other project operations run one at a time.
+    // Loads the project's archive and makes it current; false, with nothing
+    // changed, when there is no archive; false, with the project defaults
+    // and no current project, when it does not load.
+    bool OpenProject(const std::string& projectId);
+    // Saves the current project and closes it, then resets the project
+    // defaults; false, with the project kept open, when the save fails.
+    bool CloseCurProject();
+    bool AddNewProject(SNewProjectInfo info);
+    bool DeleteProject(const std::string& projectId);
+    // Stores the archive under the id with the name made unique ("_back"
+    // appended while a listed project has it); an archive of that id is
+    // replaced only by one written whole and readable.
+    bool ImportProject(const std::string& name, const std::string& projectId, const char* data, int length);
+    // The stored archive whole; false, with data empty, when it is missing
+    // or reads short.
+    bool ExportProject(const std::string& projectId, std::vector<char>& data);
+    bool RenameProject(const std::string& projectId, const std::string& name);
+    // Saves the current project into its archive; true without one.
+    bool SaveCurProject();
+    // Stores the current project as another project (never the null id).
+    bool SaveAsCurProject(const std::string& name, const std::string& newProjectId);
+    // Reads the bytes as a cabinet layout; false when they cannot be written.
+    bool ImportCanvasLayout(const char* data, int length);
+    // The current project as an archive; data empty when there is none.
+    void GetCurProjectData(std::vector<char>& data, SProjectContainInfo contains, bool unused);
+
+    bool ImportCabinetParamPack(const std::string& packId, const char* data, int length);
+    bool ExportCabinetParamPack(const std::string& packId, std::vector<char>& data);
+    bool DeleteCabinetParamPack(const std::string& packId);
+    bool SetCabinetParamPackZOrder(const std::string& packId, int zOrder);
+    bool SetCabinetFirstUsePack(int typeId, const std::string& packId);
+    bool RestoreDefaultParamPack();
+
+    // The file layer of these operations; a test may hand in a stand-in.
+    CProjectFiles* GetProjectFiles() const { return m_projectFiles.get(); }
+    void SetProjectFiles(std::unique_ptr<CProjectFiles> files);
+    // ---- end of projects and cabinet parameter packs ----
 
 private:
+    // ---- Projects and cabinet parameter packs ----
+    // Saves the current project at path; on success refreshes its list
+    // entry's size and time.
+    bool saveCurrent(const std::string& path, bool removeRunCabinetFolder);
+    // Names, registers and moves a written archive from temp onto path;
+    // on failure temp is removed and the list entry restored.
+    bool installArchive(const std::string& temp, const std::string& path, const std::string& name,
+                        const std::string& projectId);
+    // Shared, so that the helper can be destroyed where the type is unknown.
+    std::shared_ptr<CProjectFiles> m_projectFiles;
+    std::mutex m_projectMutex;
+    // ---- end of projects and cabinet parameter packs ----
     // The module readers: which reply, which half of the module slots.
     enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };
     void setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CDeviceBase;
@@ -34,7 +35,18 @@ public:
     bool SetDynaColorTempAdjust(bool enable);
     // ---- end of dynamic gamut
 
+    // ---- cabinet parameter packs ----
+    // Removes the run-data root's pack archives whose pack has left the
+    // cabinet library. Pack files are not translated in this build: the
+    // call is only counted and logged.
+    void DeleteAllPackParams();
+    int DeleteAllPackParamsCalls() const { return m_deleteAllPackParamsCalls.load(); }
+    // ---- end of cabinet parameter packs ----
+
 private:
+    // ---- cabinet parameter packs ----
+    std::atomic<int> m_deleteAllPackParamsCalls{0};
+    // ---- end of cabinet parameter packs ----
     void pushOutputGroup(COutputGroup& group);
     void pushDeviceWide();
 

@@ -30,19 +30,9 @@ bool CDeviceBase::LoadProjectFromFile(std::string path, SProjectContainInfo, boo
     return notAvailable("LoadProjectFromFile", path);
 }
 
-bool CDeviceBase::RenameProjectToFile(std::string oldPath, std::string newPath)
+bool CDeviceBase::RenameProjectToFile(std::string path, std::string)
 {
-    std::error_code ec;
-    if (oldPath.empty() || newPath.empty() || !std::filesystem::is_regular_file(oldPath, ec)) {
-        spdlog::error("{}/{}: no project archive at \"{}\"", kName, "RenameProjectToFile", oldPath);
-        return false;
-    }
-    std::filesystem::rename(oldPath, newPath, ec);
-    if (ec) {
-        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kName, "RenameProjectToFile", oldPath, newPath, ec.message());
-        return false;
-    }
-    return true;
+    return notAvailable("RenameProjectToFile", path);
 }
 
 bool CDeviceBase::LoadProjectBasicInfos(std::string folder)
@@ -117,3 +107,17 @@ int CDeviceBase::LoadPresetConfig(int index)
                   "LoadPresetConfig", index);
     return 0;
 }
+
+// ---- project and pack archives ----
+
+bool CDeviceBase::LoadProjectBasicInfo(const std::string& path, std::string)
+{
+    return notAvailable("LoadProjectBasicInfo", path);
+}
+
+bool CDeviceBase::LoadCabinetPackBasicInfo(std::string path)
+{
+    return notAvailable("LoadCabinetPackBasicInfo", path);
+}
+
+// ---- end of project and pack archives ----

@@ -119,3 +119,30 @@ void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)
     if (!pack.Zip_PackFiles(subFolder, subPath))
         spdlog::error("{}/{}: sub-pack \"{}\" not written", kName, "CreateSubData", subPath);
 }
+
+// ---- project and pack ids ----
+
+bool CMiravoAuxiliary::IsIdText(const std::string& text)
+{
+    if (text.size() != 35)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18) {
+            if (c != '-')
+                return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CMiravoAuxiliary::GetParamPacksRootPath(std::string processorId, std::string packId)
+{
+    if (!allSafe("GetParamPacksRootPath", {&processorId, &packId}))
+        return std::string();
+    return GetSimulatorRootPath() + processorId + "/ParamPacks/" + packId + "/";
+}
+
+// ---- end of project and pack ids ----

@@ -34,4 +34,12 @@ public:
 
     // True when the text can stand as one path component.
     static bool IsSafePathPart(const std::string& part);
+
+    // ---- project and pack ids ----
+    // True for the id text form the service writes: 35 characters,
+    // upper-case hex digits in groups 8-4-4-16 joined by "-".
+    static bool IsIdText(const std::string& text);
+    // Root + processor id + "/ParamPacks/" + pack + "/": the unpacked pack.
+    std::string GetParamPacksRootPath(std::string processorId, std::string packId);
+    // ---- end of project and pack ids ----
 };

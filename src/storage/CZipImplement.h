@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "core/ValueTypes.h"
 
 // Archive and file layer of project storage. Packing and unpacking run on an
 // object made for the one call; the other helpers need no object.
@@ -28,6 +31,14 @@ public:
     static bool DCopyFile(const std::string& source, const std::string& target);
     // Removes a folder with everything in it; true.
     static bool RemoveFolder(const std::string& path);
+
+    // ---- file size and time ----
+    // Size in bytes; 0 when there is no file at the path.
+    static int64_t GetFileSize(const std::string& path);
+    // Last modification time in local time; the current time when the file
+    // cannot be examined.
+    static SDDateTime GetFileModifyLasttime(const std::string& path);
+    // ---- end of file size and time ----
 
 private:
     // The folder being packed, without a trailing "/".

@@ -1,5 +1,8 @@
 // Folder and file helpers of the archive layer.
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -69,3 +72,28 @@ bool CZipImplement::RemoveFolder(const std::string& path)
     }
     return true;
 }
+
+// ---- file size and time ----
+
+int64_t CZipImplement::GetFileSize(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::exists(path, ec))
+        return 0;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<int64_t>(size);
+}
+
+SDDateTime CZipImplement::GetFileModifyLasttime(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return SDDateTime::Now();
+    std::tm local{};
+    if (localtime_r(&info.st_mtime, &local) == nullptr)
+        return SDDateTime::Now();
+    return SDDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                      local.tm_sec};
+}
+
+// ---- end of file size and time ----

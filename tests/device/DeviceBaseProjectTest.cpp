@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -268,14 +269,23 @@ TEST(DeviceStorage, RenameProjectArchive)
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bexon_d2_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::string from = (dir / "a.prjz").string();
-    const std::string to = (dir / "b.prjz").string();
-    std::ofstream(from) << "x";
+    const std::string archive = (dir / "a.prjz").string();
+    std::ofstream(archive) << "x";
     CProcessorKestin d(kProcessor, true);
-    EXPECT_TRUE(d.RenameProjectToFile(from, to));
-    EXPECT_TRUE(std::filesystem::exists(to));
-    EXPECT_FALSE(std::filesystem::exists(from));
-    EXPECT_FALSE(d.RenameProjectToFile(from, to));
+    // The second argument is the project's new name, not a file: the archive
+    // members cannot be rewritten yet, so the call fails and touches nothing.
+    EXPECT_FALSE(d.RenameProjectToFile(archive, "b.prjz"));
+    EXPECT_FALSE(d.RenameProjectToFile(archive, (dir / "b.prjz").string()));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"a.prjz"});
+    std::ifstream in(archive);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    EXPECT_FALSE(d.RenameProjectToFile((dir / "missing.prjz").string(), "name"));
+    EXPECT_FALSE(d.LoadProjectBasicInfo(archive, "E4F8FE5F-5188-4933-B6450699940B9F58"));
+    EXPECT_FALSE(d.LoadCabinetPackBasicInfo(archive));
+    EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_TRUE(d.IsProjectValid("anything"));
     std::filesystem::remove_all(dir);
 }

@@ -80,3 +80,22 @@ bool CMiravoHelper::SetDynaColorspace(int, int, int, int, int, int, int, int, in
 }
 bool CMiravoHelper::SetCustomColorGamut(SDColorGamutInfo) { return true; }
 bool CMiravoHelper::SetDynaColorTemp(bool) { return true; }
+
+// Projects and cabinet parameter packs: no archives in this build, so every
+// operation fails and the exports send no data.
+bool CMiravoHelper::OpenProject(const std::string&) { return false; }
+bool CMiravoHelper::CloseCurProject() { return false; }
+bool CMiravoHelper::AddNewProject(SNewProjectInfo) { return false; }
+bool CMiravoHelper::DeleteProject(const std::string&) { return false; }
+bool CMiravoHelper::ImportProject(const std::string&, const std::string&, const char*, int) { return false; }
+bool CMiravoHelper::ExportProject(const std::string&, std::vector<char>&) { return false; }
+bool CMiravoHelper::RenameProject(const std::string&, const std::string&) { return false; }
+bool CMiravoHelper::SaveCurProject() { return false; }
+bool CMiravoHelper::SaveAsCurProject(const std::string&, const std::string&) { return false; }
+bool CMiravoHelper::ImportCanvasLayout(const char*, int) { return false; }
+bool CMiravoHelper::ImportCabinetParamPack(const std::string&, const char*, int) { return false; }
+bool CMiravoHelper::ExportCabinetParamPack(const std::string&, std::vector<char>&) { return false; }
+bool CMiravoHelper::DeleteCabinetParamPack(const std::string&) { return false; }
+bool CMiravoHelper::SetCabinetParamPackZOrder(const std::string&, int) { return false; }
+bool CMiravoHelper::SetCabinetFirstUsePack(int, const std::string&) { return false; }
+bool CMiravoHelper::RestoreDefaultParamPack() { return false; }

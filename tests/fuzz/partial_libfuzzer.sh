@@ -13,12 +13,21 @@ shift 9
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 flags="-DFMT_SHARED -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -DSPDLOG_SHARED_LIB -I$src/src -I$build/src/vprotocal/gen -O1 -g -fPIC -std=c++20"
+# At most BEXON_FUZZ_JOBS compilers at once (default: the processor count),
+# so several targets building side by side do not swamp the machine.
+jobs=${BEXON_FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 objs=""
+running=0
 for pattern in "$@"; do
   for f in $src/src/$pattern; do
     o="$work/$(basename "$f").o"
     "$cxx" $flags -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o" &
     objs="$objs $o"
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait
+      running=0
+    fi
   done
 done
 wait
