@@ -9,6 +9,7 @@
 
 #include "miravo/AnswerFrame.h"
 #include "miravo/DetectAnswers.h"
+#include "miravo/HealthHandlers.h"
 #include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
@@ -99,7 +100,17 @@ const std::vector<SOperation> kMain5 = {
     {9, 9, EAnswer::Sync, picture::PeakBrightness},
     {12, 5, EAnswer::None},  {12, 9, EAnswer::None},  {14, 4, EAnswer::None},
     {15, 7, EAnswer::None},  {15, 11, EAnswer::None}, {16, 1, EAnswer::None},       {16, 2, EAnswer::None},
-    {18, 4, EAnswer::None},  {20, 2, EAnswer::None},  {20, 3, EAnswer::None},
+    {18, 4, EAnswer::None},
+    // Health alerts and dynamic gamut.
+    {19, 1, EAnswer::Sync, health::InputAlert},         {19, 2, EAnswer::Sync, health::InputSignalInfo},
+    {19, 3, EAnswer::Sync, health::CableErrorRate},     {19, 4, EAnswer::Sync, health::RcvTemperature},
+    {19, 5, EAnswer::Sync, health::RcvHumidity},        {19, 6, EAnswer::Sync, health::Voltage},
+    {19, 7, EAnswer::Sync, health::PowerSupply},        {19, 8, EAnswer::Sync, health::Fan},
+    {19, 9, EAnswer::Sync, health::EmailNotify},        {19, 10, EAnswer::Sync, health::RecoveryNotify},
+    {19, 11, EAnswer::Sync, health::SenderMail},        {19, 12, EAnswer::Sync, health::ReceiverMails},
+    {19, 13, EAnswer::Sync, health::AlwaysDisplay},
+    {20, 1, EAnswer::Sync, health::DynamicEnable},      {20, 2, EAnswer::None, health::DynaColorSpace},
+    {20, 3, EAnswer::None, health::CustomColorGamut},   {20, 4, EAnswer::Sync, health::DynamicColorTemp},
 };
 
 // Receiving-card general settings and on-screen display.

@@ -308,6 +308,41 @@ public:
     // five key values equal a selected chip's.
     bool ResetTransceiverInfo(bool all, const std::vector<SChipMask>& selection);
     // ---- end of processor settings
+    // ---- Health alerts (main frame 5, sub frame 19) and dynamic gamut
+    // (sub frame 20). Each writes only its own name on the operation log;
+    // the health operations change only the device model and return true,
+    // the dynamic-gamut ones then hand the setting to the translator and
+    // return its result.
+    bool SetBInputAlert(bool on);
+    // Frame rate in hundredths of a hertz.
+    bool SetInputSignalInfo(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                            bool selected, bool expectFormat, int width, int height, int frameRate);
+    bool SetCableErrorRate(bool on);
+    bool SetRcvTemperatureInfo(bool on, int limit);
+    bool SetRcvHumidity(bool on, int limit);
+    // Bounds in tenths of a volt.
+    bool SetRcvVoltage(bool on1, int min1, int max1, bool on2, int min2, int max2, bool on3, int min3, int max3,
+                       bool on4, int min4, int max4);
+    bool SetRcvPSU(bool allPower);
+    bool SetRcvFan(bool on);
+    bool SetBEmailNotify(bool on);
+    bool SetBRecoveryNotify(bool on);
+    // None of the five values is logged.
+    bool SetSenderMail(const std::string& address, const std::string& password, const std::string& smtpServer,
+                       bool sslOn, int port);
+    // Replaces the recipient list with these, in order.
+    bool SetReceiverMails(const std::vector<SRkRecevierMail>& mails);
+    bool SetBAlwaysDisplay(bool on);
+    bool SetDynaOnOff(bool enable);
+    // Chromaticities and colour temperature in units of 1e-5.
+    bool SetDynaColorspace(int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
+                           int greenY, int blueSelect, int blueX, int blueY, int whiteSelect, int whiteX, int whiteY,
+                           int colorTemperature, bool hdmiInfoFrame);
+    // Stored without marking the project, written to the custom gamut file
+    // (a failed write is only logged) and handed to the translator.
+    bool SetCustomColorGamut(SDColorGamutInfo gamut);
+    bool SetDynaColorTemp(bool enable);
+    // ---- end of health alerts and dynamic gamut
     // ---- Simulator default data ----
     // Fills the device model with the simulated processor's defaults and
     // installs the default project and cabinet pack in this run's folder.

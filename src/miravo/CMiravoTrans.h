@@ -5,6 +5,7 @@
 
 class CDeviceBase;
 class COutputGroup;
+struct SDColorGamutInfo;
 
 // Turns the device model's settings into the hardware model's state.
 class CMiravoTrans {
@@ -22,6 +23,17 @@ public:
     // hardware model's device data, which sets the clocks when it changed;
     // true when it changed.
     bool SetPrcTimeInfo(int year, int month, int day, int hour, int minute, int second);
+
+    // ---- Dynamic gamut. Each records its call and arguments with the other
+    // builders that do not reach the hardware yet, and returns true.
+    bool SetDynaOnOff(bool enable);
+    // The fifteen request values as received (units of 1e-5).
+    bool SetDynaColorspace(int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
+                           int greenY, int blueSelect, int blueX, int blueY, int whiteSelect, int whiteX, int whiteY,
+                           int colorTemperature, bool hdmiInfoFrame);
+    bool SetCustomColorGamut(const SDColorGamutInfo& gamut);
+    bool SetDynaColorTempAdjust(bool enable);
+    // ---- end of dynamic gamut
 
     // ---- cabinet parameter packs ----
     // Removes the run-data root's pack archives whose pack has left the

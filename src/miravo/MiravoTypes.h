@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One collected pack of a request: a new[] copy of the 16-byte pack header
 // and its slice of the serialized request, and the number of bytes.
@@ -23,4 +24,10 @@ struct SReturn {
 struct SRcvBuffer {
     const unsigned char* pBuffer = nullptr;
     int iLength = 0;
+};
+
+// One recipient of the alert mail as a request carries it.
+struct SRkRecevierMail {
+    std::string name;
+    std::string address;
 };

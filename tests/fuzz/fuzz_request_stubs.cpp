@@ -59,6 +59,27 @@ bool CMiravoHelper::SetPrcBlackout(bool) { return true; }
 bool CMiravoHelper::SetPrcTimeInfo(int, int, int, int, int, int) { return true; }
 bool CMiravoHelper::SetPrcPushrule(bool, bool, bool, bool, bool, bool, bool) { return true; }
 bool CMiravoHelper::ResetTransceiverInfo(bool, const std::vector<SChipMask>&) { return true; }
+// Health alerts and dynamic gamut: accepted, as the helper's own operations are.
+bool CMiravoHelper::SetBInputAlert(bool) { return true; }
+bool CMiravoHelper::SetInputSignalInfo(int, int, int, int, int, bool, bool, int, int, int) { return true; }
+bool CMiravoHelper::SetCableErrorRate(bool) { return true; }
+bool CMiravoHelper::SetRcvTemperatureInfo(bool, int) { return true; }
+bool CMiravoHelper::SetRcvHumidity(bool, int) { return true; }
+bool CMiravoHelper::SetRcvVoltage(bool, int, int, bool, int, int, bool, int, int, bool, int, int) { return true; }
+bool CMiravoHelper::SetRcvPSU(bool) { return true; }
+bool CMiravoHelper::SetRcvFan(bool) { return true; }
+bool CMiravoHelper::SetBEmailNotify(bool) { return true; }
+bool CMiravoHelper::SetBRecoveryNotify(bool) { return true; }
+bool CMiravoHelper::SetSenderMail(const std::string&, const std::string&, const std::string&, bool, int) { return true; }
+bool CMiravoHelper::SetReceiverMails(const std::vector<SRkRecevierMail>&) { return true; }
+bool CMiravoHelper::SetBAlwaysDisplay(bool) { return true; }
+bool CMiravoHelper::SetDynaOnOff(bool) { return true; }
+bool CMiravoHelper::SetDynaColorspace(int, int, int, int, int, int, int, int, int, int, int, int, int, int, bool)
+{
+    return true;
+}
+bool CMiravoHelper::SetCustomColorGamut(SDColorGamutInfo) { return true; }
+bool CMiravoHelper::SetDynaColorTemp(bool) { return true; }
 
 // Projects and cabinet parameter packs: no archives in this build, so every
 // operation fails and the exports send no data.

@@ -12,6 +12,7 @@
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CmiravoOptLog.h"
+#include "miravo/SyncAnswer.h"
 #include "vprotocal/protobuf/ProjectOperate.Blackout.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.GlobalColor.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.Scaler.pb.h"
@@ -39,37 +40,20 @@ CDeviceBase& device() { return *base()->getHelper()->getDeviceBase(); }
 // The op_result of the one sync answer, or kNoAnswer.
 int send(uint8_t sub, uint8_t grand, const std::string& payload)
 {
-    std::vector<char> pack(16 + payload.size(), 0);
-    pack[0] = 5;
-    pack[1] = static_cast<char>(sub);
-    pack[2] = static_cast<char>(grand);
-    pack[3] = 0x21;
-    std::memcpy(pack.data() + 16, payload.data(), payload.size());
-    SPackData data{pack.data(), static_cast<int>(pack.size())};
-    std::vector<FrameWrapperPtr> answers = base()->bufferReceived({&data}, nullptr);
+    (void)base();
+    std::vector<FrameWrapperPtr> answers = syncanswer::dispatch(5, sub, grand, 0x21, payload);
     if (answers.empty()) {
         return kNoAnswer;
     }
-    EXPECT_EQ(answers.size(), 1u);
-    const FrameWrapperPtr& frame = answers.front();
-    EXPECT_EQ(std::vector<uint8_t>(frame->data + 9, frame->data + 14),
+    EXPECT_EQ(std::vector<uint8_t>(answers.front()->data + 9, answers.front()->data + 14),
               (std::vector<uint8_t>{5, sub, grand, 0x21, 0}));
-    ResponseFrame::CSyncResponse sync;
-    EXPECT_TRUE(sync.ParseFromArray(frame->data + 18, static_cast<int>(frame->bufferSize) - 19));
-    EXPECT_EQ(sync.original_op_mainframe(), 5);
-    EXPECT_EQ(sync.original_op_subframe(), sub);
+    const ResponseFrame::CSyncResponse sync = syncanswer::onlySync(answers, sub);
     // The ids travel as signed bytes.
     EXPECT_EQ(sync.original_op_grandframe(), static_cast<int8_t>(grand));
     return sync.op_result();
 }
 
-template <class Message, class Fill>
-std::string encoded(Fill fill)
-{
-    Message m;
-    fill(m);
-    return m.SerializeAsString();
-}
+using syncanswer::encoded;
 
 std::string pictures(const std::vector<std::string>& elements)
 {
@@ -88,15 +72,7 @@ const std::string kReserve = encoded<tp::CClearCustomPicture>([](auto& m) { m.ad
 const std::string kSmall(1000, 's');
 const std::string kLargest(kStore - 1, 'L');
 
-struct SRow {
-    const char* name;
-    uint8_t sub;
-    uint8_t grand;
-    std::string payload;
-    int answer;
-    std::function<void(CDeviceBase&)> check;
-    bool marks;
-};
+using syncanswer::SRow;
 
 // In order: each row starts from what the rows before it left.
 std::vector<SRow> rows()

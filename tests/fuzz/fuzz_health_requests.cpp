@@ -1,0 +1,118 @@
+// Fuzz target: random health-alert (5,19,x) and dynamic-gamut (5,20,x)
+// requests through the dispatcher onto the real device model. Input:
+// records of a sub-frame byte (even: 19, odd: 20), a grand-frame byte and a
+// two-byte length followed by that many payload bytes. Every answer must be
+// one whole sync answer echoing the request; (5,20,2) and (5,20,3) are never
+// answered; a stored recipient list is the parsed list, in order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "AnswerCheck.h"
+#include "device/CDeviceBase.h"
+#include "device/CHealthSetting.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
+#include "miravo/CMiravoBase.h"
+#include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
+
+namespace {
+
+struct SHarness {
+    SHarness()
+    {
+        char pattern[] = "/tmp/bexon-fuzz-health-XXXXXX";
+        home = ::mkdtemp(pattern);
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
+        spdlog::set_level(spdlog::level::off);
+        dispatcher = CMiravoBase::getInstance();
+    }
+    ~SHarness()
+    {
+        CMiravoBase::releaseInstance();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+    static SHarness& instance()
+    {
+        static SHarness harness;
+        return harness;
+    }
+    std::string home;
+    CMiravoBase* dispatcher = nullptr;
+};
+
+bool known(uint8_t sub, uint8_t grand) { return grand >= 1 && grand <= (sub == 19 ? 13 : 4); }
+
+void checkSync(const FrameWrapperPtr& answer, uint8_t sub, uint8_t grand)
+{
+    checkAnswer(answer);
+    ResponseFrame::CSyncResponse sync;
+    if (!sync.ParseFromArray(answer->data + 18, static_cast<int>(answer->bufferSize) - 19) ||
+        sync.original_op_mainframe() != 5 || sync.original_op_subframe() != sub ||
+        sync.original_op_grandframe() != static_cast<int8_t>(grand) ||
+        sync.op_result() != (known(sub, grand) ? 1 : 0)) {
+        std::abort();
+    }
+}
+
+void checkRecipients(CDeviceBase& device, const std::string& payload)
+{
+    ProjectOperate::HealthSet::CSetReceiverMails message;
+    (void)message.ParseFromString(payload);
+    SHealthSetting setting;
+    device.GetHealthSetting(setting);
+    if (setting.lReceiverMails.size() != static_cast<size_t>(message.rcv_mails_size())) {
+        std::abort();
+    }
+    for (size_t i = 0; i < setting.lReceiverMails.size(); ++i) {
+        const auto& entry = message.rcv_mails(static_cast<int>(i));
+        if (setting.lReceiverMails[i].sName != entry.name() || setting.lReceiverMails[i].sAddress != entry.address()) {
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SHarness& harness = SHarness::instance();
+    CDeviceBase& device = *harness.dispatcher->getHelper()->getDeviceBase();
+    size_t at = 0;
+    while (at + 4 <= size) {
+        const uint8_t sub = (data[at] & 1) != 0 ? 20 : 19;
+        const uint8_t grand = data[at + 1];
+        size_t length = static_cast<size_t>(data[at + 2] | (data[at + 3] << 8));
+        at += 4;
+        length = std::min(length, size - at);
+        const std::string payload(reinterpret_cast<const char*>(data + at), length);
+        at += length;
+        std::vector<char> pack(16 + payload.size(), 0);
+        pack[0] = 5;
+        pack[1] = static_cast<char>(sub);
+        pack[2] = static_cast<char>(grand);
+        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
+        SPackData record{pack.data(), static_cast<int>(pack.size())};
+        const std::vector<FrameWrapperPtr> answers = harness.dispatcher->bufferReceived({&record}, nullptr);
+        const bool silent = sub == 20 && (grand == 2 || grand == 3);
+        if (answers.size() != (silent ? 0u : 1u)) {
+            std::abort();
+        }
+        for (const auto& answer : answers) {
+            checkSync(answer, sub, grand);
+        }
+        if (sub == 19 && grand == 12) {
+            checkRecipients(device, payload);
+        }
+    }
+    // The translator's record grows with every gamut request: keep it small.
+    CArmToFpgaFrame::clearLeastFormCalls();
+    return 0;
+}

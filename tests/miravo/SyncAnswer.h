@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/frameWrapper.h"
+#include "miravo/CMiravoBase.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
+
+class CDeviceBase;
+
+// Requests of main frame 5 straight to the dispatcher, and their answers.
+namespace syncanswer {
+
+// One request of a table and what it should leave in the device model.
+struct SRow {
+    const char* name;
+    uint8_t sub;
+    uint8_t grand;
+    std::string payload;
+    int answer;
+    std::function<void(CDeviceBase&)> check;
+    bool marks;
+    // Whether the same request again marks the project too.
+    bool marksAgain = false;
+};
+
+template <class Message, class Fill>
+std::string encoded(Fill fill)
+{
+    Message m;
+    fill(m);
+    return m.SerializeAsString();
+}
+
+// One pack with this payload; the dispatcher's answers.
+inline std::vector<FrameWrapperPtr> dispatch(uint8_t main, uint8_t sub, uint8_t grand, uint16_t serial,
+                                             const std::string& payload)
+{
+    std::vector<char> pack(16 + payload.size(), 0);
+    pack[0] = static_cast<char>(main);
+    pack[1] = static_cast<char>(sub);
+    pack[2] = static_cast<char>(grand);
+    pack[3] = static_cast<char>(serial & 0xFF);
+    pack[4] = static_cast<char>(serial >> 8);
+    std::memcpy(pack.data() + 16, payload.data(), payload.size());
+    SPackData data{pack.data(), static_cast<int>(pack.size())};
+    return CMiravoBase::getInstance()->bufferReceived({&data}, nullptr);
+}
+
+// The one answer, a sync answer echoing main frame 5 and the sub frame.
+inline ResponseFrame::CSyncResponse onlySync(const std::vector<FrameWrapperPtr>& answers, uint8_t sub)
+{
+    ResponseFrame::CSyncResponse sync;
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty()) {
+        return sync;
+    }
+    const FrameWrapperPtr& frame = answers.front();
+    EXPECT_TRUE(sync.ParseFromArray(frame->data + 18, static_cast<int>(frame->bufferSize) - 19));
+    EXPECT_EQ(sync.original_op_mainframe(), 5);
+    EXPECT_EQ(sync.original_op_subframe(), sub);
+    return sync;
+}
+
+}  // namespace syncanswer

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Health-alert and dynamic-gamut requests over TCP against the running
+service: exact answer frames, the unanswered requests, the custom gamut read
+back by the status detection, and the mail account kept out of every log."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import picture_road_test as picture  # noqa: E402
+import request_road_test as road  # noqa: E402
+
+SECRETS = [b'S3cr3t', b'a@b.c', b'smtp.b.c']
+
+
+class HealthRoad(picture.PictureRoad):
+    """The picture road's service set-up; its own cases run in its own test."""
+
+    test_exact_answers = None
+    test_unanswered_requests = None
+    test_picture_digest = None
+
+    def status(self, serial):
+        """The status detection (1,2) decoded by protoc, as text."""
+        self.client.send(picture.frame(1, 2, 0, serial))
+        got = self.client.answers(wait=3, expected=1)
+        self.assertTrue(got)
+        _, _, count, _, payload = road.split_answer(got[0])
+        if count > 1:
+            got += self.client.answers(wait=3, expected=count - 1)
+            payload = b''.join(road.split_answer(f)[4] for f in got)
+        result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectStatusInfo', 'DetectAnswer.proto'],
+                                cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
+        return result.stdout.decode()
+
+    def block(self, text, name):
+        """The lines of the first message field called name, its braces excluded."""
+        lines = text.split('\n')
+        start = next(i for i, line in enumerate(lines) if line.strip() == name + ' {')
+        end = next(i for i in range(start, len(lines)) if lines[i].strip() == '}')
+        return dict(line.strip().split(': ') for line in lines[start + 1:end])
+
+    def log_files(self):
+        for folder, _, names in os.walk(os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs')):
+            if os.path.basename(folder) == 'logs':
+                for name in names:
+                    yield os.path.join(folder, name)
+
+    def test_exact_answers_and_no_secret_in_any_log(self):
+        request = ('02 00 00 3F 00 00 00 FF FF 00 00 00 00 00 02 00 05 13 0B 63 00 00 00 00 01 00 00 00 2E 00 00 00 '
+                   '0A 05 61 40 62 2E 63 12 08 53 33 63 72 33 74 21 78 1A 08 73 6D 74 70 2E 62 2E 63 28 D1 03 51')
+        payload = self.exact(request,
+                             'F6 00 00 1B 00 00 00 00 01 05 13 0B 63 00 01 00 00 00 08 05 10 13 18 0B 20 01 0D')
+        self.assertEqual(self.decode(payload), {'original_op_mainframe': '5', 'original_op_subframe': '19',
+                                                'original_op_grandframe': '11', 'op_result': '1'})
+        for serial, ids, body, tail in [(0x64, (5, 19, 14), b'\x08\x01', '08 05 10 13 18 0E F1'),
+                                        (0x62, (5, 20, 1), b'\x08\x01', '08 05 10 14 18 01 20 01 FA')]:
+            with self.subTest(ids=ids):
+                tail_bytes = bytes.fromhex(tail)
+                head = bytes([0xF6, 0, 0, 18 + len(tail_bytes), 0, 0, 0, 0, 1]) + bytes(ids) + bytes([serial, 0, 1, 0, 0, 0])
+                self.exact(picture.frame(*ids, serial, body).hex(), (head + tail_bytes).hex())
+        log = self.operation_log()
+        self.assertIn('CMiravoHelper/SetSenderMail\n', log)
+        # The rotating log is written by a thread of its own: give it a moment.
+        time.sleep(0.5)
+        found = [(path, secret) for path in self.log_files() for secret in SECRETS
+                 if secret in open(path, 'rb').read()]
+        self.assertEqual(found, [])
+        self.assertTrue(list(self.log_files()))
+        out = self.output().encode()
+        self.assertEqual([s for s in SECRETS if s in out], [])
+
+    def test_gamut_requests_are_not_answered(self):
+        # (5,20,3) rx 68000, ry 32000: nothing within a second.
+        self.client.send(picture.frame(5, 20, 3, 0x61, bytes.fromhex('10 A0 93 04 18 80 FA 01')))
+        self.assertEqual(self.client.answers(wait=1.0), [])
+        gamut = self.block(self.status(0x65), 'custom_color_gamut')
+        self.assertEqual((gamut.get('rx'), gamut.get('ry')), ('68000', '32000'))
+        self.assertNotIn('rb', gamut)
+        # (5,20,2) with a white point from 6500 K: nothing either.
+        self.client.send(picture.frame(5, 20, 2, 0x66, bytes.fromhex('18 80 f4 03 58 02 78 80 ed f8 b5 02')))
+        self.assertEqual(self.client.answers(wait=1.0), [])
+        self.assertEqual(self.result(5, 19, 1, 0x67, b'\x08\x01'), '1')
+
+
+if __name__ == '__main__':
+    road.main()
