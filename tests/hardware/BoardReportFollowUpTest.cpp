@@ -12,6 +12,7 @@
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/ChassisSupport.h"
 #include "hardware/InputPortSupport.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
@@ -364,6 +365,58 @@ TEST_F(BoardReportFollowUp, LayerInputsPushPresenceAndSize)
     noClip->SetSignalInfo(signalRecord(true, 640, 480));
     helper().DealLayerInputStable();
     EXPECT_EQ(pushedMasks(), (std::vector<uint64_t>{0x10000000}));
+    group().ClearLayerInfoVector();
+}
+
+// The same dynamics fed by board records, as reports bring them.
+TEST_F(BoardReportFollowUp, ReportSequencesDriveLayerAndColourPushes)
+{
+    ASSERT_NE(device(), nullptr);
+    LogCapture log;
+    // Port 0 of an HDMI board in slot 8: signal flag, period of 60 Hz, height, width, format.
+    auto record = [](bool signal, uint16_t width, uint16_t height, uint8_t format) {
+        RecordBuilder r(440, 8, 17);
+        r.u8(32, 1).port(0, 17, 0, signal ? 0x01 | (1 << 1) : 0).u32(40 + 3, 2083333);
+        r.u16(40 + 11, height).u16(40 + 13, width).u8(40 + 15, format);
+        return r;
+    };
+    struct Step {
+        const char* what;
+        bool signal;
+        uint16_t width;
+        uint16_t height;
+        uint8_t format;
+        uint64_t pushed;
+        size_t colourSpaceCalls;
+        size_t greyRangeCalls;
+    };
+    const Step steps[] = {
+        {"no signal yet", false, 0, 0, 0x00, 0, 0, 0},
+        {"signal comes up", true, 1920, 1080, 0x00, 0x10000001, 1, 0},
+        {"enabled clip grows", true, 3840, 2160, 0x00, 0x1, 0, 0},
+        {"same again", true, 3840, 2160, 0x00, 0, 0, 0},
+        {"sampling changes", true, 3840, 2160, 0x04, 0, 0, 1},
+        {"signal lost", false, 3840, 2160, 0x04, 0x10000000, 0, 0},
+        {"back alike", true, 3840, 2160, 0x04, 0x10000001, 0, 0},
+    };
+    bool first = true;
+    for (const Step& s : steps) {
+        RecordBuilder r = record(s.signal, s.width, s.height, s.format);
+        applyBoardRecord(r);
+        if (first) {
+            CVideoSource* source = model()->getInputPortSimulator(8, 17, 0, 1)->getVideoSource();
+            ASSERT_EQ(source->EnableVibVideoMultiClip(0, 1), 1);
+            setLayers({layerOn(8, 0)});
+            first = false;
+        }
+        CArmToFpgaFrame::clearLeastFormCalls();
+        helper().DealLayerInputStable();
+        helper().DealInputSignalChange();
+        EXPECT_EQ(pushedMasks(), s.pushed ? std::vector<uint64_t>{s.pushed} : std::vector<uint64_t>{}) << s.what;
+        EXPECT_EQ(recordedCalls("setColorSpaceConversionCoefficient").size(), s.colourSpaceCalls) << s.what;
+        EXPECT_EQ(recordedCalls("setGrayRangeExtend").size(), s.greyRangeCalls) << s.what;
+    }
+    EXPECT_EQ(log.count("DealLayerInputStable bOver = TRUE"), 3u);
     group().ClearLayerInfoVector();
 }
 
