@@ -581,12 +581,12 @@ uint16_t COutputGroup::GetOGHdr() const
 
 int COutputGroup::SetOGHDRMode(uint8_t mode)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.hdr.mode, mode); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.hdr.mode, mode); });
 }
 
 int COutputGroup::SetOGHDRDynamicCali(uint8_t cali)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.hdr.dynamicCali, cali); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.hdr.dynamicCali, cali); });
 }
 
 tagSOGRealTimeParam COutputGroup::GetOGRealTimeParam() const
@@ -597,18 +597,18 @@ tagSOGRealTimeParam COutputGroup::GetOGRealTimeParam() const
 
 int COutputGroup::EnableScreen(uint8_t enable)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.realTime.screenEnable, enable); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.realTime.screenEnable, enable); });
 }
 
 int COutputGroup::FreezeScreen(uint8_t freeze)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.realTime.freeze, freeze); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.realTime.freeze, freeze); });
 }
 
 int COutputGroup::SetTestMode(uint8_t mode, uint8_t measuringColorSpace)
 {
     return changeInfo([&](tagSOGInfo& info) {
-        return storeBytes(info.realTime.mode, mode) | storeBytes(info.realTime.measuringColorSpace, measuringColorSpace);
+        return STORE_FIELD(info.realTime.mode, mode) | STORE_FIELD(info.realTime.measuringColorSpace, measuringColorSpace);
     });
 }
 

@@ -31,17 +31,17 @@ int storeList(std::vector<T>& stored, const std::vector<T>& given)
 
 int COutputGroup::Enable3D(uint8_t enable)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.info3D.enable, enable); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.info3D.enable, enable); });
 }
 
 int COutputGroup::Set3DOutputOrder(const tagSOG3DOutputOrder& order)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.info3D.single.order, order); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.info3D.single.order, order); });
 }
 
 int COutputGroup::SetDouble3DOutputOrder(const tagSOGDouble3DOutputOrder& order)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.info3D.doubleOrder, order); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.info3D.doubleOrder, order); });
 }
 
 int COutputGroup::Set3DMode(const tagSOG3DMode& mode)

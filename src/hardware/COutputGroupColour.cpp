@@ -33,22 +33,22 @@ int COutputGroup::SetOGBetterGray(uint8_t betterGray)
 
 int COutputGroup::SetOGColorTemperature(uint16_t temperature)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorTemperature.temperature, temperature); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorTemperature.temperature, temperature); });
 }
 
 int COutputGroup::SetOGR(uint16_t r)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorTemperature.r, r); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorTemperature.r, r); });
 }
 
 int COutputGroup::SetOGG(uint16_t g)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorTemperature.g, g); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorTemperature.g, g); });
 }
 
 int COutputGroup::SetOGB(uint16_t b)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorTemperature.b, b); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorTemperature.b, b); });
 }
 
 uint16_t COutputGroup::GetOGBrightGain() const
@@ -64,28 +64,28 @@ int COutputGroup::SetOGBrightGain(uint16_t gain)
 
 int COutputGroup::SetOGHue(int16_t hue)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorAdjust.hue, hue); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorAdjust.hue, hue); });
 }
 
 int COutputGroup::SetOGSaturation(uint16_t saturation)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorAdjust.saturation, saturation); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorAdjust.saturation, saturation); });
 }
 
 int COutputGroup::SetOGBrightCompensation(int16_t compensation)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.colorAdjust.brightCompensation, compensation); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.colorAdjust.brightCompensation, compensation); });
 }
 
 int COutputGroup::SetOGContrast(uint16_t contrast)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorAdjust.contrast, contrast); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorAdjust.contrast, contrast); });
 }
 
 int COutputGroup::SetOGBlackLevel(uint16_t blackLevel)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.colorAdjust.blackLevel, blackLevel); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.colorAdjust.blackLevel, blackLevel); });
 }
 
 tagSOGPreciseColorManagement COutputGroup::GetOGpreciseColorManagement() const
@@ -104,76 +104,76 @@ void COutputGroup::SetOGPreciseColorManagement(const tagSOGPreciseColorManagemen
 
 int COutputGroup::EnableOGPreciseColorManagement(uint8_t enable)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.enable, enable); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.enable, enable); });
 }
 
 int COutputGroup::SetOGOutputColorSpace(uint8_t colorSpace)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.outputColorSpace, colorSpace); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.outputColorSpace, colorSpace); });
 }
 
 int COutputGroup::SetOGOutputColorSpaceRcvInfoFrame(uint8_t colorSpace)
 {
     return changeInfo([&](tagSOGInfo& info) {
-        return storeBytes(info.preciseColorManagement.outputColorSpaceRcvInfoFrame, colorSpace);
+        return STORE_FIELD(info.preciseColorManagement.outputColorSpaceRcvInfoFrame, colorSpace);
     });
 }
 
 int COutputGroup::SetOGCustomOutputColorSpace(const tagSOGCustomOutputColorSpace& colorSpace)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.customOutputColorSpace, colorSpace); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.customOutputColorSpace, colorSpace); });
 }
 
 int COutputGroup::SetOGTargetColorSpace(uint8_t colorSpace)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.targetColorSpace, colorSpace); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.targetColorSpace, colorSpace); });
 }
 
 int COutputGroup::SetOGCustomTargetColorSpace(const tagSOGCustomOutputColorSpace& colorSpace)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.customTargetColorSpace, colorSpace); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.customTargetColorSpace, colorSpace); });
 }
 
 int COutputGroup::SetOGBeforeCaliScreenLxyMode(uint8_t mode)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.beforeCaliScreenLxyMode, mode); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.beforeCaliScreenLxyMode, mode); });
 }
 
 int COutputGroup::SetOGBeforeCaliScreenCustomLxy(const tagSOGBeforeCaliScreenCustomLxy& lxy)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.beforeCaliScreenCustomLxy, lxy); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.beforeCaliScreenCustomLxy, lxy); });
 }
 
 int COutputGroup::SetOGAfterCaliScreenLxyMode(uint8_t mode)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.afterCaliScreenLxyMode, mode); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.afterCaliScreenLxyMode, mode); });
 }
 
 int COutputGroup::SetOGAfterCaliScreenColorSpace(uint8_t colorSpace)
 {
     return changeInfo([&](tagSOGInfo& info) {
-        return storeBytes(info.preciseColorManagement.afterCaliScreenColorSpace, colorSpace);
+        return STORE_FIELD(info.preciseColorManagement.afterCaliScreenColorSpace, colorSpace);
     });
 }
 
 int COutputGroup::SetOGAfterCaliScreenColorSpaceBright(uint16_t bright)
 {
     return changeInfo([&](tagSOGInfo& info) {
-        return storeBytes(info.preciseColorManagement.afterCaliScreenColorSpaceBright, bright);
+        return STORE_FIELD(info.preciseColorManagement.afterCaliScreenColorSpaceBright, bright);
     });
 }
 
 int COutputGroup::SetOGAfterCaliScreenCustomLxy(const tagSOGAfterCaliScreenCustomLxy& lxy)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.preciseColorManagement.afterCaliScreenCustomLxy, lxy); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.preciseColorManagement.afterCaliScreenCustomLxy, lxy); });
 }
 
 uint32_t COutputGroup::GetOGDynamicColorTemperatureSwitch() const

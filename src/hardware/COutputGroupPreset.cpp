@@ -96,7 +96,7 @@ int COutputGroup::InsertPresetScene(uint16_t id, uint16_t beforeId)
     list.erase(entry);
     list.insert(findPreset(list, beforeId), moved);
     for (const tagSPresetSceneCntValid& e : list) {
-        spdlog::debug("id={}, valid={}\n", e.id, e.valid);
+        spdlog::debug("id={}, valid={}\n", uint16_t{e.id}, uint8_t{e.valid});
     }
     return 1;
 }
@@ -146,7 +146,7 @@ int COutputGroup::EnableLoadPresetSceneCyclically(uint8_t enable)
 
 int COutputGroup::SetLoadPresetSceneCyclicallyInterval(uint32_t interval)
 {
-    return changeCyclic([&](tagSOGLoadPresetSceneCyclically& c) { return storeBytes(c.interval, interval); });
+    return changeCyclic([&](tagSOGLoadPresetSceneCyclically& c) { return STORE_FIELD(c.interval, interval); });
 }
 
 int COutputGroup::SelectCyclicallyLoadPresetScene(uint16_t count, const uint16_t* ids, uint16_t byteLimit)

@@ -65,17 +65,17 @@ uint8_t COutputGroup::GetTestMode() const
 
 int COutputGroup::SetTestModeSpeed(uint8_t speed)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.realTime.speed, speed); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.realTime.speed, speed); });
 }
 
 int COutputGroup::SetTestModeStretch(uint8_t stretch)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.realTime.stretch, stretch); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.realTime.stretch, stretch); });
 }
 
 int COutputGroup::SetTestModeSpacing(uint16_t spacing)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.realTime.spacing, spacing); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.realTime.spacing, spacing); });
 }
 
 int COutputGroup::EnableTrimming(const tagSTrimmingData& trimming)
@@ -120,60 +120,60 @@ int COutputGroup::SetOGSubtitle(const tagSOGSubtitleInfo& subtitle)
 
 int COutputGroup::SetOGSubtitleParam(const tagSOGSubtitleData& param)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.param, param); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.param, param); });
 }
 
 int COutputGroup::EnableOGSubtitle(int enable)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.enable, static_cast<uint32_t>(enable)); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.enable, static_cast<uint32_t>(enable)); });
 }
 
 int COutputGroup::SetOGSubtitleValid(int valid)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.valid, static_cast<uint32_t>(valid)); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.valid, static_cast<uint32_t>(valid)); });
 }
 
 int COutputGroup::SetOGSubtitlePictureSize(const tagSOGSubtitlePictureSize& size)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.pictureSize, size); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.pictureSize, size); });
 }
 
 int COutputGroup::SetOGSubtitlePictureCorpArea(const tagSOGSubtitlePictureCorpArea& area)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.pictureCorpArea, area); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.pictureCorpArea, area); });
 }
 
 int COutputGroup::SetOGSubtitleDisplayPos(const tagSOGSubtitleDisplayPos& pos)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.displayPos, pos); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.displayPos, pos); });
 }
 
 int COutputGroup::SetOGSubtitleDisplaySize(const tagSOGSubtitleDisplaySize& size)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.displaySize, size); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.displaySize, size); });
 }
 
 int COutputGroup::SetOGSubtitleDisplayAreaOffset(const tagSOGSubtitleDisplayAreaOffset& offset)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.displayAreaOffset, offset); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.displayAreaOffset, offset); });
 }
 
 int COutputGroup::SetOGSubtitleDisplayAreaCustomFlg(const tagSOGSubtitleDisplayAreaCustomFlg& flag)
 {
     return changeInfo([&](tagSOGInfo& info) {
-        return storeBytes(info.subtitle.displayAreaCustomFlg, flag.flag) |
-               storeBytes(info.subtitle.alignment, flag.alignment);
+        return STORE_FIELD(info.subtitle.displayAreaCustomFlg, flag.flag) |
+               STORE_FIELD(info.subtitle.alignment, flag.alignment);
     });
 }
 
 int COutputGroup::SetOGSubtitleAlignment(uint8_t alignment)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.alignment, alignment); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.alignment, alignment); });
 }
 
 int COutputGroup::SetOGSubtitleScroll(const tagSOGSubtitleScroll& scroll)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.subtitle.scroll, scroll); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.subtitle.scroll, scroll); });
 }
 
 // ---- Logo ----
@@ -191,27 +191,27 @@ int COutputGroup::SetOGLogo(const tagSOGLogoInfo& logo)
 
 int COutputGroup::EnableOGLogo(int enable)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.logo.enable, static_cast<uint8_t>(enable)); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.logo.enable, static_cast<uint8_t>(enable)); });
 }
 
 int COutputGroup::SetOGLogoValid(int valid)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.logo.valid, static_cast<uint8_t>(valid)); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.logo.valid, static_cast<uint8_t>(valid)); });
 }
 
 int COutputGroup::SetOGLogoPos(uint8_t /*logo*/, const tagSPos& pos)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.logo.pos, pos); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.logo.pos, pos); });
 }
 
 int COutputGroup::SetOGLogoDisplaySize(uint8_t /*logo*/, const tagSDisplaySize& size)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.logo.displaySize, size); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.logo.displaySize, size); });
 }
 
 int COutputGroup::SetOGLogoMode(uint8_t /*logo*/, uint8_t mode)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.logo.mode, mode); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.logo.mode, mode); });
 }
 
 // ---- Progress of sending subtitle and logo pictures ----
@@ -246,13 +246,13 @@ int COutputGroup::OGSubtileAndLogoDivisionNumber(uint8_t /*unused*/, const tagSD
 int COutputGroup::EnableSplitLine(int enable)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.canvasSplitLine.enable, static_cast<uint8_t>(enable)); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.canvasSplitLine.enable, static_cast<uint8_t>(enable)); });
 }
 
 int COutputGroup::EnableOutputPortSplitLine(int enable)
 {
     return changeInfo(
-        [&](tagSOGInfo& info) { return storeBytes(info.outputPortSplitLine.enable, static_cast<uint8_t>(enable)); });
+        [&](tagSOGInfo& info) { return STORE_FIELD(info.outputPortSplitLine.enable, static_cast<uint8_t>(enable)); });
 }
 
 int COutputGroup::SetSplitLinePos(uint8_t count, uint8_t splitType, const uint16_t* pos, uint8_t limit)
@@ -291,7 +291,7 @@ tagSSplitLineInfo COutputGroup::GetOutputPortSplitLineInfo() const
 
 int COutputGroup::SetOG0DelayStaute(uint8_t status)
 {
-    return changeInfo([&](tagSOGInfo& info) { return storeBytes(info.zeroDelay.status, status); });
+    return changeInfo([&](tagSOGInfo& info) { return STORE_FIELD(info.zeroDelay.status, status); });
 }
 
 void COutputGroup::SetOG0DelayEthCntEachLayer0Delay(uint8_t count)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Stores a plain record when its bytes differ; 1 when stored, else 0.
 template <typename T>
@@ -15,6 +16,21 @@ int storeBytes(T& field, const T& value)
     std::memcpy(&field, &value, sizeof(T));
     return 1;
 }
+
+// Stores a field of a packed record when its bytes differ; 1 when stored,
+// else 0. The field is reached through its address, so no reference binds to
+// a member that may sit on an odd address.
+template <typename T>
+int storeBytesAt(void* field, const T& value)
+{
+    if (std::memcmp(field, &value, sizeof(T)) == 0) {
+        return 0;
+    }
+    std::memcpy(field, &value, sizeof(T));
+    return 1;
+}
+#define STORE_FIELD(field, ...) \
+    storeBytesAt<std::remove_cvref_t<decltype(field)>>(static_cast<void*>(&(field)), (__VA_ARGS__))
 
 // Length of a zero-padded text field: up to its first zero byte, at most N.
 template <size_t N>

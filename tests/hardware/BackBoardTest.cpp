@@ -52,14 +52,14 @@ TEST(BackBoard, ReportCreatesItWithOneChipAndStoresTheSlotRecord)
     // A layer count of 9 counts as 4, on the main board and in the device-wide data.
     EXPECT_EQ(model()->getMainBoardSimulator(1)->getMaxLayerCnt(), 4);
     EXPECT_EQ(helper().getMaxLayerCnt(), 4);
-    EXPECT_EQ(helper().getBasicData()->getULbSupportFlag().words[0], 4u);
+    EXPECT_EQ(+helper().getBasicData()->getULbSupportFlag().words[0], 4u);
     EXPECT_EQ(helper().GetOutputType(), 0);
 
     // A record of another chip changes nothing.
     RecordBuilder chip1(kBackRecordSize, 241, 241, true, 1);
     chip1.u16(32, 1).u16(44, 2);
     apply(chip1);
-    EXPECT_EQ(back()->getBoardCntAndSlot().inputBoardCnt, 6);
+    EXPECT_EQ(+back()->getBoardCntAndSlot().inputBoardCnt, 6);
     EXPECT_EQ(helper().getMaxLayerCnt(), 4);
 }
 
@@ -233,7 +233,7 @@ TEST(BackBoard, ShortRecordsStopAtTheFirstStepThatDoesNotFit)
     counts.u16(32, 2).u16(38, 1);
     apply(counts);
     ASSERT_NE(back(), nullptr);
-    EXPECT_EQ(back()->getBoardCntAndSlot().inputBoardCnt, 2);
+    EXPECT_EQ(+back()->getBoardCntAndSlot().inputBoardCnt, 2);
     EXPECT_EQ(helper().getMaxLayerCnt(), 4);  // the main board's own default
 
     RecordBuilder noStates(600, 241, 241);

@@ -61,20 +61,20 @@ TEST(BasicData, FactoryDefaults)
     CBasicData basic;
     EXPECT_STREQ(reinterpret_cast<const char*>(basic.GetDeviceName().name), "Processor");
     tagSNetworkSetting net = basic.GetDeviceNetWork();
-    EXPECT_EQ(net.tcpPort, 1234);
-    EXPECT_EQ(net.dhcp, 0);
+    EXPECT_EQ(+net.tcpPort, 1234);
+    EXPECT_EQ(+net.dhcp, 0);
     tagSVsyncInfo vsync = basic.GetVsyncInfo();
-    EXPECT_EQ(vsync.mode, 2);
+    EXPECT_EQ(+vsync.mode, 2);
     EXPECT_FLOAT_EQ(vsync.frameInterval, 6000.0f);
-    EXPECT_EQ(vsync.phase, 0u);
+    EXPECT_EQ(+vsync.phase, 0u);
     EXPECT_EQ(basic.GetVpMiscellaneous(), 0x0001);
     EXPECT_EQ(basic.GetVpSupportFlag(), 0x085F5FA5u);
     EXPECT_EQ(basic.GetSupportFunction1Flag(), 0x10000080u);
     EXPECT_EQ(basic.GetVpBasicRealTimeChangeFlag(), 0x0010);
     tagSNetportGroups g = groups(basic);
-    EXPECT_EQ(g.enable, 0);
+    EXPECT_EQ(+g.enable, 0);
     for (const tagSNetportGroup& group : g.groups) {
-        EXPECT_EQ(group.brightness, 10000);
+        EXPECT_EQ(+group.brightness, 10000);
     }
     EXPECT_FLOAT_EQ(basic.GetGammaBirght(), 1.0f);
     const uint32_t ulb[12] = {4, 128, 33554432, 16384, 16384, 250, 1, 1, 1, 1, 1, 1};
@@ -123,10 +123,10 @@ TEST(BasicData, FrequencyMultiplicationFrames)
     EXPECT_EQ(basic.SetFreqMultCoordinate(9, {4, 5}), 1);
     EXPECT_EQ(basic.Enable3DFrameRemapping(1), 1);
     info = basic.GetFreqMultInfo();
-    EXPECT_EQ(info.content[9], 3);
-    EXPECT_EQ(info.rgb[9].b, 3);
-    EXPECT_EQ(info.coordinate[9].y, 5u);
-    EXPECT_EQ(info.frameRemapping3DEnable, 1);
+    EXPECT_EQ(+info.content[9], 3);
+    EXPECT_EQ(+info.rgb[9].b, 3);
+    EXPECT_EQ(+info.coordinate[9].y, 5u);
+    EXPECT_EQ(+info.frameRemapping3DEnable, 1);
 }
 
 TEST(BasicData, NetportGroups)
@@ -135,8 +135,8 @@ TEST(BasicData, NetportGroups)
     std::vector<uint8_t> bright = brightEntries({{2, 500}, {16, 600}, {4, 700}});
     EXPECT_EQ(basic.SetNetportGroupBright(3, bright.data()), 1);
     tagSNetportGroups g = groups(basic);
-    EXPECT_EQ(g.groups[2].brightness, 500);
-    EXPECT_EQ(g.groups[4].brightness, 10000);  // after the index past 15
+    EXPECT_EQ(+g.groups[2].brightness, 500);
+    EXPECT_EQ(+g.groups[4].brightness, 10000);  // after the index past 15
     EXPECT_EQ(basic.SetNetportGroupBright(0, bright.data()), 0);
     EXPECT_EQ(basic.SetNetportGroupBright(17, bright.data()), 0);
     EXPECT_EQ(basic.SetNetportGroupBright(1, nullptr), 0);
@@ -152,7 +152,7 @@ TEST(BasicData, NetportGroups)
     std::vector<uint8_t> content = textEntries({{3, {0xFF, 0, 0x01}}});
     EXPECT_EQ(basic.SetNetportGroupContent(1, content.data()), 1);
     EXPECT_EQ(basic.SetNetportGroupContent(1, content.data()), 0);
-    EXPECT_EQ(groups(basic).groups[3].content[2], 0x01);
+    EXPECT_EQ(+groups(basic).groups[3].content[2], 0x01);
     EXPECT_EQ(basic.EnableNetportGroup(1), 1);
     EXPECT_EQ(basic.EnableNetportGroup(1), 0);
 }
@@ -198,7 +198,7 @@ TEST(BasicData, FactoryResetKeepsWhatItMust)
 {
     Lan lan({10, 1, 2, 3});
     CBasicData basic;
-    EXPECT_EQ(basic.GetDeviceNetWork().ip[3], 3);
+    EXPECT_EQ(+basic.GetDeviceNetWork().ip[3], 3);
     basic.SetBoundTcpPort(10001);
     basic.Set0DelayAndLowDealyFlag(1, 1);
     basic.setUDlSupport(0x55);
@@ -211,7 +211,7 @@ TEST(BasicData, FactoryResetKeepsWhatItMust)
     basic.setMaxLayerCnt(9);
     basic.setUpgradeStatus(3, {1, 2, 3, 4, 50, 0});
     basic.setUpgradeStatus(3, {1, 2, 3, 4, 100, 1});
-    EXPECT_EQ(basic.getUpgrade().at(3).progress, 100);
+    EXPECT_EQ(+basic.getUpgrade().at(3).progress, 100);
     basic.setGenLockFrameMulti(2);
     basic.SetGammaBirght(2.0f);
     tagSNetworkSetting host = basic.GetDeviceNetWork();
@@ -222,16 +222,16 @@ TEST(BasicData, FactoryResetKeepsWhatItMust)
 
     basic.BasicDataInit(0);
     tagSNetworkSetting net = basic.GetDeviceNetWork();
-    EXPECT_EQ(net.tcpPort, 10001);  // the bound port, not 1234 nor the host's value
-    EXPECT_EQ(net.dhcp, 0);
-    EXPECT_EQ(net.ip[0], 10);
+    EXPECT_EQ(+net.tcpPort, 10001);  // the bound port, not 1234 nor the host's value
+    EXPECT_EQ(+net.dhcp, 0);
+    EXPECT_EQ(+net.ip[0], 10);
     const uint64_t support = basic.GetVpSupportFlag();
     EXPECT_EQ(support, 0x085F5FA5u | (1ull << 31) | (1ull << 32));
     EXPECT_EQ(basic.getUDlSupporttFlag(), 0x55u);
     EXPECT_FLOAT_EQ(basic.GetVsyncInfo().outputFrameInterval, 59.94f);
     EXPECT_EQ(basic.GetDeviceName(), name);
-    EXPECT_EQ(basic.GetVsyncInfo().mode, 2);
-    EXPECT_EQ(basic.getULbSupportFlag().words[0], 4u);
+    EXPECT_EQ(+basic.GetVsyncInfo().mode, 2);
+    EXPECT_EQ(+basic.getULbSupportFlag().words[0], 4u);
     EXPECT_TRUE(basic.getUpgrade().empty());
     EXPECT_EQ(basic.getGenLockFrameMulti(), 0);
     EXPECT_FLOAT_EQ(basic.GetGammaBirght(), 1.0f);
@@ -243,7 +243,7 @@ TEST(BasicData, UnreadableLanGivesZeroAddresses)
     {
         Lan lan({10, 1, 2, 3});
         basic.BasicDataInit(0);
-        EXPECT_EQ(basic.GetDeviceNetWork().ip[0], 10);
+        EXPECT_EQ(+basic.GetDeviceNetWork().ip[0], 10);
     }
     Lan lan({}, false);
     basic.BasicDataInit(0);
@@ -252,7 +252,7 @@ TEST(BasicData, UnreadableLanGivesZeroAddresses)
     EXPECT_EQ(std::memcmp(net.ip, zero, 4), 0);
     EXPECT_EQ(std::memcmp(net.mask, zero, 4), 0);
     EXPECT_EQ(std::memcmp(net.gateway, zero, 4), 0);
-    EXPECT_EQ(net.tcpPort, 1234);
+    EXPECT_EQ(+net.tcpPort, 1234);
 }
 
 TEST(BasicData, CopyLeavesFilesProjectDelayAndGamma)
@@ -272,7 +272,7 @@ TEST(BasicData, CopyLeavesFilesProjectDelayAndGamma)
     EXPECT_TRUE(b.GetCurrentProjectUUID().isEmpty());
     EXPECT_EQ(b.GetAdditonDelay(), 0);
     EXPECT_FLOAT_EQ(b.GetGammaBirght(), 1.0f);
-    EXPECT_EQ(b.GetVsyncInfo().mode, 1);
+    EXPECT_EQ(+b.GetVsyncInfo().mode, 1);
     EXPECT_EQ(b.getUpgrade().size(), 1u);
 }
 

@@ -138,16 +138,16 @@ TEST_F(BoardReportFollowUp, FactoryResetRestoresDefaultsAndSparesAbsentBoards)
 
     helper().ModifyParamResetFactory(1);
 
-    EXPECT_EQ(helper().GetDeviceColorCurve().bitWidth, 8);
-    EXPECT_EQ(helper().GetDeviceColorCurve().enable, 0);
+    EXPECT_EQ(+helper().GetDeviceColorCurve().bitWidth, 8);
+    EXPECT_EQ(+helper().GetDeviceColorCurve().enable, 0);
     EXPECT_TRUE(helper().GetDeviceColorCurve().channels[0].table.empty());
-    EXPECT_EQ(helper().GetDevice3DLUTParam().strength, 1000u);
-    EXPECT_EQ(helper().GetDeviceColorMagic().hsv[3].hue, 0);
-    EXPECT_EQ(helper().GetDeviceColorMagic().saturationLimit, 250);
-    EXPECT_EQ(helper().GetGamutConversion().values[1], 0);
-    EXPECT_EQ(helper().GetGamutConversion().matrix[4], 0.0F);
+    EXPECT_EQ(+helper().GetDevice3DLUTParam().strength, 1000u);
+    EXPECT_EQ(+helper().GetDeviceColorMagic().hsv[3].hue, 0);
+    EXPECT_EQ(+helper().GetDeviceColorMagic().saturationLimit, 250);
+    EXPECT_EQ(+helper().GetGamutConversion().values[1], 0);
+    EXPECT_EQ(+helper().GetGamutConversion().matrix[4], 0.0F);
     EXPECT_EQ(basic->GetVpMiscellaneous(), 0x0001);
-    EXPECT_EQ(basic->GetVsyncInfo().mode, 2);
+    EXPECT_EQ(+basic->GetVsyncInfo().mode, 2);
     EXPECT_EQ(group().initCount(), resets + 1);
     EXPECT_EQ(sourceOf(present, 0)->getVideoBright().bright, 10000);
     EXPECT_EQ(sourceOf(absent, 0)->getVideoBright().bright, 5000);
@@ -171,7 +171,7 @@ TEST_F(BoardReportFollowUp, OutputFrameIntervalStoredNotifiedOnce)
     EXPECT_NEAR(device()->GetProcessorVsyncFrameRate(), 60.0000076, 1e-7);
     std::vector<SPushToHostFrame> frames = push.getPushFrames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].id, 0x010207u);
+    EXPECT_EQ(+frames[0].id, 0x010207u);
     const std::filesystem::path dir = TestHome::path() / ("vsync-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto [text, status] = vprotocal_test::decode("ResponseFrame.CPrcVsyncFrameRate", "ResponseFrame.proto",
@@ -293,10 +293,10 @@ TEST_F(BoardReportFollowUp, AutoScaledClipsFollowTheInput)
     hidden->SetSignalInfo(signalRecord(true, 1920, 1080));
     helper().autoSetSubBoardScalerParam();
     tagSVibVideoMultiClip fitted = autoClip(hidden);
-    EXPECT_EQ(fitted.x, 0);
-    EXPECT_EQ(fitted.y, 0);
-    EXPECT_EQ(fitted.width, 1920);
-    EXPECT_EQ(fitted.height, 1080);
+    EXPECT_EQ(+fitted.x, 0);
+    EXPECT_EQ(+fitted.y, 0);
+    EXPECT_EQ(+fitted.width, 1920);
+    EXPECT_EQ(+fitted.height, 1080);
     EXPECT_TRUE(pushedMasks().empty());  // no layer shows it
     EXPECT_EQ(log.count("autoSetSubBoardScalerParam: multiclip.x = 0,multiclip.y = 0, multiclip.width = 1920"), 1u);
     helper().autoSetSubBoardScalerParam();
@@ -313,8 +313,8 @@ TEST_F(BoardReportFollowUp, AutoScaledClipsFollowTheInput)
 
     ASSERT_EQ(shown->EnableVibVideoMultiClip(0, 0), 1);
     helper().autoSetSubBoardScalerParam();
-    EXPECT_EQ(autoClip(shown).width, 1280);
-    EXPECT_EQ(autoClip(shown).height, 720);
+    EXPECT_EQ(+autoClip(shown).width, 1280);
+    EXPECT_EQ(+autoClip(shown).height, 720);
     EXPECT_EQ(pushedMasks(), (std::vector<uint64_t>{0x1}));
     EXPECT_EQ(log.count("autoSetSubBoardScalerParam: bInLayer = 1"), 1u);
     group().ClearLayerInfoVector();

@@ -46,12 +46,12 @@ TEST_F(DeviceColourState, CurveBitWidthFollowsTheVpWord)
         EXPECT_TRUE(helper().SetColorCurveEnable(true));
         EXPECT_EQ(helper().GetDeviceColorCurve().bitWidth, c.width) << c.word;
         for (CVideoSource* source : {first(), second()}) {
-            EXPECT_EQ(source->GetVibVideoColorCurve().enable, 1);
+            EXPECT_EQ(+source->GetVibVideoColorCurve().enable, 1);
             EXPECT_EQ(source->GetVibVideoColorCurve().bitWidth, c.width) << c.word;
         }
     }
     EXPECT_TRUE(helper().SetColorCurveEnable(false));
-    EXPECT_EQ(first()->GetVibVideoColorCurve().enable, 0);
+    EXPECT_EQ(+first()->GetVibVideoColorCurve().enable, 0);
 }
 
 TEST_F(DeviceColourState, CurveTableLimitsAndBlocks)
@@ -80,11 +80,11 @@ TEST_F(DeviceColourState, CurveTableLimitsAndBlocks)
     }
     // The 4096 words before are gone: everything after the ten is zero.
     for (size_t b = 40; b < kColorCurvePieceSize; ++b) {
-        ASSERT_EQ(curve.tables[1][0][b], 0) << b;
+        ASSERT_EQ(+curve.tables[1][0][b], 0) << b;
     }
     for (size_t piece = 1; piece < kColorCurvePieces; ++piece) {
         for (size_t b = 0; b < kColorCurvePieceSize; ++b) {
-            ASSERT_EQ(curve.tables[1][piece][b], 0) << piece;
+            ASSERT_EQ(+curve.tables[1][piece][b], 0) << piece;
         }
     }
 
@@ -97,13 +97,13 @@ TEST_F(DeviceColourState, LutSettingsStoreOnlyChanges)
 {
     EXPECT_FALSE(helper().SetDevice3DLUTStrength(1000));  // the default
     EXPECT_TRUE(helper().SetDevice3DLUTStrength(600));
-    EXPECT_EQ(first()->GetVibVideo3DLutParam().strength, 600);
+    EXPECT_EQ(+first()->GetVibVideo3DLutParam().strength, 600);
     EXPECT_FALSE(helper().SetDevice3DLUTStrength(600));
 
     EXPECT_FALSE(helper().SetDevice3DLUTEanble(false));
     EXPECT_TRUE(helper().SetDevice3DLUTEanble(true));
-    EXPECT_EQ(second()->GetVibVideo3DLutParam().enable, 1);
-    EXPECT_EQ(second()->GetVibVideo3DLutParam().bitWidth, 0);
+    EXPECT_EQ(+second()->GetVibVideo3DLutParam().enable, 1);
+    EXPECT_EQ(+second()->GetVibVideo3DLutParam().bitWidth, 0);
 
     EXPECT_TRUE(helper().SetDevice3DLUTFileInfo("warm.cube", "/a"));
     EXPECT_FALSE(helper().SetDevice3DLUTFileInfo("warm.cube", "/a"));
@@ -133,7 +133,7 @@ TEST_F(DeviceColourState, LutTableWordsAndChunks)
     EXPECT_EQ(le16(lut.coordinates[32] + 96 + 4), 0x0FF0);
     EXPECT_EQ(le16(lut.coordinates[32] + 90 + 2), 0x0400);
     for (size_t b = 102; b < kLutBlockSize; ++b) {
-        ASSERT_EQ(lut.coordinates[32][b], 0) << b;
+        ASSERT_EQ(+lut.coordinates[32][b], 0) << b;
     }
     EXPECT_FLOAT_EQ(helper().GetDevice3DLUTParam().points[4912].red, 1.0F);
 
@@ -148,9 +148,9 @@ TEST_F(DeviceColourState, ColourMagicEntries)
     EXPECT_TRUE(helper().SetColorMagicEnable(true));
     EXPECT_FALSE(helper().SetColorMagicEnable(true));
     tagSVibVideo14DirectionColorAdjust magic = first()->GetVibVideo14DirectionColorAdjust();
-    EXPECT_EQ(magic.enable, 1);
-    EXPECT_EQ(magic.sLimit, 250);
-    EXPECT_EQ(magic.gamma, 10);
+    EXPECT_EQ(+magic.enable, 1);
+    EXPECT_EQ(+magic.sLimit, 250);
+    EXPECT_EQ(+magic.gamma, 10);
 
     EXPECT_TRUE(helper().SetColorRGB(5, 1, 2, 3));  // any entry but 0 is entry 1
     EXPECT_FALSE(helper().SetColorRGB(1, 1, 2, 3));
@@ -168,7 +168,7 @@ TEST_F(DeviceColourState, ColourMagicEntries)
     EXPECT_EQ(le16(bytes + 12 + 6 * 11), 0xFFFF);
     EXPECT_EQ(le16(bytes + 12 + 6 * 11 + 2), 0x2345);
     EXPECT_EQ(le16(bytes + 12 + 6 * 11 + 4), 4);
-    EXPECT_EQ(helper().GetDeviceColorMagic().hsv[11].saturation, 0x12345);
+    EXPECT_EQ(+helper().GetDeviceColorMagic().hsv[11].saturation, 0x12345);
 }
 
 // Without any present input board the setters still store and answer.
@@ -178,8 +178,8 @@ TEST(DeviceColourStateAlone, SettersStoreWithoutBoards)
     EXPECT_TRUE(alone.SetColorHSV(0, 1, 2, 3));
     EXPECT_TRUE(alone.SetDevice3DLUTStrength(10));
     EXPECT_TRUE(alone.SetColorCurveTable(0, {5}));
-    EXPECT_EQ(alone.GetDeviceColorMagic().hsv[0].value, 3);
-    EXPECT_EQ(alone.GetDevice3DLUTParam().strength, 10u);
+    EXPECT_EQ(+alone.GetDeviceColorMagic().hsv[0].value, 3);
+    EXPECT_EQ(+alone.GetDevice3DLUTParam().strength, 10u);
     EXPECT_EQ(alone.GetDeviceColorCurve().channels[0].table, std::vector<int32_t>{5});
 }
 

@@ -77,7 +77,7 @@ TEST(DeviceSimulatorHelper, PortCountsOfNetportBoards)
     EXPECT_EQ(helper().getFiberCntOfFiberBoard(), 0);
     EXPECT_EQ(helper().getOutputPortCntInfo(), (std::array<uint32_t, 8>{20, 20, 20, 0, 0, 10, 10, 20}));
     model()->getMainBoardSimulator(1)->SetOutputType(1);
-    EXPECT_EQ(helper().getOutputPortCntInfo()[7], 8u);
+    EXPECT_EQ(+helper().getOutputPortCntInfo()[7], 8u);
 }
 
 TEST(DeviceSimulatorHelper, PortCountsOfFibreBoards)
@@ -252,7 +252,7 @@ TEST(DeviceSimulatorHelper, LayerRecordsAreTheComputed3DOnesWhen3DApplies)
         const int found = helper().GetLayerVibVideoClipInfoToFpga(0, 0, clip);
         if (c.threeD) {
             EXPECT_EQ(found, 1);
-            EXPECT_EQ(clip.width, 777);
+            EXPECT_EQ(+clip.width, 777);
         } else {
             EXPECT_NE(clip.width, 777);  // the plain layer's source port's clip
         }
@@ -270,9 +270,9 @@ TEST(DeviceSimulatorHelper, LogoAndSubtitleOfAGroup)
     tagSOGLogoInfo logo;
     tagSOGSubtitleInfo subtitle;
     ASSERT_TRUE(helper().GetOGLogoInfo(0, logo));
-    EXPECT_EQ(logo.enable, 1);
+    EXPECT_EQ(+logo.enable, 1);
     ASSERT_TRUE(helper().GetOGSubtitleInfo(0, subtitle));
-    EXPECT_EQ(subtitle.alignment, 2);
+    EXPECT_EQ(+subtitle.alignment, 2);
     EXPECT_FALSE(helper().GetOGLogoInfo(1, logo));
     EXPECT_FALSE(helper().GetOGSubtitleInfo(1, subtitle));
 }

@@ -169,7 +169,7 @@ TEST(HardwareModel, RecordOfTheWildcardTypeLeavesTheSlotsBoard)
     EXPECT_EQ(capture.count("board type 0xff, ignored"), 1u);
     ASSERT_NE(model()->getBackBoardSimulator(1), nullptr);
     EXPECT_EQ(model()->getBackBoardSimulator(1)->getBoardSet(), EBoardSet_BackBoard);
-    EXPECT_EQ(model()->getBackBoardSimulator(1)->getBoardCntAndSlot().inputBoardCnt, 2);
+    EXPECT_EQ(+model()->getBackBoardSimulator(1)->getBoardCntAndSlot().inputBoardCnt, 2);
     EXPECT_EQ(model()->getSubBoardSimulators(0).size(), boards);
 
     // An empty slot may report any type: the board in it is taken out.
@@ -230,7 +230,7 @@ TEST(HardwareModel, OutputPortByDeviceWideIndex)
     const Case cases[] = {{0, netBoard}, {7, netBoard}, {8, nullptr}, {20, fibreBoard}, {39, fibreBoard},
                           {2, netBoard}, {40, nullptr}};
     for (const auto& c : cases) {
-        EXPECT_EQ(model()->getOutputBoardSimulator(c.port, 1), c.board) << int(c.port);
+        EXPECT_EQ(+model()->getOutputBoardSimulator(c.port, 1), c.board) << int(c.port);
         COutputPortSimulator* port = model()->getOutputPortSimulator(c.port, 1);
         EXPECT_EQ(port != nullptr, c.board != nullptr) << int(c.port);
         if (port != nullptr) {

@@ -106,9 +106,9 @@ TEST(InputBoard, SignalHdrAndHdcpFromTheRecord)
     EXPECT_EQ(+lanes[2].iIssuedPack, 13u);
     EXPECT_EQ(+lanes[3].iIssuedPack, 0u);
     auto uid = board->getUid();
-    EXPECT_EQ(uid[0], 0x01);
-    EXPECT_EQ(uid[2], 0xA1);
-    EXPECT_EQ(uid[9], 0xA8);
+    EXPECT_EQ(+uid[0], 0x01);
+    EXPECT_EQ(+uid[2], 0xA1);
+    EXPECT_EQ(+uid[9], 0xA8);
 
     // Five port records change nothing, not even the lanes or the id.
     RecordBuilder five(kInputRecord, 3, 17);
@@ -116,7 +116,7 @@ TEST(InputBoard, SignalHdrAndHdcpFromTheRecord)
     applyRecord(five);
     EXPECT_EQ(board->getInputPortSimulators().size(), 3u);
     EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].iIssuedPack, 11u);
-    EXPECT_EQ(board->getUid()[2], 0xA1);
+    EXPECT_EQ(+board->getUid()[2], 0xA1);
     EXPECT_EQ(+ports[0]->getVideoSource()->GetSignalInfo().signal, 1);
     // Nine lanes leave the lanes as they were.
     RecordBuilder nine(kInputRecord, 3, 17);
@@ -326,12 +326,12 @@ TEST(InputBoardVariants, SixSel4SevenPortRecords)
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->getInputPortSimulators().size(), 7u);
     EXPECT_EQ(board->GetSubFpgaVersionNumber(), (std::vector<uint16_t>{8}));
-    EXPECT_EQ(board->getRecordCopy()[0], 2);
+    EXPECT_EQ(+board->getRecordCopy()[0], 2);
     // N = 8: only the copy and the ST 2110 information change.
     RecordBuilder eight(1040, 6, 48);
     eight.u8(32, 8).u8(973 + 4, 9).u8(at[0], 36).u8(at[0] + 1, 0).u8(at[0] + 2, 0);
     applyRecord(eight);
-    EXPECT_EQ(board->getRecordCopy()[0], 8);
+    EXPECT_EQ(+board->getRecordCopy()[0], 8);
     EXPECT_EQ(board->GetSubFpgaVersionNumber(), (std::vector<uint16_t>{9}));
     EXPECT_EQ(+board->getInputPortSimulator(0)->getVideoSource()->GetSignalInfo().signal, 1);
 }

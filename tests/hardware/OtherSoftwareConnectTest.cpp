@@ -63,7 +63,7 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     EXPECT_EQ(argsOf(CArmToFpgaFrame::leastFormCalls()), (std::vector<std::vector<std::string>>{{"false"}}));
     std::vector<SPushToHostFrame> frames = push->getPushFrames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].id, 0x010208u);
+    EXPECT_EQ(+frames[0].id, 0x010208u);
     const std::filesystem::path dir = TestHome::path() / ("decode-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto [text, status] =
@@ -105,8 +105,8 @@ TEST(ReplyRoute, ReplacedAndAppliedWhole)
 
     _stFrameWrapper answer;
     fresh.getTransparentRcvRoute().applyTo(answer);
-    EXPECT_EQ(answer.fd, 77);
-    EXPECT_EQ(answer.peer[15], 0xAB);
+    EXPECT_EQ(+answer.fd, 77);
+    EXPECT_EQ(+answer.peer[15], 0xAB);
     EXPECT_EQ(answer.channelType, FrameChannelType_HTA_LAN);
     EXPECT_EQ(answer.controlType, FrameControlType_UNKNOWN);  // only the 28 routing bytes
 }

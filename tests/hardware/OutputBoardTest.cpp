@@ -190,8 +190,8 @@ TEST(OutputPort, SettersAndDefaults)
     std::vector<uint8_t> shorter(5, 2);
     EXPECT_EQ(port.SetComplexLayout(5, shorter.data(), 5), 1);
     tagSComplexLayout stored = port.getComplexLayout();
-    EXPECT_EQ(stored.data[4], 2);
-    EXPECT_EQ(stored.data[5], 1);  // behind the shorter layout: kept
+    EXPECT_EQ(+stored.data[4], 2);
+    EXPECT_EQ(+stored.data[5], 1);  // behind the shorter layout: kept
     tagSFobOrNobOutputPortArea area;
     area.width = 10;
     EXPECT_EQ(port.SetFobOrNobOutputPortArea(area), 1);

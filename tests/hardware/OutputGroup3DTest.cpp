@@ -36,9 +36,9 @@ tagSOG3DMode modeOf(uint8_t mode, uint16_t rowStart = 0)
 TEST(OutputGroup3D, NewGroupRequest)
 {
     const tagSOG3DInfo info = COutputGroup().GetOG3DInfo();
-    EXPECT_EQ(info.enable, 0);
-    EXPECT_EQ(info.single.order.left, 1);
-    EXPECT_EQ(info.single.order.delayTime, 971000u);
+    EXPECT_EQ(+info.enable, 0);
+    EXPECT_EQ(+info.single.order.left, 1);
+    EXPECT_EQ(+info.single.order.delayTime, 971000u);
     ASSERT_EQ(info.single.modes.size(), 1u);
     EXPECT_EQ(bytesOf(info.single.modes[0]), std::vector<uint8_t>(5, 0));
     EXPECT_TRUE(info.single.rightEyeInputs.empty());
@@ -51,17 +51,17 @@ TEST(OutputGroup3D, PlainRequestSetters)
     COutputGroup group;
     EXPECT_EQ(group.Enable3D(0), 0);
     EXPECT_EQ(group.Enable3D(1), 1);
-    EXPECT_EQ(group.GetOG3DInfo().enable, 1);
+    EXPECT_EQ(+group.GetOG3DInfo().enable, 1);
     tagSOG3DOutputOrder order;
     EXPECT_EQ(group.Set3DOutputOrder(order), 0);
     order.delayTime = 1;
     EXPECT_EQ(group.Set3DOutputOrder(order), 1);
-    EXPECT_EQ(group.GetOG3DInfo().single.order.delayTime, 1u);
+    EXPECT_EQ(+group.GetOG3DInfo().single.order.delayTime, 1u);
     tagSOGDouble3DOutputOrder doubleOrder;
     EXPECT_EQ(group.SetDouble3DOutputOrder(doubleOrder), 0);
     doubleOrder.order[3] = 9;
     EXPECT_EQ(group.SetDouble3DOutputOrder(doubleOrder), 1);
-    EXPECT_EQ(group.GetOG3DInfo().doubleOrder.order[3], 9);
+    EXPECT_EQ(+group.GetOG3DInfo().doubleOrder.order[3], 9);
 }
 
 TEST(OutputGroup3D, ModeAndInputLists)
@@ -70,7 +70,7 @@ TEST(OutputGroup3D, ModeAndInputLists)
     EXPECT_EQ(group.Set3DMode(tagSOG3DMode{}), 0);
     EXPECT_EQ(group.Set3DMode(modeOf(2)), 1);
     ASSERT_EQ(group.GetOG3DInfo().single.modes.size(), 1u);
-    EXPECT_EQ(group.GetOG3DInfo().single.modes[0].mode, 2);
+    EXPECT_EQ(+group.GetOG3DInfo().single.modes[0].mode, 2);
 
     EXPECT_EQ(group.Set3DModeList(tagSOG3DModeList{}), 0);
     EXPECT_EQ(group.GetOG3DInfo().single.modes.size(), 1u);
@@ -110,7 +110,7 @@ TEST(OutputGroup3D, ModeAndInputLists)
     EXPECT_EQ(group.SetDouble3DEyesInputInfo(inputs), 0);
     inputs.inputs[1].bytes[39] = 2;
     EXPECT_EQ(group.SetDouble3DEyesInputInfo(inputs), 1);
-    EXPECT_EQ(group.GetOG3DInfo().doubleInputs[1].bytes[39], 2);
+    EXPECT_EQ(+group.GetOG3DInfo().doubleInputs[1].bytes[39], 2);
 
     group.outputGroupDataInit(0);
     EXPECT_EQ(bytesOf(group.GetOG3DInfo().single.modes.at(0)), std::vector<uint8_t>(5, 0));
@@ -122,14 +122,14 @@ TEST(OutputGroup3D, ModeOfALayer)
     COutputGroup group;
     EXPECT_EQ(bytesOf(group.GetOG3DMode(1)), std::vector<uint8_t>(5, 0));  // one layer only
     group.Set3DMode(modeOf(2, 5));
-    EXPECT_EQ(group.GetOG3DMode(0).rowStart, 5);
+    EXPECT_EQ(+group.GetOG3DMode(0).rowStart, 5);
     group.createNewLayerInfoToLayerVector(1);
     group.createNewLayerInfoToLayerVector(2);
-    EXPECT_EQ(group.GetOG3DMode(2).mode, 2);  // list shorter: entry 0
+    EXPECT_EQ(+group.GetOG3DMode(2).mode, 2);  // list shorter: entry 0
     EXPECT_EQ(bytesOf(group.GetOG3DMode(3)), std::vector<uint8_t>(5, 0));
     group.Set3DModeList({{modeOf(2), modeOf(3), modeOf(4)}});
-    EXPECT_EQ(group.GetOG3DMode(1).mode, 3);
-    EXPECT_EQ(group.GetOG3DMode(2).mode, 4);
+    EXPECT_EQ(+group.GetOG3DMode(1).mode, 3);
+    EXPECT_EQ(+group.GetOG3DMode(2).mode, 4);
 }
 
 TEST(OutputGroup3D, ComputedLayout)
@@ -147,7 +147,7 @@ TEST(OutputGroup3D, ComputedLayout)
     EXPECT_EQ(group.SetOG3DLayerInfo(layers), 1);
     EXPECT_EQ(group.Get3DLayerCnt(), 2);
     ASSERT_EQ(group.GetOG3DLayerInfo(1, layer), 1);
-    EXPECT_EQ(layer.info.x, 960u);
+    EXPECT_EQ(+layer.info.x, 960u);
     EXPECT_EQ(group.GetOG3DLayerInfo(2, layer), 0);
     EXPECT_EQ(group.GetOG3DLayersInfo().size(), 2u);
     EXPECT_EQ(group.GetOGLayersInfo().size(), 1u);  // the plain layers are their own list
@@ -159,20 +159,20 @@ TEST(OutputGroup3D, ComputedLayout)
     tagSOG3DRightEyeOffset offset;
     offset.bytes[11] = 7;
     EXPECT_EQ(group.SetOG3DRightEyeOffset({offset}), 1);
-    EXPECT_EQ(group.GetOG3DRightEyeOffset().at(0).bytes[11], 7);
+    EXPECT_EQ(+group.GetOG3DRightEyeOffset().at(0).bytes[11], 7);
 
     // A second set of clips frees the first one.
     EXPECT_EQ(group.SetOG3DLayerVibVideoClip(clipsOfWidths({100, 200})), 1);
     EXPECT_EQ(group.SetOG3DLayerVibVideoClip(clipsOfWidths({300})), 1);
     ASSERT_EQ(group.GetOG3DLayerVibVideoClipInfo(0, clip), 1);
-    EXPECT_EQ(clip.width, 300);
+    EXPECT_EQ(+clip.width, 300);
     EXPECT_EQ(group.GetOG3DLayerVibVideoClipInfo(1, clip), 0);
     std::vector<std::unique_ptr<tagSOG3DLayerVibVideoClip>> withGap = clipsOfWidths({1, 2});
     withGap[0].reset();
     group.SetOG3DLayerVibVideoClip(std::move(withGap));
     EXPECT_EQ(group.GetOG3DLayerVibVideoClipInfo(0, clip), 0);  // an empty entry is no clip
     ASSERT_EQ(group.GetOG3DLayerVibVideoClipInfo(1, clip), 1);
-    EXPECT_EQ(clip.width, 2);
+    EXPECT_EQ(+clip.width, 2);
 
     // The factory defaults leave the layout; clearing empties it.
     group.outputGroupDataInit(0);

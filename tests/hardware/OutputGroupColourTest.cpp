@@ -35,12 +35,12 @@ TEST(OutputGroupColour, NewGroupDefaults)
     float firstPrimary = 0;
     std::memcpy(&firstPrimary, &precise[3], sizeof(firstPrimary));
     EXPECT_EQ(firstPrimary, 0.64F);
-    EXPECT_EQ(precise[0], 0);  // precise management off
+    EXPECT_EQ(+precise[0], 0);  // precise management off
     float beforeRedL = 0;
     std::memcpy(&beforeRedL, &precise[36], sizeof(beforeRedL));
     EXPECT_EQ(beforeRedL, 244.0F);
     for (size_t i = 137; i < precise.size(); ++i) {
-        ASSERT_EQ(precise[i], 0) << "custom target colour space byte " << i;
+        ASSERT_EQ(+precise[i], 0) << "custom target colour space byte " << i;
     }
 }
 
@@ -179,7 +179,7 @@ TEST(OutputGroupColour, WholeRecordSettersOverwrite)
     tagSOGColorAdjust adjust;
     adjust.hue = 12;
     group.SetOGColorAdjustInfo(adjust);
-    EXPECT_EQ(group.GetOGColorAdjust().hue, 12);
+    EXPECT_EQ(+group.GetOGColorAdjust().hue, 12);
     group.SetOGColorAdjustInfo(adjust);  // equal: still no result, still stored
     EXPECT_EQ(group.SetOGHue(12), 0);
 
@@ -197,7 +197,7 @@ TEST(OutputGroupColour, WholeRecordSettersOverwrite)
 
     group.outputGroupDataInit(0);
     EXPECT_EQ(bytesOf(group.GetOGpreciseColorManagement()), bytesOf(tagSOGPreciseColorManagement{}));
-    EXPECT_EQ(group.GetOGColorAdjust().hue, 0);
+    EXPECT_EQ(+group.GetOGColorAdjust().hue, 0);
 }
 
 }  // namespace

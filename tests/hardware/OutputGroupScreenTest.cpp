@@ -61,24 +61,24 @@ TEST(OutputGroupScreen, SubtitleDefaultsNameTheHeiTypeface)
     EXPECT_EQ(face, (std::vector<uint8_t>{0xBA, 0xDA, 0xCC, 0xE5}));
     EXPECT_EQ(decodeGb2312(face), "\xE9\xBB\x91\xE4\xBD\x93");  // 黑体
     for (size_t i = 5; i <= 64; ++i) {
-        ASSERT_EQ(param[i], 0) << "typeface field byte " << i;
+        ASSERT_EQ(+param[i], 0) << "typeface field byte " << i;
     }
     uint16_t size = 0;
     std::memcpy(&size, param + 65, 2);
     EXPECT_EQ(size, 32);
-    EXPECT_EQ(param[67], 8);
+    EXPECT_EQ(+param[67], 8);
     uint32_t colour = 0;
     std::memcpy(&colour, param + 69, 4);
     EXPECT_EQ(colour, 0x00FF00FFu);
     uint16_t alpha = 0;
     std::memcpy(&alpha, param + 73, 2);
     EXPECT_EQ(alpha, 255);
-    EXPECT_EQ(param[75], 8);
+    EXPECT_EQ(+param[75], 8);
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(subtitle[i], 0) << i;  // enable, valid
+        EXPECT_EQ(+subtitle[i], 0) << i;  // enable, valid
     }
     for (size_t i = 1127; i < subtitle.size(); ++i) {
-        ASSERT_EQ(subtitle[i], 0) << i;
+        ASSERT_EQ(+subtitle[i], 0) << i;
     }
 }
 
@@ -89,11 +89,11 @@ TEST(OutputGroupScreen, TestPatternSetters)
     EXPECT_EQ(group.GetTestMode(), 5);
     EXPECT_EQ(group.SetTestMode(5, 0), 0);
     EXPECT_EQ(group.SetTestMode(5, 2), 1);
-    EXPECT_EQ(group.GetOGRealTimeParam().measuringColorSpace, 2);
+    EXPECT_EQ(+group.GetOGRealTimeParam().measuringColorSpace, 2);
 
     EXPECT_EQ(group.SetTestModeRGB(0, 0, 0), 0);
     EXPECT_EQ(group.SetTestModeRGB(0, 0, 7), 1);
-    EXPECT_EQ(group.GetOGRealTimeParam().b, 7);
+    EXPECT_EQ(+group.GetOGRealTimeParam().b, 7);
 
     EXPECT_EQ(group.SetTestModeStretch(1), 0);
     EXPECT_EQ(group.SetTestModeStretch(2), 1);
@@ -104,12 +104,12 @@ TEST(OutputGroupScreen, TestPatternSetters)
     EXPECT_EQ(group.EnableScreen(1), 1);
     EXPECT_EQ(group.FreezeScreen(1), 1);
     const std::vector<uint8_t> block = bytesOf(group.GetOGRealTimeParam());
-    EXPECT_EQ(block[0], 1);
-    EXPECT_EQ(block[1], 1);
-    EXPECT_EQ(block[11], 2);
+    EXPECT_EQ(+block[0], 1);
+    EXPECT_EQ(+block[1], 1);
+    EXPECT_EQ(+block[11], 2);
     EXPECT_EQ(block[12] | (block[13] << 8), 300);
-    EXPECT_EQ(block[14], 10);
-    EXPECT_EQ(block[15], 3);
+    EXPECT_EQ(+block[14], 10);
+    EXPECT_EQ(+block[15], 3);
 }
 
 TEST(OutputGroupScreen, TrimmingAndCameraCorrectionStoreTheirOwnBytes)
@@ -126,11 +126,11 @@ TEST(OutputGroupScreen, TrimmingAndCameraCorrectionStoreTheirOwnBytes)
     trimming.x = 44;  // crosshair part: ignored by the frame setter
     EXPECT_EQ(group.EnableTrimming(trimming), 1);
     tagSTrimmingData stored = group.GetOGRealTimeParam().trimming;
-    EXPECT_EQ(stored.enable, 1);
-    EXPECT_EQ(stored.width, 10);
-    EXPECT_EQ(stored.backColor[2], 9);
-    EXPECT_EQ(stored.x, 0);
-    EXPECT_EQ(stored.reserved[0], 0);
+    EXPECT_EQ(+stored.enable, 1);
+    EXPECT_EQ(+stored.width, 10);
+    EXPECT_EQ(+stored.backColor[2], 9);
+    EXPECT_EQ(+stored.x, 0);
+    EXPECT_EQ(+stored.reserved[0], 0);
 
     tagSTrimmingData crosshair;  // frame part all zero: ignored
     crosshair.xValid = 1;
@@ -139,10 +139,10 @@ TEST(OutputGroupScreen, TrimmingAndCameraCorrectionStoreTheirOwnBytes)
     EXPECT_EQ(group.SetTrimmingCrosshair(crosshair), 1);
     EXPECT_EQ(group.SetTrimmingCrosshair(crosshair), 0);
     stored = group.GetOGRealTimeParam().trimming;
-    EXPECT_EQ(stored.enable, 1);
-    EXPECT_EQ(stored.width, 10);
-    EXPECT_EQ(stored.x, 44);
-    EXPECT_EQ(stored.yEnd, 99);
+    EXPECT_EQ(+stored.enable, 1);
+    EXPECT_EQ(+stored.width, 10);
+    EXPECT_EQ(+stored.x, 44);
+    EXPECT_EQ(+stored.yEnd, 99);
 
     tagSCameraCorrectData correct;
     correct.reserved[1] = 5;
@@ -151,9 +151,9 @@ TEST(OutputGroupScreen, TrimmingAndCameraCorrectionStoreTheirOwnBytes)
     correct.bytes[14] = 3;
     EXPECT_EQ(group.SetCameraCorrect(correct), 1);
     const tagSCameraCorrectData camera = group.GetOGRealTimeParam().cameraCorrect;
-    EXPECT_EQ(camera.enable, 1);
-    EXPECT_EQ(camera.bytes[14], 3);
-    EXPECT_EQ(camera.reserved[1], 0);
+    EXPECT_EQ(+camera.enable, 1);
+    EXPECT_EQ(+camera.bytes[14], 3);
+    EXPECT_EQ(+camera.reserved[1], 0);
 }
 
 TEST(OutputGroupScreen, SplitLinePositions)
@@ -178,13 +178,13 @@ TEST(OutputGroupScreen, SplitLinePositions)
         const std::array<uint16_t, 32> p = {100, 200, 300, 400, 500};
         EXPECT_EQ((group.*t.set)(3, 1, p.data(), 6), 1) << t.name;
         tagSSplitLineInfo info = (group.*t.get)();
-        EXPECT_EQ(info.cnt[1], 3) << t.name;
-        EXPECT_EQ(info.pos[1][0], 100) << t.name;
-        EXPECT_EQ(info.pos[1][2], 300) << t.name;
+        EXPECT_EQ(+info.cnt[1], 3) << t.name;
+        EXPECT_EQ(+info.pos[1][0], 100) << t.name;
+        EXPECT_EQ(+info.pos[1][2], 300) << t.name;
         for (size_t i = 3; i < 32; ++i) {
-            ASSERT_EQ(info.pos[1][i], 0) << t.name << " " << i;
+            ASSERT_EQ(+info.pos[1][i], 0) << t.name << " " << i;
         }
-        EXPECT_EQ(info.cnt[0], 0) << t.name;
+        EXPECT_EQ(+info.cnt[0], 0) << t.name;
         EXPECT_EQ((group.*t.set)(3, 1, p.data(), 6), 0) << t.name;
         EXPECT_EQ((group.*t.set)(3, 2, p.data(), 6), 0) << t.name;
         EXPECT_EQ((group.*t.set)(3, 0, nullptr, 6), 0) << t.name;
@@ -196,7 +196,7 @@ TEST(OutputGroupScreen, SplitLinePositions)
     COutputGroup group;
     const uint16_t one[1] = {7};
     group.SetSplitLinePos(1, 0, one, 2);
-    EXPECT_EQ(group.GetOutputPortSplitLineInfo().cnt[0], 0);
+    EXPECT_EQ(+group.GetOutputPortSplitLineInfo().cnt[0], 0);
     tagSSplitLineInfo whole;
     whole.enable = 1;
     whole.pos[0][31] = 9;
@@ -218,11 +218,11 @@ TEST(OutputGroupScreen, SendProgressGoesToTheTargetsRecord)
     EXPECT_EQ(group.OGSubtileAndLogoSendPercent(0, tagSSendPercent{1, 60}), 1);
     EXPECT_EQ(group.OGSubtileAndLogoDivisionNumber(0, tagSDivisionNumber{1, 2}), 1);
     std::vector<uint8_t> subtitle = bytesOf(group.GetOGSubtitleInfo());
-    EXPECT_EQ(subtitle[1159], 60);
-    EXPECT_EQ(subtitle[1160], 4);
-    EXPECT_EQ(subtitle[1161], 0);
-    EXPECT_EQ(subtitle[1162], 5);
-    EXPECT_EQ(subtitle[1163], 2);
+    EXPECT_EQ(+subtitle[1159], 60);
+    EXPECT_EQ(+subtitle[1160], 4);
+    EXPECT_EQ(+subtitle[1161], 0);
+    EXPECT_EQ(+subtitle[1162], 5);
+    EXPECT_EQ(+subtitle[1163], 2);
     subtitle.resize(1159);
     EXPECT_EQ(subtitle, std::vector<uint8_t>(subtitleBefore.begin(), subtitleBefore.begin() + 1159));
 
@@ -230,10 +230,10 @@ TEST(OutputGroupScreen, SendProgressGoesToTheTargetsRecord)
     EXPECT_EQ(group.OGSubtileAndLogoSendPercent(0, tagSSendPercent{0, 70}), 1);
     EXPECT_EQ(group.OGSubtileAndLogoDivisionNumber(0, tagSDivisionNumber{0, 8}), 1);
     const std::vector<uint8_t> logo = bytesOf(group.GetOGLogoInfo());
-    EXPECT_EQ(logo[12], 70);
-    EXPECT_EQ(logo[13], 0);
-    EXPECT_EQ(logo[15], 6);
-    EXPECT_EQ(logo[16], 8);
+    EXPECT_EQ(+logo[12], 70);
+    EXPECT_EQ(+logo[13], 0);
+    EXPECT_EQ(+logo[15], 6);
+    EXPECT_EQ(+logo[16], 8);
 }
 
 struct OverlayCase {
@@ -289,7 +289,7 @@ TEST(OutputGroupScreen, SubtitleAndLogoSettersChangeTheirBytes)
     logo.head = 1;
     EXPECT_EQ(group.SetOGLogo(logo), 1);
     EXPECT_EQ(group.SetOGLogo(logo), 0);
-    EXPECT_EQ(group.GetOGLogoInfo().head, 1);
+    EXPECT_EQ(+group.GetOGLogoInfo().head, 1);
     tagSOGSubtitleInfo subtitle = group.GetOGSubtitleInfo();
     EXPECT_EQ(group.SetOGSubtitle(subtitle), 0);
     subtitle.divisionNumber = 3;

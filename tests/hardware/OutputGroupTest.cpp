@@ -80,7 +80,7 @@ TEST(OutputGroup, FactoryDefaults)
     const uint8_t head[8] = {0x70, 0x17, 0x80, 0x07, 0x38, 0x04, 0x00, 0x01};
     EXPECT_EQ(std::memcmp(bytes, head, sizeof(head)), 0);
     for (size_t i = 8; i < sizeof(bytes); ++i) {
-        ASSERT_EQ(bytes[i], 0) << i;
+        ASSERT_EQ(+bytes[i], 0) << i;
     }
 
     const tagSOGInfo info = group.GetOGInfo();
@@ -156,7 +156,7 @@ TEST(OutputGroup, NameCanvasAndTiming)
     EXPECT_EQ(group.SetOGEDID(edid), 0);
     edid.custom.edid[255] = 0x5A;
     EXPECT_EQ(group.SetOGEDID(edid), 1);
-    EXPECT_EQ(group.GetOGEDID().custom.edid[255], 0x5A);
+    EXPECT_EQ(+group.GetOGEDID().custom.edid[255], 0x5A);
 }
 
 TEST(OutputGroup, OutputPorts)
@@ -185,7 +185,7 @@ TEST(OutputGroup, OutputPorts)
     EXPECT_EQ(+readPos.width, 0u);
     tagSOGOutputPortName readName;
     ASSERT_EQ(group.GetOutputPortName(5, readName), 1);
-    EXPECT_EQ(readName.name[0], 0);
+    EXPECT_EQ(+readName.name[0], 0);
     EXPECT_EQ(group.SetOGOutputPortPos(6, pos), 0);
 
     // Only the first eight of ten records are reachable.

@@ -51,7 +51,7 @@ Ids idsOf(const COutputGroup& group)
 {
     Ids out;
     for (const auto& e : group.GetPresetSceneCnt().list) {
-        out.emplace_back(e.id, e.valid);
+        out.emplace_back(uint16_t{e.id}, uint8_t{e.valid});
     }
     return out;
 }

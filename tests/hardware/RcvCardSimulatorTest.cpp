@@ -138,9 +138,9 @@ TEST(RcvCardSimulator, TemperatureDriftTable)
         } else if (c.midpointOf >= 0) {
             const STemperatureDriftData& low = table[static_cast<size_t>(c.midpointOf)];
             const STemperatureDriftData& high = table[static_cast<size_t>(c.midpointOf) + 1];
-            EXPECT_EQ(got.reserved0, 0);
-            EXPECT_EQ(got.reserved1, 0);
-            EXPECT_EQ(got.ColorTemperature, 0.0f);
+            EXPECT_EQ(+got.reserved0, 0);
+            EXPECT_EQ(+got.reserved1, 0);
+            EXPECT_EQ(+got.ColorTemperature, 0.0f);
             const float* g = &got.RL;
             const float* l = &low.RL;
             const float* h = &high.RL;

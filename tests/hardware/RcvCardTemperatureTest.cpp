@@ -182,7 +182,7 @@ TEST_F(RcvCardTemperature, CardWithoutRecordHasNoKey)
     Matrix m;
     Positions p;
     ASSERT_EQ(build(m, p), 1);
-    EXPECT_EQ(m.at(1)[0], -1.0f);
+    EXPECT_EQ(+m.at(1)[0], -1.0f);
     EXPECT_EQ(p.count({0, 2}), 0u);
     Result grid = helper().GetRcvCardsTemperature();
     EXPECT_EQ(grid.count({0, 2}), 0u);
@@ -225,7 +225,7 @@ TEST_F(RcvCardTemperature, ColumnsPastTheEightBitField)
     ASSERT_EQ(build(m, p), 1);
     EXPECT_EQ(m.at(0).size(), 256u);
     EXPECT_EQ(p.at({0, 1}), (tagSFiterListPosition{0, 255}));
-    EXPECT_EQ(m.at(0)[255], 31.0f);
+    EXPECT_EQ(+m.at(0)[255], 31.0f);
 
     // 257 columns: not a grid, and no card lands in a wrapped column.
     setPort(0, area(0, 0, 257, 1), {{0, 0}, {256, 0}});

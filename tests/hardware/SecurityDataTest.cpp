@@ -65,21 +65,21 @@ TEST(SecurityData, DefaultsComeFromTheSetting)
     LoginSetting setting(kAccount.c_str(), kPassword.c_str());
     CSecurityData s;
     tagSDeviceUserAccountPassword login = s.GetDeviceUserAccountPassword();
-    EXPECT_EQ(login.bNeedLogIn, 0);
+    EXPECT_EQ(+login.bNeedLogIn, 0);
     EXPECT_EQ(fieldText(login.account, 32), kAccount);
     EXPECT_EQ(fieldText(login.password, 16), kPassword);
-    EXPECT_EQ(login.account[kAccount.size()], 0);
+    EXPECT_EQ(+login.account[kAccount.size()], 0);
     tagSCurrentTime t = s.GetCurrentTime();
-    EXPECT_EQ(t.year, 1900);
-    EXPECT_EQ(t.month, 1);
-    EXPECT_EQ(t.day, 1);
+    EXPECT_EQ(+t.year, 1900);
+    EXPECT_EQ(+t.month, 1);
+    EXPECT_EQ(+t.day, 1);
     EXPECT_EQ(t.hour + t.minute + t.second, 0);
     EXPECT_FALSE(s.IsLoginVerified());
 
     EXPECT_EQ(s.SetDeviceLoginFlag(1), 1u);
     EXPECT_EQ(s.SetDeviceLoginFlag(1), 0u);
     s.SecurityDataInit();
-    EXPECT_EQ(s.GetDeviceUserAccountPassword().bNeedLogIn, 0);
+    EXPECT_EQ(+s.GetDeviceUserAccountPassword().bNeedLogIn, 0);
 }
 
 TEST(SecurityData, SettingUnsetRefusedOrFromFile)
@@ -218,8 +218,8 @@ TEST(SecurityData, CopyLeavesTheVerifiedFlag)
     a.SetCurrentTime(time, 0);
     b = a;
     EXPECT_TRUE(b.IsLoginVerified());
-    EXPECT_EQ(b.GetDeviceUserAccountPassword().bNeedLogIn, 1);
-    EXPECT_EQ(b.GetCurrentTime().year, 2030);
+    EXPECT_EQ(+b.GetDeviceUserAccountPassword().bNeedLogIn, 1);
+    EXPECT_EQ(+b.GetCurrentTime().year, 2030);
     EXPECT_NE(CDeviceSimulator::m_helper.getSecurityData(), nullptr);
 }
 

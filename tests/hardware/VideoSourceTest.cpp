@@ -143,8 +143,8 @@ TEST(VideoSourceSettings, BoundsAndRefusals)
     std::vector<uint8_t> big(2000, 0x5A);
     EXPECT_EQ(s.SetVibVideo3DLUTDestCoordinate(40, big.data(), 2000), 1);
     tagSVibVideo3DLutParam lut = s.GetVibVideo3DLutParam();
-    EXPECT_EQ(lut.coordinates[32][917], 0x5A);
-    EXPECT_EQ(lut.coordinates[31][0], 0);
+    EXPECT_EQ(+lut.coordinates[32][917], 0x5A);
+    EXPECT_EQ(+lut.coordinates[31][0], 0);
     const uint8_t longName[] = "abcdef";
     const uint8_t shortName[] = "xyz";
     EXPECT_EQ(s.SetVibVideo3DLUTFileName(longName, 6), 1);
@@ -157,11 +157,11 @@ TEST(VideoSourceSettings, BoundsAndRefusals)
     point.bytes[0] = 3;
     point.bytes[5] = 9;
     EXPECT_EQ(s.SetVibVideoColorCurveAdjustPoint(point), 1);
-    EXPECT_EQ(s.GetVibVideoColorCurve().points[3].bytes[5], 9);
+    EXPECT_EQ(+s.GetVibVideoColorCurve().points[3].bytes[5], 9);
     EXPECT_EQ(s.SetVibVideoColorCurveTable(4, 0, big.data(), 10), 0);
     EXPECT_EQ(s.SetVibVideoColorCurveTable(0, 16, big.data(), 10), 0);
     EXPECT_EQ(s.SetVibVideoColorCurveTable(3, 15, big.data(), 2000), 1);
-    EXPECT_EQ(s.GetVibVideoColorCurve().tables[3][15][1023], 0x5A);
+    EXPECT_EQ(+s.GetVibVideoColorCurve().tables[3][15][1023], 0x5A);
 
     tagSVibVideoName name;
     std::memcpy(name.name, "cam", 3);
