@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include "AnswerCheck.h"
+#include "DispatcherHarness.h"
 #include "device/CDeviceBase.h"
 #include "device/CHealthSetting.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -24,28 +25,11 @@
 namespace {
 
 struct SHarness {
-    SHarness()
+    static SDispatcherHarness& instance()
     {
-        char pattern[] = "/tmp/bexon-fuzz-health-XXXXXX";
-        home = ::mkdtemp(pattern);
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-        spdlog::set_level(spdlog::level::off);
-        dispatcher = CMiravoBase::getInstance();
-    }
-    ~SHarness()
-    {
-        CMiravoBase::releaseInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    static SHarness& instance()
-    {
-        static SHarness harness;
+        static SDispatcherHarness harness("/tmp/bexon-fuzz-health-XXXXXX");
         return harness;
     }
-    std::string home;
-    CMiravoBase* dispatcher = nullptr;
 };
 
 bool known(uint8_t sub, uint8_t grand) { return grand >= 1 && grand <= (sub == 19 ? 13 : 4); }
@@ -83,7 +67,7 @@ void checkRecipients(CDeviceBase& device, const std::string& payload)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SHarness& harness = SHarness::instance();
+    SDispatcherHarness& harness = SHarness::instance();
     CDeviceBase& device = *harness.dispatcher->getHelper()->getDeviceBase();
     size_t at = 0;
     while (at + 4 <= size) {

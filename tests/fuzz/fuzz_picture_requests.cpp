@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "AnswerCheck.h"
+#include "DispatcherHarness.h"
 #include "core/MD5.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"
@@ -25,28 +26,11 @@ namespace {
 constexpr size_t kStore = 8388608;
 
 struct SHarness {
-    SHarness()
+    static SDispatcherHarness& instance()
     {
-        char pattern[] = "/tmp/bexon-fuzz-picture-XXXXXX";
-        home = ::mkdtemp(pattern);
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("XDG_DOCUMENTS_DIR");
-        spdlog::set_level(spdlog::level::off);
-        dispatcher = CMiravoBase::getInstance();
-    }
-    ~SHarness()
-    {
-        CMiravoBase::releaseInstance();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-    static SHarness& instance()
-    {
-        static SHarness harness;
+        static SDispatcherHarness harness("/tmp/bexon-fuzz-picture-XXXXXX");
         return harness;
     }
-    std::string home;
-    CMiravoBase* dispatcher = nullptr;
 };
 
 // A picture request built around the fuzz bytes, by size class.
@@ -90,7 +74,7 @@ void checkPicture(CDeviceBase& device)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SHarness& harness = SHarness::instance();
+    SDispatcherHarness& harness = SHarness::instance();
     CDeviceBase& device = *harness.dispatcher->getHelper()->getDeviceBase();
     size_t at = 0;
     while (at + 5 <= size) {
