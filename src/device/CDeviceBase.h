@@ -31,6 +31,11 @@
 #include "device/ITestPattern.h"
 #include "device/IViewParam.h"
 
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}  // namespace tinyxml2
+
 class CPrcBasicData;
 class CPrcStatusData;
 class CRcvStatusData;
@@ -694,6 +699,46 @@ public:
     bool ReadCabinetLayout(std::string path, bool flag);
     bool WriteCabinetLayout(std::string path);
 
+    // ---- Functions member of a project (project storage) ----
+    // The document with its sixteen blocks, written into / read from path.
+    bool WriteFunctions(std::string path);
+    bool ReadFunctions(std::string path);
+    // One block each after InputSignal. A writer fills its block element (the
+    // frame creates all sixteen, empty, in order) and gives false when a value
+    // cannot be written; a reader gets the block element, null when the
+    // document lacks it, and sets the data objects through their setters.
+    bool WriteFunctionsOutputPort(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsOutputPort(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsColorReplace(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsColorReplace(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsColorMagic(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsColorMagic(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsColorCurves(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsColorCurves(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsD3DLUT(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsD3DLUT(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsScaler(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsScaler(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsTestPattern(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsTestPattern(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsBlackout(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsBlackout(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsGlobalColor(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsGlobalColor(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsNetwork(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsNetwork(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsFailover(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsFailover(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsDynaColorGamut(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsDynaColorGamut(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsViewParam(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsViewParam(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsPresetsParam(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsPresetsParam(const tinyxml2::XMLElement* block);
+    bool WriteFunctionsHealthSetting(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsHealthSetting(const tinyxml2::XMLElement* block);
+    // ---- end of Functions member ----
+
 protected:
     // Marks the project modified when changed; returns changed.
     bool MarkIfChanged(bool changed);
@@ -728,6 +773,9 @@ protected:
 
     // Held around the final copy of a saved project archive.
     std::mutex m_saveMutex;
+    // Serialises everything that uses a project work folder or the temporary
+    // archive: save, load, rename, re-stamp, project list rebuild, pack reads.
+    std::recursive_mutex m_storageMutex;
 
 private:
     // The resets shared by new project, factory reset and project defaults,
