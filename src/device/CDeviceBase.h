@@ -699,6 +699,27 @@ public:
     bool ReadCabinetLayout(std::string path, bool flag);
     bool WriteCabinetLayout(std::string path);
 
+    // ---- Archive members of a project (project storage) ----
+    // Each takes the member file's path (a folder for presets and cabinet
+    // files) inside the project's work folder.
+    bool WriteBasicInformation(const std::string& path, SUUID projectId);
+    bool ReadBasicInformation(const std::string& path, SNewProjectInfo& info);
+    bool WriteBackgroundFile(const std::string& path);
+    bool ReadBackgroundFile(const std::string& path);
+    bool Write3DLUTFile(const std::string& path);
+    bool Read3DLUTFile(const std::string& path);
+    bool WriteTestPatternPicture(const std::string& path);
+    bool ReadTestPatternPicture(const std::string& path);
+    bool WriteFramePicture(int index, const std::string& path);
+    bool ReadFramePicture(int index, const std::string& path);
+    bool WritePresetInfo(const std::string& folder);
+    bool ReadPresetInfo(const std::string& folder);
+    bool WriteCabinetParamFile(const std::string& folder, bool moveCabinetParams);
+    bool ReadCabinetParamFile(const std::string& folder);
+    // The receiving cards' gamut state against the loaded cabinet parameters.
+    void UpdateReceiverColorGamut();
+    // ---- end of archive members ----
+
     // ---- Functions member of a project (project storage) ----
     // The document with its sixteen blocks, written into / read from path.
     bool WriteFunctions(std::string path);
