@@ -808,7 +808,8 @@ private:
     void ResetProjectObjects(bool factory, bool dynaGamut, SUUID layerId, const std::string& layerName);
 
     // Receiver status: derived gamut state after a change of the cards.
-    enum class ECalibRule { AddList, SetPort, FromList };
+    // Keep: the global calibration mode is left as it is.
+    enum class ECalibRule { AddList, SetPort, FromList, Keep };
     void RecomputeReceiverGamuts(const std::vector<SReceiverStatus>& cards, ECalibRule rule, bool hadCardsBefore);
     // The project's receiving-card file of a cabinet type; empty when the
     // folder cannot be named.
