@@ -13,6 +13,7 @@
 #include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
+#include "miravo/RcvCardHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -114,12 +115,26 @@ const std::vector<SOperation> kMain5 = {
 };
 
 // Receiving-card general settings and on-screen display.
-const std::vector<SOperation> kMain6 = {};
+const std::vector<SOperation> kMain6 = {
+    {1, 1, EAnswer::Sync, rcvcard::SetBeaconEnable},     {1, 2, EAnswer::Sync, rcvcard::AbandonAllBeacon},
+    {1, 3, EAnswer::Sync, rcvcard::ResetCabinetRcv},     {1, 4, EAnswer::Sync, rcvcard::ReloadCabinet},
+    {1, 5, EAnswer::Sync, rcvcard::SetRcvTestPattern},   {1, 6, EAnswer::Sync, rcvcard::SetRcvCalibration},
+    {1, 7, EAnswer::Sync, rcvcard::SaveCabinetParam},
+    {2, 1, EAnswer::Sync, rcvcard::SetOSDEnable},        {2, 2, EAnswer::Sync, rcvcard::SetOSDShowType},
+    {2, 3, EAnswer::Sync, rcvcard::SetOSDBigFontEnable}, {2, 4, EAnswer::Sync, rcvcard::SetOSDShowFrontPage},
+    {2, 5, EAnswer::Sync, rcvcard::ClearCableError},
+};
 
-// Seam correction and colour calibration.
+// Seam correction and colour calibration: sub frames 1 to 3 echo any grand frame.
 const std::vector<SOperation> kMain7 = {
-    {4, 1, EAnswer::Data}, {4, 2, EAnswer::None}, {4, 3, EAnswer::None}, {4, 6, EAnswer::None},
-    {4, 7, EAnswer::None}, {4, 8, EAnswer::None}, {5, 1, EAnswer::None},
+    {1, kAny, EAnswer::Sync, oscm::SetOSCMStatus},
+    {2, kAny, EAnswer::Sync, oscm::SetGlobalCalibration},
+    {3, kAny, EAnswer::Sync, oscm::SetScreenShowInfo},
+    {4, 1, EAnswer::Data, oscm::SeamsReadbackTargetData}, {4, 2, EAnswer::None, oscm::SeamsSendTargetData},
+    {4, 3, EAnswer::None, oscm::SeamsCrosshair},          {4, 4, EAnswer::Sync, oscm::SetSeamsEnable},
+    {4, 5, EAnswer::Sync, oscm::ResetAllSeam},            {4, 6, EAnswer::None, oscm::SeamDeltaData},
+    {4, 7, EAnswer::None, oscm::MultiSeamDeltaData},      {4, 8, EAnswer::None, oscm::MultiSeamRealData},
+    {5, 1, EAnswer::None, oscm::ColorAdjustReadbackData}, {5, 2, EAnswer::Sync, oscm::ColorAdjustSetTargetData},
 };
 
 const std::vector<SOperation> kNone = {};

@@ -397,6 +397,45 @@ public:
     void SetProjectFiles(std::unique_ptr<CProjectFiles> files);
     // ---- end of projects and cabinet parameter packs ----
 
+    // ---- Receiving cards and on-screen display ----
+    // Cabinets are named by their id text; a cabinet's card is the one the
+    // device model finds for it.
+    bool SetBeaconEnable(const std::vector<std::string>& cabinetIds, bool on);
+    bool AbandonAllBeacon();
+    bool ResetCabinetRcv(const std::string& cabinetId);
+    // Simulated reload: the cards as they are, with progress, pushed.
+    bool ReloadCabinet(const std::vector<SPortRcvIndexs>& ports);
+    bool SetRcvTestPattern(const std::string& cabinetId, int pattern);
+    bool SetRcvCalibration(const std::string& cabinetId, int type);
+    // Simulated save: progress pushed, the ids not used.
+    bool SaveRcvParam(const std::vector<std::string>& cabinetIds);
+    bool SetOSDEnable(const std::string& cabinetId, bool on);
+    bool SetOSDShowType(const std::string& cabinetId, int type);
+    bool SetOSDBigFontEnable(const std::string& cabinetId, bool on);
+    bool SetOSDShowFrontPage(const std::string& cabinetId, int page);
+    bool ClearCableError(int portIndex);
+    // Most positions one reload may name (80 ports of 128 cards).
+    static constexpr size_t kMaxReloadCards = 10240;
+    // ---- end of receiving cards and on-screen display ----
+
+    // ---- Seam correction ----
+    bool SetOSCMStatus(bool enter, bool saveQuit);
+    bool SetGlobalCalibration(int type);
+    bool SetScreenShowInfo(int mode);
+    // Leaves data and length as they are: nothing is read back.
+    bool SeamsReadbackTargetData(int port, int card, int x, int y, int width, int height, char*& data, int& length);
+    bool SeamsSendTargetData(int port, int card, int x, int y, int width, int height, const char* data, int length);
+    bool SeamsSetCrosshair(bool rowValid, int rowPos, int rowStart, int rowEnd, bool colValid, int colPos,
+                           int colStart, int colEnd);
+    bool SetSeamEnable(bool on);
+    bool ResetAllSeam(int port, int card);
+    bool SeamsSendDeltaData(int port, int card, int moduleWidth, int moduleHeight, int x, int y, int width,
+                            int height, bool vertical, std::vector<SRKSeamPointData> points);
+    bool MultiSeamsSendDeltaData(SRKMultiSeamData seams);
+    bool MultiSeamsSendRealData(SRKMultiSeamRealData seams);
+    bool ColorAdjustSetTargetData();
+    // ---- end of seam correction ----
+
 private:
     // ---- Projects and cabinet parameter packs ----
     // Saves the current project at path; on success refreshes its list

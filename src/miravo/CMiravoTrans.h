@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CDeviceBase;
 class COutputGroup;
@@ -34,6 +37,18 @@ public:
     bool SetCustomColorGamut(const SDColorGamutInfo& gamut);
     bool SetDynaColorTempAdjust(bool enable);
     // ---- end of dynamic gamut
+
+    // ---- Receiving cards and seams. Each records its call and arguments with
+    // the other builders that do not reach the cards yet.
+    // At most kMaxBeaconIds ids: more give false and nothing is recorded.
+    bool SetBeaconEnable(const std::vector<std::string>& cabinetIds, bool on);
+    static constexpr size_t kMaxBeaconIds = 65535;
+    bool AbandonAllBeacon();
+    // Whether the cabinet's card is found.
+    bool SetRcvCalibration(const std::string& cabinetId, int type);
+    bool SeamsSetCrosshair(bool rowValid, int rowPos, int rowStart, int rowEnd, bool colValid, int colPos,
+                           int colStart, int colEnd);
+    // ---- end of receiving cards and seams
 
     // ---- cabinet parameter packs ----
     // Removes the run-data root's pack archives whose pack has left the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // One collected pack of a request: a new[] copy of the 16-byte pack header
 // and its slice of the serialized request, and the number of bytes.
@@ -31,3 +32,54 @@ struct SRkRecevierMail {
     std::string name;
     std::string address;
 };
+
+// ---- Receiving cards and seam correction ----
+// One output port of a reload request: its global index and card indexes.
+struct SPortRcvIndexs {
+    int32_t iPortIndex = 0;
+    std::vector<int32_t> vecRcvIndexs;
+};
+
+// One seam point: its type and delta.
+struct SRKSeamPointData {
+    int32_t iType = 0;
+    int32_t iDelta = 0;
+};
+
+// The seam deltas of one receiving card.
+struct SRKSeamData {
+    int32_t iRcvInPort = 0;
+    int32_t iRcvIndex = 0;
+    int32_t iModuleWidth = 0;
+    int32_t iModuleHeight = 0;
+    int32_t iAreaX = 0;
+    int32_t iAreaY = 0;
+    int32_t iAreaWidth = 0;
+    int32_t iAreaHeight = 0;
+    bool bVertical = false;
+    int32_t iDelayTime = 0;
+    std::vector<SRKSeamPointData> vecPoints;
+};
+
+struct SRKMultiSeamData {
+    int32_t iDelayTime = 0;
+    std::vector<SRKSeamData> vecSeams;
+};
+
+// The seam values of one receiving card, one byte per point.
+struct SRKSeamRealData {
+    int32_t iRcvInPort = 0;
+    int32_t iRcvIndex = 0;
+    int32_t iAreaX = 0;
+    int32_t iAreaY = 0;
+    int32_t iAreaWidth = 0;
+    int32_t iAreaHeight = 0;
+    int32_t iDelayTime = 0;
+    std::vector<char> vecValues;
+};
+
+struct SRKMultiSeamRealData {
+    int32_t iDelayTime = 0;
+    std::vector<SRKSeamRealData> vecSeams;
+};
+// ---- end of receiving cards and seam correction ----

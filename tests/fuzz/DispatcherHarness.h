@@ -2,8 +2,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include <spdlog/spdlog.h>
@@ -26,6 +29,17 @@ struct SDispatcherHarness {
         CMiravoBase::releaseInstance();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
+    }
+    // One pack with this payload through the dispatcher; its answers.
+    std::vector<FrameWrapperPtr> dispatchOnePack(uint8_t main, uint8_t sub, uint8_t grand, const std::string& payload)
+    {
+        std::vector<char> pack(16 + payload.size(), 0);
+        pack[0] = static_cast<char>(main);
+        pack[1] = static_cast<char>(sub);
+        pack[2] = static_cast<char>(grand);
+        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
+        SPackData record{pack.data(), static_cast<int>(pack.size())};
+        return dispatcher->bufferReceived({&record}, nullptr);
     }
     std::string home;
     CMiravoBase* dispatcher = nullptr;

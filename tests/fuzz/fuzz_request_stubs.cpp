@@ -59,6 +59,36 @@ bool CMiravoHelper::SetPrcBlackout(bool) { return true; }
 bool CMiravoHelper::SetPrcTimeInfo(int, int, int, int, int, int) { return true; }
 bool CMiravoHelper::SetPrcPushrule(bool, bool, bool, bool, bool, bool, bool) { return true; }
 bool CMiravoHelper::ResetTransceiverInfo(bool, const std::vector<SChipMask>&) { return true; }
+// Receiving cards and seam correction: accepted, as most of the helper's own
+// operations are.
+bool CMiravoHelper::SetBeaconEnable(const std::vector<std::string>&, bool) { return true; }
+bool CMiravoHelper::AbandonAllBeacon() { return true; }
+bool CMiravoHelper::ResetCabinetRcv(const std::string&) { return true; }
+bool CMiravoHelper::ReloadCabinet(const std::vector<SPortRcvIndexs>&) { return true; }
+bool CMiravoHelper::SetRcvTestPattern(const std::string&, int) { return true; }
+bool CMiravoHelper::SetRcvCalibration(const std::string&, int) { return true; }
+bool CMiravoHelper::SaveRcvParam(const std::vector<std::string>&) { return true; }
+bool CMiravoHelper::SetOSDEnable(const std::string&, bool) { return true; }
+bool CMiravoHelper::SetOSDShowType(const std::string&, int) { return true; }
+bool CMiravoHelper::SetOSDBigFontEnable(const std::string&, bool) { return true; }
+bool CMiravoHelper::SetOSDShowFrontPage(const std::string&, int) { return true; }
+bool CMiravoHelper::ClearCableError(int) { return true; }
+bool CMiravoHelper::SetOSCMStatus(bool, bool) { return true; }
+bool CMiravoHelper::SetGlobalCalibration(int) { return true; }
+bool CMiravoHelper::SetScreenShowInfo(int) { return true; }
+bool CMiravoHelper::SeamsReadbackTargetData(int, int, int, int, int, int, char*&, int&) { return true; }
+bool CMiravoHelper::SeamsSendTargetData(int, int, int, int, int, int, const char*, int) { return true; }
+bool CMiravoHelper::SeamsSetCrosshair(bool, int, int, int, bool, int, int, int) { return true; }
+bool CMiravoHelper::SetSeamEnable(bool) { return true; }
+bool CMiravoHelper::ResetAllSeam(int, int) { return true; }
+bool CMiravoHelper::SeamsSendDeltaData(int, int, int, int, int, int, int, int, bool, std::vector<SRKSeamPointData>)
+{
+    return true;
+}
+bool CMiravoHelper::MultiSeamsSendDeltaData(SRKMultiSeamData) { return true; }
+bool CMiravoHelper::MultiSeamsSendRealData(SRKMultiSeamRealData) { return true; }
+bool CMiravoHelper::ColorAdjustSetTargetData() { return true; }
+
 // Health alerts and dynamic gamut: accepted, as the helper's own operations are.
 bool CMiravoHelper::SetBInputAlert(bool) { return true; }
 bool CMiravoHelper::SetInputSignalInfo(int, int, int, int, int, bool, bool, int, int, int) { return true; }
