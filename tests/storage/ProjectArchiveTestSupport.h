@@ -53,6 +53,15 @@ inline std::string archiveMember(const fs::path& archive, const std::string& mem
     return out;
 }
 
+// Puts the project into the device's project list under the name.
+inline void listProject(CDeviceBase& device, const SUUID& id, const std::string& name)
+{
+    SProjectBasicInfo entry;
+    entry.project_id = id;
+    entry.project_name = name;
+    device.SetProjectBasicInfo(id, entry);
+}
+
 // The always-written members that this build cannot write yet; empty when
 // the device writes them all.
 inline std::string missingMembers(CDeviceBase& device, bool withFunctions)

@@ -33,14 +33,6 @@ SFirmwareInfo firmware(int chip, int main, int sub)
     return info;
 }
 
-void listProject(CDeviceBase& d, const SUUID& id, const std::string& name)
-{
-    SProjectBasicInfo entry;
-    entry.project_id = id;
-    entry.project_name = name;
-    ASSERT_TRUE(d.SetProjectBasicInfo(id, entry));
-}
-
 // The document of a member with the given top-level elements.
 std::string document(const std::string& body, bool bom = false)
 {
