@@ -171,6 +171,40 @@ TEST_F(ProjectArchive, LoadAcceptsOnlyAnArchiveOfThisProcessor)
     EXPECT_EQ(leftovers(folder, "p.prjz"), std::vector<std::string>{});
 }
 
+TEST_F(ProjectArchive, SideMembersOnlyWhenSelectedAndHoldingData)
+{
+    SKIP_WITHOUT_MEMBERS(d, false);
+    ASSERT_TRUE(d.SetFrameMultiplexingImage(0, "img0", 4));
+    {
+        CScratch probe;
+        d.WriteFramePicture(0, probe.str("FramePicture0"));
+        if (!fs::exists(probe.path() / "FramePicture0"))
+            GTEST_SKIP() << "side members not built yet: FramePicture";
+    }
+    d.SetFrameMultiplexingImage(3, "img3", 4);
+    d.SetFrameMultiplexingImage(5, "img5", 4);
+    SProjectContainInfo contain = nothingSelected();
+    contain.contains_bk_image = true;  // no background is set
+    contain.contains_frame_image = {true, false, false, true};
+    const fs::path archive = scratch.path() / "p.prjz";
+    ASSERT_TRUE(d.SaveProjectToFile(archive.string(), false, false, contain));
+    std::vector<std::string> side;
+    for (const std::string& name : archiveEntries(archive)) {
+        if (name != "BasicInformation" && name != "Functions" && name != "CabinetLayout")
+            side.push_back(name);
+    }
+    EXPECT_EQ(side, (std::vector<std::string>{"FramePicture0", "FramePicture3"}));
+
+    CProcessorKestin reader(kProcessor, true);
+    ASSERT_TRUE(reader.SetBackgroundPicInfo("old background", 14));
+    reader.SetFrameMultiplexingImage(5, "old5", 4);
+    ASSERT_TRUE(reader.LoadProjectFromFile(archive.string(), contain, false));
+    EXPECT_EQ(reader.GetBackgroundPicLength(), 0u) << "the selected background is cleared";
+    EXPECT_EQ(reader.GetFrameImageBuff(0), "img0");
+    EXPECT_EQ(reader.GetFrameImageBuff(3), "img3");
+    EXPECT_EQ(reader.GetFrameImageBuff(5), "old5") << "an image past the selection is not read";
+}
+
 // The saving process of the kill test: saves A and B in turn to one path
 // until it is killed (or a minute has passed).
 TEST(ProjectArchiveKillChild, SavesInTurn)
