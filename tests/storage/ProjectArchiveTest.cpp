@@ -205,6 +205,49 @@ TEST_F(ProjectArchive, SideMembersOnlyWhenSelectedAndHoldingData)
     EXPECT_EQ(reader.GetFrameImageBuff(5), "old5") << "an image past the selection is not read";
 }
 
+TEST_F(ProjectArchive, SavedOpenedAndSavedAgainGivesTheSameMembers)
+{
+    SKIP_WITHOUT_MEMBERS(d, true);
+    // Values in their read-back form: whole gains, texts and ids.
+    SCanvasLayerInfo layer;
+    layer.id = SUUID("10000000-0000-0000-0000000000000001");
+    layer.name = "front";
+    layer.iZOrder = 2;
+    d.AddNewLayer(layer);
+    SGroupInfo group;
+    group.id = SUUID("20000000-0000-0000-0000000000000001");
+    group.name = "left";
+    group.color = SColor{10, 20, 30, 255};
+    group.position = SPoint{64, 128};
+    group.overrideGain = SOverrideGain{true, 90.0, 80.0, 70.0, 60.0};
+    d.AddNewGroup(group);
+    for (int n = 0; n < 3; ++n) {
+        SCabinetInfo cabinet;
+        cabinet.id = SUUID("30000000-0000-0000-000000000000000" + std::to_string(n + 1));
+        cabinet.iPortIndex = n;
+        cabinet.layerId = layer.id;
+        cabinet.groupId = group.id;
+        cabinet.uParamType = 0x6BED0101;
+        cabinet.position = SPoint{n * 128, 0};
+        cabinet.iStringIndex = n;
+        cabinet.overrideGain = SOverrideGain{n == 1, 100.0, 99.0, 98.0, 97.0};
+        d.AddNewCabinet(cabinet);
+    }
+    d.SetCanvasSize(SSize{3840, 2160});
+    const fs::path first = scratch.path() / "first.prjz";
+    const fs::path second = scratch.path() / "second.prjz";
+    ASSERT_TRUE(d.SaveProjectToFile(first.string(), true, false, SProjectContainInfo()));
+    CProcessorKestin reader(kProcessor, true);
+    makeCurrent(reader, kA, "A");
+    ASSERT_TRUE(reader.LoadProjectFromFile(first.string(), SProjectContainInfo(), true));
+    ASSERT_TRUE(reader.SaveProjectToFile(second.string(), true, false, SProjectContainInfo()));
+    for (const char* member : {"BasicInformation", "Functions", "CabinetLayout"}) {
+        SCOPED_TRACE(member);
+        EXPECT_EQ(archiveMember(second, member), archiveMember(first, member));
+    }
+    EXPECT_EQ(archiveEntries(second), archiveEntries(first));
+}
+
 // The saving process of the kill test: saves A and B in turn to one path
 // until it is killed (or a minute has passed).
 TEST(ProjectArchiveKillChild, SavesInTurn)
