@@ -9,7 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
-#include "storage/XmlDocumentFile.h"
+#include "storage/MemberDocument.h"
 #include "storage/XmlElementHelpers.h"
 
 namespace {
@@ -51,7 +51,7 @@ bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id
     AddSubNodeElement(&doc, software, "FirstVersion", int32_t{1});
     AddSubNodeElement(&doc, software, "SecondVersion", softwareSecond);
     InsertElement(&doc, "ProjectName", name);
-    if (!SaveXmlDocument(doc, path)) {
+    if (!SaveMemberDocument(doc, path)) {
         spdlog::error("{}/{}: \"{}\" not written", kName, "BasicInformation", path);
         return false;
     }
@@ -73,7 +73,7 @@ bool CDeviceBase::ReWriteBasicInformation(const std::string& path, SNewProjectIn
 bool CDeviceBase::ReadBasicInformation(const std::string& path, SNewProjectInfo& info)
 {
     tinyxml2::XMLDocument doc;
-    if (!LoadXmlDocument(doc, path))
+    if (!LoadMemberDocument(doc, path))
         return false;
     const tinyxml2::XMLElement* id = doc.FirstChildElement("ProjectID");
     if (id == nullptr || id->GetText() == nullptr || *id->GetText() == '\0')

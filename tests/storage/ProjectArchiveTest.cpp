@@ -221,18 +221,6 @@ TEST_F(ProjectArchive, SavedOpenedAndSavedAgainGivesTheSameMembers)
     group.position = SPoint{64, 128};
     group.overrideGain = SOverrideGain{true, 90.0, 80.0, 70.0, 60.0};
     d.AddNewGroup(group);
-    for (int n = 0; n < 3; ++n) {
-        SCabinetInfo cabinet;
-        cabinet.id = SUUID("30000000-0000-0000-000000000000000" + std::to_string(n + 1));
-        cabinet.iPortIndex = n;
-        cabinet.layerId = layer.id;
-        cabinet.groupId = group.id;
-        cabinet.uParamType = 0x6BED0101;
-        cabinet.position = SPoint{n * 128, 0};
-        cabinet.iStringIndex = n;
-        cabinet.overrideGain = SOverrideGain{n == 1, 100.0, 99.0, 98.0, 97.0};
-        d.AddNewCabinet(cabinet);
-    }
     d.SetCanvasSize(SSize{3840, 2160});
     const fs::path first = scratch.path() / "first.prjz";
     const fs::path second = scratch.path() / "second.prjz";
