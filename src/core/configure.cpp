@@ -105,7 +105,7 @@ std::string CConfigure::getProjectParamDirPath() { return dataFolder("/Projects"
 
 std::string CConfigure::getProjectParamPath(const std::string& name, bool temp)
 {
-    return dataFolder("/Projects") + "/" + name + (temp ? "_temp.dodo" : ".dodo");
+    return dataFolder("/Projects") + "/" + name + (temp ? "_temp.prjz" : ".prjz");
 }
 
 std::vector<std::string> CConfigure::getBakProjectParamPath(const std::string& name)

@@ -720,6 +720,16 @@ public:
     void UpdateReceiverColorGamut();
     // ---- end of archive members ----
 
+    // ---- Project basic information (project storage) ----
+    // Rewrites the BasicInformation member with the record's id and name.
+    bool ReWriteBasicInformation(const std::string& path, SNewProjectInfo& info);
+    // Unpacks the archive and reads its BasicInformation into info; with a
+    // name or an id text, rewrites the member with them and repacks the
+    // archive in place. False, the archive kept, when any step fails.
+    bool RestampProjectArchive(const char* method, const std::string& path, const std::string* name,
+                               const std::string* idText, SNewProjectInfo& info);
+    // ---- end of project basic information ----
+
     // ---- Functions member of a project (project storage) ----
     // The document with its sixteen blocks, written into / read from path.
     bool WriteFunctions(std::string path);

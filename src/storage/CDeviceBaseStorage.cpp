@@ -1,34 +1,239 @@
-// Project storage operations of the device object.
+// Project archives of the device object: save, load, rename inside the
+// archive, re-stamp of its id and the project list built from a folder.
+// Each works through a work folder beside the archive, under the storage
+// lock; archives are replaced whole under the device mutex.
+
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "core/PublicFunction.h"
 #include "device/CDeviceBase.h"
-#include "storage/ArchiveUnavailable.h"
-#include "device/CPresetsParam.h"
+#include "device/CPrcStatusData.h"
+#include "storage/CMiravoAuxiliary.h"
+#include "storage/CZipImplement.h"
+#include "storage/ProjectArchivePaths.h"
 
+namespace {
 
-bool CDeviceBase::SaveProjectToFile(std::string path, bool, bool, SProjectContainInfo)
+const char* const kName = "CDeviceBase";
+const char* const kBasicInformation = "BasicInformation";
+
+// The work folder of the archive, or a logged refusal.
+bool workFolderOf(const char* method, const std::string& archive, std::string& folder)
 {
-    return ArchiveOperationUnavailable("SaveProjectToFile", path);
+    if (ProjectWorkFolder(archive, folder))
+        return true;
+    spdlog::error("{}/{}: refused \"{}\": the file name needs a name and an extension", kName, method, archive);
+    return false;
 }
 
-bool CDeviceBase::LoadProjectFromFile(std::string path, SProjectContainInfo, bool)
+// A regular file, a link or nothing: never a folder someone put there.
+void removeFile(const std::string& path)
 {
-    return ArchiveOperationUnavailable("LoadProjectFromFile", path);
+    ::unlink(path.c_str());
 }
 
-bool CDeviceBase::RenameProjectToFile(std::string path, std::string)
+// Removes the work folder when it goes out of scope.
+class CWorkFolderCleanup {
+public:
+    explicit CWorkFolderCleanup(const std::string& folder) : m_folder(folder) {}
+    ~CWorkFolderCleanup() { CZipImplement::RemoveFolder(m_folder); }
+    CWorkFolderCleanup(const CWorkFolderCleanup&) = delete;
+    CWorkFolderCleanup& operator=(const CWorkFolderCleanup&) = delete;
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace
+
+bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                                    SProjectContainInfo contain)
 {
-    return ArchiveOperationUnavailable("RenameProjectToFile", path);
+    std::string work;
+    if (!workFolderOf("SaveProjectToFile", path, work))
+        return false;
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    const std::string temp = ProjectTempArchive(path);
+    bool saved = false;
+    {
+        CWorkFolderCleanup cleanup(work);
+        if (!PrepareProjectWorkFolder(work)) {
+            spdlog::error("{}/{}: work folder \"{}\" cannot be made", kName, "SaveProjectToFile", work);
+            return false;
+        }
+        // Every member that holds data must be written, or the save fails
+        // and the destination stays as it was.
+        bool written = WriteBasicInformation(work + kBasicInformation, GetCurrentProjectID()) &&
+                       WriteFunctions(work + "Functions") && WriteCabinetLayout(work + "CabinetLayout");
+        if (written && contain.contains_bk_image)
+            written = WriteBackgroundFile(work + "BackgroundPic");
+        if (written && contain.contains_3dlut_file)
+            written = Write3DLUTFile(work + "3DLUT");
+        if (written && contain.contains_test_image)
+            written = WriteTestPatternPicture(work + "TestPatternPicture");
+        for (size_t n = 0; written && n < contain.contains_frame_image.size(); ++n) {
+            if (contain.contains_frame_image[n])
+                written = WriteFramePicture(static_cast<int>(n), work + "FramePicture" + std::to_string(n));
+        }
+        // The running cabinet parameter folder goes only once the archive
+        // holding its files is in place.
+        if (written && withPresetsAndCabinets)
+            written = WritePresetInfo(work + "Preset/") && WriteCabinetParamFile(work + "CabinetFiles/", false);
+        if (!written) {
+            spdlog::error("{}/{}: a member of \"{}\" could not be written; the archive is kept as it was", kName,
+                          "SaveProjectToFile", path);
+        } else {
+            CZipImplement zip;
+            if (zip.Zip_PackFiles(work, temp)) {
+                std::lock_guard<std::mutex> lock(m_saveMutex);
+                saved = CZipImplement::DCopyFile(temp, path);
+            }
+        }
+    }
+    removeFile(temp);
+    if (!saved) {
+        spdlog::error("{}/{}: \"{}\" not saved", kName, "SaveProjectToFile", path);
+        return false;
+    }
+    if (withPresetsAndCabinets && removeCabinetFolder) {
+        CMiravoAuxiliary auxiliary;
+        const std::string running = auxiliary.GetRunParamTempPath(GetProcessorID().ToString());
+        if (!running.empty())
+            CZipImplement::RemoveFolder(running);
+    }
+    spdlog::debug("{}/{}: \"{}\" saved", kName, "SaveProjectToFile", path);
+    return true;
+}
+
+bool CDeviceBase::LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag)
+{
+    std::string work;
+    if (!workFolderOf("LoadProjectFromFile", path, work))
+        return false;
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    {
+        CWorkFolderCleanup cleanup(work);
+        CZipImplement zip;
+        if (!PrepareProjectWorkFolder(work) || !zip.Zip_UnPackFiles(path, work)) {
+            spdlog::error("{}/{}: \"{}\" cannot be unpacked", kName, "LoadProjectFromFile", path);
+            return false;
+        }
+        SNewProjectInfo info;
+        if (!ReadBasicInformation(work + kBasicInformation, info)) {
+            spdlog::error("{}/{}: \"{}\" is no project of this processor", kName, "LoadProjectFromFile", path);
+            return false;
+        }
+        ReadFunctions(work + "Functions");
+        ReadCabinetLayout(work + "CabinetLayout", true);
+        if (contain.contains_bk_image)
+            ReadBackgroundFile(work + "BackgroundPic");
+        if (contain.contains_3dlut_file)
+            Read3DLUTFile(work + "3DLUT");
+        if (contain.contains_test_image)
+            ReadTestPatternPicture(work + "TestPatternPicture");
+        for (size_t n = 0; n < contain.contains_frame_image.size(); ++n) {
+            if (contain.contains_frame_image[n])
+                ReadFramePicture(static_cast<int>(n), work + "FramePicture" + std::to_string(n));
+        }
+        if (flag) {
+            ReadPresetInfo(work + "Preset/");
+            ReadCabinetParamFile(work + "CabinetFiles/");
+        }
+    }
+    UpdateReceiverColorGamut();
+    spdlog::debug("{}/{}: \"{}\" loaded", kName, "LoadProjectFromFile", path);
+    return true;
+}
+
+bool CDeviceBase::RestampProjectArchive(const char* method, const std::string& path, const std::string* name,
+                                        const std::string* idText, SNewProjectInfo& info)
+{
+    std::string work;
+    if (!workFolderOf(method, path, work))
+        return false;
+    if (!CZipImplement::FileExist(path) || CZipImplement::FolderExist(path)) {
+        spdlog::error("{}/{}: no archive at \"{}\"", kName, method, path);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    CWorkFolderCleanup cleanup(work);
+    CZipImplement unpack;
+    if (!PrepareProjectWorkFolder(work) || !unpack.Zip_UnPackFiles(path, work)) {
+        spdlog::error("{}/{}: \"{}\" cannot be unpacked", kName, method, path);
+        return false;
+    }
+    if (!ReadBasicInformation(work + kBasicInformation, info)) {
+        spdlog::error("{}/{}: \"{}\" is no project of this processor", kName, method, path);
+        return false;
+    }
+    if (name == nullptr && idText == nullptr)
+        return true;
+    if (name != nullptr)
+        info.project_name = *name;
+    if (idText != nullptr)
+        info.project_id = SUUID(*idText);
+    if (!ReWriteBasicInformation(work + kBasicInformation, info))
+        return false;
+    // The packed archive replaces the old one only once it is complete.
+    CZipImplement pack;
+    std::lock_guard<std::mutex> lock(m_saveMutex);
+    if (!pack.Zip_PackFiles(work, path)) {
+        spdlog::error("{}/{}: \"{}\" not repacked; the archive is kept as it was", kName, method, path);
+        return false;
+    }
+    return true;
+}
+
+bool CDeviceBase::RenameProjectToFile(std::string path, std::string name)
+{
+    SNewProjectInfo info;
+    return RestampProjectArchive("RenameProjectToFile", path, &name, nullptr, info);
+}
+
+bool CDeviceBase::LoadProjectBasicInfo(const std::string& path, std::string projectId)
+{
+    if (!projectId.empty() && !CMiravoAuxiliary::IsIdText(projectId)) {
+        spdlog::error("{}/{}: refused id for \"{}\"", kName, "LoadProjectBasicInfo", path);
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    SNewProjectInfo info;
+    if (!RestampProjectArchive("LoadProjectBasicInfo", path, nullptr, projectId.empty() ? nullptr : &projectId,
+                               info))
+        return false;
+    SProjectBasicInfo entry;
+    entry.project_id = info.project_id;
+    entry.project_name = info.project_name;
+    entry.first_version = info.first_version;
+    entry.second_version = info.second_version;
+    entry.modify_time = CZipImplement::GetFileModifyLasttime(path);
+    entry.file_size = CZipImplement::GetFileSize(path);
+    m_pPrcStatusData->SetProjectBasicInfo(entry.project_id, entry);
+    return true;
 }
 
 bool CDeviceBase::LoadProjectBasicInfos(std::string folder)
 {
-    return ArchiveOperationUnavailable("LoadProjectBasicInfos", folder);
+    if (folder.empty())
+        return false;
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    m_pPrcStatusData->SetProjectBasicInfos(std::map<SUUID, SProjectBasicInfo>());
+    bool any = false;
+    for (const std::string& file : CPublicFunction::FindFilesInDir(folder, {".prjz"})) {
+        const std::vector<std::string> parts = CPublicFunction::GetFileNameByPath(file);
+        if (parts.size() != 2 || parts[1] != ".prjz")
+            continue;
+        any = true;
+        // Only archives named by a project id; the entry takes the id inside.
+        if (parts[0].size() == 35)
+            LoadProjectBasicInfo(file, std::string());
+    }
+    return any;
 }
-
-bool CDeviceBase::LoadProjectBasicInfo(const std::string& path, std::string)
-{
-    return ArchiveOperationUnavailable("LoadProjectBasicInfo", path);
-}
-

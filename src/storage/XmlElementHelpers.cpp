@@ -8,6 +8,7 @@
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
+using tinyxml2::XMLNode;
 
 std::string XmlValueText(int32_t value)
 {
@@ -74,7 +75,7 @@ XMLElement* addChild(XMLDocument* doc, XMLElement* parent, const char* name, con
 }
 
 // The text of the first child of that name; false when there is none.
-bool childText(const XMLElement* parent, const char* name, const char*& text)
+bool childText(const XMLNode* parent, const char* name, const char*& text)
 {
     if (parent == nullptr || name == nullptr)
         return false;
@@ -130,7 +131,7 @@ double readDouble(const char* text)
 }
 
 template <typename T>
-T readValue(const XMLElement* parent, const char* name, T def)
+T readValue(const XMLNode* parent, const char* name, T def)
 {
     const char* text = nullptr;
     if (!childText(parent, name, text))
@@ -235,3 +236,18 @@ float GetElementNodeDataFloat(const XMLElement* parent, const char* name, float 
 {
     return readValue<float>(parent, name, def);
 }
+
+// ---- top-level values of a document ----
+
+std::string GetDocumentNodeDataString(const XMLDocument* doc, const char* name, const std::string& def)
+{
+    const char* text = nullptr;
+    return childText(doc, name, text) ? std::string(text) : def;
+}
+
+int32_t GetDocumentNodeDataInt(const XMLDocument* doc, const char* name, int32_t def)
+{
+    return readValue<int32_t>(doc, name, def);
+}
+
+// ---- end of top-level values of a document ----

@@ -58,6 +58,12 @@ bool GetElementNodeDataBool(const tinyxml2::XMLElement* parent, const char* name
 double GetElementNodeDataDouble(const tinyxml2::XMLElement* parent, const char* name, double def);
 float GetElementNodeDataFloat(const tinyxml2::XMLElement* parent, const char* name, float def);
 
+// ---- top-level values of a document ----
+// As the element readers above, for a top-level element of the document.
+std::string GetDocumentNodeDataString(const tinyxml2::XMLDocument* doc, const char* name, const std::string& def);
+int32_t GetDocumentNodeDataInt(const tinyxml2::XMLDocument* doc, const char* name, int32_t def);
+// ---- end of top-level values of a document ----
+
 // The text forms written.
 std::string XmlValueText(int32_t value);
 std::string XmlValueText(uint32_t value);

@@ -45,8 +45,8 @@ TEST(Configure, PathsBelowTheDataRoot)
     const Case cases[] = {
         {conf.getLogDir(), "/logs"},
         {conf.getProjectParamDirPath(), "/Projects"},
-        {conf.getProjectParamPath("ABC", true), "/Projects/ABC_temp.dodo"},
-        {conf.getProjectParamPath("ABC", false), "/Projects/ABC.dodo"},
+        {conf.getProjectParamPath("ABC", true), "/Projects/ABC_temp.prjz"},
+        {conf.getProjectParamPath("ABC", false), "/Projects/ABC.prjz"},
         {conf.GetAllBakProjectDirPath(), "/Projects/"},
         {conf.getBakProjectParamPath("P")[0], "/Projects/P.prjBak1_"},
         {conf.getBakProjectParamPath("P")[1], "/Projects/P.prjBak2_"},

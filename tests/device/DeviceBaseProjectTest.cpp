@@ -16,6 +16,7 @@
 #include "device/CProcessorNorvel.h"
 #include "device/CProjectBakOptMethod1.h"
 #include "device/CViewParam.h"
+#include "storage/CZipImplement.h"
 
 namespace {
 
@@ -272,20 +273,32 @@ TEST(DeviceStorage, RenameProjectArchive)
     const std::string archive = (dir / "a.prjz").string();
     std::ofstream(archive) << "x";
     CProcessorKestin d(kProcessor, true);
-    // The second argument is the project's new name, not a file: the archive
-    // members cannot be rewritten yet, so the call fails and touches nothing.
+    // Not an archive: nothing is rewritten, no file is made or renamed.
     EXPECT_FALSE(d.RenameProjectToFile(archive, "b.prjz"));
-    EXPECT_FALSE(d.RenameProjectToFile(archive, (dir / "b.prjz").string()));
+    EXPECT_FALSE(d.RenameProjectToFile((dir / "missing.prjz").string(), "name"));
+    EXPECT_FALSE(d.LoadProjectBasicInfo(archive, "E4F8FE5F-5188-4933-B6450699940B9F58"));
+    EXPECT_FALSE(d.LoadCabinetPackBasicInfo(archive));
+    std::ifstream in(archive);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+    in.close();
+
+    // The second argument is the project's new name inside the archive, not
+    // a file: the archive keeps its path.
+    const std::filesystem::path members = dir / "members";
+    std::filesystem::create_directories(members);
+    ASSERT_TRUE(d.SetProjectBasicInfo(kProject, SProjectBasicInfo{kProject, "old"}));
+    ASSERT_TRUE(d.SetCurrentProjectID(kProject));
+    ASSERT_TRUE(d.WriteBasicInformation((members / "BasicInformation").string(), kProject));
+    CZipImplement zip;
+    ASSERT_TRUE(zip.Zip_PackFiles(members.string(), archive));
+    std::filesystem::remove_all(members);
+    EXPECT_TRUE(d.RenameProjectToFile(archive, "b.prjz"));
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"a.prjz"});
-    std::ifstream in(archive);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
-    EXPECT_FALSE(d.RenameProjectToFile((dir / "missing.prjz").string(), "name"));
-    EXPECT_FALSE(d.LoadProjectBasicInfo(archive, "E4F8FE5F-5188-4933-B6450699940B9F58"));
-    EXPECT_FALSE(d.LoadCabinetPackBasicInfo(archive));
-    EXPECT_TRUE(std::filesystem::exists(archive));
+    EXPECT_TRUE(d.LoadProjectBasicInfo(archive, ""));
+    EXPECT_EQ(d.GetProjectBasicInfo(kProject).project_name, "b.prjz");
     EXPECT_TRUE(d.IsProjectValid("anything"));
     std::filesystem::remove_all(dir);
 }

@@ -1,7 +1,8 @@
 // Fuzz target: random documents through the readers of a project archive's
-// members (CabinetLayout, Functions, 3DLUT, a preset snapshot, a picture)
-// onto one device object that keeps its state from input to input. Input:
-// a selector byte, then the member file's bytes. After a successful read the
+// members (CabinetLayout, Functions, 3DLUT, a preset snapshot, a picture,
+// BasicInformation) onto one device object that keeps its state from input
+// to input. Input: a selector byte (0xFF for BasicInformation, else taken
+// modulo 5), then the member file's bytes. After a successful read the
 // member file must be gone, nothing else may appear in the work folder, and
 // what the device then writes must read back.
 #include <stdlib.h>
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work);
-    const uint8_t selector = data[0] % 5;
+    const uint8_t selector = data[0] == 0xFF ? 5 : data[0] % 5;
     ++data;
     --size;
 
@@ -144,6 +145,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expect(d.WritePresetInfo(folder.string() + "/"), "presets not written");
         d.ReadPresetInfo(folder.string() + "/");
         expectOnly(work, {});
+        break;
+    }
+    case 5: {
+        const fs::path member = work / "BasicInformation";
+        writeBytes(member, data, size);
+        SNewProjectInfo info;
+        const bool accepted = d.ReadBasicInformation(member.string(), info);
+        expect(fs::exists(member) != accepted, "BasicInformation kept after accepting or gone after refusing");
+        if (accepted) {
+            expect(d.ReWriteBasicInformation(member.string(), info), "BasicInformation not written");
+            SNewProjectInfo again;
+            expect(d.ReadBasicInformation(member.string(), again), "own BasicInformation refused");
+            expect(again.project_id == info.project_id && again.project_name == info.project_name,
+                   "BasicInformation does not read back");
+        }
+        expectOnly(work, {"BasicInformation"});
         break;
     }
     default: {
