@@ -84,6 +84,17 @@ std::vector<SCabinetParam> allParams(CDeviceBase& d)
     return out;
 }
 
+// An XPath value of the file, without the line end xmllint adds.
+std::string xpath(const std::string& expression, const std::string& path)
+{
+    std::string out;
+    if (runCommand("xmllint --xpath " + quoted(expression) + " " + quoted(path), &out) != 0)
+        return "xmllint failed: " + out;
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
 }  // namespace
 
 TEST(CabinetPack, UploadedPackLoadsWithItsSubPack)
@@ -361,9 +372,7 @@ TEST(CustomGamutFile, WrittenWithMarkAndReadBack)
     ASSERT_TRUE(d.SaveCustomColorGamutXml(path));
     EXPECT_EQ(readAll(path).substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(runCommand("xmllint --noout " + quoted(path)), 0);
-    std::string rx;
-    ASSERT_EQ(runCommand("xmllint --xpath 'string(/ColorGamut/rx)' " + quoted(path), &rx), 0);
-    EXPECT_EQ(rx, "0.63999999");
+    EXPECT_EQ(xpath("string(/ColorGamut/rx)", path), "0.63999999");
 
     CProcessorKestin other(kProcessor, true);
     ASSERT_TRUE(other.ReadCustomColorGamutXml(path));
@@ -391,9 +400,8 @@ TEST(FirstUsePackFile, WrittenAndApplied)
     const std::string path = dir.str("CabinetParamFirstPack.xml");
     CProcessorKestin d(kProcessor, true);
     ASSERT_TRUE(d.SaveCabinetParamFirstPackXml(path));
-    std::string count;
-    ASSERT_EQ(runCommand("xmllint --xpath 'count(/ParamList/Param)' " + quoted(path), &count), 0);
-    EXPECT_EQ(count, "0");
+    EXPECT_EQ(runCommand("xmllint --noout " + quoted(path)), 0);
+    EXPECT_EQ(xpath("count(/ParamList/Param)", path), "0");
 
     for (const std::string& pack : {kPackId, kOtherPackId}) {
         SCabinetLibPackInfo info;
@@ -413,11 +421,9 @@ TEST(FirstUsePackFile, WrittenAndApplied)
     d.AddCabinetParam(only);
     ASSERT_TRUE(d.SaveCabinetParamFirstPackXml(path));
     EXPECT_EQ(readAll(path).substr(0, 3), "\xEF\xBB\xBF");
-    ASSERT_EQ(runCommand("xmllint --xpath 'count(/ParamList/Param)' " + quoted(path), &count), 0);
-    EXPECT_EQ(count, "3");
-    std::string first;
-    ASSERT_EQ(runCommand("xmllint --xpath 'string(/ParamList/Param[@id=\"5\"]/Pack)' " + quoted(path), &first), 0);
-    EXPECT_EQ(first, kPackId);
+    EXPECT_EQ(xpath("count(/ParamList/Param)", path), "3");
+    EXPECT_EQ(xpath("string(/ParamList/Param[@id=\"5\"]/Pack)", path), kPackId);
+    EXPECT_EQ(xpath("string(/ParamList/Param[2]/@id)", path), "7");
 
     // Two entries for one id: the second wins; a pack without the id clears
     // every flag of that id.
@@ -446,12 +452,7 @@ TEST(TemperatureDriftFile, ExportAndLoad)
     ASSERT_TRUE(manager.ExportDataToFile(path, list));
     EXPECT_EQ(readAll(path).substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(runCommand("xmllint --noout " + quoted(path)), 0);
-    std::string count;
-    ASSERT_EQ(runCommand("xmllint --xpath 'string(/TemperatureDriftDataConfig/TemperatureDriftDataCount)' " +
-                             quoted(path),
-                         &count),
-              0);
-    EXPECT_EQ(count, "2");
+    EXPECT_EQ(xpath("string(/TemperatureDriftDataConfig/TemperatureDriftDataCount)", path), "2");
 
     std::vector<STemperatureDriftData> loaded(2);
     ASSERT_TRUE(manager.LoadDataFromFile(path, loaded));
@@ -465,9 +466,7 @@ TEST(TemperatureDriftFile, ExportAndLoad)
     // An empty list exports only the count; a missing value reads 0; another
     // root loads nothing.
     ASSERT_TRUE(manager.ExportDataToFile(path, {}));
-    std::string empty;
-    ASSERT_EQ(runCommand("xmllint --xpath 'count(/TemperatureDriftDataConfig/*)' " + quoted(path), &empty), 0);
-    EXPECT_EQ(empty, "1");
+    EXPECT_EQ(xpath("count(/TemperatureDriftDataConfig/*)", path), "1");
     writeFile(path, kDecl + "<TemperatureDriftDataConfig><TemperatureDriftData><RL>3</RL></TemperatureDriftData>"
                             "</TemperatureDriftDataConfig>");
     std::vector<STemperatureDriftData> one;
