@@ -311,10 +311,14 @@ bool CDeviceBase::LoadCabinetPackBasicInfo(std::string path)
     if (!regularFiles(base + "/" + kPackFolder, files, anyEntry) || !anyEntry) {
         return false;
     }
+    // The sub folder is scratch: its copies need not reach the disk, the
+    // sub-pack written from it does.
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
-        if (goesToSubPack(name)) {
-            CZipImplement::DCopyFile(file.string(), subFolder + name);
+        std::error_code ec;
+        if (goesToSubPack(name) && !fs::copy_file(file, subFolder + name, fs::copy_options::overwrite_existing, ec)) {
+            spdlog::error("{}/{}: \"{}\" not copied for the sub-pack: {}", kName, "LoadCabinetPackBasicInfo",
+                          file.string(), ec.message());
         }
     }
     // The sub-pack is replaced only once the new one is whole.
