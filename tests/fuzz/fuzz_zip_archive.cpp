@@ -121,6 +121,7 @@ void readPack(const fs::path& archive, const fs::path& folder)
     const fs::path pack = folder / "pack.cbp";
     std::error_code ec;
     fs::copy_file(archive, pack, fs::copy_options::overwrite_existing, ec);
+    device().DeleteAllCabinetLibPack();
     device().ReadCabinetPackXml(pack.string());
     device().LoadCabinetPackBasicInfo(pack.string());
 }
