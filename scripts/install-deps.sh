@@ -20,7 +20,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   edid-decode
   iproute2 procps
-  unzip zip libxml2-utils
+  unzip zip libxml2-utils jq
   locales diffutils
 )
 

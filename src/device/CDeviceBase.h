@@ -153,10 +153,21 @@ public:
     // Registers the archive at path in the project list (its id replaced by
     // projectId when that is not empty); false when it cannot be read.
     virtual bool LoadProjectBasicInfo(const std::string& path, std::string projectId);
-    // Adds the pack archive at path and its cabinet parameters to the
-    // cabinet library; false when it cannot be read.
+    // Makes the sub-pack "<base>_sub.scbp" of the pack archive at path;
+    // false when it is not written.
     virtual bool LoadCabinetPackBasicInfo(std::string path);
     // ---- end of project and pack archives ----
+
+    // ---- cabinet pack files ----
+    // The manufacturer list "manufacturers.xml" of a pack folder (the text
+    // ends in "/"): manufacturer id (low 16 bits) to name. False, the map
+    // empty, when the file cannot be parsed or has another root.
+    static bool ReadManufacturerXml(std::string folder, std::map<unsigned short, std::string>& manufacturers);
+    // Fills param from a cabinet parameter file; false, param unchanged, when
+    // the file cannot be parsed or lacks a required element.
+    static bool ReadCabinetParamXml(std::string path, std::map<unsigned short, std::string> manufacturers,
+                                    SCabinetParam* param);
+    // ---- end of cabinet pack files ----
 
     // IPrcBasicData
     PROCESSOR::ProcType GetProcessorType() override;

@@ -2,89 +2,139 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/PublicFunction.h"
 #include "core/configure.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
 
-bool readParamFile(const std::string& path, nlohmann::json& doc)
+// An address as stored: the first octet in the lowest byte.
+uint32_t packAddress(const uint8_t (&octets)[4])
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
+    return static_cast<uint32_t>(octets[0]) | static_cast<uint32_t>(octets[1]) << 8 |
+           static_cast<uint32_t>(octets[2]) << 16 | static_cast<uint32_t>(octets[3]) << 24;
+}
+
+void unpackAddress(uint32_t value, uint8_t (&octets)[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        octets[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}
+
+// The member when present and not null.
+const nlohmann::json* member(const nlohmann::json& obj, const char* key)
+{
+    if (!obj.is_object()) {
+        return nullptr;
+    }
+    const auto it = obj.find(key);
+    return it == obj.end() || it->is_null() ? nullptr : &*it;
+}
+
+// An integer member as unsigned 32 bits; false (value left) when missing or
+// not an integer.
+bool readUnsigned(const nlohmann::json& obj, const char* key, uint32_t& value)
+{
+    const nlohmann::json* v = member(obj, key);
+    if (v == nullptr || !v->is_number_integer()) {
         return false;
     }
-    doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        spdlog::error("CSaveParam/LoadParam {} is not a parameter file", path);
-        return false;
-    }
-    auto count = doc.find("count");
-    if (count == doc.end() || !count->is_number_unsigned()) {
-        spdlog::error("CSaveParam/LoadParam {} has no count", path);
-        return false;
-    }
+    value = v->is_number_unsigned() ? static_cast<uint32_t>(v->get<uint64_t>())
+                                    : static_cast<uint32_t>(v->get<int64_t>());
     return true;
 }
 
-bool readOctets(const nlohmann::json& obj, const char* key, uint8_t (&out)[4])
+CBasicData* basicData()
 {
-    auto it = obj.find(key);
-    if (it == obj.end() || !it->is_array() || it->size() != 4) {
-        return false;
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        const auto& v = (*it)[i];
-        if (!v.is_number_unsigned() || v.get<uint64_t>() > 255) {
-            return false;
-        }
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        out[i] = static_cast<uint8_t>((*it)[i].get<uint64_t>());
-    }
-    return true;
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper.getBasicData();
 }
 
-bool readNumbers(const nlohmann::json& doc, const char* key, std::vector<double>& out)
+void loadProjectId(CBasicData* basic, const nlohmann::json& params)
 {
-    auto it = doc.find(key);
-    if (it == doc.end() || !it->is_array()) {
-        return false;
+    const nlohmann::json* id = member(params, "cur_prj_id");
+    if (id == nullptr) {
+        spdlog::info("LoadCurrentProjectId jsRoot.is_null()");
+        return;
     }
-    std::vector<double> values;
-    for (const auto& v : *it) {
-        if (!v.is_number()) {
-            return false;
-        }
-        values.push_back(v.get<double>());
+    if (!id->is_string()) {
+        spdlog::error("CSaveParam/LoadParam cur_prj_id is not a text, project id kept");
+        return;
     }
-    out = std::move(values);
-    return true;
+    const SUUID parsed(id->get<std::string>());
+    spdlog::info("LoadCurrentProjectId id = {}", parsed.ToString());
+    basic->SetCurrentProjectUUID(parsed);
+}
+
+void loadNetwork(CBasicData* basic, const nlohmann::json& params)
+{
+    const nlohmann::json* network = member(params, "network");
+    if (network == nullptr) {
+        spdlog::info("LoadNetWork jsRoot.is_null()");
+        return;
+    }
+    if (!network->is_object()) {
+        spdlog::error("CSaveParam/LoadParam network is not an object, setting kept");
+        return;
+    }
+    tagSNetworkSetting setting = basic->GetDeviceNetWork();
+    uint32_t value = 0;
+    if (readUnsigned(*network, "nw_bdhcp", value)) {
+        setting.dhcp = static_cast<uint8_t>(value);
+    }
+    if (readUnsigned(*network, "nw_ipAddr", value)) {
+        unpackAddress(value, setting.ip);
+    }
+    if (readUnsigned(*network, "nw_mask", value)) {
+        unpackAddress(value, setting.mask);
+    }
+    if (readUnsigned(*network, "nw_gateway", value)) {
+        unpackAddress(value, setting.gateway);
+    }
+    spdlog::debug("load ip:{}.{}.{}.{}", setting.ip[0], setting.ip[1], setting.ip[2], setting.ip[3]);
+    spdlog::debug("load subnet_mask:{}.{}.{}.{}", setting.mask[0], setting.mask[1], setting.mask[2],
+                  setting.mask[3]);
+    spdlog::debug("load default_gateway:{}.{}.{}.{}", setting.gateway[0], setting.gateway[1], setting.gateway[2],
+                  setting.gateway[3]);
+    basic->SetDeviceNetwork(setting);
+}
+
+void loadDeviceName(CBasicData* basic, const nlohmann::json& params)
+{
+    const nlohmann::json* name = member(params, "device_name");
+    std::string text;
+    if (name == nullptr) {
+        spdlog::info("LoadDeviceName jsRoot.is_null()");
+        text = "Processor";
+    } else if (name->is_string()) {
+        text = name->get<std::string>();
+    } else {
+        spdlog::error("CSaveParam/LoadParam device_name is not a text, name kept");
+        return;
+    }
+    spdlog::info("LoadDeviceName name = {} length = {}", CSaveBase::Serialise(nlohmann::json(text)), text.size());
+    tagSDeviceName record;
+    std::memcpy(record.name, text.data(), std::min(text.size(), sizeof(record.name)));
+    basic->SetDeviceName(record);
+}
+
+void loadFunctionFlags(CBasicData* basic, const nlohmann::json& params)
+{
+    const nlohmann::json* flags = member(params, "fuction_flag");
+    if (flags == nullptr) {
+        return;
+    }
+    uint32_t support = 0;
+    if (readUnsigned(*flags, "ct_support", support)) {
+        basic->setColorTemperatureSwitchSupportFlag(static_cast<int32_t>(support));
+    }
 }
 
 }  // namespace
-
-bool CAlternatingParamFile::ReadNewest(const std::string& first, const std::string& second, nlohmann::json& out)
-{
-    nlohmann::json a;
-    nlohmann::json b;
-    bool okA = readParamFile(first, a);
-    bool okB = readParamFile(second, b);
-    if (!okA && !okB) {
-        return false;
-    }
-    if (okA && okB) {
-        out = a["count"].get<uint64_t>() >= b["count"].get<uint64_t>() ? a : b;
-    } else {
-        out = okA ? a : b;
-    }
-    return true;
-}
 
 CSaveParam* CSaveParam::getInstance()
 {
@@ -92,148 +142,52 @@ CSaveParam* CSaveParam::getInstance()
     return &instance;
 }
 
-bool CSaveParam::LoadParam()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    CConfigure configure;
-    nlohmann::json doc;
-    if (!CAlternatingParamFile::ReadNewest(configure.getSaveParamPath(), configure.getSaveParamPathBackup(), doc)) {
-        spdlog::info("CSaveParam/LoadParam no parameter file, defaults kept");
-        return false;
-    }
-    CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
-    auto network = doc.find("network");
-    if (network != doc.end() && network->is_object()) {
-        tagSNetworkSetting setting = basic->GetDeviceNetWork();
-        tagSNetworkSetting loaded = setting;
-        auto dhcp = network->find("dhcp");
-        bool ok = dhcp != network->end() && dhcp->is_number_unsigned() && dhcp->get<uint64_t>() <= 255;
-        if (ok) {
-            loaded.dhcp = static_cast<uint8_t>(dhcp->get<uint64_t>());
-        }
-        ok = ok && readOctets(*network, "ip", loaded.ip) && readOctets(*network, "mask", loaded.mask) &&
-             readOctets(*network, "gateway", loaded.gateway);
-        if (ok) {
-            loaded.tcpPort = setting.tcpPort;
-            basic->SetDeviceNetwork(loaded);
-        } else {
-            spdlog::error("CSaveParam/LoadParam network setting not valid, dropped");
-        }
-    }
-    auto name = doc.find("device_name");
-    if (name != doc.end() && name->is_string()) {
-        std::string text = name->get<std::string>();
-        tagSDeviceName record;
-        std::memcpy(record.name, text.data(), std::min(text.size(), sizeof(record.name)));
-        basic->SetDeviceName(record);
-    }
-    return true;
-}
+std::string CSaveParam::getParamPath() { return CConfigure().getSaveParamPath(); }
 
-// Saving the basic parameters.
-namespace {
-
-nlohmann::json octets(const uint8_t (&bytes)[4]) { return nlohmann::json::array({bytes[0], bytes[1], bytes[2], bytes[3]}); }
-
-bool writeReplacing(const std::string& path, const std::string& text)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            spdlog::error("CSaveParam/SaveParam {} not written", temporary);
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        spdlog::error("CSaveParam/SaveParam {} not replaced: {}", path, ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
+std::string CSaveParam::getParamPathBackup() { return CConfigure().getSaveParamPathBackup(); }
 
 bool CSaveParam::SaveParam()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    CConfigure configure;
-    const std::string first = configure.getSaveParamPath();
-    const std::string second = configure.getSaveParamPathBackup();
-    nlohmann::json a;
-    nlohmann::json b;
-    const bool okA = readParamFile(first, a);
-    const bool okB = readParamFile(second, b);
-    const uint64_t countA = okA ? a["count"].get<uint64_t>() : 0;
-    const uint64_t countB = okB ? b["count"].get<uint64_t>() : 0;
-    // The older (or invalid) file takes the next count.
-    const bool toSecond = okA && (!okB || countA >= countB);
-    const uint64_t count = std::max(countA, countB) + 1;
+    CBasicData* basic = basicData();
+    nlohmann::json doc = nlohmann::json::object();
+    nlohmann::json& params = doc["basicParam"];
+    params["cur_prj_id"] = basic->GetCurrentProjectUUID().ToString();
 
-    CDeviceSimulator::getInstance();
-    CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
     const tagSNetworkSetting network = basic->GetDeviceNetWork();
+    spdlog::debug("static_ip:{}.{}.{}.{}", network.ip[0], network.ip[1], network.ip[2], network.ip[3]);
+    params["network"] = {{"nw_bdhcp", network.dhcp},
+                         {"nw_gateway", packAddress(network.gateway)},
+                         {"nw_ipAddr", packAddress(network.ip)},
+                         {"nw_mask", packAddress(network.mask)}};
+
     const tagSDeviceName name = basic->GetDeviceName();
-    const void* zero = std::memchr(name.name, 0, sizeof(name.name));
-    const size_t nameLength =
-        zero != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - name.name) : sizeof(name.name);
+    std::string text;
+    CPublicFunction::Bytes2String(name.name, sizeof(name.name), text);
+    params["device_name"] = text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
 
-    nlohmann::json doc;
-    doc["count"] = count;
-    doc["current_project_id"] = basic->GetCurrentProjectUUID().ToString();
-    doc["network"] = {{"dhcp", network.dhcp},
-                      {"ip", octets(network.ip)},
-                      {"mask", octets(network.mask)},
-                      {"gateway", octets(network.gateway)},
-                      {"port", network.tcpPort}};
-    doc["device_name"] = std::string(reinterpret_cast<const char*>(name.name), nameLength);
-    doc["function_flags"] = basic->GetSupportFunction1Flag();
-    // A name that is not valid UTF-8 is saved with replacement characters.
-    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    return writeReplacing(toSecond ? second : first, text + "\n");
+    params["fuction_flag"]["ct_support"] = static_cast<int32_t>(basic->getColorTemperatureSwitchSupportFlag());
+
+    SaveCountFile(doc["countfile"]);
+    return SelectFileToSave(doc);
 }
 
-CSaveColorSpaceConversionCoeff* CSaveColorSpaceConversionCoeff::getInstance()
+bool CSaveParam::LoadParam()
 {
-    static CSaveColorSpaceConversionCoeff instance;
-    return &instance;
-}
-
-bool CSaveColorSpaceConversionCoeff::LoadParam()
-{
-    CConfigure configure;
     nlohmann::json doc;
-    if (!CAlternatingParamFile::ReadNewest(configure.getSaveCoeffParamPath(), configure.getSaveCoeffParamPathBackup(),
-                                           doc)) {
-        spdlog::info("CSaveColorSpaceConversionCoeff/LoadParam no coefficient file, defaults kept");
+    SelectFileToLoad(doc);
+    if (doc.is_null()) {
+        spdlog::info("CSaveParam/LoadParam no basic parameters found, defaults kept");
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!readNumbers(doc, "coeff", m_coeffs)) {
-        spdlog::error("CSaveColorSpaceConversionCoeff/LoadParam coefficients not valid, dropped");
+    const nlohmann::json* params = member(doc, "basicParam");
+    if (params == nullptr || !params->is_object()) {
+        spdlog::info("CSaveParam/LoadParam basicParam is null, defaults kept");
+        return false;
     }
-    if (!readNumbers(doc, "pq_gain", m_pqGains)) {
-        spdlog::error("CSaveColorSpaceConversionCoeff/LoadParam PQ gains not valid, dropped");
-    }
+    CBasicData* basic = basicData();
+    loadProjectId(basic, *params);
+    loadNetwork(basic, *params);
+    loadDeviceName(basic, *params);
+    loadFunctionFlags(basic, *params);
     return true;
-}
-
-std::vector<double> CSaveColorSpaceConversionCoeff::GetCoeffs() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_coeffs;
-}
-
-std::vector<double> CSaveColorSpaceConversionCoeff::GetPqGains() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_pqGains;
 }

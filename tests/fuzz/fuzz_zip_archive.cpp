@@ -1,7 +1,11 @@
 // Fuzz target: random archives, from a file and from memory, through the
-// archive reader (entry records, lookup, extraction to memory and to files)
-// and the wrapper's whole unpacking. Everything extracted must land below
-// the target folder; anything else in the work folder aborts the run.
+// archive reader (entry records, lookup, extraction to memory and to files),
+// the wrapper's whole unpacking and the cabinet pack reader. The same bytes
+// also go, as a file, through every reader of the files beside the archives
+// (manufacturer and cabinet XML, gamut, first-use and drift files, both
+// parameter stores, each load followed by a save). Everything extracted
+// must land below the target folder or the harness's home; anything else in
+// the work folder aborts the run.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -9,11 +13,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "core/configure.h"
+#include "device/CProcessorKestin.h"
+#include "storage/CSaveParam.h"
+#include "storage/CTempDriftDataManager.h"
 #include "storage/CZipImplement.h"
 #include "storage/ZipArchive.h"
 
@@ -32,6 +41,10 @@ struct SHarness {
         char pattern[] = "/tmp/bexon-fuzz-zip-XXXXXX";
         root = ::mkdtemp(pattern);
         spdlog::set_level(spdlog::level::off);
+        // The parameter stores write below the home's data folders.
+        fs::create_directories(root / "home");
+        ::setenv("HOME", (root / "home").c_str(), 1);
+        ::unsetenv("XDG_DOCUMENTS_DIR");
     }
     ~SHarness()
     {
@@ -67,11 +80,57 @@ int64_t walk(HZIP zip, const std::string& base)
     return claimed;
 }
 
+CProcessorKestin& device()
+{
+    static CProcessorKestin kestin(SUUID("01020304-0506-0708-090A0B0C0D0E0F10"), true);
+    return kestin;
+}
+
+// The input as each file beside the archives.
+void readFiles(const std::string& bytes, const fs::path& folder)
+{
+    const fs::path file = folder / "manufacturers.xml";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    std::map<unsigned short, std::string> manufacturers;
+    CDeviceBase::ReadManufacturerXml(folder.string() + "/", manufacturers);
+    SCabinetParam param;
+    CDeviceBase::ReadCabinetParamXml(file.string(), manufacturers, &param);
+    device().ReadCustomColorGamutXml(file.string());
+    device().ReadCabinetParamFirstPackXml(file.string());
+    std::vector<STemperatureDriftData> drift;
+    CTempDriftDataManager().LoadDataFromFile(file.string(), drift);
+
+    CConfigure configure;
+    for (const std::string& path : {configure.getSaveParamPath(), configure.getSaveCoeffParamPath()}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::error_code ec;
+    fs::remove(configure.getSaveParamPathBackup(), ec);
+    fs::remove(configure.getSaveCoeffParamPathBackup(), ec);
+    if (CSaveParam::getInstance()->LoadParam()) {
+        CSaveParam::getInstance()->SaveParam();
+    }
+    if (CSaveColorSpaceConversionCoeff::getInstance()->LoadParam()) {
+        CSaveColorSpaceConversionCoeff::getInstance()->SaveParam();
+    }
+}
+
+// The input as an uploaded cabinet pack, with its sub-pack.
+void readPack(const fs::path& archive, const fs::path& folder)
+{
+    const fs::path pack = folder / "pack.cbp";
+    std::error_code ec;
+    fs::copy_file(archive, pack, fs::copy_options::overwrite_existing, ec);
+    device().DeleteAllCabinetLibPack();
+    device().ReadCabinetPackXml(pack.string());
+    device().LoadCabinetPackBasicInfo(pack.string());
+}
+
 void checkOnlyTarget(const fs::path& root)
 {
     for (const auto& item : fs::directory_iterator(root)) {
         const std::string name = item.path().filename().string();
-        if (name != "in.zip" && name != "target") {
+        if (name != "in.zip" && name != "target" && name != "home") {
             std::fprintf(stderr, "written outside the target: %s\n", item.path().c_str());
             std::abort();
         }
@@ -107,7 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (claimed <= kMaxClaimed) {
         CZipImplement unpack;
         unpack.Zip_UnPackFiles(archive.string(), (target / "whole").string());
+        readPack(archive, target);
     }
+    readFiles(std::string(reinterpret_cast<const char*>(data), size), target);
     checkOnlyTarget(harness.root);
     fs::remove_all(target, ec);
     return 0;

@@ -207,6 +207,13 @@ TEST(ReadyMarker, FirstDetectionInstallsTheDefaultsAgainAfterRemoval)
         }
         ASSERT_EQ(runs.size(), 1u);
         ASSERT_TRUE(waitForFile(runs[0] / sub)) << round;
+        // The pack load rebuilds the sub-pack through a scratch folder beside
+        // it; the set-up is over once that folder is gone.
+        const fs::path scratch = runs[0] / "ParamPacks/0447F96E-6278-4F3B-909DDB9F345C0E8D_sub";
+        for (int i = 0; i < 200 && fs::exists(scratch); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(fs::exists(scratch)) << round;
         EXPECT_EQ(readAll(runs[0] / project), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "123456.dodo"));
         EXPECT_EQ(readAll(runs[0] / pack), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "Miravo_Public.cbp"));
         // The next detection reinstalls what is removed here.
