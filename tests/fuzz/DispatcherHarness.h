@@ -2,9 +2,12 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -27,6 +30,18 @@ struct SDispatcherHarness {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
+    // One request in one pack (serial 0); the dispatcher's answers.
+    std::vector<FrameWrapperPtr> dispatch(uint8_t main, uint8_t sub, uint8_t grand, const std::string& payload)
+    {
+        std::vector<char> pack(16 + payload.size(), 0);
+        pack[0] = static_cast<char>(main);
+        pack[1] = static_cast<char>(sub);
+        pack[2] = static_cast<char>(grand);
+        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
+        SPackData record{pack.data(), static_cast<int>(pack.size())};
+        return dispatcher->bufferReceived({&record}, nullptr);
+    }
+
     std::string home;
     CMiravoBase* dispatcher = nullptr;
 };
