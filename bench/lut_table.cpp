@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ std::vector<std::vector<char>> packs(const std::string& payload)
 void BM_WholeLutTable(benchmark::State& state)
 {
     static CBenchHome home;
+    // The dispatcher goes before the scratch HOME is removed, so that nothing
+    // is written there afterwards.
+    static const int released = std::atexit([] { CMiravoBase::releaseInstance(); });
+    (void)released;
     CMiravoBase* base = CMiravoBase::getInstance();
     std::vector<std::vector<char>> bytes = packs(table());
     std::vector<SPackData> records;

@@ -21,9 +21,12 @@ namespace inputcolortest {
 
 constexpr int kNoAnswer = -1;
 
+// The temporary HOME from the program's start.
+inline const auto& g_home = TestHome::path();
+
 inline CMiravoBase* base()
 {
-    (void)TestHome::path();
+    (void)g_home;
     return CMiravoBase::getInstance();
 }
 
@@ -51,8 +54,9 @@ inline void holdInput()
 // The op_result of the one sync answer, or kNoAnswer.
 inline int send(uint8_t sub, uint8_t grand, const std::string& payload, uint16_t serial = 0x21)
 {
-    std::vector<FrameWrapperPtr> answers = syncanswer::dispatch(5, sub, grand, serial, payload);
+    // The temporary HOME first: the dispatcher's folders follow it.
     (void)base();
+    std::vector<FrameWrapperPtr> answers = syncanswer::dispatch(5, sub, grand, serial, payload);
     if (answers.empty()) {
         return kNoAnswer;
     }
