@@ -10,6 +10,7 @@
 #include "miravo/AnswerFrame.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/HealthHandlers.h"
+#include "miravo/InputColorHandlers.h"
 #include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
@@ -87,8 +88,24 @@ const std::vector<SOperation> kMain4 = {
 // Project operations, the sub frame naming the schema. Operations not built
 // yet are listed only when they do not answer with a sync answer.
 const std::vector<SOperation> kMain5 = {
-    {1, 8, EAnswer::None},   {4, 2, EAnswer::None},   {4, 4, EAnswer::None},        {4, 5, EAnswer::None},
-    {4, 6, EAnswer::None},   {6, kAny, EAnswer::Sync, refuse},
+    // Input signals, colour replacement, colour magic, colour curves and 3D LUT.
+    {1, 2, EAnswer::Sync, inputcolor::SignalEDID},          {1, 3, EAnswer::Sync, inputcolor::SignalFormat},
+    {1, 4, EAnswer::Sync, inputcolor::GlobalHDRInfo},       {1, 5, EAnswer::Sync, inputcolor::SignalColorAdjust},
+    {1, 6, EAnswer::Sync, inputcolor::SignalHightlight},    {1, 7, EAnswer::Sync, inputcolor::SignalShadow},
+    {1, 8, EAnswer::None, inputcolor::SignalColorspace},    {1, 9, EAnswer::Sync, inputcolor::SignalBalance},
+    {1, 10, EAnswer::Sync, inputcolor::SignalLowLatency},
+    {2, 1, EAnswer::Sync, inputcolor::ColorRepalceEnable},  {2, 2, EAnswer::Sync, inputcolor::OriTargetColor},
+    {2, 3, EAnswer::Sync, inputcolor::ReplaceRule},         {2, 4, EAnswer::Sync, inputcolor::ColorReplaceShow},
+    {3, 1, EAnswer::Sync, inputcolor::ColorMagicEnable},    {3, 2, EAnswer::Sync, inputcolor::ColorHSV},
+    {3, 3, EAnswer::Sync, inputcolor::ColorRGB},
+    {4, 1, EAnswer::Sync, inputcolor::ColorCurvesEnable},   {4, 2, EAnswer::None, inputcolor::CurCurvesType},
+    {4, 3, EAnswer::Sync, inputcolor::CurCurvesLock},       {4, 4, EAnswer::None, inputcolor::CurvesPosition},
+    {4, 5, EAnswer::None, inputcolor::CurvesTable},         {4, 6, EAnswer::None, inputcolor::ReferencesPosition},
+    {5, 1, EAnswer::Sync, inputcolor::Lut3DEnable},         {5, 2, EAnswer::Sync, inputcolor::Lut3DClear},
+    {5, 3, EAnswer::Sync, inputcolor::Lut3DStrength},       {5, 4, EAnswer::Sync, inputcolor::Lut3DFileInfo},
+    {5, 5, EAnswer::Sync, inputcolor::Lut3DTable},          {5, kAny, EAnswer::Sync, inputcolor::Lut3DUnknown},
+    // End of input signals and colour processing.
+    {6, kAny, EAnswer::Sync, refuse},
     {7, 1, EAnswer::Sync, picture::TestpatternFormat},  {7, 2, EAnswer::Sync, picture::Adjustment},
     {7, 3, EAnswer::None, picture::CustomColor},        {7, 4, EAnswer::Sync, picture::ImportPicture},
     {7, 5, EAnswer::None, picture::CaptureSignalAsPic}, {7, 6, EAnswer::Sync, picture::ClearCustomPicture},

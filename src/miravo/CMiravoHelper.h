@@ -17,6 +17,7 @@
 #include "device/CPrcStatusData.h"
 #include "device/ICabinetLibrary.h"
 #include "device/IDeviceBase.h"
+#include "hardware/DeviceColourState.h"
 #include "miravo/MiravoTypes.h"
 
 class CAbstractProjectBak;
@@ -343,6 +344,68 @@ public:
     bool SetCustomColorGamut(SDColorGamutInfo gamut);
     bool SetDynaColorTemp(bool enable);
     // ---- end of health alerts and dynamic gamut
+    // ---- Input signals (5,1,x) and colour processing (5,2,x) to (5,5,x).
+    // Each writes its line on the operation log and changes the device model;
+    // an input the device model does not hold under exactly these five keys
+    // is left alone. Indexes reach the device model unchecked.
+    // Frame rate in hundredths of a hertz.
+    bool SetSignalEDID(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int width,
+                       int height, int frameRate, int selectItem, int bitDepth);
+    bool SetSignalFormat(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                         int colorFormat, int quantiRange);
+    // PQ gain in hundredths.
+    bool SetGlobalHDRInfo(int hdrFormat, bool maxCllOverride, int maxCllValue, int pqGain, bool pqAutoBrighten,
+                          bool hlgDynamicCalibration);
+    bool SetSignalColorAdjust(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                              int blackLevel, int contrast, int hue, int saturation);
+    bool SetSignalHightlight(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int red,
+                             int green, int blue);
+    bool SetSignalShadow(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int red,
+                         int green, int blue);
+    // Chromaticities in units of 1e-4; the colour temperature stored is 6500 K.
+    // Stores the colour space, then returns the translator's result.
+    bool SetSignalColorspace(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                             int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
+                             int greenY, int blueSelect, int blueX, int blueY, int whiteSelect, int whiteX, int whiteY,
+                             bool hdmiInfoFrame);
+    // Stored only when the translator finds the input port; its result.
+    bool SetSignalBalance(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int balance,
+                          int deEmphasis, int outputSwing);
+    bool SetSignalLowLatency(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                             bool enable);
+    bool SetColorRepalceEnable(bool enable);
+    bool SetOriTargetColor(int originalRed, int originalGreen, int originalBlue, int targetRed, int targetGreen,
+                           int targetBlue);
+    // Tolerances in hundredths.
+    bool SetReplaceRule(int colorTolerance, int brightnessTolerance, bool applyToHue, bool applyToSaturation,
+                        bool applyToBrightness);
+    // Softness and strength in tenths.
+    bool SetColorReplaceShow(int softness, int strength, bool viewMatte, int method, bool skinToneProtection);
+    bool SetColorMagicEnable(bool enable);
+    // Adjustments in tenths.
+    bool SetColorHSV(int colorType, int hue, int saturation, int value);
+    bool SetColorRGB(int colorType, int red, int green, int blue);
+    bool SetColorCurvesEnable(bool enable);
+    bool SetCurCurvesType(int curveType);
+    bool SetCurCurvesLock(bool locked);
+    // Points narrowed to floats, in order.
+    bool SetCurvesPosition(int curveType, const std::vector<SRkPoint>& points);
+    // Only logged: the table is not kept.
+    bool SetCurvesTable(int curveType, const std::vector<int>& grayScale);
+    bool SetReferencesPosition(const std::vector<SRkPoint>& points);
+    bool Set3DLUTEnable(bool enable);
+    // Only logged.
+    bool Clear3DLUTData();
+    // Tenths of a percent.
+    bool Set3DLUTStrength(int strength);
+    bool Set3DLUTFileInfo(const std::string& fileName, const std::string& title);
+    // Exactly 4913 entries of 4-fraction-bit codes at the current video
+    // network bit depth; false, with the stored table kept, for any other count.
+    bool Set3DLUTTable(const std::vector<SRkCubePosition>& entries);
+    // A signed fixed-point word with fracBits fraction bits as a float (both
+    // parts keep the sign); intBits is not used. Logs itself on every call.
+    float SetWordToFloat(int word, int intBits, int fracBits);
+    // ---- end of input signals and colour processing
     // ---- Simulator default data ----
     // Fills the device model with the simulated processor's defaults and
     // installs the default project and cabinet pack in this run's folder.

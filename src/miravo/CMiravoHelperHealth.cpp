@@ -11,6 +11,7 @@
 #include "device/CHealthSetting.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/ColorSpaceRecord.h"
 #include "miravo/CmiravoOptLog.h"
 
 namespace {
@@ -143,20 +144,8 @@ bool CMiravoHelper::SetDynaColorspace(int globalSelect, int redSelect, int redX,
                                       int whiteX, int whiteY, int colorTemperature, bool hdmiInfoFrame)
 {
     m_optLog->operation(m_className, "SetDynaColorspace");
-    SInputColorSpace space;
-    space.enQuickSet = globalSelect;
-    space.enRedColorSpace = redSelect;
-    space.enGreenColorSpace = greenSelect;
-    space.enBlueColorSpace = blueSelect;
-    space.redTargetX = redX / kChromaScale;
-    space.redTargetY = redY / kChromaScale;
-    space.greenTargetX = greenX / kChromaScale;
-    space.greenTargetY = greenY / kChromaScale;
-    space.blueTargetX = blueX / kChromaScale;
-    space.blueTargetY = blueY / kChromaScale;
-    space.enWhitePointType = whiteSelect;
-    space.whiteTargetX = whiteX / kChromaScale;
-    space.whiteTargetY = whiteY / kChromaScale;
+    SInputColorSpace space = colorSpaceRecord(globalSelect, redSelect, redX, redY, greenSelect, greenX, greenY,
+                                              blueSelect, blueX, blueY, whiteSelect, whiteX, whiteY, kChromaScale);
     space.colorTemperature = colorTemperature / kChromaScale;
     space.bHDMInfoframe = hdmiInfoFrame;
     m_pDeviceBase->SetDynaColorSpace(space);

@@ -49,6 +49,18 @@ public:
     bool SeamsSetCrosshair(bool rowValid, int rowPos, int rowStart, int rowEnd, bool colValid, int colPos,
                            int colStart, int colEnd);
     // ---- end of receiving cards and seams
+    // ---- Input signals on the hardware. Each records its call and arguments
+    // with the other builders that do not reach the hardware yet.
+    // The nineteen request values as received (chromaticities in 1e-4); true.
+    bool SetSignalColorspace(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                             int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
+                             int greenY, int blueSelect, int blueX, int blueY, int whiteSelect, int whiteX, int whiteY,
+                             bool hdmiInfoFrame);
+    // True when the hardware model has a present input port at this slot,
+    // board type and port index (signalIndex).
+    bool SetSignalBalance(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int balance,
+                          int deEmphasis, int outputSwing);
+    // ---- end of input signals on the hardware
 
     // ---- cabinet parameter packs ----
     // Removes the run-data root's pack archives whose pack has left the

@@ -83,3 +83,12 @@ struct SRKMultiSeamRealData {
     std::vector<SRKSeamRealData> vecSeams;
 };
 // ---- end of receiving cards and seam correction ----
+// ---- 3D LUT requests
+// One entry of a 3D LUT table as a request carries it: codes with four
+// fraction bits, in the message's field order.
+struct SRkCubePosition {
+    int32_t blue = 0;
+    int32_t green = 0;
+    int32_t red = 0;
+};
+// ---- end of 3D LUT requests

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <system_error>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -30,8 +31,8 @@ struct SDispatcherHarness {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
-    // One pack with this payload through the dispatcher; its answers.
-    std::vector<FrameWrapperPtr> dispatchOnePack(uint8_t main, uint8_t sub, uint8_t grand, const std::string& payload)
+    // One request in one pack (serial 0); the dispatcher's answers.
+    std::vector<FrameWrapperPtr> dispatch(uint8_t main, uint8_t sub, uint8_t grand, const std::string& payload)
     {
         std::vector<char> pack(16 + payload.size(), 0);
         pack[0] = static_cast<char>(main);
@@ -41,6 +42,7 @@ struct SDispatcherHarness {
         SPackData record{pack.data(), static_cast<int>(pack.size())};
         return dispatcher->bufferReceived({&record}, nullptr);
     }
+
     std::string home;
     CMiravoBase* dispatcher = nullptr;
 };

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length = std::min(length, size - at);
         const std::string payload(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher.dispatchOnePack(main, sub, grand, payload);
+        const std::vector<FrameWrapperPtr> answers = harness.dispatcher.dispatch(main, sub, grand, payload);
         if (answers.size() != (silent(main, sub, grand) ? 0u : 1u)) {
             std::abort();
         }

@@ -129,3 +129,38 @@ bool CMiravoHelper::DeleteCabinetParamPack(const std::string&) { return false; }
 bool CMiravoHelper::SetCabinetParamPackZOrder(const std::string&, int) { return false; }
 bool CMiravoHelper::SetCabinetFirstUsePack(int, const std::string&) { return false; }
 bool CMiravoHelper::RestoreDefaultParamPack() { return false; }
+
+// Input signals and colour processing: accepted as the helper's own
+// operations are; no hardware model here, so no balance, and a 3D LUT only
+// of exactly 4913 entries.
+bool CMiravoHelper::SetSignalEDID(int, int, int, int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetSignalFormat(int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetGlobalHDRInfo(int, bool, int, int, bool, bool) { return true; }
+bool CMiravoHelper::SetSignalColorAdjust(int, int, int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetSignalHightlight(int, int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetSignalShadow(int, int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetSignalColorspace(int, int, int, int, int, int, int, int, int, int, int, int, int, int, int,
+                                        int, int, int, bool)
+{
+    return true;
+}
+bool CMiravoHelper::SetSignalBalance(int, int, int, int, int, int, int, int) { return false; }
+bool CMiravoHelper::SetSignalLowLatency(int, int, int, int, int, bool) { return true; }
+bool CMiravoHelper::SetColorRepalceEnable(bool) { return true; }
+bool CMiravoHelper::SetOriTargetColor(int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetReplaceRule(int, int, bool, bool, bool) { return true; }
+bool CMiravoHelper::SetColorReplaceShow(int, int, bool, int, bool) { return true; }
+bool CMiravoHelper::SetColorMagicEnable(bool) { return true; }
+bool CMiravoHelper::SetColorHSV(int, int, int, int) { return true; }
+bool CMiravoHelper::SetColorRGB(int, int, int, int) { return true; }
+bool CMiravoHelper::SetColorCurvesEnable(bool) { return true; }
+bool CMiravoHelper::SetCurCurvesType(int) { return true; }
+bool CMiravoHelper::SetCurCurvesLock(bool) { return true; }
+bool CMiravoHelper::SetCurvesPosition(int, const std::vector<SRkPoint>&) { return true; }
+bool CMiravoHelper::SetCurvesTable(int, const std::vector<int>&) { return true; }
+bool CMiravoHelper::SetReferencesPosition(const std::vector<SRkPoint>&) { return true; }
+bool CMiravoHelper::Set3DLUTEnable(bool) { return true; }
+bool CMiravoHelper::Clear3DLUTData() { return true; }
+bool CMiravoHelper::Set3DLUTStrength(int) { return true; }
+bool CMiravoHelper::Set3DLUTFileInfo(const std::string&, const std::string&) { return true; }
+bool CMiravoHelper::Set3DLUTTable(const std::vector<SRkCubePosition>& entries) { return entries.size() == 4913; }

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "core/frameWrapper.h"
+#include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
-
-class CDeviceBase;
 
 // Requests of main frame 5 straight to the dispatcher, and their answers.
 namespace syncanswer {
@@ -65,6 +64,37 @@ inline ResponseFrame::CSyncResponse onlySync(const std::vector<FrameWrapperPtr>&
     EXPECT_EQ(sync.original_op_mainframe(), 5);
     EXPECT_EQ(sync.original_op_subframe(), sub);
     return sync;
+}
+
+// Sends each row twice through send(sub, grand, payload), which gives the
+// op_result or a value for no answer: the same answer both times, the check
+// after each, the project marked as the row says. before() runs ahead of
+// every send.
+template <class Send, class Before>
+void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send, Before before)
+{
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        d.IsProjectModify(true);
+        before();
+        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
+        if (row.check) {
+            row.check(d);
+        }
+        EXPECT_EQ(d.IsProjectModify(true), row.marks);
+        before();
+        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
+        if (row.check) {
+            row.check(d);
+        }
+        EXPECT_EQ(d.IsProjectModify(true), row.marksAgain);
+    }
+}
+
+template <class Send>
+void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send)
+{
+    runRows(d, rows, send, [] {});
 }
 
 }  // namespace syncanswer

@@ -400,20 +400,7 @@ std::vector<SRow> gamutRows()
 
 void runRows(const std::vector<SRow>& rows)
 {
-    CDeviceBase& d = device();
-    for (const SRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        d.IsProjectModify(true);
-        CArmToFpgaFrame::clearLeastFormCalls();
-        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
-        row.check(d);
-        EXPECT_EQ(d.IsProjectModify(true), row.marks);
-        // The same request again: the same answer, nothing new to save.
-        CArmToFpgaFrame::clearLeastFormCalls();
-        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
-        row.check(d);
-        EXPECT_EQ(d.IsProjectModify(true), row.marksAgain);
-    }
+    syncanswer::runRows(device(), rows, send, [] { CArmToFpgaFrame::clearLeastFormCalls(); });
 }
 
 std::string operationLog()

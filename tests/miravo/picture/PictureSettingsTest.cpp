@@ -272,22 +272,7 @@ std::vector<SRow> rows()
 
 TEST(PictureSettings, RequestsStoreScaledValuesAndMarkOnlyChanges)
 {
-    CDeviceBase& d = device();
-    for (const SRow& row : rows()) {
-        SCOPED_TRACE(row.name);
-        d.IsProjectModify(true);
-        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
-        if (row.check) {
-            row.check(d);
-        }
-        EXPECT_EQ(d.IsProjectModify(true), row.marks);
-        // The same request again: the same answer, nothing new to save.
-        EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
-        if (row.check) {
-            row.check(d);
-        }
-        EXPECT_FALSE(d.IsProjectModify(true));
-    }
+    syncanswer::runRows(device(), rows(), send);
 }
 
 TEST(PictureSettings, OperationsWriteTheirLineOnTheOperationLog)
