@@ -108,7 +108,7 @@ class UpgradeRoad(project.ProjectRoad):
 
         request = ('02 00 00 22 00 00 00 FF FF 00 00 00 00 00 02 00 02 09 01 33 00 00 00 00 01 00 00 00 11 00 00 00 '
                    '00 75')
-        self.assertEqual(frame(2, 9, 1, 0x33, b''), bytes.fromhex(request))
+        self.assertEqual(frame(2, 9, 1, 0x33, b'\x00'), bytes.fromhex(request))
         self.exact(request, 'F6 00 00 27 00 00 00 00 01 02 09 01 33 00 01 00 00 00' + ' 00' * 20 + ' 5E')
         for _ in range(2):
             self.assertEqual(self.data((2, 9, 4), 0x34, b''), bytes(20))
@@ -140,7 +140,10 @@ class UpgradeRoad(project.ProjectRoad):
         cards = self.decode('DetectAnswer.AnswerDetectRcvInfo', self.data((1, 5, 0), 0x40, b''))
         blocks = re.findall(r'^receiver_infos \{\n(.*?)^\}', cards, re.S | re.M)
         self.assertEqual(len(blocks), 100)
-        ports = [int(re.search(r'global_port_index: (\d+)', b).group(1)) for b in blocks]
+        def port_of(block):
+            found = re.search(r'global_port_index: (\d+)', block)
+            return int(found.group(1)) if found else 0  # 0 is not written
+        ports = [port_of(b) for b in blocks]
         self.assertEqual(ports, sorted(ports))
         card = blocks[16]
         self.assertIn('global_port_index: 3\n', card)
@@ -170,7 +173,12 @@ class UpgradeRoad(project.ProjectRoad):
         self.assertEqual(lines[0], b'[2023-01-01 09:01:00] [Info] Registered service: simulator://127.0.0.1\n')
         self.assertEqual(lines[1], b'[2023-01-01 09:01:01] [Info] Signal connection detected: HDMI\n')
         self.assertEqual(lines[7], b'[2023-06-01 09:06:00] [Info] Registered service: simulator://127.0.0.1\n')
-        self.assertEqual(self.data((1, 9, 0), 0x43, b''), bytes(20))
+        # The replayed chassis has one input and one output board.
+        transceivers = self.decode('DetectAnswer.AnswerDetectTranscInfo', self.data((1, 9, 0), 0x43, b''))
+        boards = re.findall(r'^transceiver_info \{\n(.*?)^\}', transceivers, re.S | re.M)
+        self.assertEqual([b.count('serdes_info {') for b in boards], [8, 4], transceivers)
+        self.assertIn('is_sender: true', boards[0])
+        self.assertNotIn('is_sender', boards[1])
 
     def test_interrupt_while_an_upload_waits(self):
         self.sync((2, 9, 0), 0x31, field_int(1, 3) + field_bytes(2, b'image'), 1)
