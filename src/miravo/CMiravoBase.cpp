@@ -154,6 +154,10 @@ CMiravoBase::CMiravoBase() : m_pHelper(new CMiravoHelper()) {}
 
 CMiravoBase::~CMiravoBase()
 {
+    // Uploads build progress messages: none may run once protobuf is shut down.
+    if (m_pHelper != nullptr) {
+        m_pHelper->StopPrcUpgrades();
+    }
     google::protobuf::ShutdownProtobufLibrary();
     delete m_pHelper;
     m_pHelper = nullptr;
