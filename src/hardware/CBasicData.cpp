@@ -683,6 +683,14 @@ std::unordered_map<int, upgradeProcess> CBasicData::getUpgrade() const
     return m_upgrade;
 }
 
+std::unordered_map<int, upgradeProcess> CBasicData::takeUpgrade()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unordered_map<int, upgradeProcess> taken;
+    taken.swap(m_upgrade);
+    return taken;
+}
+
 void CBasicData::setClearUpgrade()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -274,6 +274,11 @@ public:
     void setUpgradeStatus(int slot, upgradeProcess status);
     std::unordered_map<int, upgradeProcess> getUpgrade() const;
     void setClearUpgrade();
+    // ---- upgrade progress query ----
+    // The statuses, emptied in the same step: no report falls between the
+    // copy and the clearing.
+    std::unordered_map<int, upgradeProcess> takeUpgrade();
+    // ---- end of upgrade progress query ----
 
 private:
     int setNetportGroupText(uint16_t count, const uint8_t* entries, bool name);

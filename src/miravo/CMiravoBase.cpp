@@ -15,6 +15,7 @@
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
 #include "miravo/RcvCardHandlers.h"
+#include "miravo/UpgradeHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -48,8 +49,12 @@ const std::vector<SOperation> kMain1 = {
     {2, kAny, EAnswer::Data, detectanswers::AnswerStatusInfo},
     {3, kAny, EAnswer::Data, detectanswers::AnswerInputSignals},
     {4, kAny, EAnswer::Data, detectanswers::AnswerOutputPorts},
-    {5, kAny, EAnswer::Data}, {6, kAny, EAnswer::Data},
-    {7, kAny, EAnswer::Data}, {8, kAny, EAnswer::Data}, {9, kAny, EAnswer::Data},
+    // Receiving cards, current project, cabinet packs, log and transceivers.
+    {5, kAny, EAnswer::Data, detectanswers::AnswerReceivers},
+    {6, kAny, EAnswer::Data, detectanswers::AnswerCurrentProject},
+    {7, kAny, EAnswer::Data, detectanswers::AnswerCabinetPacks},
+    {8, kAny, EAnswer::Data, detectanswers::AnswerHistoryLog},
+    {9, kAny, EAnswer::Data, detectanswers::AnswerTransceivers},
 };
 
 // Processor settings and upgrade.
@@ -62,8 +67,10 @@ const std::vector<SOperation> kMain2 = {
     {6, kAny, EAnswer::Sync, prcset::Freeze},
     {7, kAny, EAnswer::Sync, prcset::Blackout},
     {8, kAny, EAnswer::Sync, prcset::TimeInfo},
-    {9, 0, EAnswer::Sync},     {9, 1, EAnswer::Data},     {9, 2, EAnswer::None},
-    {9, 3, EAnswer::Sync, acknowledgeUpload},             {9, 4, EAnswer::Data},     {9, 5, EAnswer::Sync},
+    // Upgrade dialogue.
+    {9, 0, EAnswer::Sync, prcupgrade::Upload},            {9, 1, EAnswer::Data, prcupgrade::Programs},
+    {9, 2, EAnswer::None, prcupgrade::Select},            {9, 3, EAnswer::Sync, acknowledgeUpload},
+    {9, 4, EAnswer::Data, prcupgrade::Progress},          {9, 5, EAnswer::Sync, prcupgrade::PartImport},
     {9, 6, EAnswer::Sync},
     {10, kAny, EAnswer::Sync, prcset::PushRule},
     {11, kAny, EAnswer::Sync, prcset::ResetTransceiver},
@@ -179,6 +186,10 @@ CMiravoBase::CMiravoBase() : m_pHelper(new CMiravoHelper()) {}
 
 CMiravoBase::~CMiravoBase()
 {
+    // Uploads build progress messages: none may run once protobuf is shut down.
+    if (m_pHelper != nullptr) {
+        m_pHelper->StopPrcUpgrades();
+    }
     google::protobuf::ShutdownProtobufLibrary();
     delete m_pHelper;
     m_pHelper = nullptr;

@@ -31,6 +31,8 @@ CMiravoHelper::CMiravoHelper()
 
 CMiravoHelper::~CMiravoHelper()
 {
+    // An upload still in its pause ends there; one under way finishes first.
+    StopPrcUpgrades();
     CZipImplement::RemoveFolder(GetSimulatorPath());
     m_auxiliary.reset();
     m_miravoTrans.reset();

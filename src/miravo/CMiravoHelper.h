@@ -2,14 +2,18 @@
 
 #include <cstdint>
 #include <atomic>
+#include <condition_variable>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/ValueTypes.h"
+#include "core/frameWrapper.h"
 #include "device/CInputSignal.h"
 #include "device/CNetwork.h"
 #include "device/COutputPort.h"
@@ -19,10 +23,10 @@
 #include "device/IDeviceBase.h"
 #include "hardware/DeviceColourState.h"
 #include "miravo/MiravoTypes.h"
+#include "upgrade/CKestinFwUnpack.h"
 
 class CAbstractProjectBak;
 class CDeviceBase;
-class CKestinFwUnpack;
 class CMiravoAuxiliary;
 class CProjectFiles;
 class CmiravoOptLog;
@@ -75,6 +79,19 @@ struct SRcvCardInfo {
     SDColorGamutInfo afterGamut;
 };
 }  // namespace Nmiravo
+
+// ---- processor upgrade ----
+// One program of the uploaded firmware package as the application sees it.
+struct SRkUpgradeProgram {
+    int32_t boardType = 0;
+    int32_t programType = 0;
+    int32_t programIndex = 0;
+    int32_t mainVersion = 0;
+    int32_t subVersion = 0;
+    int32_t svnVersion = 0;
+    std::string pcbVersion;
+};
+// ---- end of processor upgrade ----
 
 // One module's gamut block of a module reply and whether its CRC matched.
 struct SModuleColorGamutInfo {
@@ -459,6 +476,41 @@ public:
     CProjectFiles* GetProjectFiles() const { return m_projectFiles.get(); }
     void SetProjectFiles(std::unique_ptr<CProjectFiles> files);
     // ---- end of projects and cabinet parameter packs ----
+    // ---- Detection of cabinet packs (main frame 1, sub frame 7) ----
+    // The sub-pack archive of a pack id, read as GetCabinetParamFirstPack
+    // describes; nothing for an id that is not an id text.
+    void GetAllCabinetPacks(const std::string& packId, char*& data, int& size) const;
+    // ---- end of detection of cabinet packs ----
+    // ---- Processor upgrade (main frame 2, sub frame 9) ----
+    // One upload at a time: an upload holds the upgrade lock from its first
+    // progress report to its last; part imports, program lists and upgrade
+    // starts take it too and so wait for a running upload.
+    // Starts the upload of one whole file on a thread of its own, which owns
+    // the bytes and runs SetPrcUpgrade.
+    void StartPrcUpgrade(int kind, std::vector<char> data);
+    // The upload: a 2 s pause (a stop ends the upload there), then the file
+    // of the kind written anew and handed to ParseUpgradeFile, with task
+    // progress reports (type 1) on the way.
+    void SetPrcUpgrade(int kind, const char* data, int length);
+    // Processor type 12: report 15 % and hand the file to the package
+    // reader; any other type: status 7 at 100 %.
+    void ParseUpgradeFile(const std::string& path, int kind);
+    // Queues one task-progress report {1, status, percent, 0, 0, 0, 0}.
+    void pushParams(int status, int percent);
+    // The programs of the last package read that fit present boards.
+    bool GetPrcUpgradePrograms(std::vector<SRkUpgradeProgram>& programs);
+    // Hands the targets and the file of the remembered kind to the upgrade manager.
+    bool UpgradeProcessor(std::vector<SRkUpgradeProcessor>& targets, std::shared_ptr<_stFrameWrapper> request);
+    // Appends one piece to the file of the kind (piece 0 starts it anew);
+    // false when it cannot be opened, is not written whole (the file is then
+    // removed) or would grow to 2 GiB (the file is then kept as it was).
+    bool PartImportUpgradeFile(int packSum, int packIndex, int kind, const char* data, int length);
+    // Wakes every upload in its pause, which then ends, and joins every
+    // upload thread; later uploads run again.
+    void StopPrcUpgrades();
+    // The package reader; a test may hand in another.
+    void SetFwUnpack(std::unique_ptr<CKestinFwUnpack> reader) { m_fwUnpack = std::move(reader); }
+    // ---- end of processor upgrade ----
 
     // ---- Receiving cards and on-screen display ----
     // Cabinets are named by their id text; a cabinet's card is the one the
@@ -500,6 +552,17 @@ public:
     // ---- end of seam correction ----
 
 private:
+    // ---- Processor upgrade ----
+    struct SUploadThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_upgradeMutex;
+    std::mutex m_uploadMutex;
+    std::condition_variable m_uploadWake;
+    bool m_uploadStop = false;
+    std::list<SUploadThread> m_uploads;
+    // ---- end of processor upgrade ----
     // ---- Projects and cabinet parameter packs ----
     // Saves the current project at path; on success refreshes its list
     // entry's size and time.

@@ -131,16 +131,6 @@ void readUpToFault(const char* payload, int length, Detect::CPrcCurrentProject& 
     }
 }
 
-// Builds the answer on the stack and hands its bytes to the dispatcher.
-template <typename Message>
-void answerWith(const CMiravoHelper& helper, void (*fill)(const CMiravoHelper&, Message&),
-                CMiravoBase::SOutcome& outcome)
-{
-    Message answer;
-    fill(helper, answer);
-    outcome.data = Serialize(answer);
-}
-
 }  // namespace
 
 void FillBasicInfo(const CMiravoHelper& helper, DetectAnswer::AnswerDetectBasicInfo& answer)

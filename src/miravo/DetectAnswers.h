@@ -10,6 +10,10 @@ class AnswerDetectBasicInfo;
 class AnswerDetectStatusInfo;
 class AnswerDetectInputsignal;
 class AnswerDetectOutputPort;
+class AnswerDetectRcvInfo;
+class AnswerDetectCabinetPacks;
+class AnswerDetectHistoryLog;
+class AnswerDetectTranscInfo;
 }  // namespace DetectAnswer
 
 namespace google::protobuf {
@@ -34,12 +38,44 @@ void FillOutputPorts(const CMiravoHelper& helper, DetectAnswer::AnswerDetectOutp
 // to nothing (the dispatcher then sends its empty-data block).
 std::vector<char> Serialize(google::protobuf::Message& message);
 
+// Builds the answer on the stack and hands its bytes to the dispatcher.
+template <typename Message>
+void answerWith(const CMiravoHelper& helper, void (*fill)(const CMiravoHelper&, Message&),
+                CMiravoBase::SOutcome& outcome)
+{
+    Message answer;
+    fill(helper, answer);
+    outcome.data = Serialize(answer);
+}
+
 // The dispatcher's handlers of (1,1) to (1,4); the request payload is not read.
 void AnswerBasicInfo(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
 void AnswerStatusInfo(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
 void AnswerInputSignals(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
                         CMiravoBase::SOutcome& outcome);
 void AnswerOutputPorts(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+
+// ---- receiving cards, current project, packs, log and transceivers ----
+// (1,5) every receiving card, by port, then by its index on the port;
+// voltages in tenths, no cabinet type.
+void FillReceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectRcvInfo& answer);
+// (1,7) the packs' sub-pack archives by z-order (equal z-orders in library
+// order), then the first-pack file.
+void FillCabinetPacks(const CMiravoHelper& helper, DetectAnswer::AnswerDetectCabinetPacks& answer);
+// (1,8) the processor log, oldest line first, each line mended to UTF-8.
+void FillHistoryLog(const CMiravoHelper& helper, DetectAnswer::AnswerDetectHistoryLog& answer);
+// (1,9) the transceivers with their lanes.
+void FillTransceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectTranscInfo& answer);
+void AnswerReceivers(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+// (1,6) the current project's archive, with what the request selects; no
+// data without a current project or archive.
+void AnswerCurrentProject(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
+                          CMiravoBase::SOutcome& outcome);
+void AnswerCabinetPacks(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+void AnswerHistoryLog(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome);
+void AnswerTransceivers(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
+                        CMiravoBase::SOutcome& outcome);
+// ---- end of receiving cards, current project, packs, log and transceivers ----
 
 // What a current-project request asks the archive to contain: everything
 // at first, then the request's three flags as sent and its frame-picture

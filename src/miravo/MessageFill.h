@@ -172,4 +172,110 @@ void fillGenlock(GenlockMessage& out, const SGenlockSource& source, bool round)
     out.set_internal_framerate(miravoToHost::scaleToInt32(source.frameRate, 1000.0, round));
 }
 
+// ---- receiving cards ----
+// One module of a card, for any message with the module fields.
+template <typename ModuleMessage>
+void fillModule(ModuleMessage* out, const SDModuleInfo& m)
+{
+    out->set_jxindex(m.jx_index);
+    out->set_inindex(m.in_index);
+    out->add_id(m.module_id);
+    out->set_valid(m.valid);
+    out->set_offset_x(m.offset_x);
+    out->set_offset_y(m.offset_y);
+    out->set_width(m.width);
+    out->set_height(m.height);
+    auto* gain = out->mutable_gain();
+    gain->set_rgain(m.red_gain);
+    gain->set_ggain(m.green_gain);
+    gain->set_bgain(m.blue_gain);
+    gain->set_globalgain(m.global_gain);
+    fillGamut(out->mutable_origin(), m.origin_gamut);
+    fillGamut(out->mutable_after(), m.after_gamut);
+    out->set_manufacturerid(m.manufacture_id);
+    out->set_productfamily(m.product_family);
+    out->set_quendatvsid(m.quendaTVSID);
+}
+
+// Every field of a card but its port: voltages times voltageFactor, the
+// cabinet type as one element only when withCabinetType is set; the start
+// address of the working image is left at 0.
+template <typename ReceiverMessage>
+void fillReceiverBody(ReceiverMessage* out, const SReceiverStatus& r, double voltageFactor, bool withCabinetType)
+{
+    out->set_string_index(r.rcv_index);
+    out->set_rcv_type(r.rcv_type);
+    out->add_serial_number(r.serial_number);
+    if (withCabinetType) {
+        out->add_cabinet_type(r.cabinet_type);
+    }
+    out->set_arm_version_main(r.arm_main_version);
+    out->set_arm_version_sub(r.arm_sub_version);
+    out->set_fpga_version_main(r.fpga_main_version);
+    out->set_fpga_version_sub(r.fpga_sub_version);
+    out->set_is_temperature_valid(r.temperature_valid);
+    out->set_temperature(miravoToHost::scaleToInt32(r.temperature, 10.0));
+    out->set_is_humidity_valid(r.humidity_valid);
+    out->set_humidity(miravoToHost::scaleToInt32(r.humidity, 10.0));
+    out->set_frame_sum(r.frame_sum);
+    out->set_error_frame_count(r.error_frame_count);
+    out->set_work_time(static_cast<int64_t>(static_cast<uint32_t>(r.work_time)));
+    out->set_calibration_type(r.calibration_type);
+    out->set_test_module_type(r.test_module_type);
+    out->set_osd_enable(r.osd_enable);
+    out->set_large_font_enable(r.osd_large_font);
+    out->set_manufacture_id(r.manufacture_id);
+    out->set_product_family(r.product_family);
+    out->set_quenda_tv_sid(r.quenda_tv_sid);
+    out->set_max_brightness(r.max_brightness);
+    out->set_module_row(r.module_rows);
+    out->set_module_col(r.module_cols);
+    for (const auto& [key, module] : r.module_infos) {
+        fillModule(out->add_module_infos(), module);
+    }
+    for (const auto& [key, v] : r.voltage_infos) {
+        auto* voltage = out->add_voltage_infos();
+        voltage->set_type(v.type);
+        voltage->set_index(v.index);
+        voltage->set_is_valid(v.valid);
+        voltage->set_voltage(miravoToHost::scaleToInt32(v.voltage, voltageFactor));
+    }
+    for (const auto& [key, p] : r.power_infos) {
+        auto* power = out->add_power_infos();
+        power->set_type(p.type);
+        power->set_index(p.index);
+        power->set_is_valid(p.valid);
+        power->set_is_normal(p.normal);
+    }
+    for (const auto& [key, f] : r.fan_infos) {
+        auto* fan = out->add_fan_infos();
+        fan->set_type(f.type);
+        fan->set_index(f.index);
+        fan->set_is_valid(f.valid);
+        fan->set_fan_speed(f.speed);
+    }
+    out->set_beacon_enable(r.beacon);
+    out->set_adv_seam_enable(r.seam_enable);
+    out->set_support_bright_cali(r.support_brightness_calib);
+    out->set_support_color_cali(r.support_color_calib);
+    const SRcvUpgradeStatus& u = r.upgrade_status;
+    auto* upgrade = out->mutable_upgrade_infos();
+    upgrade->set_cur_status(u.cur_status);
+    upgrade->set_crc_check(u.crc_check);
+    upgrade->set_op_flash_type(u.op_flash_type);
+    upgrade->set_op_flash_frame(u.op_flash_frame);
+    upgrade->set_b_support_sdram(u.b_support_sdram);
+    upgrade->set_b_has_golden_backup(u.b_has_golden_backup);
+    upgrade->set_b_support_sel_part(u.b_support_sel_part);
+    upgrade->set_b_support_golden_upgrade(u.b_support_golden_upgrade);
+    upgrade->set_golden_start_addr(u.golden_start_addr);
+    upgrade->set_real_length(u.real_length);
+    upgrade->set_file_length(u.file_length);
+    out->set_support_22a(r.support_22a);
+    fillGamut(out->mutable_origin(), r.origin_gamut);
+    fillGamut(out->mutable_after(), r.after_gamut);
+    out->set_support_pemra_bit(r.support_pemra_bit);
+}
+// ---- end of receiving cards ----
+
 }  // namespace messagefill

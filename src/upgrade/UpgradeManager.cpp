@@ -4,6 +4,7 @@
 
 #include "core/CenterManager.h"
 #include "core/WorkerManager.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "upgrade/UpgradeBase.h"
 
 CUpgradeManager::CUpgradeManager() = default;
@@ -55,3 +56,27 @@ void CUpgradeManager::eventDone(const std::shared_ptr<CBaseEvent>& event)
 }
 
 void CUpgradeManager::upgradeDone() { spdlog::info("CUpgradeManager upgrade done"); }
+
+void CUpgradeManager::setUpgradeType(int type)
+{
+    spdlog::info("CUpgradeManager/setUpgradeType {}", type);
+    m_upgradeType = type;
+    CArmToFpgaFrame::recordLeastFormCall("CUpgradeManager::setUpgradeType", {std::to_string(type)});
+}
+
+void CUpgradeManager::upgrade(const std::string& path, const std::vector<SRkUpgradeProcessor>& targets,
+                              std::shared_ptr<_stFrameWrapper> /*request*/)
+{
+    const int type = m_upgradeType.load();
+    std::vector<std::string> args = {std::to_string(type), path};
+    for (const SRkUpgradeProcessor& t : targets) {
+        args.push_back(fmt::format("{},{},{},{},{}", t.slot, t.boardType, t.boardIndex, t.programType, t.programIndex));
+    }
+    std::string list;
+    for (size_t i = 2; i < args.size(); ++i) {
+        list += " (" + args[i] + ")";
+    }
+    spdlog::info("CUpgradeManager/upgrade type {} path {} targets{}: {}", type, path, list,
+                 type < 0 || type > 3 ? "nothing to upgrade" : "upgraders not built");
+    CArmToFpgaFrame::recordLeastFormCall("CUpgradeManager::upgrade", std::move(args));
+}

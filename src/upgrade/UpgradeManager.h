@@ -4,8 +4,12 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "core/BaseEvent.h"
+#include "core/frameWrapper.h"
+#include "upgrade/CKestinFwUnpack.h"
 
 class CUpgradeBase;
 
@@ -21,6 +25,20 @@ public:
     bool runJobs(const std::list<std::shared_ptr<CUpgradeBase>>& jobs);
     bool isUpgrading() const { return m_upgrading.load(); }
 
+    // ---- upgrade of an uploaded file ----
+    // The kind of the next upgrade: 0 firmware programs, 1 front-panel font,
+    // 2 logo, 3 system image; 255 until an upload sets one.
+    void setUpgradeType(int type);
+    int getUpgradeType() const { return m_upgradeType.load(); }
+    // Upgrades by the stored type from the file at path; the upgraders are
+    // not built yet, so the call is only logged and recorded in
+    // CArmToFpgaFrame's record of least-form calls ("CUpgradeManager::upgrade":
+    // type, path, then one "slot,board type,board index,chip type,chip index"
+    // per target).
+    void upgrade(const std::string& path, const std::vector<SRkUpgradeProcessor>& targets,
+                 std::shared_ptr<_stFrameWrapper> request);
+    // ---- end of upgrade of an uploaded file ----
+
 private:
     void upgradeDone();
 
@@ -28,4 +46,5 @@ private:
     std::mutex m_stateMutex;
     std::list<std::shared_ptr<CBaseEvent>> m_jobs;
     std::atomic<bool> m_upgrading{false};
+    std::atomic<int> m_upgradeType{255};
 };

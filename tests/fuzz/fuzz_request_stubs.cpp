@@ -6,6 +6,7 @@
 #include "core/DataManager.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
+#include "miravo/UpgradeHandlers.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
@@ -48,6 +49,26 @@ void detectanswers::AnswerBasicInfo(CMiravoHelper&, const CMiravoBase::SRequest&
 void detectanswers::AnswerStatusInfo(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
 void detectanswers::AnswerInputSignals(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
 void detectanswers::AnswerOutputPorts(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerReceivers(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerCurrentProject(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerCabinetPacks(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerHistoryLog(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void detectanswers::AnswerTransceivers(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+// The upgrade dialogue: uploads acknowledged and nothing started, no
+// programs, no progress, no piece written.
+void prcupgrade::Upload(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
+{
+    outcome.ret.op_result = 1;
+}
+void prcupgrade::Programs(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void prcupgrade::Select(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void prcupgrade::Progress(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome&) {}
+void prcupgrade::PartImport(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
+{
+    outcome.ret.op_result = 0;
+}
+void CMiravoHelper::StopPrcUpgrades() {}
+void CKestinFwUnpack::unpackFw(const std::string&, bool) {}
 // Processor settings: accepted, as the helper's own operations always are.
 bool CMiravoHelper::SetPrcName(const std::string&) { return true; }
 bool CMiravoHelper::SetPrcNetwork(bool, int, int, int) { return true; }
