@@ -5,6 +5,7 @@ reload and a parameter save on the same connection, and the rows that are
 never answered."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -56,6 +57,31 @@ class RcvCardRoad(picture.PictureRoad):
         result = subprocess.run([road.ARGS.protoc, '--decode=ResponseFrame.CReceiverChange', 'ResponseFrame.proto'],
                                 cwd=road.ARGS.proto_dir, input=frame[18:-1], capture_output=True, check=True)
         return result.stdout.decode()
+
+    def cards(self, serial):
+        """The receiving cards of the detection (1,5), one protoc text block each."""
+        self.client.send(picture.frame(1, 5, 0, serial))
+        got = self.client.answers(wait=3, expected=1)
+        self.assertTrue(got)
+        count = road.split_answer(got[0])[2]
+        if count > 1:
+            got += self.client.answers(wait=3, expected=count - 1)
+        payload = b''.join(road.split_answer(f)[4] for f in got)
+        result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectRcvInfo', 'DetectAnswer.proto'],
+                                cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
+        blocks = re.findall(r'^receiver_infos \{\n(.*?)^\}', result.stdout.decode(), re.S | re.M)
+        self.assertEqual(len(blocks), 100)
+        return blocks
+
+    @staticmethod
+    def number(block, name):
+        found = re.search(r'^  %s: (-?\d+)$' % name, block, re.M)
+        return int(found.group(1)) if found else 0  # 0 is not written
+
+    @staticmethod
+    def port(block):
+        found = re.search(r'global_port_index: (\d+)', block)
+        return int(found.group(1)) if found else 0
 
     def sync_tail(self, ids, serial, body, tail):
         tail_bytes = bytes.fromhex(tail)
@@ -113,10 +139,21 @@ class RcvCardRoad(picture.PictureRoad):
         for ids, serial, body, tail in [((6, 1, 5), 0x96, missing + b'\x10\x03', '08 06 10 01 18 05 EF'),
                                         ((6, 3, 1), 0x97, b'', '08 06 10 03 18 01 EC'),
                                         ((6, 1, 1), 0x98, b'\x10\x01', '08 06 10 01 18 01 20 01 0C'),
-                                        ((6, 2, 5), 0x93, b'\x08\x03', '08 06 10 02 18 05 20 01 11'),
-                                        ((7, 2, 0), 0x94, b'\x10\x03', '08 07 10 02 20 01 F0')]:
+                                        ((6, 2, 5), 0x93, b'\x08\x03', '08 06 10 02 18 05 20 01 11')]:
             with self.subTest(ids=ids):
                 self.sync_tail(ids, serial, body, tail)
+        # Only port 3's cards lost their counts.
+        cards = self.cards(0xB1)
+        port3 = [c for c in cards if self.port(c) == 3]
+        self.assertEqual(len(port3), 5)
+        for card in cards:
+            cleared = self.port(card) == 3
+            self.assertEqual(self.number(card, 'frame_sum'), 0 if cleared else 1000000)
+            if cleared:
+                self.assertEqual(self.number(card, 'error_frame_count'), 0)
+        # The global calibration sets every card's calibration type.
+        self.sync_tail((7, 2, 0), 0x94, b'\x10\x03', '08 07 10 02 20 01 F0')
+        self.assertEqual({self.number(c, 'calibration_type') for c in self.cards(0xB2)}, {3})
         # The six rows that send nothing; the request after them is answered.
         for ids, body in [((7, 4, 2), b'\x3a\x02ab'), ((7, 4, 3), b'\x08\x01'), ((7, 4, 6), b'\x08\x01'),
                           ((7, 4, 7), b'\x10\x01'), ((7, 4, 8), b'\x10\x01'), ((7, 5, 1), b'\x08\x01')]:
