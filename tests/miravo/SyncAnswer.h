@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/frameWrapper.h"
+#include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
-
-class CDeviceBase;
 
 // Requests of main frame 5 straight to the dispatcher, and their answers.
 namespace syncanswer {
@@ -65,6 +65,43 @@ inline ResponseFrame::CSyncResponse onlySync(const std::vector<FrameWrapperPtr>&
     EXPECT_EQ(sync.original_op_mainframe(), 5);
     EXPECT_EQ(sync.original_op_subframe(), sub);
     return sync;
+}
+
+// What opResult gives when no frame came back.
+constexpr int kNoAnswer = -1;
+
+// The op_result of the one sync answer to (5, sub, grand), which must echo
+// the grand frame and carry no extra results; kNoAnswer when none came.
+inline int opResult(uint8_t sub, uint8_t grand, uint16_t serial, const std::string& payload)
+{
+    const std::vector<FrameWrapperPtr> answers = dispatch(5, sub, grand, serial, payload);
+    if (answers.empty()) {
+        return kNoAnswer;
+    }
+    const ResponseFrame::CSyncResponse sync = onlySync(answers, sub);
+    EXPECT_EQ(sync.original_op_grandframe(), grand);
+    EXPECT_EQ(sync.res_addtion_1() | sync.res_addtion_2() | sync.res_addtion_3() | sync.res_addtion_4(), 0);
+    return sync.op_result();
+}
+
+// Each row twice through send (sub, grand, payload -> op_result): the
+// answer, what it stored and whether it marked the project, then the same
+// again. The record of least-form calls is emptied before each request.
+template <class Send>
+void runRows(CDeviceBase& device, const std::vector<SRow>& rows, Send send)
+{
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        device.IsProjectModify(true);
+        for (bool again : {false, true}) {
+            CArmToFpgaFrame::clearLeastFormCalls();
+            EXPECT_EQ(send(row.sub, row.grand, row.payload), row.answer);
+            if (row.check) {
+                row.check(device);
+            }
+            EXPECT_EQ(device.IsProjectModify(true), again ? row.marksAgain : row.marks);
+        }
+    }
 }
 
 }  // namespace syncanswer
