@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -26,6 +28,17 @@ struct SDispatcherHarness {
         CMiravoBase::releaseInstance();
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
+    }
+    // One request of a single pack with this payload; the dispatcher's answers.
+    std::vector<FrameWrapperPtr> dispatch(int main, int sub, int grand, const std::string& payload) const
+    {
+        std::vector<char> pack(16 + payload.size(), 0);
+        pack[0] = static_cast<char>(main);
+        pack[1] = static_cast<char>(sub);
+        pack[2] = static_cast<char>(grand);
+        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
+        SPackData record{pack.data(), static_cast<int>(pack.size())};
+        return dispatcher->bufferReceived({&record}, nullptr);
     }
     std::string home;
     CMiravoBase* dispatcher = nullptr;

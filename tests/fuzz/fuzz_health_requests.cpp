@@ -78,13 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length = std::min(length, size - at);
         const std::string payload(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        std::vector<char> pack(16 + payload.size(), 0);
-        pack[0] = 5;
-        pack[1] = static_cast<char>(sub);
-        pack[2] = static_cast<char>(grand);
-        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
-        SPackData record{pack.data(), static_cast<int>(pack.size())};
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher->bufferReceived({&record}, nullptr);
+        const std::vector<FrameWrapperPtr> answers = harness.dispatch(5, sub, grand, payload);
         const bool silent = sub == 20 && (grand == 2 || grand == 3);
         if (answers.size() != (silent ? 0u : 1u)) {
             std::abort();

@@ -87,14 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string bytes(reinterpret_cast<const char*>(data + at), length);
         at += length;
         const std::string payload = (sub == 7 && grand == 4) ? pictureRequest(kind, bytes) : bytes;
-        std::vector<char> pack(16 + payload.size(), 0);
-        pack[0] = 5;
-        pack[1] = static_cast<char>(sub);
-        pack[2] = static_cast<char>(grand);
-        std::copy(payload.begin(), payload.end(), pack.begin() + 16);
-        SPackData record{pack.data(), static_cast<int>(pack.size())};
         const std::string before = device.GetTestPatternPictureMd5();
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher->bufferReceived({&record}, nullptr);
+        const std::vector<FrameWrapperPtr> answers = harness.dispatch(5, sub, grand, payload);
         if (answers.size() > 1) {
             std::abort();
         }
