@@ -16,6 +16,8 @@
 #include "miravo/ProjectHandlers.h"
 #include "miravo/RcvCardHandlers.h"
 #include "miravo/UpgradeHandlers.h"
+#include "miravo/NetworkHandlers.h"
+#include "miravo/ViewHandlers.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -123,9 +125,27 @@ const std::vector<SOperation> kMain5 = {
     {9, 7, EAnswer::Sync, picture::GrayscaleOptimization},
     {9, 8, EAnswer::Sync, picture::ThermalEffectRemoval},
     {9, 9, EAnswer::Sync, picture::PeakBrightness},
-    {12, 5, EAnswer::None},  {12, 9, EAnswer::None},  {14, 4, EAnswer::None},
-    {15, 7, EAnswer::None},  {15, 11, EAnswer::None}, {16, 1, EAnswer::None},       {16, 2, EAnswer::None},
+    {14, 4, EAnswer::None},
+    {15, 7, EAnswer::None},  {15, 11, EAnswer::None},
     {18, 4, EAnswer::None},
+    // Video network, failover, view, output ports and presets.
+    {10, 1, EAnswer::Sync, network::BitDepth},          {10, 2, EAnswer::Sync, network::AdditionalVideoDelay},
+    {10, 3, EAnswer::Sync, network::GenlockSource},     {10, 4, EAnswer::Sync, network::PhaseOffset},
+    {10, 5, EAnswer::Sync, network::FramerateMulti},    {10, 6, EAnswer::Sync, network::FrameMultiplexing},
+    {10, 7, EAnswer::Sync, network::Shuttersync},       {10, 8, EAnswer::Sync, network::GenLockFrameMulti},
+    {10, 9, EAnswer::Sync, network::LowLatency},        {10, 10, EAnswer::Sync, network::VirtualPixels},
+    {10, 11, EAnswer::Sync, network::Info3D},           {10, 12, EAnswer::Sync, network::FrameImage},
+    {11, 1, EAnswer::Sync, network::FailOverRole},      {11, 2, EAnswer::Sync, network::FailOverBehavior},
+    {11, 3, EAnswer::Sync, network::NetportBackup},     {11, 4, EAnswer::Sync, network::ForbiddenVSyncSwitch},
+    {11, 5, EAnswer::Sync, network::FiberBackup},
+    {12, 1, EAnswer::Sync, view::CanvasSize},           {12, 2, EAnswer::Sync, view::BackgroundConfig},
+    {12, 3, EAnswer::Sync, view::ImportBackground},     {12, 4, EAnswer::Sync, view::ClearBackground},
+    {12, 5, EAnswer::None, view::GridInfo},             {12, 6, EAnswer::Sync, view::HDREnable},
+    {12, 7, EAnswer::Sync, view::CanvasEditEnable},     {12, 8, EAnswer::Sync, view::ShowGroupName},
+    {12, 9, EAnswer::None, view::ViewScalingOffset},
+    {16, 1, EAnswer::None, view::NetworkPortColor},     {16, 2, EAnswer::None, view::NetworkPortOrder},
+    {17, 1, EAnswer::Sync, view::CancelPreset},         {17, 2, EAnswer::Sync, view::PresetName},
+    {17, 3, EAnswer::Sync, view::PresetConfig},         {17, 4, EAnswer::Sync, view::LoadPreset},
     // Health alerts and dynamic gamut.
     {19, 1, EAnswer::Sync, health::InputAlert},         {19, 2, EAnswer::Sync, health::InputSignalInfo},
     {19, 3, EAnswer::Sync, health::CableErrorRate},     {19, 4, EAnswer::Sync, health::RcvTemperature},

@@ -423,6 +423,62 @@ public:
     // parts keep the sign); intBits is not used. Logs itself on every call.
     float SetWordToFloat(int word, int intBits, int fracBits);
     // ---- end of input signals and colour processing
+    // ---- Video network, failover, view, output ports and presets (main
+    // frame 5, sub frames 10 to 12, 16 and 17). Each writes its line on the
+    // operation log and changes only the device model (the port order goes
+    // to the translator); each returns true unless said otherwise.
+    bool SetVideoNetworkBitDepth(int depth);
+    bool SetAdditionalVideoDelay(int delay);
+    // Stores the setting and the current source, then the vsync rate it
+    // gives (the input's current rate for source 2; 60 below 10 Hz); each
+    // change is queued as its notification. Frame rate in thousandths.
+    bool SetGenlockSource(int source, int slot, int boardType, int sameBoardIndex, int signalIndex,
+                          int signalType, int internalFrameRate);
+    // Degree in millionths, percent in hundred-thousandths.
+    bool SetPhaseOffset(int offset, int degree, int percent, int rows, int pixels);
+    bool SetFramerateMulti(int mode, int frequencyMulti, int framerateMulti);
+    // All ten frames, those beyond the list at their defaults; false, with
+    // nothing stored, for more than ten.
+    bool SetFrameMultiplexing(const std::vector<SRkFrameMultiplexing>& entries);
+    // Speed, angle and custom rate in thousandths; the camera rate is a flag.
+    bool SetShuttersync(int mode, int position, bool prioritiseRefreshRate, int shutterSpeed, int shutterAngle,
+                        int cameraFrameRate, int customFrameRate, int sensorType, int readoutTime);
+    bool SetGenLockFrameMulti(int multi);
+    bool SetLowLatency(bool on);
+    bool SetVirtualPixels(int mode, int routing, int rowOffset, int colOffset);
+    bool Set3DInfo(int type, SSigle3D single, SDouble3D twoInput);
+    // The device model keeps images of frames 0 to 9 under 8 MiB.
+    bool SetFrameMultiplexingImage(int index, const char* data, int length);
+    bool SetFailOverRole(int role);
+    bool SetFailOverBehavior(int behavior);
+    // Records naming no port change nothing; the others are applied in order.
+    bool SetNetportBackup(const std::vector<SRkPortBackup>& entries);
+    bool SetForbiddenVSyncSwitch(bool forbidden);
+    // The primary is looked up only for a backup; the fibre's net ports follow.
+    bool SetFiberBackup(const std::vector<SRkPortBackup>& entries);
+    bool SetCanvasSize(int selectItem, int width, int height);
+    // Zoom in tenths; clears the file-present flag.
+    bool SetBackgroundConfig(bool visible, int zoomRatio, int offsetX, int offsetY);
+    // The device model keeps a picture under 8 MiB and its digest.
+    bool ImportBackground(const char* data, int length);
+    bool ClearBackground();
+    bool SetGridInfo(int red, int green, int blue, int spacing, int alpha);
+    bool SetHDREnable(bool on);
+    bool SetCanvasEditEnable(bool on);
+    bool SetShowGroupName(bool on);
+    // Scaling in thousandths.
+    bool SetViewScalingOffset(int scaling, int offsetX, int offsetY);
+    bool SetNetworkPortColor(int port, int red, int green, int blue, int alpha);
+    // The translator's result.
+    bool SetNetworkPortOrder(int port, bool enable);
+    bool CancelPreset(int index);
+    bool SetPresetName(int index, const std::string& name);
+    bool SetPresetConfig(int index, const std::string& name, bool colorMask, bool positionMask, bool videoMask,
+                         bool dynaColorMask);
+    // Applies the slot, then queues the current project's archive as the
+    // preset-load notification when there is one.
+    bool LoadPreset(int index);
+    // ---- end of video network, failover, view, output ports and presets
     // ---- Simulator default data ----
     // Fills the device model with the simulated processor's defaults and
     // installs the default project and cabinet pack in this run's folder.

@@ -80,6 +80,11 @@ public:
     void setScreenLxy();
     void setOGCustomTargetColorSpace();
     // ---- end of output-port numbering and receiving-card colour ----
+    // ---- Receiving-card order indication of output ports ----
+    // Port -1 names every port. Records its call and arguments with the
+    // other builders that do not reach the hardware yet, and returns true.
+    bool SetNetworkPortOrder(int port, bool enable);
+    // ---- end of receiving-card order indication ----
 
 private:
     // ---- cabinet parameter packs ----

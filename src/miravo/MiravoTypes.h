@@ -92,3 +92,21 @@ struct SRkCubePosition {
     int32_t red = 0;
 };
 // ---- end of 3D LUT requests
+// ---- Video network and failover requests ----
+// One frame of frame multiplexing as a request carries it.
+struct SRkFrameMultiplexing {
+    int32_t frameType = 0;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+};
+
+// One backup record of a network port or a fibre, by its flat number.
+struct SRkPortBackup {
+    int32_t globalIndex = 0;
+    bool isBackup = false;
+    int32_t primaryIndex = 0;
+};
+// ---- end of video network and failover requests ----

@@ -31,8 +31,8 @@ struct SDispatcherHarness {
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
-    // One request in one pack (serial 0); the dispatcher's answers.
-    std::vector<FrameWrapperPtr> dispatch(uint8_t main, uint8_t sub, uint8_t grand, const std::string& payload)
+    // One request of a single pack with this payload; the dispatcher's answers.
+    std::vector<FrameWrapperPtr> dispatch(int main, int sub, int grand, const std::string& payload) const
     {
         std::vector<char> pack(16 + payload.size(), 0);
         pack[0] = static_cast<char>(main);

@@ -185,3 +185,40 @@ bool CMiravoHelper::Clear3DLUTData() { return true; }
 bool CMiravoHelper::Set3DLUTStrength(int) { return true; }
 bool CMiravoHelper::Set3DLUTFileInfo(const std::string&, const std::string&) { return true; }
 bool CMiravoHelper::Set3DLUTTable(const std::vector<SRkCubePosition>& entries) { return entries.size() == 4913; }
+// Video network, failover, view, output ports and presets: accepted, as the
+// helper's own operations are (more than ten multiplexed frames refused).
+bool CMiravoHelper::SetVideoNetworkBitDepth(int) { return true; }
+bool CMiravoHelper::SetAdditionalVideoDelay(int) { return true; }
+bool CMiravoHelper::SetGenlockSource(int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetPhaseOffset(int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetFramerateMulti(int, int, int) { return true; }
+bool CMiravoHelper::SetFrameMultiplexing(const std::vector<SRkFrameMultiplexing>& entries)
+{
+    return entries.size() <= 10;
+}
+bool CMiravoHelper::SetShuttersync(int, int, bool, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetGenLockFrameMulti(int) { return true; }
+bool CMiravoHelper::SetLowLatency(bool) { return true; }
+bool CMiravoHelper::SetVirtualPixels(int, int, int, int) { return true; }
+bool CMiravoHelper::Set3DInfo(int, SSigle3D, SDouble3D) { return true; }
+bool CMiravoHelper::SetFrameMultiplexingImage(int, const char*, int) { return true; }
+bool CMiravoHelper::SetFailOverRole(int) { return true; }
+bool CMiravoHelper::SetFailOverBehavior(int) { return true; }
+bool CMiravoHelper::SetNetportBackup(const std::vector<SRkPortBackup>&) { return true; }
+bool CMiravoHelper::SetForbiddenVSyncSwitch(bool) { return true; }
+bool CMiravoHelper::SetFiberBackup(const std::vector<SRkPortBackup>&) { return true; }
+bool CMiravoHelper::SetCanvasSize(int, int, int) { return true; }
+bool CMiravoHelper::SetBackgroundConfig(bool, int, int, int) { return true; }
+bool CMiravoHelper::ImportBackground(const char*, int) { return true; }
+bool CMiravoHelper::ClearBackground() { return true; }
+bool CMiravoHelper::SetGridInfo(int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetHDREnable(bool) { return true; }
+bool CMiravoHelper::SetCanvasEditEnable(bool) { return true; }
+bool CMiravoHelper::SetShowGroupName(bool) { return true; }
+bool CMiravoHelper::SetViewScalingOffset(int, int, int) { return true; }
+bool CMiravoHelper::SetNetworkPortColor(int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetNetworkPortOrder(int, bool) { return true; }
+bool CMiravoHelper::CancelPreset(int) { return true; }
+bool CMiravoHelper::SetPresetName(int, const std::string&) { return true; }
+bool CMiravoHelper::SetPresetConfig(int, const std::string&, bool, bool, bool, bool) { return true; }
+bool CMiravoHelper::LoadPreset(int) { return true; }

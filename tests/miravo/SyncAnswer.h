@@ -9,6 +9,7 @@
 
 #include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -66,6 +67,23 @@ inline ResponseFrame::CSyncResponse onlySync(const std::vector<FrameWrapperPtr>&
     return sync;
 }
 
+// What opResult gives when no frame came back.
+constexpr int kNoAnswer = -1;
+
+// The op_result of the one sync answer to (5, sub, grand), which must echo
+// the grand frame and carry no extra results; kNoAnswer when none came.
+inline int opResult(uint8_t sub, uint8_t grand, uint16_t serial, const std::string& payload)
+{
+    const std::vector<FrameWrapperPtr> answers = dispatch(5, sub, grand, serial, payload);
+    if (answers.empty()) {
+        return kNoAnswer;
+    }
+    const ResponseFrame::CSyncResponse sync = onlySync(answers, sub);
+    EXPECT_EQ(sync.original_op_grandframe(), grand);
+    EXPECT_EQ(sync.res_addtion_1() | sync.res_addtion_2() | sync.res_addtion_3() | sync.res_addtion_4(), 0);
+    return sync.op_result();
+}
+
 // Sends each row twice through send(sub, grand, payload), which gives the
 // op_result or a value for no answer: the same answer both times, the check
 // after each, the project marked as the row says. before() runs ahead of
@@ -91,10 +109,11 @@ void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send, Before be
     }
 }
 
+// The record of least-form calls is emptied before each request.
 template <class Send>
 void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send)
 {
-    runRows(d, rows, send, [] {});
+    runRows(d, rows, send, [] { CArmToFpgaFrame::clearLeastFormCalls(); });
 }
 
 }  // namespace syncanswer

@@ -33,7 +33,7 @@ const auto& g_home = TestHome::path();
 namespace hs = ProjectOperate::HealthSet;
 namespace dg = ProjectOperate::DynamicGamut;
 
-constexpr int kNoAnswer = -1;
+using syncanswer::kNoAnswer;
 
 CMiravoBase* base()
 {
@@ -56,17 +56,10 @@ std::vector<FrameWrapperPtr> request(uint8_t main, uint8_t sub, uint8_t grand, c
     return syncanswer::dispatch(main, sub, grand, 0x31, payload);
 }
 
-// The op_result of the one sync answer, or kNoAnswer.
 int send(uint8_t sub, uint8_t grand, const std::string& payload)
 {
-    std::vector<FrameWrapperPtr> answers = request(5, sub, grand, payload);
-    if (answers.empty()) {
-        return kNoAnswer;
-    }
-    const ResponseFrame::CSyncResponse sync = syncanswer::onlySync(answers, sub);
-    EXPECT_EQ(sync.original_op_grandframe(), grand);
-    EXPECT_EQ(sync.res_addtion_1() | sync.res_addtion_2() | sync.res_addtion_3() | sync.res_addtion_4(), 0);
-    return sync.op_result();
+    (void)base();
+    return syncanswer::opResult(sub, grand, 0x31, payload);
 }
 
 using syncanswer::encoded;
@@ -398,10 +391,7 @@ std::vector<SRow> gamutRows()
     };
 }
 
-void runRows(const std::vector<SRow>& rows)
-{
-    syncanswer::runRows(device(), rows, send, [] { CArmToFpgaFrame::clearLeastFormCalls(); });
-}
+void runRows(const std::vector<SRow>& rows) { syncanswer::runRows(device(), rows, send); }
 
 std::string operationLog()
 {
