@@ -17,6 +17,7 @@
 #include "device/CHealthSetting.h"
 #include "device/CProcessorKestin.h"
 #include "device/CViewParam.h"
+#include "storage/StorageTestSupport.h"
 #include "storage/XmlElementHelpers.h"
 
 namespace {
@@ -491,4 +492,37 @@ TEST(FunctionsHealthBlock, PasswordIsNeverStoredOrLoggedInClear)
         EXPECT_EQ(roundTrip(d, kHealth).find("enc:"), std::string::npos);
     }
     spdlog::default_logger()->set_level(spdlog::level::info);
+}
+
+TEST(FunctionsViewBlocks, EveryValueIsWrittenInItsTextForm)
+{
+    if (!storage_test::haveTool("python3"))
+        GTEST_SKIP() << "no python3";
+    KeySetting key("0123456789012345");
+    CProcessorKestin d(kProcessor, true);
+    d.SetViewScaling(1.0 / 3.0);
+    d.SetBackgroundInfo(SBackgroundData{true, false, "", 1e-7, -1, 2});
+    d.SetRcvTemperatureInfo(SRcvTemperature{true, -12.9});
+    SRcvVoltage voltage;
+    voltage.range[0] = SVoltageRange{true, 0.1, 1e300};
+    d.SetVoltage(voltage);
+    SInputInfo input;
+    input.dExpectFramerate = 23.976;
+    d.SetInputSignalInfo(input);
+    d.SetSenderMail(SSenderMail{"a", kPassword, "s", true, 587});
+    SPresetConfig preset;
+    preset.bValid = true;
+    preset.sName = "1.5";
+    d.SetPresetConfig(0, preset);
+
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    doc.InsertEndChild(doc.NewDeclaration());
+    for (const SBlock* b : {&kFailover, &kDyna, &kView, &kPresets, &kHealth})
+        ASSERT_TRUE((d.*b->write)(&doc, InsertElement(&doc, b->name)));
+    storage_test::CScratch scratch;
+    const std::string file = scratch.str("Functions");
+    ASSERT_EQ(doc.SaveFile(file.c_str()), tinyxml2::XML_SUCCESS);
+    const std::string command =
+        "python3 " BEXON_SOURCE_DIR "/tests/storage/functions_text_forms.py '" + file + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << storage_test::readAll(file);
 }
