@@ -724,6 +724,9 @@ public:
     // The document with its sixteen blocks, written into / read from path.
     bool WriteFunctions(std::string path);
     bool ReadFunctions(std::string path);
+    // The InputSignal block, the first of the sixteen.
+    bool WriteFunctionsInputSignal(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* block);
+    void ReadFunctionsInputSignal(const tinyxml2::XMLElement* block);
     // One block each after InputSignal. A writer fills its block element (the
     // frame creates all sixteen, empty, in order) and gives false when a value
     // cannot be written; a reader gets the block element, null when the
@@ -805,7 +808,8 @@ private:
     void ResetProjectObjects(bool factory, bool dynaGamut, SUUID layerId, const std::string& layerName);
 
     // Receiver status: derived gamut state after a change of the cards.
-    enum class ECalibRule { AddList, SetPort, FromList };
+    // Keep: the global calibration mode is left as it is.
+    enum class ECalibRule { AddList, SetPort, FromList, Keep };
     void RecomputeReceiverGamuts(const std::vector<SReceiverStatus>& cards, ECalibRule rule, bool hadCardsBefore);
     // The project's receiving-card file of a cabinet type; empty when the
     // folder cannot be named.

@@ -330,11 +330,9 @@ bool CDeviceBase::AddNewCabinet(SCabinetInfo info)
     CMiravoAuxiliary auxiliary;
     const std::string source = auxiliary.GetCabParamFilePath(GetProcessorID().ToString(), param.pack_id.ToString(),
                                                              typeFileName(info.uParamType));
-    if (!source.empty() && CZipImplement::FileExist(source)) {
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
+    // The copy replaces the project's file only once it is complete.
+    if (!source.empty() && CZipImplement::FileExist(source))
         CZipImplement::DCopyFile(source, target);
-    }
     return added;
 }
 

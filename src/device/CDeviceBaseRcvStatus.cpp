@@ -44,7 +44,7 @@ void CDeviceBase::RecomputeReceiverGamuts(const std::vector<SReceiverStatus>& ca
         }
     }
 
-    if (rule != ECalibRule::FromList) {
+    if (rule == ECalibRule::AddList || rule == ECalibRule::SetPort) {
         ERcvCaliMode mode = m_pOSCM->GetGlobalCalibration();
         for (size_t i = 0; i < cards.size(); ++i) {
             if (CRcvStatusData::GetCardParamID(cards[i]) == 0)

@@ -1,0 +1,302 @@
+// InputSignal block of the Functions member: global HDR settings, the
+// dynamic-gamut switch and colour space, every input signal's settings and
+// the signal layers of the canvas.
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include <tinyxml2.h>
+
+#include "device/CDeviceBase.h"
+#include "device/CDynaGamut.h"
+#include "device/CInputSignal.h"
+#include "storage/XmlElementHelpers.h"
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+namespace {
+
+// Colour temperatures of the dynamic gamut below this are replaced.
+constexpr double kLowestDynaColorTemperature = 2000.0;
+constexpr double kDefaultDynaColorTemperature = 6500.0;
+
+void writeColorSpace(XMLDocument* doc, XMLElement* e, const SInputColorSpace& s)
+{
+    AddSubNodeElement(doc, e, "enQuickSet", s.enQuickSet);
+    AddSubNodeElement(doc, e, "enRedColorSpace", s.enRedColorSpace);
+    AddSubNodeElement(doc, e, "enGreenColorSpace", s.enGreenColorSpace);
+    AddSubNodeElement(doc, e, "enBlueColorSpace", s.enBlueColorSpace);
+    AddSubNodeElement(doc, e, "redTargetX", s.redTargetX);
+    AddSubNodeElement(doc, e, "redTargetY", s.redTargetY);
+    AddSubNodeElement(doc, e, "greenTargetX", s.greenTargetX);
+    AddSubNodeElement(doc, e, "greenTargetY", s.greenTargetY);
+    AddSubNodeElement(doc, e, "blueTargetX", s.blueTargetX);
+    AddSubNodeElement(doc, e, "blueTargetY", s.blueTargetY);
+    AddSubNodeElement(doc, e, "enWhitePointType", s.enWhitePointType);
+    AddSubNodeElement(doc, e, "whiteTargetX", s.whiteTargetX);
+    AddSubNodeElement(doc, e, "whiteTargetY", s.whiteTargetY);
+    AddSubNodeElement(doc, e, "colorTemperature", s.colorTemperature);
+    AddSubNodeElement(doc, e, "bHDMInfoframe", s.bHDMInfoframe);
+}
+
+SInputColorSpace readColorSpace(const XMLElement* e)
+{
+    SInputColorSpace s;
+    s.enQuickSet = GetElementNodeDataInt(e, "enQuickSet", 0);
+    s.enRedColorSpace = GetElementNodeDataInt(e, "enRedColorSpace", 0);
+    s.enGreenColorSpace = GetElementNodeDataInt(e, "enGreenColorSpace", 0);
+    s.enBlueColorSpace = GetElementNodeDataInt(e, "enBlueColorSpace", 0);
+    s.redTargetX = GetElementNodeDataDouble(e, "redTargetX", 0.0);
+    s.redTargetY = GetElementNodeDataDouble(e, "redTargetY", 0.0);
+    s.greenTargetX = GetElementNodeDataDouble(e, "greenTargetX", 0.0);
+    s.greenTargetY = GetElementNodeDataDouble(e, "greenTargetY", 0.0);
+    s.blueTargetX = GetElementNodeDataDouble(e, "blueTargetX", 0.0);
+    s.blueTargetY = GetElementNodeDataDouble(e, "blueTargetY", 0.0);
+    s.enWhitePointType = GetElementNodeDataInt(e, "enWhitePointType", 0);
+    s.whiteTargetX = GetElementNodeDataDouble(e, "whiteTargetX", 0.0);
+    s.whiteTargetY = GetElementNodeDataDouble(e, "whiteTargetY", 0.0);
+    s.colorTemperature = GetElementNodeDataDouble(e, "colorTemperature", 0.0);
+    s.bHDMInfoframe = GetElementNodeDataBool(e, "bHDMInfoframe", false);
+    return s;
+}
+
+void writeMaskKey(XMLDocument* doc, XMLElement* e, const SSignalMask& mask)
+{
+    AddSubNodeElement(doc, e, "slotNum", mask.slotNum);
+    AddSubNodeElement(doc, e, "boardType", mask.boardType);
+    AddSubNodeElement(doc, e, "sameBoardIndex", mask.sameBoardIndex);
+    AddSubNodeElement(doc, e, "sourceIndex", mask.sourceIndex);
+    AddSubNodeElement(doc, e, "eSignalType", mask.eSignalType);
+}
+
+SSignalMask readMaskKey(const XMLElement* e)
+{
+    SSignalMask mask;
+    mask.slotNum = GetElementNodeDataInt(e, "slotNum", 0);
+    mask.boardType = GetElementNodeDataInt(e, "boardType", 0);
+    mask.sameBoardIndex = GetElementNodeDataInt(e, "sameBoardIndex", 0);
+    mask.sourceIndex = GetElementNodeDataInt(e, "sourceIndex", 0);
+    mask.eSignalType = GetElementNodeDataInt(e, "eSignalType", -1);
+    return mask;
+}
+
+// A number truncated toward zero, held inside the 32-bit range (0 for a
+// text that is no number).
+int32_t readTruncated(const XMLElement* parent, const char* name)
+{
+    const double value = std::trunc(GetElementNodeDataDouble(parent, name, 0.0));
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
+{
+    if (doc == nullptr || block == nullptr)
+        return false;
+
+    const SGlobalHDRInfo hdr = m_pInputSignal->GetGlobalHDRInfo();
+    XMLElement* e = AddSubNodeElement(doc, block, "GlobalHDRInfo");
+    AddSubNodeElement(doc, e, "eHDRFormat", hdr.eHDRFormat);
+    AddSubNodeElement(doc, e, "bPQMaxCLLOverrideOnOff", hdr.bPQMaxCLLOverrideOnOff);
+    AddSubNodeElement(doc, e, "iPQMaxCLLOverrideValue", hdr.iPQMaxCLLOverrideValue);
+    AddSubNodeElement(doc, e, "dPQGain", hdr.dPQGain);
+    AddSubNodeElement(doc, e, "bPQAutoBrighten", hdr.bPQAutoBrighten);
+    AddSubNodeElement(doc, e, "bHLGHDRDynamicCalibration", hdr.bHLGHDRDynamicCalibration);
+
+    e = AddSubNodeElement(doc, block, "DynamicInfo");
+    AddSubNodeElement(doc, e, "DynaOnOff", m_pDynaGamut->GetDynaOnOff());
+    writeColorSpace(doc, AddSubNodeElement(doc, block, "DynaColorSpace"), m_pDynaGamut->GetDynaColorSpace());
+
+    const int count = m_pInputSignal->GetAccessCount();
+    for (int n = 0; n < count; ++n) {
+        const SSignalMask mask = m_pInputSignal->GetAccessMask(n);
+        XMLElement* s = AddSubNodeElement(doc, block, "SignalMask");
+        writeMaskKey(doc, s, mask);
+        AddSubNodeElement(doc, s, "Enable", true);
+
+        const SSignalEDID edid = m_pInputSignal->GetEDID(mask);
+        e = AddSubNodeElement(doc, s, "SignalEDID");
+        AddSubNodeElement(doc, e, "width", edid.width);
+        AddSubNodeElement(doc, e, "height", edid.height);
+        AddSubNodeElement(doc, e, "frameRate", edid.frameRate);
+        AddSubNodeElement(doc, e, "SelectIndex", edid.SelectIndex);
+        AddSubNodeElement(doc, e, "bitDepth", edid.bitDepth);
+
+        const SColorFormat format = m_pInputSignal->GetColorFormat(mask);
+        e = AddSubNodeElement(doc, s, "ColorFormat");
+        AddSubNodeElement(doc, e, "eColorFormat", format.eColorFormat);
+        AddSubNodeElement(doc, e, "eQuanRange", format.eQuanRange);
+
+        const SColorAdjust adjust = m_pInputSignal->GetColorAdjust(mask);
+        e = AddSubNodeElement(doc, s, "ColorAdjust");
+        AddSubNodeElement(doc, e, "dBlackLevel", adjust.iBlackLevel);
+        AddSubNodeElement(doc, e, "dConstrast", adjust.iContrast);
+        AddSubNodeElement(doc, e, "dHue", adjust.iHue);
+        AddSubNodeElement(doc, e, "dSaturation", adjust.iSaturation);
+
+        const SColorHighlight highlight = m_pInputSignal->GetColorHighlight(mask);
+        e = AddSubNodeElement(doc, s, "ColorHighlight");
+        AddSubNodeElement(doc, e, "dRedHightlight", highlight.red);
+        AddSubNodeElement(doc, e, "dGreenHightlight", highlight.green);
+        AddSubNodeElement(doc, e, "dBlueHightlight", highlight.blue);
+
+        const SColorShadow shadow = m_pInputSignal->GetColorShadow(mask);
+        e = AddSubNodeElement(doc, s, "ColorShadow");
+        AddSubNodeElement(doc, e, "dRedShadow", shadow.red);
+        AddSubNodeElement(doc, e, "dGreenShadow", shadow.green);
+        AddSubNodeElement(doc, e, "dBlueShadow", shadow.blue);
+
+        e = AddSubNodeElement(doc, s, "Balance");
+        AddSubNodeElement(doc, e, "iBalance", m_pInputSignal->GetBalance(mask).iBalance);
+
+        AddSubNodeElement(doc, s, "bLowLatency", m_pInputSignal->GetLowLatency(mask));
+        writeColorSpace(doc, AddSubNodeElement(doc, s, "InputColorSpace"), m_pInputSignal->GetColorSpace(mask));
+
+        const SDRect rect = m_pInputSignal->GetViewportRt(mask);
+        e = AddSubNodeElement(doc, s, "ViewportRect");
+        AddSubNodeElement(doc, e, "x", rect.x);
+        AddSubNodeElement(doc, e, "y", rect.y);
+        AddSubNodeElement(doc, e, "width", rect.width);
+        AddSubNodeElement(doc, e, "height", rect.height);
+
+        e = AddSubNodeElement(doc, s, "eViewportType");
+        AddSubNodeElement(doc, e, "ViewportType", m_pInputSignal->GetViewportType(mask));
+        AddSubNodeElement(doc, e, "ViewportCropSwitch", m_pInputSignal->GetViewportCropEnable(mask));
+    }
+
+    XMLElement* layout = AddSubNodeElement(doc, block, "SignalLayerLayout");
+    AddSubNodeElement(doc, layout, "eLayoutType", m_pInputSignal->GetSignalLayerLayoutType());
+    std::map<SUUID, SSignalLayer> layers;
+    m_pInputSignal->GetAllSignalLayerInfos(layers);
+    for (const auto& [id, layer] : layers) {
+        e = AddSubNodeElement(doc, layout, "SignalLayer");
+        AddSubNodeElement(doc, e, "id", id.ToString());
+        writeMaskKey(doc, e, m_pInputSignal->GetLayerMaskByID(id));
+        AddSubNodeElement(doc, e, "zValue", layer.zValue);
+        AddSubNodeElement(doc, e, "sScalerRectx", layer.rect.x);
+        AddSubNodeElement(doc, e, "sScalerRecty", layer.rect.y);
+        AddSubNodeElement(doc, e, "sScalerRectw", layer.rect.width);
+        AddSubNodeElement(doc, e, "sScalerRecth", layer.rect.height);
+        AddSubNodeElement(doc, e, "eAspectRatio", layer.eAspectRatio);
+        AddSubNodeElement(doc, e, "bLock", layer.bLock);
+    }
+    return true;
+}
+
+void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
+{
+    if (block == nullptr)
+        return;
+
+    const XMLElement* e = block->FirstChildElement("GlobalHDRInfo");
+    SGlobalHDRInfo hdr;
+    hdr.eHDRFormat = GetElementNodeDataInt(e, "eHDRFormat", 0);
+    hdr.bPQMaxCLLOverrideOnOff = GetElementNodeDataBool(e, "bPQMaxCLLOverrideOnOff", false);
+    hdr.iPQMaxCLLOverrideValue = GetElementNodeDataInt(e, "iPQMaxCLLOverrideValue", 0);
+    hdr.dPQGain = GetElementNodeDataDouble(e, "dPQGain", 0.0);
+    hdr.bPQAutoBrighten = GetElementNodeDataBool(e, "bPQAutoBrighten", false);
+    hdr.bHLGHDRDynamicCalibration = GetElementNodeDataBool(e, "bHLGHDRDynamicCalibration", false);
+    m_pInputSignal->SetGlobalHDRInfo(hdr);
+
+    m_pDynaGamut->SetDynaOnOff(GetElementNodeDataBool(block->FirstChildElement("DynamicInfo"), "DynaOnOff", false));
+    SInputColorSpace dyna = readColorSpace(block->FirstChildElement("DynaColorSpace"));
+    if (!(dyna.colorTemperature >= kLowestDynaColorTemperature))
+        dyna.colorTemperature = kDefaultDynaColorTemperature;
+    m_pDynaGamut->SetDynaColorSpace(dyna);
+
+    for (const XMLElement* s = block->FirstChildElement("SignalMask"); s != nullptr;
+         s = s->NextSiblingElement("SignalMask")) {
+        const SSignalMask mask = readMaskKey(s);
+
+        e = s->FirstChildElement("SignalEDID");
+        SSignalEDID edid;
+        edid.width = GetElementNodeDataInt(e, "width", 0);
+        edid.height = GetElementNodeDataInt(e, "height", 0);
+        edid.frameRate = GetElementNodeDataDouble(e, "frameRate", 0.0);
+        edid.SelectIndex = GetElementNodeDataInt(e, "SelectIndex", 0);
+        edid.bitDepth = GetElementNodeDataInt(e, "bitDepth", 0);
+        m_pInputSignal->SetEDID(mask, edid);
+
+        e = s->FirstChildElement("ColorFormat");
+        SColorFormat format;
+        format.eColorFormat = GetElementNodeDataInt(e, "eColorFormat", 0);
+        format.eQuanRange = GetElementNodeDataInt(e, "eQuanRange", 0);
+        m_pInputSignal->SetColorFormat(mask, format);
+
+        e = s->FirstChildElement("ColorAdjust");
+        SColorAdjust adjust;
+        adjust.iBlackLevel = readTruncated(e, "dBlackLevel");
+        adjust.iContrast = readTruncated(e, "dConstrast");
+        adjust.iHue = readTruncated(e, "dHue");
+        adjust.iSaturation = readTruncated(e, "dSaturation");
+        m_pInputSignal->SetColorAdjust(mask, adjust);
+
+        e = s->FirstChildElement("ColorHighlight");
+        SColorHighlight highlight;
+        highlight.red = GetElementNodeDataDouble(e, "dRedHightlight", 0.0);
+        highlight.green = GetElementNodeDataDouble(e, "dGreenHightlight", 0.0);
+        highlight.blue = GetElementNodeDataDouble(e, "dBlueHightlight", 0.0);
+        m_pInputSignal->SetColorHighlight(mask, highlight);
+
+        e = s->FirstChildElement("ColorShadow");
+        SColorShadow shadow;
+        shadow.red = GetElementNodeDataDouble(e, "dRedShadow", 0.0);
+        shadow.green = GetElementNodeDataDouble(e, "dGreenShadow", 0.0);
+        shadow.blue = GetElementNodeDataDouble(e, "dBlueShadow", 0.0);
+        m_pInputSignal->SetColorShadow(mask, shadow);
+
+        // Only the balance value is stored; the other two take their fixed values.
+        SBalance balance;
+        balance.iBalance = GetElementNodeDataInt(s->FirstChildElement("Balance"), "iBalance", 0);
+        balance.iDeEmphasis = 3;
+        balance.iOutputSwing = 3;
+        m_pInputSignal->SetBalance(mask, balance);
+
+        m_pInputSignal->SetLowLatency(mask, GetElementNodeDataBool(s, "bLowLatency", false));
+
+        SInputColorSpace space = readColorSpace(s->FirstChildElement("InputColorSpace"));
+        space.bHDMInfoframe = true;
+        m_pInputSignal->SetColorSpace(mask, space);
+
+        e = s->FirstChildElement("ViewportRect");
+        SDRect rect;
+        rect.x = GetElementNodeDataInt(e, "x", 0);
+        rect.y = GetElementNodeDataInt(e, "y", 0);
+        rect.width = GetElementNodeDataInt(e, "width", 0);
+        rect.height = GetElementNodeDataInt(e, "height", 0);
+        m_pInputSignal->SetViewportRt(mask, rect);
+
+        e = s->FirstChildElement("eViewportType");
+        m_pInputSignal->SetViewportType(mask, GetElementNodeDataInt(e, "ViewportType", 0));
+        m_pInputSignal->SetViewportCropEnable(mask, GetElementNodeDataBool(e, "ViewportCropSwitch", true));
+    }
+
+    m_pInputSignal->ClearAllSignalLayer();
+    const XMLElement* layout = block->FirstChildElement("SignalLayerLayout");
+    if (layout == nullptr)
+        return;
+    m_pInputSignal->SetSignalLayerLayoutType(GetElementNodeDataInt(layout, "eLayoutType", 0));
+    for (const XMLElement* l = layout->FirstChildElement("SignalLayer"); l != nullptr;
+         l = l->NextSiblingElement("SignalLayer")) {
+        SSignalLayer layer;
+        layer.id = SUUID(GetElementNodeDataString(l, "id", ""));
+        layer.mask = readMaskKey(l);
+        layer.zValue = GetElementNodeDataInt(l, "zValue", 0);
+        layer.rect.x = GetElementNodeDataInt(l, "sScalerRectx", 0);
+        layer.rect.y = GetElementNodeDataInt(l, "sScalerRecty", 0);
+        layer.rect.width = GetElementNodeDataInt(l, "sScalerRectw", 0);
+        layer.rect.height = GetElementNodeDataInt(l, "sScalerRecth", 0);
+        layer.eAspectRatio = GetElementNodeDataInt(l, "eAspectRatio", 0);
+        layer.bLock = GetElementNodeDataBool(l, "bLock", false);
+        m_pInputSignal->AddSignalLayer(layer.id, layer);
+    }
+}
