@@ -91,6 +91,20 @@ public:
     }
 };
 
+// One hand-edited document and what it must leave in the device.
+struct SReadCase {
+    const char* xml;
+    std::function<void(CDeviceBase&)> check;
+};
+
+// The member of the blocks given, opened into d.
+bool openMember(CDeviceBase& d, const storage_test::CScratch& scratch, const std::string& blocks)
+{
+    const std::string path = scratch.str("Functions");
+    storage_test::writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + blocks);
+    return d.ReadFunctions(path);
+}
+
 SHealthSetting healthOf(CDeviceBase& d)
 {
     SHealthSetting h;
@@ -152,14 +166,7 @@ TEST(FunctionsViewBlocks, FilledBlocksRoundTripInTheirStoredForms)
 TEST(FunctionsViewBlocks, MissingValuesTakeTheirDefaults)
 {
     TestHome::path();
-    struct Case {
-        const char* xml;
-        std::function<void(CDeviceBase&)> check;
-    } cases[] = {
-        {"<ViewParam><ViewScaling>0.00005</ViewScaling></ViewParam>",
-         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetViewScaling(), 0.5); }},
-        {"<ViewParam><ViewScaling>0.0001</ViewScaling></ViewParam>",
-         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetViewScaling(), 0.0001); }},
+    const SReadCase cases[] = {
         {"<ViewParam/>",
          [](CDeviceBase& d) {
              EXPECT_EQ(d.GetCanvasSelectItem(), 0);
@@ -194,7 +201,7 @@ TEST(FunctionsViewBlocks, MissingValuesTakeTheirDefaults)
         {"<DynaColorGamut><DynaColorTempAdjust>True</DynaColorTempAdjust></DynaColorGamut>",
          [](CDeviceBase& d) { EXPECT_FALSE(d.IsDynaColorTempAdjust()); }},
     };
-    for (const Case& c : cases) {
+    for (const SReadCase& c : cases) {
         SCOPED_TRACE(c.xml);
         CProcessorKestin d(kProcessor, true);
         d.SetFailOverRole(5);
@@ -247,10 +254,7 @@ TEST(FunctionsPresetsBlock, ValidSlotsWrittenInOrderAndReadBackAsConfigurations)
 TEST(FunctionsPresetsBlock, EveryReadStartsFromEmptySlots)
 {
     TestHome::path();
-    struct Case {
-        const char* xml;
-        std::function<void(CDeviceBase&)> check;
-    } cases[] = {
+    const SReadCase cases[] = {
         {"<Other/>", [](CDeviceBase& d) { EXPECT_FALSE(d.GetPresetValid(2)); }},
         {"<PresetsParam><Preset><index>128</index><sName>x</sName></Preset>"
          "<Preset><index>-1</index></Preset></PresetsParam>",
@@ -276,7 +280,7 @@ TEST(FunctionsPresetsBlock, EveryReadStartsFromEmptySlots)
              EXPECT_EQ(c.sName, "off");
          }},
     };
-    for (const Case& c : cases) {
+    for (const SReadCase& c : cases) {
         SCOPED_TRACE(c.xml);
         CProcessorKestin d(kProcessor, true);
         SPresetConfig held;
@@ -525,4 +529,92 @@ TEST(FunctionsViewBlocks, EveryValueIsWrittenInItsTextForm)
     const std::string command =
         "python3 " BEXON_SOURCE_DIR "/tests/storage/functions_text_forms.py '" + file + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << storage_test::readAll(file);
+}
+
+TEST(FunctionsMemberLateBlocks, HandEditedMembersOpenWithTheReadDefaults)
+{
+    TestHome::path();
+    const SReadCase cases[] = {
+        {"<ViewParam><ViewScaling>0.00005</ViewScaling></ViewParam>",
+         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetViewScaling(), 0.5); }},
+        {"<ViewParam><ViewScaling>0.0001</ViewScaling></ViewParam>",
+         [](CDeviceBase& d) { EXPECT_DOUBLE_EQ(d.GetViewScaling(), 0.0001); }},
+        {"<HealthSetting><sRcvVoltage/></HealthSetting>",
+         [](CDeviceBase& d) {
+             const SHealthSetting h = healthOf(d);
+             for (int i = 2; i < 4; ++i) {
+                 EXPECT_FALSE(h.sRcvVoltage.range[i].bOn);
+                 EXPECT_DOUBLE_EQ(h.sRcvVoltage.range[i].dMin, 5.0);
+                 EXPECT_DOUBLE_EQ(h.sRcvVoltage.range[i].dMax, 12.0);
+             }
+         }},
+        {"<HealthSetting><sPSU/></HealthSetting>", [](CDeviceBase& d) { EXPECT_TRUE(healthOf(d).sPSU.bPSU); }},
+        {"<PresetsParam><Preset><index>128</index><sName>x</sName></Preset></PresetsParam>",
+         [](CDeviceBase& d) {
+             for (int i = 0; i < 128; ++i)
+                 EXPECT_FALSE(d.GetPresetValid(i)) << i;
+         }},
+        {"<PresetsParam><Preset><index>3</index><sName>one</sName></Preset>"
+         "<Preset><index>3</index><sName>two</sName></Preset></PresetsParam>",
+         [](CDeviceBase& d) { EXPECT_EQ(d.GetPresetConfig(3).sName, "two"); }},
+    };
+    for (const SReadCase& c : cases) {
+        SCOPED_TRACE(c.xml);
+        storage_test::CScratch scratch;
+        CProcessorKestin d(kProcessor, true);
+        SRcvVoltage voltage;
+        for (auto& range : voltage.range)
+            range = SVoltageRange{true, 1.0, 2.0};
+        d.SetVoltage(voltage);
+        d.SetPSU(SPSU{false});
+        d.IsProjectModify(true);
+        ASSERT_TRUE(openMember(d, scratch, c.xml));
+        c.check(d);
+        EXPECT_FALSE(d.IsProjectModify(false));
+    }
+}
+
+TEST(FunctionsMemberLateBlocks, SenderPasswordIsNeverInClearInTheMemberOrTheLog)
+{
+    TestHome::path();
+    storage_test::CScratch scratch;
+    const std::string path = scratch.str("Functions");
+    setenv("BEXON_AES_KEY", "0123456789012345", 1);
+    CAES::LoadDefaultKey();
+    {
+        LogCapture log;
+        spdlog::default_logger()->set_level(spdlog::level::trace);
+        CProcessorKestin d(kProcessor, true);
+        d.SetSenderMail(SSenderMail{"a@example.org", kPassword, "smtp.example.org", true, 465});
+        ASSERT_TRUE(d.WriteFunctions(path));
+        const std::string member = storage_test::readAll(path);
+        EXPECT_EQ(member.find(kPassword), std::string::npos);
+        EXPECT_NE(member.find("<sSenderPassword>enc:"), std::string::npos);
+
+        CProcessorKestin opened(kProcessor, true);
+        ASSERT_TRUE(opened.ReadFunctions(path));
+        EXPECT_EQ(healthOf(opened).sSenderMail.sSenderPassword, kPassword);
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+
+        // A hand-written plain value reads back unchanged.
+        ASSERT_TRUE(openMember(opened, scratch,
+                               "<HealthSetting><sSenderMail><sSenderPassword>old plain</sSenderPassword>"
+                               "</sSenderMail></HealthSetting>"));
+        EXPECT_EQ(healthOf(opened).sSenderMail.sSenderPassword, "old plain");
+    }
+    unsetenv("BEXON_AES_KEY");
+    CAES::LoadDefaultKey();
+    {
+        LogCapture log;
+        CProcessorKestin d(kProcessor, true);
+        d.SetSenderMail(SSenderMail{"a@example.org", kPassword, "smtp.example.org", true, 465});
+        ASSERT_TRUE(d.WriteFunctions(path));
+        const std::string member = storage_test::readAll(path);
+        EXPECT_EQ(member.find(kPassword), std::string::npos);
+        EXPECT_TRUE(member.find("<sSenderPassword></sSenderPassword>") != std::string::npos ||
+                    member.find("<sSenderPassword/>") != std::string::npos);
+        EXPECT_EQ(log.count("password is not stored"), 1u);
+    }
+    spdlog::default_logger()->set_level(spdlog::level::info);
 }
