@@ -77,7 +77,7 @@ void applyGlobalColor(const XMLElement* e, CGlobalColor& color)
     const XMLElement* peakElement = child(e, "PeakBrightness");
     SPeakBrightness peak;
     peak.bPeakBrightness = GetElementNodeDataBool(peakElement, "bPeakBrightness", false);
-    peak.dataPeakBrightness = TruncatedInt32(GetElementNodeDataDouble(peakElement, "dataPeakBrightness", 0.0));
+    peak.dataPeakBrightness = ReadTruncatedInt32(peakElement, "dataPeakBrightness");
     color.SetPeakBrightness(peak);
 }
 
@@ -229,10 +229,10 @@ void applyVideo(const XMLElement* mask, CInputSignal& input)
         // Read as numbers and cut to integers.
         const XMLElement* adjustElement = child(e, "ColorAdjust");
         SColorAdjust adjust;
-        adjust.iBlackLevel = TruncatedInt32(GetElementNodeDataDouble(adjustElement, "dBlackLevel", 0.0));
-        adjust.iContrast = TruncatedInt32(GetElementNodeDataDouble(adjustElement, "dConstrast", 0.0));
-        adjust.iHue = TruncatedInt32(GetElementNodeDataDouble(adjustElement, "dHue", 0.0));
-        adjust.iSaturation = TruncatedInt32(GetElementNodeDataDouble(adjustElement, "dSaturation", 0.0));
+        adjust.iBlackLevel = ReadTruncatedInt32(adjustElement, "dBlackLevel");
+        adjust.iContrast = ReadTruncatedInt32(adjustElement, "dConstrast");
+        adjust.iHue = ReadTruncatedInt32(adjustElement, "dHue");
+        adjust.iSaturation = ReadTruncatedInt32(adjustElement, "dSaturation");
         input.SetColorAdjust(key, adjust);
 
         const XMLElement* highlightElement = child(e, "ColorHighlight");
@@ -287,38 +287,17 @@ void applyVideo(const XMLElement* mask, CInputSignal& input)
     });
 }
 
-SInputColorSpace readColorSpace(const XMLElement* e)
-{
-    SInputColorSpace s;
-    s.enQuickSet = GetElementNodeDataInt(e, "enQuickSet", 0);
-    s.enRedColorSpace = GetElementNodeDataInt(e, "enRedColorSpace", 0);
-    s.enGreenColorSpace = GetElementNodeDataInt(e, "enGreenColorSpace", 0);
-    s.enBlueColorSpace = GetElementNodeDataInt(e, "enBlueColorSpace", 0);
-    s.redTargetX = GetElementNodeDataDouble(e, "redTargetX", 0.0);
-    s.redTargetY = GetElementNodeDataDouble(e, "redTargetY", 0.0);
-    s.greenTargetX = GetElementNodeDataDouble(e, "greenTargetX", 0.0);
-    s.greenTargetY = GetElementNodeDataDouble(e, "greenTargetY", 0.0);
-    s.blueTargetX = GetElementNodeDataDouble(e, "blueTargetX", 0.0);
-    s.blueTargetY = GetElementNodeDataDouble(e, "blueTargetY", 0.0);
-    s.enWhitePointType = GetElementNodeDataInt(e, "enWhitePointType", 0);
-    s.whiteTargetX = GetElementNodeDataDouble(e, "whiteTargetX", 0.0);
-    s.whiteTargetY = GetElementNodeDataDouble(e, "whiteTargetY", 0.0);
-    s.colorTemperature = GetElementNodeDataDouble(e, "colorTemperature", 0.0);
-    s.bHDMInfoframe = GetElementNodeDataBool(e, "bHDMInfoframe", false);
-    return s;
-}
-
 void applyDynaGamut(const XMLElement* mask, const SPresetSnapshotObjects& o)
 {
     o.dynaGamut->SetDynaOnOff(GetElementNodeDataBool(child(mask, "DynamicInfo"), "DynaOnOff", false));
     // A dynamic colour temperature below 2000 K is recalled as 6500 K.
-    SInputColorSpace dyna = readColorSpace(child(mask, "DynaColorSpace"));
+    SInputColorSpace dyna = ReadColorSpaceElements(child(mask, "DynaColorSpace"));
     if (dyna.colorTemperature < 2000.0)
         dyna.colorTemperature = 6500.0;
     o.dynaGamut->SetDynaColorSpace(dyna);
 
     forEach(mask, "SignalMask", [&](const XMLElement* e) {
-        SInputColorSpace space = readColorSpace(child(e, "InputColorSpace"));
+        SInputColorSpace space = ReadColorSpaceElements(child(e, "InputColorSpace"));
         space.bHDMInfoframe = true;
         o.inputSignal->SetColorSpace(ReadSignalKeyElements(e), space);
     });

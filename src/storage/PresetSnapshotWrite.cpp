@@ -258,40 +258,18 @@ void writeVideo(XMLDocument* doc, XMLElement* mask, CInputSignal& input)
     }
 }
 
-// The colour-space elements up to the colour temperature, and the HDMI
-// infoframe flag when asked.
-void addColorSpace(XMLDocument* doc, XMLElement* parent, const SInputColorSpace& s, bool withInfoframe)
-{
-    AddSubNodeElement(doc, parent, "enQuickSet", s.enQuickSet);
-    AddSubNodeElement(doc, parent, "enRedColorSpace", s.enRedColorSpace);
-    AddSubNodeElement(doc, parent, "enGreenColorSpace", s.enGreenColorSpace);
-    AddSubNodeElement(doc, parent, "enBlueColorSpace", s.enBlueColorSpace);
-    AddSubNodeElement(doc, parent, "redTargetX", s.redTargetX);
-    AddSubNodeElement(doc, parent, "redTargetY", s.redTargetY);
-    AddSubNodeElement(doc, parent, "greenTargetX", s.greenTargetX);
-    AddSubNodeElement(doc, parent, "greenTargetY", s.greenTargetY);
-    AddSubNodeElement(doc, parent, "blueTargetX", s.blueTargetX);
-    AddSubNodeElement(doc, parent, "blueTargetY", s.blueTargetY);
-    AddSubNodeElement(doc, parent, "enWhitePointType", s.enWhitePointType);
-    AddSubNodeElement(doc, parent, "whiteTargetX", s.whiteTargetX);
-    AddSubNodeElement(doc, parent, "whiteTargetY", s.whiteTargetY);
-    AddSubNodeElement(doc, parent, "colorTemperature", s.colorTemperature);
-    if (withInfoframe)
-        AddSubNodeElement(doc, parent, "bHDMInfoframe", s.bHDMInfoframe);
-}
-
 void writeDynaGamut(XMLDocument* doc, XMLElement* mask, const SPresetSnapshotObjects& o)
 {
     XMLElement* info = AddSubNodeElement(doc, mask, "DynamicInfo");
     AddSubNodeElement(doc, info, "DynaOnOff", o.dynaGamut->GetDynaOnOff());
-    addColorSpace(doc, AddSubNodeElement(doc, mask, "DynaColorSpace"), o.dynaGamut->GetDynaColorSpace(), true);
+    AddColorSpaceElements(doc, AddSubNodeElement(doc, mask, "DynaColorSpace"), o.dynaGamut->GetDynaColorSpace(), true);
 
     const int count = o.inputSignal->GetAccessCount();
     for (int n = 0; n < count; ++n) {
         const SSignalMask key = o.inputSignal->GetAccessMask(n);
         XMLElement* signal = AddSubNodeElement(doc, mask, "SignalMask");
         AddSignalKeyElements(doc, signal, key);
-        addColorSpace(doc, AddSubNodeElement(doc, signal, "InputColorSpace"), o.inputSignal->GetColorSpace(key),
+        AddColorSpaceElements(doc, AddSubNodeElement(doc, signal, "InputColorSpace"), o.inputSignal->GetColorSpace(key),
                       false);
     }
 
