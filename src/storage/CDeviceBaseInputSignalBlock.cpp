@@ -11,6 +11,7 @@
 #include "device/CDeviceBase.h"
 #include "device/CDynaGamut.h"
 #include "device/CInputSignal.h"
+#include "storage/SettingsXmlParts.h"
 #include "storage/XmlElementHelpers.h"
 
 using tinyxml2::XMLDocument;
@@ -21,80 +22,6 @@ namespace {
 // Colour temperatures of the dynamic gamut below this are replaced.
 constexpr double kLowestDynaColorTemperature = 2000.0;
 constexpr double kDefaultDynaColorTemperature = 6500.0;
-
-void writeColorSpace(XMLDocument* doc, XMLElement* e, const SInputColorSpace& s)
-{
-    AddSubNodeElement(doc, e, "enQuickSet", s.enQuickSet);
-    AddSubNodeElement(doc, e, "enRedColorSpace", s.enRedColorSpace);
-    AddSubNodeElement(doc, e, "enGreenColorSpace", s.enGreenColorSpace);
-    AddSubNodeElement(doc, e, "enBlueColorSpace", s.enBlueColorSpace);
-    AddSubNodeElement(doc, e, "redTargetX", s.redTargetX);
-    AddSubNodeElement(doc, e, "redTargetY", s.redTargetY);
-    AddSubNodeElement(doc, e, "greenTargetX", s.greenTargetX);
-    AddSubNodeElement(doc, e, "greenTargetY", s.greenTargetY);
-    AddSubNodeElement(doc, e, "blueTargetX", s.blueTargetX);
-    AddSubNodeElement(doc, e, "blueTargetY", s.blueTargetY);
-    AddSubNodeElement(doc, e, "enWhitePointType", s.enWhitePointType);
-    AddSubNodeElement(doc, e, "whiteTargetX", s.whiteTargetX);
-    AddSubNodeElement(doc, e, "whiteTargetY", s.whiteTargetY);
-    AddSubNodeElement(doc, e, "colorTemperature", s.colorTemperature);
-    AddSubNodeElement(doc, e, "bHDMInfoframe", s.bHDMInfoframe);
-}
-
-SInputColorSpace readColorSpace(const XMLElement* e)
-{
-    SInputColorSpace s;
-    s.enQuickSet = GetElementNodeDataInt(e, "enQuickSet", 0);
-    s.enRedColorSpace = GetElementNodeDataInt(e, "enRedColorSpace", 0);
-    s.enGreenColorSpace = GetElementNodeDataInt(e, "enGreenColorSpace", 0);
-    s.enBlueColorSpace = GetElementNodeDataInt(e, "enBlueColorSpace", 0);
-    s.redTargetX = GetElementNodeDataDouble(e, "redTargetX", 0.0);
-    s.redTargetY = GetElementNodeDataDouble(e, "redTargetY", 0.0);
-    s.greenTargetX = GetElementNodeDataDouble(e, "greenTargetX", 0.0);
-    s.greenTargetY = GetElementNodeDataDouble(e, "greenTargetY", 0.0);
-    s.blueTargetX = GetElementNodeDataDouble(e, "blueTargetX", 0.0);
-    s.blueTargetY = GetElementNodeDataDouble(e, "blueTargetY", 0.0);
-    s.enWhitePointType = GetElementNodeDataInt(e, "enWhitePointType", 0);
-    s.whiteTargetX = GetElementNodeDataDouble(e, "whiteTargetX", 0.0);
-    s.whiteTargetY = GetElementNodeDataDouble(e, "whiteTargetY", 0.0);
-    s.colorTemperature = GetElementNodeDataDouble(e, "colorTemperature", 0.0);
-    s.bHDMInfoframe = GetElementNodeDataBool(e, "bHDMInfoframe", false);
-    return s;
-}
-
-void writeMaskKey(XMLDocument* doc, XMLElement* e, const SSignalMask& mask)
-{
-    AddSubNodeElement(doc, e, "slotNum", mask.slotNum);
-    AddSubNodeElement(doc, e, "boardType", mask.boardType);
-    AddSubNodeElement(doc, e, "sameBoardIndex", mask.sameBoardIndex);
-    AddSubNodeElement(doc, e, "sourceIndex", mask.sourceIndex);
-    AddSubNodeElement(doc, e, "eSignalType", mask.eSignalType);
-}
-
-SSignalMask readMaskKey(const XMLElement* e)
-{
-    SSignalMask mask;
-    mask.slotNum = GetElementNodeDataInt(e, "slotNum", 0);
-    mask.boardType = GetElementNodeDataInt(e, "boardType", 0);
-    mask.sameBoardIndex = GetElementNodeDataInt(e, "sameBoardIndex", 0);
-    mask.sourceIndex = GetElementNodeDataInt(e, "sourceIndex", 0);
-    mask.eSignalType = GetElementNodeDataInt(e, "eSignalType", -1);
-    return mask;
-}
-
-// A number truncated toward zero, held inside the 32-bit range (0 for a
-// text that is no number).
-int32_t readTruncated(const XMLElement* parent, const char* name)
-{
-    const double value = std::trunc(GetElementNodeDataDouble(parent, name, 0.0));
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -114,13 +41,13 @@ bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
 
     e = AddSubNodeElement(doc, block, "DynamicInfo");
     AddSubNodeElement(doc, e, "DynaOnOff", m_pDynaGamut->GetDynaOnOff());
-    writeColorSpace(doc, AddSubNodeElement(doc, block, "DynaColorSpace"), m_pDynaGamut->GetDynaColorSpace());
+    AddColorSpaceElements(doc, AddSubNodeElement(doc, block, "DynaColorSpace"), m_pDynaGamut->GetDynaColorSpace(), true);
 
     const int count = m_pInputSignal->GetAccessCount();
     for (int n = 0; n < count; ++n) {
         const SSignalMask mask = m_pInputSignal->GetAccessMask(n);
         XMLElement* s = AddSubNodeElement(doc, block, "SignalMask");
-        writeMaskKey(doc, s, mask);
+        AddSignalKeyElements(doc, s, mask);
         AddSubNodeElement(doc, s, "Enable", true);
 
         const SSignalEDID edid = m_pInputSignal->GetEDID(mask);
@@ -159,7 +86,8 @@ bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
         AddSubNodeElement(doc, e, "iBalance", m_pInputSignal->GetBalance(mask).iBalance);
 
         AddSubNodeElement(doc, s, "bLowLatency", m_pInputSignal->GetLowLatency(mask));
-        writeColorSpace(doc, AddSubNodeElement(doc, s, "InputColorSpace"), m_pInputSignal->GetColorSpace(mask));
+        AddColorSpaceElements(doc, AddSubNodeElement(doc, s, "InputColorSpace"), m_pInputSignal->GetColorSpace(mask),
+                              true);
 
         const SDRect rect = m_pInputSignal->GetViewportRt(mask);
         e = AddSubNodeElement(doc, s, "ViewportRect");
@@ -180,7 +108,7 @@ bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
     for (const auto& [id, layer] : layers) {
         e = AddSubNodeElement(doc, layout, "SignalLayer");
         AddSubNodeElement(doc, e, "id", id.ToString());
-        writeMaskKey(doc, e, m_pInputSignal->GetLayerMaskByID(id));
+        AddSignalKeyElements(doc, e, m_pInputSignal->GetLayerMaskByID(id));
         AddSubNodeElement(doc, e, "zValue", layer.zValue);
         AddSubNodeElement(doc, e, "sScalerRectx", layer.rect.x);
         AddSubNodeElement(doc, e, "sScalerRecty", layer.rect.y);
@@ -208,14 +136,14 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
     m_pInputSignal->SetGlobalHDRInfo(hdr);
 
     m_pDynaGamut->SetDynaOnOff(GetElementNodeDataBool(block->FirstChildElement("DynamicInfo"), "DynaOnOff", false));
-    SInputColorSpace dyna = readColorSpace(block->FirstChildElement("DynaColorSpace"));
+    SInputColorSpace dyna = ReadColorSpaceElements(block->FirstChildElement("DynaColorSpace"));
     if (!(dyna.colorTemperature >= kLowestDynaColorTemperature))
         dyna.colorTemperature = kDefaultDynaColorTemperature;
     m_pDynaGamut->SetDynaColorSpace(dyna);
 
     for (const XMLElement* s = block->FirstChildElement("SignalMask"); s != nullptr;
          s = s->NextSiblingElement("SignalMask")) {
-        const SSignalMask mask = readMaskKey(s);
+        const SSignalMask mask = ReadSignalKeyElements(s);
 
         e = s->FirstChildElement("SignalEDID");
         SSignalEDID edid;
@@ -234,10 +162,10 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
 
         e = s->FirstChildElement("ColorAdjust");
         SColorAdjust adjust;
-        adjust.iBlackLevel = readTruncated(e, "dBlackLevel");
-        adjust.iContrast = readTruncated(e, "dConstrast");
-        adjust.iHue = readTruncated(e, "dHue");
-        adjust.iSaturation = readTruncated(e, "dSaturation");
+        adjust.iBlackLevel = ReadTruncatedInt32(e, "dBlackLevel");
+        adjust.iContrast = ReadTruncatedInt32(e, "dConstrast");
+        adjust.iHue = ReadTruncatedInt32(e, "dHue");
+        adjust.iSaturation = ReadTruncatedInt32(e, "dSaturation");
         m_pInputSignal->SetColorAdjust(mask, adjust);
 
         e = s->FirstChildElement("ColorHighlight");
@@ -263,7 +191,7 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
 
         m_pInputSignal->SetLowLatency(mask, GetElementNodeDataBool(s, "bLowLatency", false));
 
-        SInputColorSpace space = readColorSpace(s->FirstChildElement("InputColorSpace"));
+        SInputColorSpace space = ReadColorSpaceElements(s->FirstChildElement("InputColorSpace"));
         space.bHDMInfoframe = true;
         m_pInputSignal->SetColorSpace(mask, space);
 
@@ -289,7 +217,7 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
          l = l->NextSiblingElement("SignalLayer")) {
         SSignalLayer layer;
         layer.id = SUUID(GetElementNodeDataString(l, "id", ""));
-        layer.mask = readMaskKey(l);
+        layer.mask = ReadSignalKeyElements(l);
         layer.zValue = GetElementNodeDataInt(l, "zValue", 0);
         layer.rect.x = GetElementNodeDataInt(l, "sScalerRectx", 0);
         layer.rect.y = GetElementNodeDataInt(l, "sScalerRecty", 0);

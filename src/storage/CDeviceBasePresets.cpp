@@ -1,9 +1,14 @@
-// Preset configurations of the device object.
+// Preset slots of the device object: saving a snapshot of the masked
+// settings and recalling it.
+
+#include <memory>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
 #include "device/CPresetsParam.h"
+#include "storage/PresetSnapshot.h"
 
 namespace {
 const char* const kName = "CDeviceBase";
@@ -15,18 +20,24 @@ bool CDeviceBase::SetPresetConfig(int index, SPresetConfig config)
         spdlog::error("{}/{}: preset index {} out of range", kName, "SetPresetConfig", index);
         return false;
     }
-    // The settings snapshot is not built yet: the slot keeps the masks and
-    // the name without snapshot bytes.
-    config.data.reset();
-    config.length = 0;
-    return MarkIfChanged(m_pPresetsParam->SetPresetConfig(index, config));
+    const SPresetSnapshotObjects objects{m_pGlobalColor, m_pCabinetLayout, m_pColorReplace, m_pColorMagic,
+                                         m_pColorCurves,  m_p3DLUT,         m_pInputSignal,  m_pDynaGamut};
+    auto bytes = std::make_shared<const std::string>(BuildPresetSnapshot(objects, index, config));
+    config.length = bytes->size();
+    config.data = std::move(bytes);
+    if (!m_pPresetsParam->SetPresetConfig(index, std::move(config)))
+        return false;
+    SetProjectModify(true);
+    return true;
 }
 
 int CDeviceBase::LoadPresetConfig(int index)
 {
-    if (!m_pPresetsParam->GetPresetValid(index))
+    // The slot's snapshot is shared and never changed once stored.
+    const SPresetConfig config = m_pPresetsParam->GetPresetConfig(index);
+    if (!config.bValid || !config.data)
         return 0;
-    spdlog::error("{}/{}: applying preset snapshots is not supported, preset {} not applied", kName,
-                  "LoadPresetConfig", index);
-    return 0;
+    const SPresetSnapshotObjects objects{m_pGlobalColor, m_pCabinetLayout, m_pColorReplace, m_pColorMagic,
+                                         m_pColorCurves,  m_p3DLUT,         m_pInputSignal,  m_pDynaGamut};
+    return ApplyPresetSnapshot(objects, config.data->data(), config.length) ? 1 : 0;
 }

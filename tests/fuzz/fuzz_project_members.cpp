@@ -4,7 +4,8 @@
 // to input. Input: a selector byte (0xFF for BasicInformation, else taken
 // modulo 5), then the member file's bytes. After a successful read the
 // member file must be gone, nothing else may appear in the work folder, and
-// what the device then writes must read back.
+// what the device then writes must read back; a recalled preset snapshot
+// leaves a state whose own snapshot recalls.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "device/CPresetsParam.h"
 #include "device/CProcessorKestin.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writeBytes(folder / ("Preset" + std::to_string(size % 128)), data, size);
         d.ReadPresetInfo(folder.string() + "/");
         expect(!fs::exists(folder), "preset folder left after reading");
+        // The random snapshot recalled, then a snapshot of every mask of
+        // what it left, which must recall in turn.
+        const int slot = static_cast<int>(size % 128);
+        d.LoadPresetConfig(slot);
+        SPresetConfig every;
+        every.bValid = every.bColorMask = every.bPositionMask = every.bVideoMask = every.bDynamicColorMask = true;
+        expect(d.SetPresetConfig(slot, every), "preset not saved");
+        expect(d.LoadPresetConfig(slot) == 1, "own snapshot not recalled");
         expect(d.WritePresetInfo(folder.string() + "/"), "presets not written");
         d.ReadPresetInfo(folder.string() + "/");
         expectOnly(work, {});

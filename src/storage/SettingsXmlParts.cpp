@@ -1,0 +1,84 @@
+#include "storage/SettingsXmlParts.h"
+
+#include <cmath>
+#include <limits>
+
+#include "storage/XmlElementHelpers.h"
+
+void AddSignalKeyElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, const SSignalMask& mask)
+{
+    AddSubNodeElement(doc, parent, "slotNum", mask.slotNum);
+    AddSubNodeElement(doc, parent, "boardType", mask.boardType);
+    AddSubNodeElement(doc, parent, "sameBoardIndex", mask.sameBoardIndex);
+    AddSubNodeElement(doc, parent, "sourceIndex", mask.sourceIndex);
+    AddSubNodeElement(doc, parent, "eSignalType", mask.eSignalType);
+}
+
+SSignalMask ReadSignalKeyElements(const tinyxml2::XMLElement* parent)
+{
+    SSignalMask mask;
+    mask.slotNum = GetElementNodeDataInt(parent, "slotNum", 0);
+    mask.boardType = GetElementNodeDataInt(parent, "boardType", 0);
+    mask.sameBoardIndex = GetElementNodeDataInt(parent, "sameBoardIndex", 0);
+    mask.sourceIndex = GetElementNodeDataInt(parent, "sourceIndex", 0);
+    mask.eSignalType = GetElementNodeDataInt(parent, "eSignalType", -1);
+    return mask;
+}
+
+void AddColorSpaceElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, const SInputColorSpace& s,
+                           bool withInfoframe)
+{
+    AddSubNodeElement(doc, parent, "enQuickSet", s.enQuickSet);
+    AddSubNodeElement(doc, parent, "enRedColorSpace", s.enRedColorSpace);
+    AddSubNodeElement(doc, parent, "enGreenColorSpace", s.enGreenColorSpace);
+    AddSubNodeElement(doc, parent, "enBlueColorSpace", s.enBlueColorSpace);
+    AddSubNodeElement(doc, parent, "redTargetX", s.redTargetX);
+    AddSubNodeElement(doc, parent, "redTargetY", s.redTargetY);
+    AddSubNodeElement(doc, parent, "greenTargetX", s.greenTargetX);
+    AddSubNodeElement(doc, parent, "greenTargetY", s.greenTargetY);
+    AddSubNodeElement(doc, parent, "blueTargetX", s.blueTargetX);
+    AddSubNodeElement(doc, parent, "blueTargetY", s.blueTargetY);
+    AddSubNodeElement(doc, parent, "enWhitePointType", s.enWhitePointType);
+    AddSubNodeElement(doc, parent, "whiteTargetX", s.whiteTargetX);
+    AddSubNodeElement(doc, parent, "whiteTargetY", s.whiteTargetY);
+    AddSubNodeElement(doc, parent, "colorTemperature", s.colorTemperature);
+    if (withInfoframe)
+        AddSubNodeElement(doc, parent, "bHDMInfoframe", s.bHDMInfoframe);
+}
+
+SInputColorSpace ReadColorSpaceElements(const tinyxml2::XMLElement* e)
+{
+    SInputColorSpace s;
+    s.enQuickSet = GetElementNodeDataInt(e, "enQuickSet", 0);
+    s.enRedColorSpace = GetElementNodeDataInt(e, "enRedColorSpace", 0);
+    s.enGreenColorSpace = GetElementNodeDataInt(e, "enGreenColorSpace", 0);
+    s.enBlueColorSpace = GetElementNodeDataInt(e, "enBlueColorSpace", 0);
+    s.redTargetX = GetElementNodeDataDouble(e, "redTargetX", 0.0);
+    s.redTargetY = GetElementNodeDataDouble(e, "redTargetY", 0.0);
+    s.greenTargetX = GetElementNodeDataDouble(e, "greenTargetX", 0.0);
+    s.greenTargetY = GetElementNodeDataDouble(e, "greenTargetY", 0.0);
+    s.blueTargetX = GetElementNodeDataDouble(e, "blueTargetX", 0.0);
+    s.blueTargetY = GetElementNodeDataDouble(e, "blueTargetY", 0.0);
+    s.enWhitePointType = GetElementNodeDataInt(e, "enWhitePointType", 0);
+    s.whiteTargetX = GetElementNodeDataDouble(e, "whiteTargetX", 0.0);
+    s.whiteTargetY = GetElementNodeDataDouble(e, "whiteTargetY", 0.0);
+    s.colorTemperature = GetElementNodeDataDouble(e, "colorTemperature", 0.0);
+    s.bHDMInfoframe = GetElementNodeDataBool(e, "bHDMInfoframe", false);
+    return s;
+}
+
+int32_t ReadTruncatedInt32(const tinyxml2::XMLElement* parent, const char* name)
+{
+    return TruncatedInt32(GetElementNodeDataDouble(parent, name, 0.0));
+}
+
+int32_t TruncatedInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
