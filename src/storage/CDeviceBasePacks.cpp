@@ -304,11 +304,13 @@ bool CDeviceBase::LoadCabinetPackBasicInfo(std::string path)
     CZipImplement unpack;
     if (!unpack.Zip_UnPackFiles(path, base)) {
         CZipImplement::RemoveFolder(base);
+        CZipImplement::RemoveFolder(base + "_sub");
         return false;
     }
     std::vector<fs::path> files;
     bool anyEntry = false;
     if (!regularFiles(base + "/" + kPackFolder, files, anyEntry) || !anyEntry) {
+        CZipImplement::RemoveFolder(base + "_sub");
         return false;
     }
     // The sub folder is scratch: its copies need not reach the disk, the

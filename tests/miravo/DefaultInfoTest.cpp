@@ -74,7 +74,8 @@ TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
 {
     m_helper->SetDefaultInfo();
     EXPECT_TRUE(m_helper->IsInit());
-    EXPECT_FALSE(m_helper->IsProjectLoaded());
+    // The shipped default project loads from its archive.
+    EXPECT_TRUE(m_helper->IsProjectLoaded());
     EXPECT_EQ(m_device->GetProcessorMACAddr(), "00-00-00-00-00-00");
     EXPECT_EQ(m_device->GetProcessorName(), "Simulator");
     EXPECT_EQ(m_device->GetPreEchoViewAddress(), "rtsp://127.0.0.1:8000/preview/data");

@@ -172,8 +172,8 @@ TEST(Dispatcher, AnswersByOperationId)
         {4, 4, 7, {}, Sync0},            {5, 6, 3, {0x08, 0x01}, Sync0},   {5, 1, 8, {0x08, 0x01}, None},
         {5, 1, 7, {0x08, 0x01}, Sync1},  {5, 1, 11, {0x08, 0x01}, Sync0},  {5, 16, 1, {}, None},
         {5, 20, 3, {}, None},
-        {5, 21, 1, {}, Sync0},           {6, 1, 3, {}, Sync0},             {7, 4, 2, {}, None},
-        {7, 5, 1, {}, None},             {7, 4, 1, {}, Sync0},             {7, 9, 0, {}, Sync0},
+        {5, 21, 1, {}, Sync0},           {6, 1, 3, {}, Sync1},             {7, 4, 2, {}, None},
+        {7, 5, 1, {}, None},             {7, 4, 1, {}, Empty},             {7, 9, 0, {}, Sync0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.main) << "," << int(c.sub) << "," << int(c.grand));

@@ -737,7 +737,8 @@ TEST_F(PresetRequests, StoreNameCancelAndLoad)
              EXPECT_FALSE(c.bDynamicColorMask);
              EXPECT_EQ(c.sName, "Stage");
          },
-         true},
+         // Each store takes a new snapshot of the settings.
+         true, true},
         {"name empty slot 7", 17, 2, name(7, "Later"), 1,
          [](CDeviceBase& d) {
              EXPECT_EQ(d.GetPresetConfig(7).sName, "Later");
@@ -749,7 +750,7 @@ TEST_F(PresetRequests, StoreNameCancelAndLoad)
              EXPECT_TRUE(d.GetPresetValid(7));
              EXPECT_EQ(d.GetPresetConfig(7).sName, "");
          },
-         true},
+         true, true},
         {"store 128", 17, 3, config(128, "x", true), 1, nullptr, false},
         {"store -1", 17, 3, config(-1, "x", true), 1, nullptr, false},
         {"name 128", 17, 2, name(128, "x"), 1, nullptr, false},

@@ -558,32 +558,33 @@ TEST_F(ProjectRequests, CurrentDataBeforeTheDefaultProjectLoaded)
     EXPECT_TRUE(data.empty());
 }
 
-// The archive layer of this build cannot read or write project members yet:
-// every request that needs it answers 0 and keeps what is stored.
-TEST(ProjectRequestsOverArchiveLayer, AnswerZeroAndKeepTheArchives)
+// Over the real archive layer: saves write whole archives, a stored file that
+// is not an archive is never taken for one, and a refused import keeps what
+// is stored.
+TEST(ProjectRequestsOverArchiveLayer, RealArchivesAndRefusedImports)
 {
     helper().SetProjectFiles(nullptr);
     fs::remove_all(helper().GetSimulatorPath());
     write(archive(kOld), "old archive");
     list({{kOld, "old"}});
     device().SetCurrentProjectID(SUUID(kOld));
-    EXPECT_EQ(send(3, 8, 0, kOne).result, 0);
-    EXPECT_EQ(send(3, 2, 0, kOne).result, 0);
-    EXPECT_EQ(device().GetCurrentProjectID(), SUUID(kOld));
-    EXPECT_EQ(send(3, 9, 0, saveAsMsg("copy", kNew)).result, 0);
-    EXPECT_FALSE(fs::exists(archive(kNew)));
+    EXPECT_EQ(send(3, 8, 0, kOne).result, 1);
+    const std::string saved = read(archive(kOld));
+    EXPECT_EQ(saved.substr(0, 2), "PK");
+    EXPECT_EQ(send(3, 9, 0, saveAsMsg("copy", kNew)).result, 1);
+    EXPECT_EQ(read(archive(kNew)).substr(0, 2), "PK");
     EXPECT_EQ(send(3, 5, 0, importMsg("x", kOld, {"new archive"})).result, 0);
-    EXPECT_EQ(read(archive(kOld)), "old archive");
-    EXPECT_EQ(send(3, 6, 0, idMsg(kOld)).data, "old archive");
-    EXPECT_EQ(send(3, 1, 0, idMsg(kOld)).result, 0);
-    EXPECT_EQ(device().GetCurrentProjectID(), GetNULL_UUID());
-    EXPECT_EQ(send(3, 2, 0, kOne).result, 1);
-    EXPECT_EQ(read(archive(kOld)), "old archive");
-    EXPECT_EQ(names(), std::vector<std::string>{"old"});
+    EXPECT_EQ(read(archive(kOld)), saved);
+    EXPECT_EQ(send(3, 6, 0, idMsg(kOld)).data, saved);
+    // Nothing of a save is left beside the archives.
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(fs::path(archive(kOld)).parent_path()))
         left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{fs::path(archive(kOld)).filename().string()});
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{fs::path(archive(kOld)).filename().string(),
+                                      fs::path(archive(kNew)).filename().string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ after one detection has installed the simulator's default data: exact
 answer and notification bytes, the uploaded files on disk, and an interrupt
 while an upload waits to begin."""
 
+import io
 import os
 import re
 import signal
@@ -12,6 +13,7 @@ import subprocess
 import sys
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import request_road_test as road  # noqa: E402
@@ -164,9 +166,15 @@ class UpgradeRoad(project.ProjectRoad):
         self.assertEqual(len(got), count)
         self.assertEqual({road.split_answer(f)[1] for f in got}, {0x41})
         answer = b''.join(road.split_answer(f)[4] for f in got)
-        with open(os.path.join(self.run_folder, 'Projects', project.DEFAULT_PROJECT + '.prjz'), 'rb') as f:
-            stored = f.read()
-        self.assertEqual(length_fields(answer, 1), [stored])
+        # The default project is loaded, so the answer is a fresh export of
+        # it: one whole archive holding the three members and its id.
+        elements = length_fields(answer, 1)
+        self.assertEqual(len(elements), 1)
+        with zipfile.ZipFile(io.BytesIO(elements[0])) as archive:
+            self.assertIsNone(archive.testzip())
+            names = set(archive.namelist())
+            self.assertTrue({'BasicInformation', 'CabinetLayout', 'Functions'} <= names, names)
+            self.assertIn(project.DEFAULT_PROJECT.encode(), archive.read('BasicInformation'))
 
         lines = length_fields(self.data((1, 8, 0), 0x42, b''), 1)
         self.assertGreaterEqual(len(lines), 8)
