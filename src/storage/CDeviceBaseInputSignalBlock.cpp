@@ -50,37 +50,7 @@ bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
         AddSignalKeyElements(doc, s, mask);
         AddSubNodeElement(doc, s, "Enable", true);
 
-        const SSignalEDID edid = m_pInputSignal->GetEDID(mask);
-        e = AddSubNodeElement(doc, s, "SignalEDID");
-        AddSubNodeElement(doc, e, "width", edid.width);
-        AddSubNodeElement(doc, e, "height", edid.height);
-        AddSubNodeElement(doc, e, "frameRate", edid.frameRate);
-        AddSubNodeElement(doc, e, "SelectIndex", edid.SelectIndex);
-        AddSubNodeElement(doc, e, "bitDepth", edid.bitDepth);
-
-        const SColorFormat format = m_pInputSignal->GetColorFormat(mask);
-        e = AddSubNodeElement(doc, s, "ColorFormat");
-        AddSubNodeElement(doc, e, "eColorFormat", format.eColorFormat);
-        AddSubNodeElement(doc, e, "eQuanRange", format.eQuanRange);
-
-        const SColorAdjust adjust = m_pInputSignal->GetColorAdjust(mask);
-        e = AddSubNodeElement(doc, s, "ColorAdjust");
-        AddSubNodeElement(doc, e, "dBlackLevel", adjust.iBlackLevel);
-        AddSubNodeElement(doc, e, "dConstrast", adjust.iContrast);
-        AddSubNodeElement(doc, e, "dHue", adjust.iHue);
-        AddSubNodeElement(doc, e, "dSaturation", adjust.iSaturation);
-
-        const SColorHighlight highlight = m_pInputSignal->GetColorHighlight(mask);
-        e = AddSubNodeElement(doc, s, "ColorHighlight");
-        AddSubNodeElement(doc, e, "dRedHightlight", highlight.red);
-        AddSubNodeElement(doc, e, "dGreenHightlight", highlight.green);
-        AddSubNodeElement(doc, e, "dBlueHightlight", highlight.blue);
-
-        const SColorShadow shadow = m_pInputSignal->GetColorShadow(mask);
-        e = AddSubNodeElement(doc, s, "ColorShadow");
-        AddSubNodeElement(doc, e, "dRedShadow", shadow.red);
-        AddSubNodeElement(doc, e, "dGreenShadow", shadow.green);
-        AddSubNodeElement(doc, e, "dBlueShadow", shadow.blue);
+        AddSignalPictureElements(doc, s, *m_pInputSignal, mask);
 
         e = AddSubNodeElement(doc, s, "Balance");
         AddSubNodeElement(doc, e, "iBalance", m_pInputSignal->GetBalance(mask).iBalance);

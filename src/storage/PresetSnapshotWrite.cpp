@@ -191,37 +191,7 @@ void writeVideo(XMLDocument* doc, XMLElement* mask, CInputSignal& input)
         AddSignalKeyElements(doc, signal, key);
         AddSubNodeElement(doc, signal, "Enable", true);
 
-        const SSignalEDID edid = input.GetEDID(key);
-        XMLElement* edidElement = AddSubNodeElement(doc, signal, "SignalEDID");
-        AddSubNodeElement(doc, edidElement, "width", edid.width);
-        AddSubNodeElement(doc, edidElement, "height", edid.height);
-        AddSubNodeElement(doc, edidElement, "frameRate", edid.frameRate);
-        AddSubNodeElement(doc, edidElement, "SelectIndex", edid.SelectIndex);
-        AddSubNodeElement(doc, edidElement, "bitDepth", edid.bitDepth);
-
-        const SColorFormat format = input.GetColorFormat(key);
-        XMLElement* formatElement = AddSubNodeElement(doc, signal, "ColorFormat");
-        AddSubNodeElement(doc, formatElement, "eColorFormat", format.eColorFormat);
-        AddSubNodeElement(doc, formatElement, "eQuanRange", format.eQuanRange);
-
-        const SColorAdjust adjust = input.GetColorAdjust(key);
-        XMLElement* adjustElement = AddSubNodeElement(doc, signal, "ColorAdjust");
-        AddSubNodeElement(doc, adjustElement, "dBlackLevel", adjust.iBlackLevel);
-        AddSubNodeElement(doc, adjustElement, "dConstrast", adjust.iContrast);
-        AddSubNodeElement(doc, adjustElement, "dHue", adjust.iHue);
-        AddSubNodeElement(doc, adjustElement, "dSaturation", adjust.iSaturation);
-
-        const SColorHighlight highlight = input.GetColorHighlight(key);
-        XMLElement* highlightElement = AddSubNodeElement(doc, signal, "ColorHighlight");
-        AddSubNodeElement(doc, highlightElement, "dRedHightlight", highlight.red);
-        AddSubNodeElement(doc, highlightElement, "dGreenHightlight", highlight.green);
-        AddSubNodeElement(doc, highlightElement, "dBlueHightlight", highlight.blue);
-
-        const SColorShadow shadow = input.GetColorShadow(key);
-        XMLElement* shadowElement = AddSubNodeElement(doc, signal, "ColorShadow");
-        AddSubNodeElement(doc, shadowElement, "dRedShadow", shadow.red);
-        AddSubNodeElement(doc, shadowElement, "dGreenShadow", shadow.green);
-        AddSubNodeElement(doc, shadowElement, "dBlueShadow", shadow.blue);
+        AddSignalPictureElements(doc, signal, input, key);
 
         XMLElement* balance = AddSubNodeElement(doc, signal, "Balance");
         AddSubNodeElement(doc, balance, "iBalance", input.GetBalance(key).iBalance);

@@ -14,6 +14,42 @@ void AddSignalKeyElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* pare
     AddSubNodeElement(doc, parent, "eSignalType", mask.eSignalType);
 }
 
+void AddSignalPictureElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, CInputSignal& input,
+                              const SSignalMask& key)
+{
+    const SSignalEDID edid = input.GetEDID(key);
+    tinyxml2::XMLElement* e = AddSubNodeElement(doc, parent, "SignalEDID");
+    AddSubNodeElement(doc, e, "width", edid.width);
+    AddSubNodeElement(doc, e, "height", edid.height);
+    AddSubNodeElement(doc, e, "frameRate", edid.frameRate);
+    AddSubNodeElement(doc, e, "SelectIndex", edid.SelectIndex);
+    AddSubNodeElement(doc, e, "bitDepth", edid.bitDepth);
+
+    const SColorFormat format = input.GetColorFormat(key);
+    e = AddSubNodeElement(doc, parent, "ColorFormat");
+    AddSubNodeElement(doc, e, "eColorFormat", format.eColorFormat);
+    AddSubNodeElement(doc, e, "eQuanRange", format.eQuanRange);
+
+    const SColorAdjust adjust = input.GetColorAdjust(key);
+    e = AddSubNodeElement(doc, parent, "ColorAdjust");
+    AddSubNodeElement(doc, e, "dBlackLevel", adjust.iBlackLevel);
+    AddSubNodeElement(doc, e, "dConstrast", adjust.iContrast);
+    AddSubNodeElement(doc, e, "dHue", adjust.iHue);
+    AddSubNodeElement(doc, e, "dSaturation", adjust.iSaturation);
+
+    const SColorHighlight highlight = input.GetColorHighlight(key);
+    e = AddSubNodeElement(doc, parent, "ColorHighlight");
+    AddSubNodeElement(doc, e, "dRedHightlight", highlight.red);
+    AddSubNodeElement(doc, e, "dGreenHightlight", highlight.green);
+    AddSubNodeElement(doc, e, "dBlueHightlight", highlight.blue);
+
+    const SColorShadow shadow = input.GetColorShadow(key);
+    e = AddSubNodeElement(doc, parent, "ColorShadow");
+    AddSubNodeElement(doc, e, "dRedShadow", shadow.red);
+    AddSubNodeElement(doc, e, "dGreenShadow", shadow.green);
+    AddSubNodeElement(doc, e, "dBlueShadow", shadow.blue);
+}
+
 SSignalMask ReadSignalKeyElements(const tinyxml2::XMLElement* parent)
 {
     SSignalMask mask;

@@ -9,6 +9,7 @@
 
 #include "core/ValueTypes.h"
 #include "device/CDynaGamut.h"
+#include "device/CInputSignal.h"
 
 // "slotNum", "boardType", "sameBoardIndex", "sourceIndex", "eSignalType"
 // under parent.
@@ -16,6 +17,11 @@ void AddSignalKeyElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* pare
 // The key of those five children; 0 for a missing one, -1 for a missing
 // signal type (also when parent is null).
 SSignalMask ReadSignalKeyElements(const tinyxml2::XMLElement* parent);
+
+// One input's "SignalEDID", "ColorFormat", "ColorAdjust", "ColorHighlight"
+// and "ColorShadow" groups under parent, in that order.
+void AddSignalPictureElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, CInputSignal& input,
+                              const SSignalMask& key);
 
 // The colour-space elements ("enQuickSet" to "colorTemperature"), then
 // "bHDMInfoframe" when asked.
