@@ -15,6 +15,7 @@
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
 #include "miravo/RcvCardHandlers.h"
+#include "miravo/SignalSplicingHandlers.h"
 #include "miravo/UpgradeHandlers.h"
 #include "miravo/NetworkHandlers.h"
 #include "miravo/ViewHandlers.h"
@@ -127,7 +128,16 @@ const std::vector<SOperation> kMain5 = {
     {9, 9, EAnswer::Sync, picture::PeakBrightness},
     {14, 4, EAnswer::None},
     {15, 7, EAnswer::None},  {15, 11, EAnswer::None},
-    {18, 4, EAnswer::None},
+    // Signal splicing.
+    {18, 1, EAnswer::Sync, signalsplicing::AddNewSignalLayer},
+    {18, 2, EAnswer::Sync, signalsplicing::DeleteSignalLayer},
+    {18, 3, EAnswer::Sync, signalsplicing::LockSignalLayer},
+    {18, 4, EAnswer::None, signalsplicing::SignalLayerScaler},
+    {18, 5, EAnswer::Sync, signalsplicing::SignalLayerZOrder},
+    {18, 6, EAnswer::Sync, signalsplicing::SignalCutInfo},
+    {18, 7, EAnswer::Sync, signalsplicing::LayerLayoutInfo},
+    {18, 8, EAnswer::Sync, signalsplicing::SignalCropSwith},
+    {18, 9, EAnswer::Sync, signalsplicing::LayerInputSource},
     // Video network, failover, view, output ports and presets.
     {10, 1, EAnswer::Sync, network::BitDepth},          {10, 2, EAnswer::Sync, network::AdditionalVideoDelay},
     {10, 3, EAnswer::Sync, network::GenlockSource},     {10, 4, EAnswer::Sync, network::PhaseOffset},

@@ -607,6 +607,29 @@ public:
     bool ColorAdjustSetTargetData();
     // ---- end of seam correction ----
 
+    // ---- Signal splicing (main frame 5, sub frame 18) ----
+    // Each writes its line on the operation log and changes only the device
+    // model's signal layers and input viewports; each returns true, also
+    // when the device model stored nothing. Layer ids are 8-4-4-16 text,
+    // parsed as far as they go; an input is named by its five keys.
+    bool AddNewSignalLayer(const std::string& layerId, int slot, int boardType, int sameBoardIndex, int signalIndex,
+                           int signalType, int zOrder, int x, int y, int width, int height, int zoomMode);
+    // deleteAll removes every layer whatever layerId holds.
+    bool DeleteSignalLayer(const std::string& layerId, bool deleteAll);
+    bool LockSignalLayer(const std::string& layerId, bool locked);
+    bool SetSignalLayerScaler(const std::string& layerId, int x, int y, int width, int height, int zoomMode);
+    // Applied in list order; no other layer is renumbered.
+    bool SetSignalLayerZOrder(const std::vector<SRkSignalLayerZOrder>& orders);
+    // The cut area and zoom mode of the input, shared by all its layers.
+    bool SetSignalCutInfo(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int x, int y,
+                          int width, int height, int zoomMode);
+    // Stored without marking the project.
+    bool SetLayerLayoutInfo(int layoutType);
+    bool SetSignalCropSwith(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, bool enable);
+    bool SetLayerInputSource(const std::string& layerId, int slot, int boardType, int sameBoardIndex, int signalIndex,
+                             int signalType);
+    // ---- end of signal splicing ----
+
 private:
     // ---- Processor upgrade ----
     struct SUploadThread {

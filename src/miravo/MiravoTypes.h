@@ -110,3 +110,10 @@ struct SRkPortBackup {
     int32_t primaryIndex = 0;
 };
 // ---- end of video network and failover requests ----
+// ---- Signal splicing requests ----
+// One entry of a signal-layer z-order list as a request carries it.
+struct SRkSignalLayerZOrder {
+    std::string layerId;
+    int32_t zOrder = 0;
+};
+// ---- end of signal splicing requests ----

@@ -132,6 +132,20 @@ bool CMiravoHelper::SetDynaColorspace(int, int, int, int, int, int, int, int, in
 bool CMiravoHelper::SetCustomColorGamut(SDColorGamutInfo) { return true; }
 bool CMiravoHelper::SetDynaColorTemp(bool) { return true; }
 
+// Signal splicing: accepted, as the helper's own operations are.
+bool CMiravoHelper::AddNewSignalLayer(const std::string&, int, int, int, int, int, int, int, int, int, int, int)
+{
+    return true;
+}
+bool CMiravoHelper::DeleteSignalLayer(const std::string&, bool) { return true; }
+bool CMiravoHelper::LockSignalLayer(const std::string&, bool) { return true; }
+bool CMiravoHelper::SetSignalLayerScaler(const std::string&, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetSignalLayerZOrder(const std::vector<SRkSignalLayerZOrder>&) { return true; }
+bool CMiravoHelper::SetSignalCutInfo(int, int, int, int, int, int, int, int, int, int) { return true; }
+bool CMiravoHelper::SetLayerLayoutInfo(int) { return true; }
+bool CMiravoHelper::SetSignalCropSwith(int, int, int, int, int, bool) { return true; }
+bool CMiravoHelper::SetLayerInputSource(const std::string&, int, int, int, int, int) { return true; }
+
 // Projects and cabinet parameter packs: no archives in this build, so every
 // operation fails and the exports send no data.
 bool CMiravoHelper::OpenProject(const std::string&) { return false; }
