@@ -11,6 +11,7 @@
 #include "miravo/DetectAnswers.h"
 #include "miravo/HealthHandlers.h"
 #include "miravo/InputColorHandlers.h"
+#include "miravo/LayerGroupHandlers.h"
 #include "miravo/PictureHandlers.h"
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
@@ -126,7 +127,16 @@ const std::vector<SOperation> kMain5 = {
     {9, 7, EAnswer::Sync, picture::GrayscaleOptimization},
     {9, 8, EAnswer::Sync, picture::ThermalEffectRemoval},
     {9, 9, EAnswer::Sync, picture::PeakBrightness},
-    {14, 4, EAnswer::None},
+    // Canvas layers and cabinet groups.
+    {13, 1, EAnswer::Sync, layergroup::AddNewLayer},       {13, 2, EAnswer::Sync, layergroup::DeleteLayer},
+    {13, 3, EAnswer::Sync, layergroup::SetLayerName},      {13, 4, EAnswer::Sync, layergroup::SetLayerZOrder},
+    {13, 5, EAnswer::Sync, layergroup::SetLayersShow},
+    {14, 1, EAnswer::Sync, layergroup::AddNewGroup},       {14, 2, EAnswer::Sync, layergroup::DeleteGroup},
+    {14, 3, EAnswer::Sync, layergroup::SetGroupName},      {14, 4, EAnswer::None, layergroup::SetGroupColor},
+    {14, 5, EAnswer::Sync, layergroup::SetGroupLock},      {14, 6, EAnswer::Sync, layergroup::SetGroupPositon},
+    {14, 7, EAnswer::Sync, layergroup::SetGroupOverrideColor},
+    {14, 8, EAnswer::Sync, layergroup::SetGroupOverrideGain},
+    // End of canvas layers and cabinet groups.
     {15, 7, EAnswer::None},  {15, 11, EAnswer::None},
     // Signal splicing.
     {18, 1, EAnswer::Sync, signalsplicing::AddNewSignalLayer},

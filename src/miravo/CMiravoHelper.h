@@ -629,6 +629,30 @@ public:
     bool SetLayerInputSource(const std::string& layerId, int slot, int boardType, int sameBoardIndex, int signalIndex,
                              int signalType);
     // ---- end of signal splicing ----
+    // ---- Canvas layers and cabinet groups (main frame 5, sub frames 13
+    // and 14). Ids are SUUID texts, read as far as they go; each operation
+    // writes its line on the operation log, changes only the device model
+    // and returns true, also for an id that names nothing.
+    bool AddNewLayer(const std::string& layerId, const std::string& name, int zorder, bool show);
+    bool DeleteLayer(const std::string& layerId);
+    bool SetLayerName(const std::string& layerId, const std::string& name);
+    bool SetLayerZOrder(const std::string& layerId, int zorder);
+    bool SetLayersShow(const std::string& layerId, bool show);
+    // Alpha 255, unlocked, default overrides; the id also goes twice to the
+    // default logger.
+    bool AddNewGroup(const std::string& groupId, const std::string& name, int red, int green, int blue, int x,
+                     int y);
+    bool DeleteGroup(const std::string& groupId);
+    bool SetGroupName(const std::string& groupId, const std::string& name);
+    bool SetGroupColor(const std::string& groupId, int red, int green, int blue, int alpha);
+    bool SetGroupLock(const std::string& groupId, bool locked);
+    bool SetGroupPositon(const std::string& groupId, int x, int y);
+    // Gamma in hundredths, divided in single precision.
+    bool SetGroupOverrideColor(const std::string& groupId, bool enable, int brightness, bool overdrive,
+                               int colorTemperature, int gamma, bool pemraBit, bool grayscaleRefinement);
+    // Gains in hundredths of a percent.
+    bool SetGroupOverrideGain(const std::string& groupId, bool enable, int intensity, int red, int green, int blue);
+    // ---- end of canvas layers and cabinet groups ----
 
 private:
     // ---- Processor upgrade ----

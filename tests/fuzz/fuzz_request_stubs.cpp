@@ -236,3 +236,17 @@ bool CMiravoHelper::CancelPreset(int) { return true; }
 bool CMiravoHelper::SetPresetName(int, const std::string&) { return true; }
 bool CMiravoHelper::SetPresetConfig(int, const std::string&, bool, bool, bool, bool) { return true; }
 bool CMiravoHelper::LoadPreset(int) { return true; }
+// Canvas layers and cabinet groups: accepted, as the helper's own operations are.
+bool CMiravoHelper::AddNewLayer(const std::string&, const std::string&, int, bool) { return true; }
+bool CMiravoHelper::DeleteLayer(const std::string&) { return true; }
+bool CMiravoHelper::SetLayerName(const std::string&, const std::string&) { return true; }
+bool CMiravoHelper::SetLayerZOrder(const std::string&, int) { return true; }
+bool CMiravoHelper::SetLayersShow(const std::string&, bool) { return true; }
+bool CMiravoHelper::AddNewGroup(const std::string&, const std::string&, int, int, int, int, int) { return true; }
+bool CMiravoHelper::DeleteGroup(const std::string&) { return true; }
+bool CMiravoHelper::SetGroupName(const std::string&, const std::string&) { return true; }
+bool CMiravoHelper::SetGroupColor(const std::string&, int, int, int, int) { return true; }
+bool CMiravoHelper::SetGroupLock(const std::string&, bool) { return true; }
+bool CMiravoHelper::SetGroupPositon(const std::string&, int, int) { return true; }
+bool CMiravoHelper::SetGroupOverrideColor(const std::string&, bool, int, bool, int, int, bool, bool) { return true; }
+bool CMiravoHelper::SetGroupOverrideGain(const std::string&, bool, int, int, int, int) { return true; }
