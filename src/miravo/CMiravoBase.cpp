@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "miravo/AnswerFrame.h"
+#include "miravo/CabinetHandlers.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/HealthHandlers.h"
 #include "miravo/InputColorHandlers.h"
@@ -126,7 +127,14 @@ const std::vector<SOperation> kMain5 = {
     {9, 8, EAnswer::Sync, picture::ThermalEffectRemoval},
     {9, 9, EAnswer::Sync, picture::PeakBrightness},
     {14, 4, EAnswer::None},
-    {15, 7, EAnswer::None},  {15, 11, EAnswer::None},
+    // Cabinets of the wall layout.
+    {15, 1, EAnswer::Sync, cabinets::AddNewCabinet},          {15, 2, EAnswer::Sync, cabinets::DeleteCabinet},
+    {15, 3, EAnswer::Sync, cabinets::SetCabinetZOrder},       {15, 4, EAnswer::Sync, cabinets::SetCabinetBelongLayer},
+    {15, 5, EAnswer::Sync, cabinets::SetCabinetBelongGroup},  {15, 6, EAnswer::Sync, cabinets::SetCabinetParamType},
+    {15, 7, EAnswer::None, cabinets::SetCabinetPosition},     {15, 8, EAnswer::Sync, cabinets::SetCabinetStringIndex},
+    {15, 9, EAnswer::Sync, cabinets::SetCabinetLocked},       {15, 10, EAnswer::Sync, cabinets::SetCabinetOverrideGain},
+    {15, 11, EAnswer::None, cabinets::SetUsedParamColorSpace}, {15, 12, EAnswer::Sync, cabinets::AddMultiCabinet},
+    {15, 13, EAnswer::Sync, cabinets::DeleteAndSetLayout},
     {18, 4, EAnswer::None},
     // Video network, failover, view, output ports and presets.
     {10, 1, EAnswer::Sync, network::BitDepth},          {10, 2, EAnswer::Sync, network::AdditionalVideoDelay},
