@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "miravo/AnswerFrame.h"
+#include "miravo/CabinetHandlers.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/HealthHandlers.h"
 #include "miravo/InputColorHandlers.h"
@@ -136,8 +137,14 @@ const std::vector<SOperation> kMain5 = {
     {14, 5, EAnswer::Sync, layergroup::SetGroupLock},      {14, 6, EAnswer::Sync, layergroup::SetGroupPositon},
     {14, 7, EAnswer::Sync, layergroup::SetGroupOverrideColor},
     {14, 8, EAnswer::Sync, layergroup::SetGroupOverrideGain},
-    // End of canvas layers and cabinet groups.
-    {15, 7, EAnswer::None},  {15, 11, EAnswer::None},
+    // Cabinets of the wall layout.
+    {15, 1, EAnswer::Sync, cabinets::AddNewCabinet},          {15, 2, EAnswer::Sync, cabinets::DeleteCabinet},
+    {15, 3, EAnswer::Sync, cabinets::SetCabinetZOrder},       {15, 4, EAnswer::Sync, cabinets::SetCabinetBelongLayer},
+    {15, 5, EAnswer::Sync, cabinets::SetCabinetBelongGroup},  {15, 6, EAnswer::Sync, cabinets::SetCabinetParamType},
+    {15, 7, EAnswer::None, cabinets::SetCabinetPosition},     {15, 8, EAnswer::Sync, cabinets::SetCabinetStringIndex},
+    {15, 9, EAnswer::Sync, cabinets::SetCabinetLocked},       {15, 10, EAnswer::Sync, cabinets::SetCabinetOverrideGain},
+    {15, 11, EAnswer::None, cabinets::SetUsedParamColorSpace}, {15, 12, EAnswer::Sync, cabinets::AddMultiCabinet},
+    {15, 13, EAnswer::Sync, cabinets::DeleteAndSetLayout},
     // Signal splicing.
     {18, 1, EAnswer::Sync, signalsplicing::AddNewSignalLayer},
     {18, 2, EAnswer::Sync, signalsplicing::DeleteSignalLayer},

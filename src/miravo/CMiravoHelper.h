@@ -606,6 +606,38 @@ public:
     bool MultiSeamsSendRealData(SRKMultiSeamRealData seams);
     bool ColorAdjustSetTargetData();
     // ---- end of seam correction ----
+    // ---- Cabinets of the wall layout (main frame 5, sub frame 15) ----
+    // Ids arrive as text and are parsed as far as they go; ids the layout
+    // does not hold change nothing. Each returns true unless said otherwise.
+    // Most entries one add or removal list may hold: a longer list fails
+    // with nothing changed.
+    static constexpr size_t kMaxCabinetList = 65535;
+    // False, with nothing added, when the type is neither in the cabinet
+    // library nor among the sets in use, or its parameter file is missing.
+    // An existing id is replaced, unlocked and with its override gain off.
+    bool AddNewCabinet(SRkAddCaninets cabinet);
+    // All or nothing: every entry is checked (cabinet library only) before
+    // any is added; true for an empty list.
+    bool AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets);
+    // Beacons off, receiving-card test pattern 0, then the cabinets removed.
+    bool DeleteCabinet(const std::vector<std::string>& cabinetIds);
+    // Removes as DeleteCabinet does, then sets the string indexes.
+    bool DelteCabinetAndSetLayout(const std::vector<std::string>& cabinetIds,
+                                  const std::vector<SRkCabinetStringIndex>& stringIndexes);
+    bool SetCabinetZOrder(const std::string& cabinetId, int zOrder);
+    bool SetCabinetBelongLayer(const std::vector<std::string>& cabinetIds, const std::string& layerId);
+    bool SetCabinetBelongGroup(const std::vector<std::string>& cabinetIds, const std::string& groupId);
+    // The type is not checked against the library.
+    bool SetCabinetParamType(const std::vector<std::string>& cabinetIds, int typeId, int width, int height);
+    bool SetCabinetPosition(const std::vector<SRkCabinetPosition>& positions);
+    bool SetCabinetStringIndex(const std::vector<SRkCabinetStringIndex>& stringIndexes);
+    bool SetCabinetLocked(const std::vector<std::string>& cabinetIds, bool locked);
+    // Gains in hundredths of a percent.
+    bool SetCabinetOverrideGain(const std::vector<std::string>& cabinetIds, bool enable, int intensity, int red,
+                                int green, int blue);
+    // Only sets in use change; a later entry for the same type wins.
+    bool SetUsedParamColorSpace(const std::vector<SRkUsedParamColorSpace>& spaces);
+    // ---- end of cabinets of the wall layout ----
 
     // ---- Signal splicing (main frame 5, sub frame 18) ----
     // Each writes its line on the operation log and changes only the device
@@ -678,6 +710,13 @@ private:
     std::shared_ptr<CProjectFiles> m_projectFiles;
     std::mutex m_projectMutex;
     // ---- end of projects and cabinet parameter packs ----
+    // ---- Cabinets of the wall layout ----
+    // Whether the type's parameter set (library, then the sets in use when
+    // allowed) is known and its parameter file exists.
+    bool cabinetTypeUsable(uint32_t typeId, bool alsoInUse);
+    void addCabinet(const SRkAddCaninets& cabinet);
+    void removeCabinets(const std::vector<std::string>& cabinetIds);
+    // ---- end of cabinets of the wall layout ----
     // The module readers: which reply, which half of the module slots.
     enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };
     void setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One collected pack of a request: a new[] copy of the 16-byte pack header
@@ -117,3 +118,62 @@ struct SRkSignalLayerZOrder {
     int32_t zOrder = 0;
 };
 // ---- end of signal splicing requests ----
+// ---- Cabinet requests ----
+// One new cabinet as a request carries it; ids as text.
+struct SRkAddCaninets {
+    std::string cabinetId;
+    int32_t portIndex = 0;
+    int32_t stringIndex = 0;
+    int32_t zOrder = 0;
+    std::string layerId;
+    std::string groupId;
+    int32_t typeId = 0;  // the parameter id's bits
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct SRkCabinetPosition {
+    SRkCabinetPosition(std::string id, int32_t posX, int32_t posY) : cabinetId(std::move(id)), x(posX), y(posY) {}
+    std::string cabinetId;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct SRkCabinetStringIndex {
+    SRkCabinetStringIndex(std::string id, int32_t index) : cabinetId(std::move(id)), stringIndex(index) {}
+    std::string cabinetId;
+    int32_t stringIndex = 0;
+};
+
+// The colour space of one parameter set in use, the request's 25 numbers in
+// its order; chromaticities and luminances in units of 1e-5.
+struct SRkUsedParamColorSpace {
+    int32_t typeId = 0;
+    int32_t colorSpace = 0;
+    int32_t redSpace = 0;
+    int32_t achievableRedX = 0;
+    int32_t achievableRedY = 0;
+    int32_t achievableRedL = 0;
+    int32_t customRedX = 0;
+    int32_t customRedY = 0;
+    int32_t greenSpace = 0;
+    int32_t achievableGreenX = 0;
+    int32_t achievableGreenY = 0;
+    int32_t achievableGreenL = 0;
+    int32_t customGreenX = 0;
+    int32_t customGreenY = 0;
+    int32_t blueSpace = 0;
+    int32_t achievableBlueX = 0;
+    int32_t achievableBlueY = 0;
+    int32_t achievableBlueL = 0;
+    int32_t customBlueX = 0;
+    int32_t customBlueY = 0;
+    int32_t whiteSpace = 0;
+    int32_t achievableWhiteX = 0;
+    int32_t achievableWhiteY = 0;
+    int32_t achievableWhiteL = 0;
+    int32_t fullColor = 0;
+};
+// ---- end of cabinet requests ----

@@ -110,6 +110,26 @@ bool CMiravoHelper::MultiSeamsSendDeltaData(SRKMultiSeamData) { return true; }
 bool CMiravoHelper::MultiSeamsSendRealData(SRKMultiSeamRealData) { return true; }
 bool CMiravoHelper::ColorAdjustSetTargetData() { return true; }
 
+// Cabinets of the wall layout: no cabinet library in this build, so the
+// adds fail; the other operations are accepted, as the helper's own are.
+bool CMiravoHelper::AddNewCabinet(SRkAddCaninets) { return false; }
+bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets) { return cabinets.empty(); }
+bool CMiravoHelper::DeleteCabinet(const std::vector<std::string>& ids) { return ids.size() <= kMaxCabinetList; }
+bool CMiravoHelper::DelteCabinetAndSetLayout(const std::vector<std::string>& ids,
+                                             const std::vector<SRkCabinetStringIndex>&)
+{
+    return ids.size() <= kMaxCabinetList;
+}
+bool CMiravoHelper::SetCabinetZOrder(const std::string&, int) { return true; }
+bool CMiravoHelper::SetCabinetBelongLayer(const std::vector<std::string>&, const std::string&) { return true; }
+bool CMiravoHelper::SetCabinetBelongGroup(const std::vector<std::string>&, const std::string&) { return true; }
+bool CMiravoHelper::SetCabinetParamType(const std::vector<std::string>&, int, int, int) { return true; }
+bool CMiravoHelper::SetCabinetPosition(const std::vector<SRkCabinetPosition>&) { return true; }
+bool CMiravoHelper::SetCabinetStringIndex(const std::vector<SRkCabinetStringIndex>&) { return true; }
+bool CMiravoHelper::SetCabinetLocked(const std::vector<std::string>&, bool) { return true; }
+bool CMiravoHelper::SetCabinetOverrideGain(const std::vector<std::string>&, bool, int, int, int, int) { return true; }
+bool CMiravoHelper::SetUsedParamColorSpace(const std::vector<SRkUsedParamColorSpace>&) { return true; }
+
 // Health alerts and dynamic gamut: accepted, as the helper's own operations are.
 bool CMiravoHelper::SetBInputAlert(bool) { return true; }
 bool CMiravoHelper::SetInputSignalInfo(int, int, int, int, int, bool, bool, int, int, int) { return true; }
