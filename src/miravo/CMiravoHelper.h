@@ -19,6 +19,7 @@
 #include "device/COutputPort.h"
 #include "device/CPrcBasicData.h"
 #include "device/CPrcStatusData.h"
+#include "device/CabinetLayoutRecords.h"
 #include "device/ICabinetLibrary.h"
 #include "device/IDeviceBase.h"
 #include "hardware/DeviceColourState.h"
@@ -716,6 +717,9 @@ private:
     bool cabinetTypeUsable(uint32_t typeId, bool alsoInUse);
     void addCabinet(const SRkAddCaninets& cabinet);
     void removeCabinets(const std::vector<std::string>& cabinetIds);
+    // An override gain from the requests' hundredths (10000 is 100.0), for
+    // groups and cabinets alike.
+    static SOverrideGain overrideGainOf(bool enable, int intensity, int red, int green, int blue);
     // ---- end of cabinets of the wall layout ----
     // The module readers: which reply, which half of the module slots.
     enum class EModuleReply { OriginGamut, AfterGamut, CabinetType };

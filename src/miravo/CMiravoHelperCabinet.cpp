@@ -119,6 +119,17 @@ bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets)
     return true;
 }
 
+SOverrideGain CMiravoHelper::overrideGainOf(bool enable, int intensity, int red, int green, int blue)
+{
+    SOverrideGain gain;
+    gain.bEnable = enable;
+    gain.dIntensityGain = intensity / kPercentScale;
+    gain.dRedGain = red / kPercentScale;
+    gain.dGreenGain = green / kPercentScale;
+    gain.dBlueGain = blue / kPercentScale;
+    return gain;
+}
+
 void CMiravoHelper::removeCabinets(const std::vector<std::string>& cabinetIds)
 {
     if (!m_miravoTrans->SetBeaconEnable(cabinetIds, false)) {
@@ -226,12 +237,7 @@ bool CMiravoHelper::SetCabinetOverrideGain(const std::vector<std::string>& cabin
                                            int red, int green, int blue)
 {
     m_optLog->operation(m_className, "SetCabinetOverrideGain");
-    SOverrideGain gain;
-    gain.bEnable = enable;
-    gain.dIntensityGain = intensity / kPercentScale;
-    gain.dRedGain = red / kPercentScale;
-    gain.dGreenGain = green / kPercentScale;
-    gain.dBlueGain = blue / kPercentScale;
+    const SOverrideGain gain = overrideGainOf(enable, intensity, red, green, blue);
     for (size_t i = 0; i < cabinetIds.size(); ++i) {
         (void)m_pDeviceBase->SetCabinetOverrideGain(SUUID(cabinetIds[i]), gain);
     }

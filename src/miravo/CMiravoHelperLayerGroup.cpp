@@ -126,12 +126,6 @@ bool CMiravoHelper::SetGroupOverrideGain(const std::string& groupId, bool enable
                                          int blue)
 {
     m_optLog->operation(m_className, "SetGroupOverrideGain");
-    SOverrideGain gain;
-    gain.bEnable = enable;
-    gain.dIntensityGain = static_cast<double>(intensity) / 100.0;
-    gain.dRedGain = static_cast<double>(red) / 100.0;
-    gain.dGreenGain = static_cast<double>(green) / 100.0;
-    gain.dBlueGain = static_cast<double>(blue) / 100.0;
-    m_pDeviceBase->SetGroupOverrideGain(SUUID(groupId), gain);
+    m_pDeviceBase->SetGroupOverrideGain(SUUID(groupId), overrideGainOf(enable, intensity, red, green, blue));
     return true;
 }

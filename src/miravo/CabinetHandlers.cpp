@@ -10,29 +10,20 @@
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::records;
 using requestmessage::result;
+using requestmessage::texts;
 
 namespace cl = ProjectOperate::CabinetLayout;
 
-std::vector<std::string> ids(const google::protobuf::RepeatedPtrField<std::string>& field)
+SRkCabinetStringIndex stringIndexRecord(const cl::SCabinetStringIndex& m)
 {
-    std::vector<std::string> out;
-    out.reserve(static_cast<size_t>(field.size()));
-    for (int i = 0; i < field.size(); ++i) {
-        out.push_back(field.Get(i));
-    }
-    return out;
+    return SRkCabinetStringIndex(m.cabinet_id(), m.string_index());
 }
 
-std::vector<SRkCabinetStringIndex> stringIndexes(
-    const google::protobuf::RepeatedPtrField<cl::SCabinetStringIndex>& field)
+SRkCabinetPosition positionRecord(const cl::SCabinetPosition& m)
 {
-    std::vector<SRkCabinetStringIndex> out;
-    out.reserve(static_cast<size_t>(field.size()));
-    for (int i = 0; i < field.size(); ++i) {
-        out.emplace_back(field.Get(i).cabinet_id(), field.Get(i).string_index());
-    }
-    return out;
+    return SRkCabinetPosition(m.cabinet_id(), m.position_x(), m.position_y());
 }
 
 SRkUsedParamColorSpace spaceRecord(const cl::SUsedParamColorSpace& m)
@@ -76,7 +67,7 @@ void AddNewCabinet(CMiravoHelper& helper, const CMiravoBase::SRequest& request, 
 
 void DeleteCabinet(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
-    result(outcome, helper.DeleteCabinet(ids(parsed<cl::CDeleteCabinet>(request).cabinet_id())));
+    result(outcome, helper.DeleteCabinet(texts(parsed<cl::CDeleteCabinet>(request).cabinet_id())));
 }
 
 void SetCabinetZOrder(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
@@ -89,82 +80,66 @@ void SetCabinetBelongLayer(CMiravoHelper& helper, const CMiravoBase::SRequest& r
                            CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetBelongLayer>(request);
-    result(outcome, helper.SetCabinetBelongLayer(ids(m.cabinet_id()), m.layer_id()));
+    result(outcome, helper.SetCabinetBelongLayer(texts(m.cabinet_id()), m.layer_id()));
 }
 
 void SetCabinetBelongGroup(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
                            CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetBelongGroup>(request);
-    result(outcome, helper.SetCabinetBelongGroup(ids(m.cabinet_id()), m.group_id()));
+    result(outcome, helper.SetCabinetBelongGroup(texts(m.cabinet_id()), m.group_id()));
 }
 
 void SetCabinetParamType(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetParamType>(request);
-    result(outcome, helper.SetCabinetParamType(ids(m.cabinet_id()), m.type_id(), m.width(), m.height()));
+    result(outcome, helper.SetCabinetParamType(texts(m.cabinet_id()), m.type_id(), m.width(), m.height()));
 }
 
 void SetCabinetPosition(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome&)
 {
     const auto m = parsed<cl::CSetCabinetPosition>(request);
-    std::vector<SRkCabinetPosition> positions;
-    positions.reserve(static_cast<size_t>(m.cabinet_pos_infos_size()));
-    for (int i = 0; i < m.cabinet_pos_infos_size(); ++i) {
-        const cl::SCabinetPosition& p = m.cabinet_pos_infos(i);
-        positions.emplace_back(p.cabinet_id(), p.position_x(), p.position_y());
-    }
-    (void)helper.SetCabinetPosition(positions);
+    (void)helper.SetCabinetPosition(records(m.cabinet_pos_infos(), positionRecord));
 }
 
 void SetCabinetStringIndex(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
                            CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetStringIndex>(request);
-    result(outcome, helper.SetCabinetStringIndex(stringIndexes(m.cabinet_string_indexs())));
+    result(outcome, helper.SetCabinetStringIndex(records(m.cabinet_string_indexs(), stringIndexRecord)));
 }
 
 void SetCabinetLocked(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetLocked>(request);
-    result(outcome, helper.SetCabinetLocked(ids(m.cabinet_id()), m.is_locked()));
+    result(outcome, helper.SetCabinetLocked(texts(m.cabinet_id()), m.is_locked()));
 }
 
 void SetCabinetOverrideGain(CMiravoHelper& helper, const CMiravoBase::SRequest& request,
                             CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CSetCabinetOverrideGain>(request);
-    result(outcome, helper.SetCabinetOverrideGain(ids(m.cabinet_id()), m.is_enable(), m.intensity_gain(),
+    result(outcome, helper.SetCabinetOverrideGain(texts(m.cabinet_id()), m.is_enable(), m.intensity_gain(),
                                                   m.red_gain(), m.green_gain(), m.blue_gain()));
 }
 
 void SetUsedParamColorSpace(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome&)
 {
     const auto m = parsed<cl::CSetUsedParamColorSpace>(request);
-    std::vector<SRkUsedParamColorSpace> spaces;
-    spaces.reserve(static_cast<size_t>(m.used_param_space_infos_size()));
-    for (int i = 0; i < m.used_param_space_infos_size(); ++i) {
-        spaces.push_back(spaceRecord(m.used_param_space_infos(i)));
-    }
-    (void)helper.SetUsedParamColorSpace(spaces);
+    (void)helper.SetUsedParamColorSpace(records(m.used_param_space_infos(), spaceRecord));
 }
 
 void AddMultiCabinet(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CAddMultiCabinet>(request);
-    std::vector<SRkAddCaninets> cabinets;
-    cabinets.reserve(static_cast<size_t>(m.cabinets_infos_size()));
-    for (int i = 0; i < m.cabinets_infos_size(); ++i) {
-        cabinets.push_back(cabinetRecord(m.cabinets_infos(i)));
-    }
-    result(outcome, helper.AddMultiCabinet(cabinets));
+    result(outcome, helper.AddMultiCabinet(records(m.cabinets_infos(), cabinetRecord)));
 }
 
 void DeleteAndSetLayout(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
     const auto m = parsed<cl::CDeleteAndSetLayout>(request);
-    const std::vector<std::string> removed = ids(m.delete_cabinet_id());
-    result(outcome, helper.DelteCabinetAndSetLayout(removed, stringIndexes(m.cabinet_string_indexs())));
+    const std::vector<std::string> removed = texts(m.delete_cabinet_id());
+    result(outcome, helper.DelteCabinetAndSetLayout(removed, records(m.cabinet_string_indexs(), stringIndexRecord)));
 }
 
 }  // namespace cabinets

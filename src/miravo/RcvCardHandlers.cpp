@@ -13,21 +13,11 @@ namespace {
 
 using requestmessage::parsed;
 using requestmessage::result;
+using requestmessage::texts;
 
 namespace gs = ReceiverOperate::GeneralSet;
 namespace osd = ReceiverOperate::OSD;
 namespace sc = ReceiverOperate::OSCM;
-
-template <class Repeated>
-std::vector<std::string> texts(const Repeated& field)
-{
-    std::vector<std::string> out;
-    out.reserve(static_cast<size_t>(field.size()));
-    for (int i = 0; i < field.size(); ++i) {
-        out.push_back(field.Get(i));
-    }
-    return out;
-}
 
 SRKSeamData seamRecord(const sc::CSeamDeltaData& d)
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "miravo/CMiravoBase.h"
 
 // What the request handlers share: the request's message and the sync result.
@@ -16,5 +20,26 @@ Message parsed(const CMiravoBase::SRequest& request)
 }
 
 inline void result(CMiravoBase::SOutcome& outcome, bool ok) { outcome.ret.op_result = ok ? 1 : 0; }
+
+// One record per entry of a repeated field, made by make(entry), in message
+// order, duplicates included.
+template <class Repeated, class Make>
+auto records(const Repeated& field, Make make)
+{
+    const size_t count = static_cast<size_t>(field.size());
+    std::vector<decltype(make(field.Get(0)))> out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(make(field.Get(static_cast<int>(i))));
+    }
+    return out;
+}
+
+// The entries of a repeated string field.
+template <class Repeated>
+std::vector<std::string> texts(const Repeated& field)
+{
+    return records(field, [](const std::string& text) { return text; });
+}
 
 }  // namespace requestmessage

@@ -1,7 +1,5 @@
 #include "miravo/SignalSplicingHandlers.h"
 
-#include <cstddef>
-
 #include "miravo/CMiravoHelper.h"
 #include "miravo/RequestMessage.h"
 #include "vprotocal/protobuf/ProjectOperate.SignalSplicing.pb.h"
@@ -10,6 +8,7 @@ namespace signalsplicing {
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::records;
 using requestmessage::result;
 
 namespace ss = ProjectOperate::SignalSplicing;
@@ -18,17 +17,12 @@ namespace ss = ProjectOperate::SignalSplicing;
 
 std::vector<SRkSignalLayerZOrder> ZOrderRecords(const ss::CSetSignalLayerZOrder& message)
 {
-    const size_t count = static_cast<size_t>(message.orders_size());
-    std::vector<SRkSignalLayerZOrder> orders;
-    orders.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const ss::CSignalLayerZOrder& entry = message.orders(static_cast<int>(i));
+    return records(message.orders(), [](const ss::CSignalLayerZOrder& entry) {
         SRkSignalLayerZOrder order;
         order.layerId = entry.layer_id();
         order.zOrder = entry.layer_z_order();
-        orders.push_back(order);
-    }
-    return orders;
+        return order;
+    });
 }
 
 void AddNewSignalLayer(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)

@@ -11,6 +11,7 @@
 #include "device/CDeviceBase.h"
 #include "device/COutputPort.h"
 #include "storage/MemberDocument.h"
+#include "storage/SettingsXmlParts.h"
 #include "storage/XmlElementHelpers.h"
 
 using tinyxml2::XMLDocument;
@@ -19,11 +20,6 @@ using tinyxml2::XMLElement;
 namespace {
 
 // The gains are written as doubles and read back as whole numbers.
-double readWholeGain(const XMLElement* parent, const char* name)
-{
-    return static_cast<double>(GetElementNodeDataInt(parent, name, 0));
-}
-
 void writeGains(XMLDocument* doc, XMLElement* parent, const SOverrideGain& gain)
 {
     AddSubNodeElement(doc, parent, "GainEnable", gain.bEnable);
@@ -31,17 +27,6 @@ void writeGains(XMLDocument* doc, XMLElement* parent, const SOverrideGain& gain)
     AddSubNodeElement(doc, parent, "iRedGain", gain.dRedGain);
     AddSubNodeElement(doc, parent, "iGreenGain", gain.dGreenGain);
     AddSubNodeElement(doc, parent, "iBlueGain", gain.dBlueGain);
-}
-
-SOverrideGain readGains(const XMLElement* parent)
-{
-    SOverrideGain gain;
-    gain.bEnable = GetElementNodeDataBool(parent, "GainEnable", false);
-    gain.dIntensityGain = readWholeGain(parent, "iIntensityGain");
-    gain.dRedGain = readWholeGain(parent, "iRedGain");
-    gain.dGreenGain = readWholeGain(parent, "iGreenGain");
-    gain.dBlueGain = readWholeGain(parent, "iBlueGain");
-    return gain;
 }
 
 SUUID readId(const XMLElement* parent, const char* name)
@@ -219,7 +204,7 @@ SCabinetInfo readCabinet(const XMLElement* e, const SUUID& id, int32_t port)
     c.bLock = GetElementNodeDataBool(e, "LockOnOff", false);
     c.iStringIndex = GetElementNodeDataInt(e, "LayoutIndex", 0);
     c.bSelect = false;
-    c.overrideGain = readGains(e);
+    c.overrideGain = ReadOverrideGainElements(e);
     return c;
 }
 
@@ -331,7 +316,7 @@ bool CDeviceBase::ReadCabinetLayout(std::string path, bool removeAfterRead)
         group.overrideColor.dGamma = GetElementNodeDataDouble(e, "dGamma", 0.0);
         group.overrideColor.bPEMRA_Bit = GetElementNodeDataBool(e, "bPEMRA_Bit", false);
         group.overrideColor.bGrayscaleRefinement = GetElementNodeDataBool(e, "bGrayscaleRefinement", false);
-        group.overrideGain = readGains(e);
+        group.overrideGain = ReadOverrideGainElements(e);
         m_pCabinetLayout->AddNewGroup(group);
     });
 

@@ -36,11 +36,6 @@ void forEach(const XMLElement* parent, const char* name, F f)
 }
 
 // Gains are stored as reals and recalled as whole numbers.
-double wholeGain(const XMLElement* parent, const char* name)
-{
-    return static_cast<double>(GetElementNodeDataInt(parent, name, 0));
-}
-
 void applyGlobalColor(const XMLElement* e, CGlobalColor& color)
 {
     color.SetBrightness(GetElementNodeDataInt(e, "Brightness", 0));
@@ -61,10 +56,10 @@ void applyGlobalColor(const XMLElement* e, CGlobalColor& color)
 
     const XMLElement* gainElement = child(e, "ColorGain");
     SColorGain gain;
-    gain.iIntensityGain = wholeGain(gainElement, "iIntensityGain");
-    gain.iRedGain = wholeGain(gainElement, "iRedGain");
-    gain.iGreenGain = wholeGain(gainElement, "iGreenGain");
-    gain.iBlueGain = wholeGain(gainElement, "iBlueGain");
+    gain.iIntensityGain = ReadWholeGain(gainElement, "iIntensityGain");
+    gain.iRedGain = ReadWholeGain(gainElement, "iRedGain");
+    gain.iGreenGain = ReadWholeGain(gainElement, "iGreenGain");
+    gain.iBlueGain = ReadWholeGain(gainElement, "iBlueGain");
     color.SetGain(gain);
 
     const XMLElement* thermalElement = child(e, "ThermalEffectRemoval");
@@ -79,17 +74,6 @@ void applyGlobalColor(const XMLElement* e, CGlobalColor& color)
     peak.bPeakBrightness = GetElementNodeDataBool(peakElement, "bPeakBrightness", false);
     peak.dataPeakBrightness = ReadTruncatedInt32(peakElement, "dataPeakBrightness");
     color.SetPeakBrightness(peak);
-}
-
-SOverrideGain readOverrideGain(const XMLElement* e)
-{
-    SOverrideGain gain;
-    gain.bEnable = GetElementNodeDataBool(e, "GainEnable", false);
-    gain.dIntensityGain = wholeGain(e, "iIntensityGain");
-    gain.dRedGain = wholeGain(e, "iRedGain");
-    gain.dGreenGain = wholeGain(e, "iGreenGain");
-    gain.dBlueGain = wholeGain(e, "iBlueGain");
-    return gain;
 }
 
 void applyGroupAndCabinetColor(const XMLElement* mask, CCabinetLayout& layout)
@@ -107,10 +91,10 @@ void applyGroupAndCabinetColor(const XMLElement* mask, CCabinetLayout& layout)
         color.bPEMRA_Bit = GetElementNodeDataBool(e, "bPEMRA_Bit", false);
         color.bGrayscaleRefinement = GetElementNodeDataBool(e, "bGrayscaleRefinement", false);
         layout.SetGroupOverrideColor(id, color);
-        layout.SetGroupOverrideGain(id, readOverrideGain(e));
+        layout.SetGroupOverrideGain(id, ReadOverrideGainElements(e));
     });
     forEach(child(mask, "CabinetColor"), "Cabinet", [&](const XMLElement* e) {
-        layout.SetCabinetOverrideGain(SUUID(GetElementNodeDataString(e, "id", "")), readOverrideGain(e));
+        layout.SetCabinetOverrideGain(SUUID(GetElementNodeDataString(e, "id", "")), ReadOverrideGainElements(e));
     });
 }
 

@@ -103,6 +103,22 @@ SInputColorSpace ReadColorSpaceElements(const tinyxml2::XMLElement* e)
     return s;
 }
 
+double ReadWholeGain(const tinyxml2::XMLElement* parent, const char* name)
+{
+    return static_cast<double>(GetElementNodeDataInt(parent, name, 0));
+}
+
+SOverrideGain ReadOverrideGainElements(const tinyxml2::XMLElement* parent)
+{
+    SOverrideGain gain;
+    gain.bEnable = GetElementNodeDataBool(parent, "GainEnable", false);
+    gain.dIntensityGain = ReadWholeGain(parent, "iIntensityGain");
+    gain.dRedGain = ReadWholeGain(parent, "iRedGain");
+    gain.dGreenGain = ReadWholeGain(parent, "iGreenGain");
+    gain.dBlueGain = ReadWholeGain(parent, "iBlueGain");
+    return gain;
+}
+
 int32_t ReadTruncatedInt32(const tinyxml2::XMLElement* parent, const char* name)
 {
     return TruncatedInt32(GetElementNodeDataDouble(parent, name, 0.0));

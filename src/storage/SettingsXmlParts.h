@@ -10,6 +10,7 @@
 #include "core/ValueTypes.h"
 #include "device/CDynaGamut.h"
 #include "device/CInputSignal.h"
+#include "device/CabinetLayoutRecords.h"
 
 // "slotNum", "boardType", "sameBoardIndex", "sourceIndex", "eSignalType"
 // under parent.
@@ -29,6 +30,12 @@ void AddColorSpaceElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* par
                            bool withInfoframe);
 // Those elements' colour space; 0, 0.0 or false for a missing one.
 SInputColorSpace ReadColorSpaceElements(const tinyxml2::XMLElement* parent);
+
+// A child's whole number as a gain (0 when missing or no number).
+double ReadWholeGain(const tinyxml2::XMLElement* parent, const char* name);
+// "GainEnable" and the whole-number gains "iIntensityGain", "iRedGain",
+// "iGreenGain" and "iBlueGain" under parent (false and 0 when missing).
+SOverrideGain ReadOverrideGainElements(const tinyxml2::XMLElement* parent);
 
 // A child's number cut toward zero into the signed 32-bit range (0 when
 // missing or no number).
