@@ -22,3 +22,13 @@ inline void checkAnswer(const FrameWrapperPtr& answer)
         std::abort();
     }
 }
+
+// A whole answer that names the request's main, sub and grand frame.
+inline void checkAnswerTo(const FrameWrapperPtr& answer, int main, int sub, int grand)
+{
+    checkAnswer(answer);
+    const uint8_t* b = answer->data;
+    if (b[9] != main || b[10] != sub || b[11] != grand) {
+        std::abort();
+    }
+}

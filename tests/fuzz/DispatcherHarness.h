@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
 
 // The request dispatcher over the real device model, with HOME pointed at a
 // temporary folder that is removed at exit; one per fuzz target.
@@ -45,4 +47,17 @@ struct SDispatcherHarness {
 
     std::string home;
     CMiravoBase* dispatcher = nullptr;
+};
+
+// The harness with a push thread that is never started: notifications are
+// only queued, and taking the queue does not wait.
+struct SPushDispatcherHarness : SDispatcherHarness {
+    explicit SPushDispatcherHarness(std::string pattern) : SDispatcherHarness(std::move(pattern))
+    {
+        push.SetExit();
+        dispatcher->getHelper()->SetPushThread(&push);
+    }
+    ~SPushDispatcherHarness() { dispatcher->getHelper()->SetPushThread(nullptr); }
+
+    CActivePushToHostThread push;
 };

@@ -19,7 +19,6 @@
 #include "DispatcherHarness.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "storage/CMiravoAuxiliary.h"
@@ -30,16 +29,11 @@ namespace {
 constexpr uint32_t kType = 0x00000001;
 const char* const kPack = "5A5A5A5A-0000-1111-2222333344445555";
 
-struct SHarness {
-    SDispatcherHarness dispatcher{"/tmp/bexon-fuzz-layout-XXXXXX"};
-    CActivePushToHostThread push;
+struct SHarness : SPushDispatcherHarness {
     CDeviceBase* device = nullptr;
-    SHarness()
+    SHarness() : SPushDispatcherHarness("/tmp/bexon-fuzz-layout-XXXXXX")
     {
-        push.SetExit();
-        CMiravoHelper* helper = dispatcher.dispatcher->getHelper();
-        helper->SetPushThread(&push);
-        device = helper->getDeviceBase();
+        device = dispatcher->getHelper()->getDeviceBase();
         SCabinetParam param;
         param.param_id = kType;
         param.pack_id = SUUID(kPack);
@@ -49,7 +43,6 @@ struct SHarness {
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file) << "params";
     }
-    ~SHarness() { dispatcher.dispatcher->getHelper()->SetPushThread(nullptr); }
     static SHarness& instance()
     {
         static SHarness harness;
@@ -88,16 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length = std::min(length, size - at);
         const std::string payload(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher.dispatch(5, sub, grand, payload);
+        const std::vector<FrameWrapperPtr> answers = harness.dispatch(5, sub, grand, payload);
         if (answers.size() != (silent(sub, grand) ? 0u : 1u)) {
             std::abort();
         }
         for (const auto& answer : answers) {
-            checkAnswer(answer);
-            if (static_cast<uint8_t>(answer->data[9]) != 5 || static_cast<uint8_t>(answer->data[10]) != sub ||
-                static_cast<uint8_t>(answer->data[11]) != grand) {
-                std::abort();
-            }
+            checkAnswerTo(answer, 5, sub, grand);
         }
         (void)harness.push.getPushFrames();
     }

@@ -18,7 +18,6 @@
 #include "DispatcherHarness.h"
 #include "core/MD5.h"
 #include "device/CDeviceBase.h"
-#include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "vprotocal/protobuf/ProjectOperate.Network.pb.h"
@@ -29,18 +28,11 @@ namespace {
 constexpr size_t kStore = 8388608;
 constexpr uint8_t kSubs[] = {10, 11, 12, 16, 17};
 
-struct SHarness {
-    SHarness() { dispatcher.dispatcher->getHelper()->SetPushThread(&push); }
-    ~SHarness() { dispatcher.dispatcher->getHelper()->SetPushThread(nullptr); }
-    static SHarness& instance()
-    {
-        static SHarness harness;
-        return harness;
-    }
-    SDispatcherHarness dispatcher{"/tmp/bexon-fuzz-network-XXXXXX"};
-    // Not started: notifications are only queued, and emptied after each request.
-    CActivePushToHostThread push;
-};
+SPushDispatcherHarness& harness()
+{
+    static SPushDispatcherHarness instance{"/tmp/bexon-fuzz-network-XXXXXX"};
+    return instance;
+}
 
 // The elements of a picture request built around the fuzz bytes, by size class;
 // false to send the bytes as they are.
@@ -113,8 +105,8 @@ void checkPictures(CDeviceBase& device)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SHarness& harness = SHarness::instance();
-    CDeviceBase& device = *harness.dispatcher.dispatcher->getHelper()->getDeviceBase();
+    SPushDispatcherHarness& h = harness();
+    CDeviceBase& device = *h.dispatcher->getHelper()->getDeviceBase();
     size_t at = 0;
     while (at + 5 <= size) {
         const uint8_t sub = kSubs[data[at] % 5];
@@ -127,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
         const bool picture = (sub == 10 && grand == 12) || (sub == 12 && grand == 3);
         const std::string payload = picture ? pictureRequest(sub, kind, bytes) : bytes;
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher.dispatch(5, sub, grand, payload);
+        const std::vector<FrameWrapperPtr> answers = h.dispatch(5, sub, grand, payload);
         if (answers.size() > 1 || (unanswered(sub, grand) && !answers.empty())) {
             std::abort();
         }
@@ -140,9 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             }
         }
-        if (harness.push.pendingCount() > 0) {
-            harness.push.getPushFrames();
-        }
+        (void)h.push.getPushFrames();
     }
     return 0;
 }

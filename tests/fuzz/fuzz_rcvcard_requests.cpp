@@ -14,29 +14,16 @@
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 
 namespace {
 
-// The dispatcher, with a push thread that is never started: taking its
-// queue does not wait.
-struct SHarness {
-    SDispatcherHarness dispatcher{"/tmp/bexon-fuzz-rcvcard-XXXXXX"};
-    CActivePushToHostThread push;
-    SHarness()
-    {
-        push.SetExit();
-        dispatcher.dispatcher->getHelper()->SetPushThread(&push);
-    }
-    ~SHarness() { dispatcher.dispatcher->getHelper()->SetPushThread(nullptr); }
-    static SHarness& instance()
-    {
-        static SHarness harness;
-        return harness;
-    }
-};
+SPushDispatcherHarness& harness()
+{
+    static SPushDispatcherHarness instance{"/tmp/bexon-fuzz-rcvcard-XXXXXX"};
+    return instance;
+}
 
 bool silent(uint8_t main, uint8_t sub, uint8_t grand)
 {
@@ -53,7 +40,7 @@ bool silent(uint8_t main, uint8_t sub, uint8_t grand)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SHarness& harness = SHarness::instance();
+    SPushDispatcherHarness& h = harness();
     size_t at = 0;
     while (at + 5 <= size) {
         const uint8_t main = (data[at] & 1) != 0 ? 7 : 6;
@@ -64,18 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         length = std::min(length, size - at);
         const std::string payload(reinterpret_cast<const char*>(data + at), length);
         at += length;
-        const std::vector<FrameWrapperPtr> answers = harness.dispatcher.dispatch(main, sub, grand, payload);
+        const std::vector<FrameWrapperPtr> answers = h.dispatch(main, sub, grand, payload);
         if (answers.size() != (silent(main, sub, grand) ? 0u : 1u)) {
             std::abort();
         }
         for (const auto& answer : answers) {
-            checkAnswer(answer);
-            if (static_cast<uint8_t>(answer->data[9]) != main || static_cast<uint8_t>(answer->data[10]) != sub ||
-                static_cast<uint8_t>(answer->data[11]) != grand) {
-                std::abort();
-            }
+            checkAnswerTo(answer, main, sub, grand);
         }
-        (void)harness.push.getPushFrames();
+        (void)h.push.getPushFrames();
     }
     // The translator's record grows with every beacon and crosshair: keep it small.
     CArmToFpgaFrame::clearLeastFormCalls();
