@@ -115,42 +115,7 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
          s = s->NextSiblingElement("SignalMask")) {
         const SSignalMask mask = ReadSignalKeyElements(s);
 
-        e = s->FirstChildElement("SignalEDID");
-        SSignalEDID edid;
-        edid.width = GetElementNodeDataInt(e, "width", 0);
-        edid.height = GetElementNodeDataInt(e, "height", 0);
-        edid.frameRate = GetElementNodeDataDouble(e, "frameRate", 0.0);
-        edid.SelectIndex = GetElementNodeDataInt(e, "SelectIndex", 0);
-        edid.bitDepth = GetElementNodeDataInt(e, "bitDepth", 0);
-        m_pInputSignal->SetEDID(mask, edid);
-
-        e = s->FirstChildElement("ColorFormat");
-        SColorFormat format;
-        format.eColorFormat = GetElementNodeDataInt(e, "eColorFormat", 0);
-        format.eQuanRange = GetElementNodeDataInt(e, "eQuanRange", 0);
-        m_pInputSignal->SetColorFormat(mask, format);
-
-        e = s->FirstChildElement("ColorAdjust");
-        SColorAdjust adjust;
-        adjust.iBlackLevel = ReadTruncatedInt32(e, "dBlackLevel");
-        adjust.iContrast = ReadTruncatedInt32(e, "dConstrast");
-        adjust.iHue = ReadTruncatedInt32(e, "dHue");
-        adjust.iSaturation = ReadTruncatedInt32(e, "dSaturation");
-        m_pInputSignal->SetColorAdjust(mask, adjust);
-
-        e = s->FirstChildElement("ColorHighlight");
-        SColorHighlight highlight;
-        highlight.red = GetElementNodeDataDouble(e, "dRedHightlight", 0.0);
-        highlight.green = GetElementNodeDataDouble(e, "dGreenHightlight", 0.0);
-        highlight.blue = GetElementNodeDataDouble(e, "dBlueHightlight", 0.0);
-        m_pInputSignal->SetColorHighlight(mask, highlight);
-
-        e = s->FirstChildElement("ColorShadow");
-        SColorShadow shadow;
-        shadow.red = GetElementNodeDataDouble(e, "dRedShadow", 0.0);
-        shadow.green = GetElementNodeDataDouble(e, "dGreenShadow", 0.0);
-        shadow.blue = GetElementNodeDataDouble(e, "dBlueShadow", 0.0);
-        m_pInputSignal->SetColorShadow(mask, shadow);
+        ReadSignalPictureElements(s, *m_pInputSignal, mask);
 
         // Only the balance value is stored; the other two take their fixed values.
         SBalance balance;

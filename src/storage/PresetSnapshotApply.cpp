@@ -195,43 +195,7 @@ void applyVideo(const XMLElement* mask, CInputSignal& input)
     forEach(mask, "SignalMask", [&](const XMLElement* e) {
         const SSignalMask key = ReadSignalKeyElements(e);
 
-        const XMLElement* edidElement = child(e, "SignalEDID");
-        SSignalEDID edid;
-        edid.width = GetElementNodeDataInt(edidElement, "width", 0);
-        edid.height = GetElementNodeDataInt(edidElement, "height", 0);
-        edid.frameRate = GetElementNodeDataDouble(edidElement, "frameRate", 0.0);
-        edid.SelectIndex = GetElementNodeDataInt(edidElement, "SelectIndex", 0);
-        edid.bitDepth = GetElementNodeDataInt(edidElement, "bitDepth", 0);
-        input.SetEDID(key, edid);
-
-        const XMLElement* formatElement = child(e, "ColorFormat");
-        SColorFormat format;
-        format.eColorFormat = GetElementNodeDataInt(formatElement, "eColorFormat", 0);
-        format.eQuanRange = GetElementNodeDataInt(formatElement, "eQuanRange", 0);
-        input.SetColorFormat(key, format);
-
-        // Read as numbers and cut to integers.
-        const XMLElement* adjustElement = child(e, "ColorAdjust");
-        SColorAdjust adjust;
-        adjust.iBlackLevel = ReadTruncatedInt32(adjustElement, "dBlackLevel");
-        adjust.iContrast = ReadTruncatedInt32(adjustElement, "dConstrast");
-        adjust.iHue = ReadTruncatedInt32(adjustElement, "dHue");
-        adjust.iSaturation = ReadTruncatedInt32(adjustElement, "dSaturation");
-        input.SetColorAdjust(key, adjust);
-
-        const XMLElement* highlightElement = child(e, "ColorHighlight");
-        SColorHighlight highlight;
-        highlight.red = GetElementNodeDataDouble(highlightElement, "dRedHightlight", 0.0);
-        highlight.green = GetElementNodeDataDouble(highlightElement, "dGreenHightlight", 0.0);
-        highlight.blue = GetElementNodeDataDouble(highlightElement, "dBlueHightlight", 0.0);
-        input.SetColorHighlight(key, highlight);
-
-        const XMLElement* shadowElement = child(e, "ColorShadow");
-        SColorShadow shadow;
-        shadow.red = GetElementNodeDataDouble(shadowElement, "dRedShadow", 0.0);
-        shadow.green = GetElementNodeDataDouble(shadowElement, "dGreenShadow", 0.0);
-        shadow.blue = GetElementNodeDataDouble(shadowElement, "dBlueShadow", 0.0);
-        input.SetColorShadow(key, shadow);
+        ReadSignalPictureElements(e, input, key);
 
         // Only the balance value is stored; the other two fields are 3.
         SBalance balance;

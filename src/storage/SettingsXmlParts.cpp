@@ -50,6 +50,47 @@ void AddSignalPictureElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* 
     AddSubNodeElement(doc, e, "dBlueShadow", shadow.blue);
 }
 
+void ReadSignalPictureElements(const tinyxml2::XMLElement* parent, CInputSignal& input, const SSignalMask& key)
+{
+    const tinyxml2::XMLElement* e = parent->FirstChildElement("SignalEDID");
+    SSignalEDID edid;
+    edid.width = GetElementNodeDataInt(e, "width", 0);
+    edid.height = GetElementNodeDataInt(e, "height", 0);
+    edid.frameRate = GetElementNodeDataDouble(e, "frameRate", 0.0);
+    edid.SelectIndex = GetElementNodeDataInt(e, "SelectIndex", 0);
+    edid.bitDepth = GetElementNodeDataInt(e, "bitDepth", 0);
+    input.SetEDID(key, edid);
+
+    e = parent->FirstChildElement("ColorFormat");
+    SColorFormat format;
+    format.eColorFormat = GetElementNodeDataInt(e, "eColorFormat", 0);
+    format.eQuanRange = GetElementNodeDataInt(e, "eQuanRange", 0);
+    input.SetColorFormat(key, format);
+
+    // Read as numbers and cut to integers.
+    e = parent->FirstChildElement("ColorAdjust");
+    SColorAdjust adjust;
+    adjust.iBlackLevel = ReadTruncatedInt32(e, "dBlackLevel");
+    adjust.iContrast = ReadTruncatedInt32(e, "dConstrast");
+    adjust.iHue = ReadTruncatedInt32(e, "dHue");
+    adjust.iSaturation = ReadTruncatedInt32(e, "dSaturation");
+    input.SetColorAdjust(key, adjust);
+
+    e = parent->FirstChildElement("ColorHighlight");
+    SColorHighlight highlight;
+    highlight.red = GetElementNodeDataDouble(e, "dRedHightlight", 0.0);
+    highlight.green = GetElementNodeDataDouble(e, "dGreenHightlight", 0.0);
+    highlight.blue = GetElementNodeDataDouble(e, "dBlueHightlight", 0.0);
+    input.SetColorHighlight(key, highlight);
+
+    e = parent->FirstChildElement("ColorShadow");
+    SColorShadow shadow;
+    shadow.red = GetElementNodeDataDouble(e, "dRedShadow", 0.0);
+    shadow.green = GetElementNodeDataDouble(e, "dGreenShadow", 0.0);
+    shadow.blue = GetElementNodeDataDouble(e, "dBlueShadow", 0.0);
+    input.SetColorShadow(key, shadow);
+}
+
 SSignalMask ReadSignalKeyElements(const tinyxml2::XMLElement* parent)
 {
     SSignalMask mask;

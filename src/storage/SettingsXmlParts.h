@@ -23,6 +23,9 @@ SSignalMask ReadSignalKeyElements(const tinyxml2::XMLElement* parent);
 // and "ColorShadow" groups under parent, in that order.
 void AddSignalPictureElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, CInputSignal& input,
                               const SSignalMask& key);
+// Those five groups read back from under parent into the input of key; 0 or
+// 0.0 for a missing value.
+void ReadSignalPictureElements(const tinyxml2::XMLElement* parent, CInputSignal& input, const SSignalMask& key);
 
 // The colour-space elements ("enQuickSet" to "colorTemperature"), then
 // "bHDMInfoframe" when asked.
