@@ -149,6 +149,12 @@ SCanvasLayerInfo CCabinetLayout::GetLayerAllInfo(SUUID id)
     return it == m_mapLayers.end() ? SCanvasLayerInfo() : it->second;
 }
 
+bool CCabinetLayout::HoldsLayer(SUUID id)
+{
+    CReadLocker locker(&m_lock);
+    return m_mapLayers.count(id) != 0;
+}
+
 bool CCabinetLayout::GetAllLayersInfo(std::vector<SCanvasLayerInfo>& layers)
 {
     CReadLocker locker(&m_lock);
@@ -235,6 +241,12 @@ SGroupInfo CCabinetLayout::GetGroupInfo(SUUID id)
     CReadLocker locker(&m_lock);
     auto it = m_mapGroups.find(id);
     return it == m_mapGroups.end() ? SGroupInfo() : it->second;
+}
+
+bool CCabinetLayout::HoldsGroup(SUUID id)
+{
+    CReadLocker locker(&m_lock);
+    return m_mapGroups.count(id) != 0;
 }
 
 void CCabinetLayout::GetAllGroupInfo(std::vector<SGroupInfo>& groups)

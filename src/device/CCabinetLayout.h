@@ -34,6 +34,7 @@ public:
     int GetLayerCount();
     SUUID GetLayerID(int index);
     SCanvasLayerInfo GetLayerAllInfo(SUUID id);
+    bool HoldsLayer(SUUID id);
     // Appends, last key first; the vector is not emptied.
     bool GetAllLayersInfo(std::vector<SCanvasLayerInfo>& layers);
     bool SetLayerName(SUUID id, std::string name);
@@ -50,6 +51,7 @@ public:
     int GetGroupCount();
     SUUID GetGroupID(int index);
     SGroupInfo GetGroupInfo(SUUID id);
+    bool HoldsGroup(SUUID id);
     void GetAllGroupInfo(std::vector<SGroupInfo>& groups);
     bool SetGroupSelect(SUUID id, bool select);
     bool GetGroupSelect(SUUID id);
@@ -81,6 +83,7 @@ public:
     // Number of cabinets of one parameter type.
     int GetCabinetCountByParam(unsigned int paramType);
     SCabinetInfo GetCabinetInfo(SUUID id);
+    bool HoldsCabinet(SUUID id);
     void GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets);
     // A negative port selects every cabinet.
     void GetCabinetInfoByPort(int port, std::vector<SCabinetInfo>& cabinets);

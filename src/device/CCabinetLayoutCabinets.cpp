@@ -83,6 +83,12 @@ SCabinetInfo CCabinetLayout::GetCabinetInfo(SUUID id)
     return it == m_mapCabinets.end() ? SCabinetInfo() : it->second;
 }
 
+bool CCabinetLayout::HoldsCabinet(SUUID id)
+{
+    CReadLocker locker(&m_lock);
+    return m_mapCabinets.count(id) != 0;
+}
+
 void CCabinetLayout::GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets)
 {
     GetCabinetInfoByPort(-1, cabinets);

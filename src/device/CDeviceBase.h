@@ -675,6 +675,13 @@ public:
     bool SetGlobalHDRInfo(SGlobalHDRInfo info) override;
     SGlobalHDRInfo GetGlobalHDRInfo() override;
     bool AddSignalLayer(SUUID id, SSignalLayer layer) override;
+    // Whether a key is held, and how many, for the limits of the stores
+    // that requests fill.
+    bool HoldsSignalLayer(SUUID id);
+    int GetSignalLayerCount();
+    bool HoldsLayer(SUUID id);
+    bool HoldsGroup(SUUID id);
+    bool HoldsCabinet(SUUID id);
     SSignalLayer GetSignalLayer(SUUID id) override;
     bool RemoveSignalLayer(SUUID id) override;
     bool ClearAllSignalLayer() override;

@@ -148,6 +148,11 @@ SCanvasLayerInfo CDeviceBase::GetLayerAllInfo(SUUID id)
     return m_pCabinetLayout->GetLayerAllInfo(id);
 }
 
+bool CDeviceBase::HoldsLayer(SUUID id)
+{
+    return m_pCabinetLayout->HoldsLayer(id);
+}
+
 bool CDeviceBase::GetAllLayersInfo(std::vector<SCanvasLayerInfo>& layers)
 {
     return m_pCabinetLayout->GetAllLayersInfo(layers);
@@ -213,6 +218,11 @@ SUUID CDeviceBase::GetGroupID(int index)
 SGroupInfo CDeviceBase::GetGroupInfo(SUUID id)
 {
     return m_pCabinetLayout->GetGroupInfo(id);
+}
+
+bool CDeviceBase::HoldsGroup(SUUID id)
+{
+    return m_pCabinetLayout->HoldsGroup(id);
 }
 
 void CDeviceBase::GetAllGroupInfo(std::vector<SGroupInfo>& groups)
@@ -364,6 +374,11 @@ int CDeviceBase::GetCabinetCount()
 SCabinetInfo CDeviceBase::GetCabinetInfo(SUUID id)
 {
     return m_pCabinetLayout->GetCabinetInfo(id);
+}
+
+bool CDeviceBase::HoldsCabinet(SUUID id)
+{
+    return m_pCabinetLayout->HoldsCabinet(id);
 }
 
 void CDeviceBase::GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets)

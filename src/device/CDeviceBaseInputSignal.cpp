@@ -229,6 +229,16 @@ SSignalLayer CDeviceBase::GetSignalLayer(SUUID id)
     return m_pInputSignal->GetSignalLayer(id);
 }
 
+bool CDeviceBase::HoldsSignalLayer(SUUID id)
+{
+    return m_pInputSignal->HoldsSignalLayer(id);
+}
+
+int CDeviceBase::GetSignalLayerCount()
+{
+    return m_pInputSignal->GetSignalLayerCount();
+}
+
 bool CDeviceBase::RemoveSignalLayer(SUUID id)
 {
     return MarkIfChanged(m_pInputSignal->RemoveSignalLayer(id));

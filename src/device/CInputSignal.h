@@ -272,6 +272,8 @@ public:
     // Refused (false, layout type back to 6) when the layer's input is not held.
     bool AddSignalLayer(const SUUID& id, const SSignalLayer& layer);
     SSignalLayer GetSignalLayer(const SUUID& id);
+    bool HoldsSignalLayer(const SUUID& id);
+    int GetSignalLayerCount();
     // Layers stacked above the removed one move down by one.
     bool RemoveSignalLayer(const SUUID& id);
     bool ClearAllSignalLayer();

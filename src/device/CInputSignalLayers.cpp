@@ -120,6 +120,18 @@ SSignalLayer CInputSignal::GetSignalLayer(const SUUID& id)
     return it == m_mapLayers.end() ? SSignalLayer() : it->second;
 }
 
+bool CInputSignal::HoldsSignalLayer(const SUUID& id)
+{
+    CReadLocker locker(&m_lock);
+    return m_mapLayers.count(id) != 0;
+}
+
+int CInputSignal::GetSignalLayerCount()
+{
+    CReadLocker locker(&m_lock);
+    return static_cast<int>(m_mapLayers.size());
+}
+
 bool CInputSignal::RemoveSignalLayer(const SUUID& id)
 {
     CWriteLocker locker(&m_lock);

@@ -27,6 +27,7 @@ CMiravoHelper::CMiravoHelper()
     m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
     m_fwUnpack = std::make_unique<CKestinFwUnpack>();
     m_projectFiles = std::make_unique<CProjectFiles>(m_pDeviceBase);
+    m_storeLimits = SStoreLimits::FromEnvironment();
 }
 
 CMiravoHelper::~CMiravoHelper()

@@ -24,6 +24,7 @@
 #include "device/IDeviceBase.h"
 #include "hardware/DeviceColourState.h"
 #include "miravo/MiravoTypes.h"
+#include "miravo/StoreLimits.h"
 #include "upgrade/CKestinFwUnpack.h"
 
 class CAbstractProjectBak;
@@ -333,7 +334,8 @@ public:
     // the dynamic-gamut ones then hand the setting to the translator and
     // return its result.
     bool SetBInputAlert(bool on);
-    // Frame rate in hundredths of a hertz.
+    // Frame rate in hundredths of a hertz. False, with nothing stored, for
+    // an input not listed yet when the list holds the expected-input limit.
     bool SetInputSignalInfo(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
                             bool selected, bool expectFormat, int width, int height, int frameRate);
     bool SetCableErrorRate(bool on);
@@ -614,7 +616,9 @@ public:
     // with nothing changed.
     static constexpr size_t kMaxCabinetList = 65535;
     // False, with nothing added, when the type is neither in the cabinet
-    // library nor among the sets in use, or its parameter file is missing.
+    // library nor among the sets in use, or its parameter file is missing,
+    // and for a new id when the layout holds the cabinet limit (for a list:
+    // when its new ids would pass it).
     // An existing id is replaced, unlocked and with its override gain off.
     bool AddNewCabinet(SRkAddCaninets cabinet);
     // All or nothing: every entry is checked (cabinet library only) before
@@ -644,7 +648,9 @@ public:
     // Each writes its line on the operation log and changes only the device
     // model's signal layers and input viewports; each returns true, also
     // when the device model stored nothing. Layer ids are 8-4-4-16 text,
-    // parsed as far as they go; an input is named by its five keys.
+    // parsed as far as they go; an input is named by its five keys. A new
+    // layer past the processor's signal layer count (its support
+    // information) is not stored: a warning line, still true.
     bool AddNewSignalLayer(const std::string& layerId, int slot, int boardType, int sameBoardIndex, int signalIndex,
                            int signalType, int zOrder, int x, int y, int width, int height, int zoomMode);
     // deleteAll removes every layer whatever layerId holds.
@@ -665,7 +671,9 @@ public:
     // ---- Canvas layers and cabinet groups (main frame 5, sub frames 13
     // and 14). Ids are SUUID texts, read as far as they go; each operation
     // writes its line on the operation log, changes only the device model
-    // and returns true, also for an id that names nothing.
+    // and returns true, also for an id that names nothing. Adding a new id
+    // when the store holds its limit (canvas layers, groups) stores nothing
+    // and returns false.
     bool AddNewLayer(const std::string& layerId, const std::string& name, int zorder, bool show);
     bool DeleteLayer(const std::string& layerId);
     bool SetLayerName(const std::string& layerId, const std::string& name);
@@ -716,6 +724,8 @@ private:
     // allowed) is known and its parameter file exists.
     bool cabinetTypeUsable(uint32_t typeId, bool alsoInUse);
     void addCabinet(const SRkAddCaninets& cabinet);
+    // Whether the cabinet limit leaves room for the list's ids not held yet.
+    bool roomForCabinets(const std::vector<SRkAddCaninets>& cabinets);
     void removeCabinets(const std::vector<std::string>& cabinetIds);
     // An override gain from the requests' hundredths (10000 is 100.0), for
     // groups and cabinets alike.
@@ -733,6 +743,7 @@ private:
     std::unique_ptr<CTrans2Miravo> m_trans2Miravo;
     std::unique_ptr<CMiravoTrans> m_miravoTrans;
     std::unique_ptr<CKestinFwUnpack> m_fwUnpack;
+    SStoreLimits m_storeLimits;
 
     // Hardware-state intake between begin and finish of an update.
     SOutputMask m_rcvUpdatePortMask;

@@ -2,6 +2,7 @@
 // parameter set must be known and its file present), removing (beacons off
 // and the cards' test pattern cleared first) and the per-cabinet settings.
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,28 @@ bool CMiravoHelper::AddNewCabinet(SRkAddCaninets cabinet)
     if (!cabinetTypeUsable(static_cast<uint32_t>(cabinet.typeId), true)) {
         return false;
     }
+    if (!roomForCabinets({cabinet})) {
+        return false;
+    }
     addCabinet(cabinet);
     return true;
+}
+
+bool CMiravoHelper::roomForCabinets(const std::vector<SRkAddCaninets>& cabinets)
+{
+    std::set<SUUID> fresh;
+    for (const SRkAddCaninets& cabinet : cabinets) {
+        const SUUID id(cabinet.cabinetId);
+        if (!m_pDeviceBase->HoldsCabinet(id)) {
+            fresh.insert(id);
+        }
+    }
+    if (fresh.empty()) {
+        return true;
+    }
+    // The last new id decides: all fit or none is added.
+    const size_t count = static_cast<size_t>(m_pDeviceBase->GetCabinetCount()) + fresh.size() - 1;
+    return RoomForKey("CMiravoHelper cabinets", false, count, m_storeLimits.cabinets);
 }
 
 bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets)
@@ -112,6 +133,9 @@ bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets)
         if (!cabinetTypeUsable(static_cast<uint32_t>(cabinets[i].typeId), false)) {
             return false;
         }
+    }
+    if (!roomForCabinets(cabinets)) {
+        return false;
     }
     for (size_t i = 0; i < cabinets.size(); ++i) {
         addCabinet(cabinets[i]);

@@ -1,6 +1,7 @@
 // Health-alert and dynamic-gamut operations of the current project. The
 // health operations only store their settings; the dynamic-gamut ones also
 // hand them to the translator.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ bool CMiravoHelper::SetInputSignalInfo(int slot, int boardType, int sameBoardInd
     info.iExpectWidth = width;
     info.iExpectHeight = height;
     info.dExpectFramerate = frameRate / 100.0;
+    SHealthSetting health;
+    m_pDeviceBase->GetHealthSetting(health);
+    const std::vector<SInputInfo>& listed = health.lInputSignals;
+    const bool held = std::any_of(listed.begin(), listed.end(),
+                                  [&](const SInputInfo& entry) { return entry.sMask.IsSameSignal(info.sMask); });
+    if (!RoomForKey("CMiravoHelper/SetInputSignalInfo expected inputs", held, listed.size(),
+                    m_storeLimits.expectedInputs)) {
+        return false;
+    }
     m_pDeviceBase->SetInputSignalInfo(info);
     return true;
 }

@@ -1,5 +1,6 @@
 // Canvas layers and cabinet groups of the current project's wall layout.
-// They change the device model only and never fail.
+// They change the device model only and fail only for a new id past the
+// store's limit.
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -20,6 +21,10 @@ bool CMiravoHelper::AddNewLayer(const std::string& layerId, const std::string& n
     m_optLog->operation(m_className, "AddNewLayer");
     SCanvasLayerInfo layer;
     layer.id = SUUID(layerId);
+    if (!RoomForKey("CMiravoHelper/AddNewLayer canvas layers", m_pDeviceBase->HoldsLayer(layer.id),
+                    static_cast<size_t>(m_pDeviceBase->GetLayerCount()), m_storeLimits.canvasLayers)) {
+        return false;
+    }
     layer.name = name;
     layer.iZOrder = zorder;
     layer.bShow = show;
@@ -63,6 +68,10 @@ bool CMiravoHelper::AddNewGroup(const std::string& groupId, const std::string& n
     spdlog::info("AddNewGroup2 = {}", groupId);
     SGroupInfo group;
     group.id = SUUID(groupId);
+    if (!RoomForKey("CMiravoHelper/AddNewGroup groups", m_pDeviceBase->HoldsGroup(group.id),
+                    static_cast<size_t>(m_pDeviceBase->GetGroupCount()), m_storeLimits.groups)) {
+        return false;
+    }
     group.name = name;
     group.color = SColor{red, green, blue, 255};
     group.position = SPoint{x, y};

@@ -1,6 +1,8 @@
 // Signal-layer operations of the current project: the layers that place
 // input signals on the canvas, and each input's cut area, zoom mode and crop
-// switch. They change only the device model and always succeed.
+// switch. They change only the device model and always succeed; a layer past
+// the processor's signal layer count is logged and not stored.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ bool CMiravoHelper::AddNewSignalLayer(const std::string& layerId, int slot, int 
     layer.rect = SDRect{x, y, width, height};
     layer.eAspectRatio = zoomMode;
     layer.bLock = false;
+    const int most = std::max(m_pDeviceBase->GetSupportInfos().iMaxSignalLayerCount, 0);
+    if (!RoomForKey("CMiravoHelper/AddNewSignalLayer signal layers", m_pDeviceBase->HoldsSignalLayer(layer.id),
+                    static_cast<size_t>(m_pDeviceBase->GetSignalLayerCount()), static_cast<size_t>(most))) {
+        return true;
+    }
     // A layer on an input the device model does not hold is refused there.
     m_pDeviceBase->AddSignalLayer(layer.id, layer);
     return true;

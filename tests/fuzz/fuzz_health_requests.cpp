@@ -3,7 +3,9 @@
 // records of a sub-frame byte (even: 19, odd: 20), a grand-frame byte and a
 // two-byte length followed by that many payload bytes. Every answer must be
 // one whole sync answer echoing the request; (5,20,2) and (5,20,3) are never
-// answered; a stored recipient list is the parsed list, in order.
+// answered; a stored recipient list is the parsed list, in order; the
+// expected inputs never pass their limit, and (5,19,2) answers 0 only when
+// they are at it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "device/CHealthSetting.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/StoreLimits.h"
 #include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -34,14 +37,24 @@ struct SHarness {
 
 bool known(uint8_t sub, uint8_t grand) { return grand >= 1 && grand <= (sub == 19 ? 13 : 4); }
 
-void checkSync(const FrameWrapperPtr& answer, uint8_t sub, uint8_t grand)
+size_t expectedInputs(CDeviceBase& device)
+{
+    SHealthSetting setting;
+    device.GetHealthSetting(setting);
+    return setting.lInputSignals.size();
+}
+
+void checkSync(CDeviceBase& device, const FrameWrapperPtr& answer, uint8_t sub, uint8_t grand)
 {
     checkAnswer(answer);
     ResponseFrame::CSyncResponse sync;
+    const size_t inputs = expectedInputs(device);
+    const bool full = sub == 19 && grand == 2 && inputs == SStoreLimits::kDefaultExpectedInputs;
     if (!sync.ParseFromArray(answer->data + 18, static_cast<int>(answer->bufferSize) - 19) ||
         sync.original_op_mainframe() != 5 || sync.original_op_subframe() != sub ||
         sync.original_op_grandframe() != static_cast<int8_t>(grand) ||
-        sync.op_result() != (known(sub, grand) ? 1 : 0)) {
+        (sync.op_result() != (known(sub, grand) ? 1 : 0) && !(full && sync.op_result() == 0)) ||
+        inputs > SStoreLimits::kDefaultExpectedInputs) {
         std::abort();
     }
 }
@@ -84,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
         for (const auto& answer : answers) {
-            checkSync(answer, sub, grand);
+            checkSync(device, answer, sub, grand);
         }
         if (sub == 19 && grand == 12) {
             checkRecipients(device, payload);
