@@ -1,6 +1,7 @@
 #include "core/configure.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -46,6 +47,22 @@ std::string CConfigure::previewHostSetting(const char* text)
         return kDefault;
     }
     return host;
+}
+
+uint64_t CConfigure::byteCountSetting(const char* name, const char* text, uint64_t fallback, uint64_t least,
+                                      uint64_t most)
+{
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < least || value > most) {
+        spdlog::error("{} \"{}\" is not a byte count from {} to {}, {} used", name, text, least, most, fallback);
+        return fallback;
+    }
+    return value;
 }
 
 std::string CConfigure::getProcessorUuid()

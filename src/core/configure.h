@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +16,11 @@ public:
     static std::string getPreviewHost();
     // The host a setting text names, or the default when it names none.
     static std::string previewHostSetting(const char* text);
+    // A byte-count setting: the whole decimal number in text, from least to
+    // most; null or empty text gives the fallback, any other text logs an
+    // error naming the setting and gives the fallback too.
+    static uint64_t byteCountSetting(const char* name, const char* text, uint64_t fallback, uint64_t least,
+                                     uint64_t most);
     static void ClearLocalData();
     static std::error_code CreateDirectorys(std::string path);
 

@@ -31,6 +31,7 @@
 #include "core/DataManager.h"
 #include "core/Spi.h"
 #include "core/ThreadManager.h"
+#include "core/configure.h"
 #include "core/fpgaTestFile.h"
 #include "core/UdpServer.h"
 #include "core/Usart.h"
@@ -714,20 +715,9 @@ int64_t monotonicNs()
 
 size_t CLibevent::maxQueuedBytesSetting(const char* text)
 {
-    if (text == nullptr || *text == '\0') {
-        return kDefaultMaxQueuedBytes;
-    }
-    errno = 0;
-    char* end = nullptr;
-    unsigned long long value = std::strtoull(text, &end, 10);
     // At least one largest answer frame must fit.
-    if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < tcppacking::kRcvBufferSize ||
-        value > (1ull << 40)) {
-        spdlog::error("BEXON_TCP_MAX_QUEUED_BYTES \"{}\" is not a byte count from {} to {}, {} used", text,
-                      tcppacking::kRcvBufferSize, 1ull << 40, kDefaultMaxQueuedBytes);
-        return kDefaultMaxQueuedBytes;
-    }
-    return static_cast<size_t>(value);
+    return static_cast<size_t>(CConfigure::byteCountSetting("BEXON_TCP_MAX_QUEUED_BYTES", text, kDefaultMaxQueuedBytes,
+                                                            tcppacking::kRcvBufferSize, 1ull << 40));
 }
 
 bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)

@@ -1,11 +1,13 @@
 #include "miravo/CDealHtaFrame0002Thread.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include <spdlog/spdlog.h>
 
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
+#include "core/configure.h"
 #include "miravo/CMiravoBase.h"
 
 namespace {
@@ -35,6 +37,9 @@ void refreshDeviceModel()
 }  // namespace
 
 CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
+    : m_maxPendingBytes(CConfigure::byteCountSetting(
+          "BEXON_PENDING_REQUEST_MAX_BYTES", std::getenv("BEXON_PENDING_REQUEST_MAX_BYTES"), kDefaultMaxPendingBytes,
+          kLeastMaxPendingBytes, kMostMaxPendingBytes))
 {
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
@@ -91,6 +96,7 @@ void CDealHtaFrame0002Thread::release(SPackData* pack)
 void CDealHtaFrame0002Thread::erase(std::map<uint64_t, SPending>::iterator it)
 {
     for (SPackData* pack : it->second.packs) {
+        m_pendingBytes -= static_cast<uint64_t>(pack->length);
         release(pack);
     }
     m_readBuffers.erase(it);
@@ -267,6 +273,7 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
         SPending& pending = m_readBuffers[key];
         pending.packs.push_back(checked.pack);
         pending.last = now;
+        m_pendingBytes += static_cast<uint64_t>(checked.pack->length);
         if (static_cast<uint32_t>(index) + 1 == static_cast<uint32_t>(count)) {
             spdlog::debug("m_readBuffers[keyWord].size() = {}, pReadHead->sumPackCount = {}", pending.packs.size(),
                           count);
@@ -285,7 +292,7 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
             }
             return answers;
         }
-        if (m_readBuffers.size() > kMaxPending) {
+        if (m_readBuffers.size() > kMaxPending || m_pendingBytes > m_maxPendingBytes) {
             dropIdlest(key);
         }
     }
@@ -314,7 +321,11 @@ void CDealHtaFrame0002Thread::dropIdle(Clock::time_point now)
 
 void CDealHtaFrame0002Thread::dropIdlest(uint64_t keep)
 {
-    while (m_readBuffers.size() > kMaxPending) {
+    for (;;) {
+        const bool tooMany = m_readBuffers.size() > kMaxPending;
+        if (!tooMany && m_pendingBytes <= m_maxPendingBytes) {
+            return;
+        }
         auto idlest = m_readBuffers.end();
         for (auto it = m_readBuffers.begin(); it != m_readBuffers.end(); ++it) {
             if (it->first != keep && (idlest == m_readBuffers.end() || it->second.last < idlest->second.last)) {
@@ -322,10 +333,15 @@ void CDealHtaFrame0002Thread::dropIdlest(uint64_t keep)
             }
         }
         if (idlest == m_readBuffers.end()) {
-            return;
+            idlest = m_readBuffers.find(keep);
+            if (tooMany || idlest == m_readBuffers.end()) {
+                return;
+            }
         }
-        spdlog::warn("{}/{} request 0x{:011x} dropped: more than {} requests pending, {} packs held", m_className,
-                     "dropIdlest", idlest->first, kMaxPending, idlest->second.packs.size());
+        const std::string reason = tooMany ? fmt::format("{} requests", kMaxPending)
+                                           : fmt::format("{} bytes", m_maxPendingBytes);
+        spdlog::warn("{}/{} request 0x{:011x} dropped: more than {} pending, {} packs held", m_className, "dropIdlest",
+                     idlest->first, reason, idlest->second.packs.size());
         erase(idlest);
     }
 }

@@ -34,6 +34,12 @@ public:
     static constexpr std::chrono::seconds kPendingTimeout{30};
     // Requests kept pending at most; the idlest goes first.
     static constexpr size_t kMaxPending = 64;
+    // Bytes of packs the pending requests may hold in all, unless
+    // BEXON_PENDING_REQUEST_MAX_BYTES says otherwise; past them the idlest
+    // goes first too.
+    static constexpr uint64_t kDefaultMaxPendingBytes = 64ull << 20;
+    static constexpr uint64_t kLeastMaxPendingBytes = 1ull << 20;
+    static constexpr uint64_t kMostMaxPendingBytes = 1ull << 40;
 
     CDealHtaFrame0002Thread();
     ~CDealHtaFrame0002Thread() override;
@@ -57,6 +63,8 @@ public:
     // Worker only.
     size_t pendingCount() const { return m_readBuffers.size(); }
     size_t pendingPacks(uint64_t key) const;
+    uint64_t pendingBytes() const { return m_pendingBytes; }
+    uint64_t maxPendingBytes() const { return m_maxPendingBytes; }
 
     // Where answers go (the output threads unless replaced) and the clock of
     // the time-out.
@@ -78,6 +86,9 @@ private:
     SChecked check(const _stFrameWrapper& frame, const char* path);
     void send(std::vector<FrameWrapperPtr>& answers);
     void erase(std::map<uint64_t, SPending>::iterator it);
+    // Drops the idlest requests other than keep while more than kMaxPending
+    // are pending or they hold more than m_maxPendingBytes; keep itself goes
+    // last, when it alone holds more.
     void dropIdlest(uint64_t keep);
     static void release(SPackData* pack);
     static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
@@ -87,6 +98,8 @@ private:
     std::vector<FrameWrapperPtr> m_frames;
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
+    uint64_t m_pendingBytes = 0;
+    uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };

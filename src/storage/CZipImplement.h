@@ -26,7 +26,20 @@ public:
     // when the archive is missing or unreadable, or at the first entry that
     // cannot be extracted (a data or CRC error, a name holding NUL, a path
     // through a symbolic link); entries extracted before it stay.
+    // Refused before anything is written, with one error line: more than
+    // kMaxUnpackEntries entries, declared sizes past UnpackMaxBytes() in
+    // all, or entries whose local header and data overlap another's. An
+    // entry whose data outgrow its declared size or the limit fails the
+    // unpack, and what the call added below folder is removed again.
     bool Zip_UnPackFiles(const std::string& archive, const std::string& folder);
+
+    static constexpr uint64_t kMaxUnpackEntries = 65535;
+    static constexpr uint64_t kDefaultUnpackMaxBytes = 512ull << 20;
+    static constexpr uint64_t kLeastUnpackMaxBytes = 1ull << 20;
+    static constexpr uint64_t kMostUnpackMaxBytes = 1ull << 40;
+    // The most bytes one unpack may write: BEXON_UNZIP_MAX_BYTES, else
+    // kDefaultUnpackMaxBytes.
+    static uint64_t UnpackMaxBytes();
 
     // Adds the content of a folder to the archive being packed.
     void BrowseAddZipFile(const std::string& folder);
@@ -48,6 +61,10 @@ public:
     static bool RemoveFolder(const char* path);
 
 private:
+    // The checks made before an unpack writes anything; false with an error
+    // line.
+    bool WithinUnpackBounds(const std::string& archive, int count, uint64_t maxBytes);
+
     HZIP m_hz = nullptr;
     ZRESULT m_result = ZR_OK;
     ZIPENTRY m_entry{};

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
+#include "core/configure.h"
 #include "storage/CZipImplement.h"
 #include "storage/FileReplace.h"
 #include "storage/LocaleText.h"
@@ -17,6 +21,30 @@ namespace {
 const char* const kName = "CZipImplement";
 // Folder links that lead back up would nest without end.
 constexpr int kMaxDepth = 64;
+
+// Adds to added each path of the entry below base that is not there yet,
+// outermost first.
+void noteAdded(const std::string& base, const char* name, std::vector<fs::path>& added)
+{
+    std::string relative = CleanZipEntryName(name);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    fs::path path(base);
+    std::error_code ec;
+    for (const fs::path& part : fs::path(relative)) {
+        if (part.empty() || part == ".")
+            continue;
+        path /= part;
+        if (!fs::exists(fs::symlink_status(path, ec)))
+            added.push_back(path);
+    }
+}
+
+void removeAdded(const std::vector<fs::path>& added)
+{
+    std::error_code ec;
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        fs::remove_all(*it, ec);
+}
 }  // namespace
 
 bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& archive)
@@ -134,13 +162,63 @@ void CZipImplement::GetRelativePath(const std::string& fullPath, std::string& re
     relative = fullPath.size() > folder ? fullPath.substr(folder) : std::string();
 }
 
+uint64_t CZipImplement::UnpackMaxBytes()
+{
+    return CConfigure::byteCountSetting("BEXON_UNZIP_MAX_BYTES", std::getenv("BEXON_UNZIP_MAX_BYTES"),
+                                        kDefaultUnpackMaxBytes, kLeastUnpackMaxBytes, kMostUnpackMaxBytes);
+}
+
+bool CZipImplement::WithinUnpackBounds(const std::string& archive, int count, uint64_t maxBytes)
+{
+    if (static_cast<uint64_t>(count) > kMaxUnpackEntries) {
+        spdlog::error("{}/{}: \"{}\" refused: {} entries, more than {}", kName, "Zip_UnPackFiles", archive, count,
+                      kMaxUnpackEntries);
+        return false;
+    }
+    // The declared sizes of the central directory; extraction holds each
+    // entry to its own and all of them to the limit.
+    struct SRange {
+        uint64_t from, to;
+        int index;
+    };
+    std::vector<SRange> ranges;
+    ranges.reserve(static_cast<size_t>(count));
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        m_result = GetZipItem(m_hz, i, &m_entry);
+        if (m_result != ZR_OK) {
+            spdlog::error("{}/{}: \"{}\": entry {} refused: {}", kName, "Zip_UnPackFiles", archive, i,
+                          ZipResultText(m_result));
+            return false;
+        }
+        const auto size = static_cast<uint64_t>(std::max<int64_t>(m_entry.unc_size, 0));
+        total = size > maxBytes - std::min(total, maxBytes) ? maxBytes + 1 : total + size;
+        const auto stored = static_cast<uint64_t>(std::max<int64_t>(m_entry.comp_size, 0));
+        ranges.push_back({m_entry.header_offset, m_entry.data_offset + stored, i});
+    }
+    if (total > maxBytes) {
+        spdlog::error("{}/{}: \"{}\" refused: its entries expand past the limit of {} bytes", kName,
+                      "Zip_UnPackFiles", archive, maxBytes);
+        return false;
+    }
+    // Each entry's local header and data must lie apart from every other's.
+    std::sort(ranges.begin(), ranges.end(), [](const SRange& a, const SRange& b) {
+        return a.from != b.from ? a.from < b.from : a.index < b.index;
+    });
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        if (ranges[i].from < ranges[i - 1].to) {
+            spdlog::error("{}/{}: \"{}\" refused: entries {} and {} overlap in the archive", kName,
+                          "Zip_UnPackFiles", archive, ranges[i - 1].index, ranges[i].index);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::string& folder)
 {
     if (archive.empty() || folder.empty() || !FileExist(archive))
         return false;
-    std::string target = folder;
-    if (!FolderExist(target))
-        CreatedFolder(target, false);
     std::string localArchive;
     std::string localFolder;
     if (!CLocaleText::Utf8ToLocal(archive, localArchive) || !CLocaleText::Utf8ToLocal(folder, localFolder)) {
@@ -156,23 +234,46 @@ bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::strin
         CloseZipU(m_hz);
         m_hz = nullptr;
     };
-    m_result = SetUnzipBaseDir(m_hz, localFolder.c_str());
-    if (m_result == ZR_OK)
-        m_result = GetZipItem(m_hz, -1, &m_entry);
+    const uint64_t maxBytes = UnpackMaxBytes();
+    m_result = GetZipItem(m_hz, -1, &m_entry);
     if (m_result != ZR_OK) {
         spdlog::error("{}/{}: \"{}\": {}", kName, "Zip_UnPackFiles", archive, ZipResultText(m_result));
         close();
         return false;
     }
     const int count = m_entry.index;
+    if (!WithinUnpackBounds(archive, count, maxBytes)) {
+        close();
+        return false;
+    }
+    // What this call adds below the folder, taken away again when an entry
+    // proves larger than it declared.
+    std::vector<fs::path> added;
+    std::string target = folder;
+    if (!FolderExist(target)) {
+        added.push_back(localFolder);
+        CreatedFolder(target, false);
+    }
+    m_result = SetUnzipBaseDir(m_hz, localFolder.c_str());
+    if (m_result == ZR_OK)
+        m_result = SetUnzipLimit(m_hz, maxBytes);
+    if (m_result != ZR_OK) {
+        spdlog::error("{}/{}: \"{}\": {}", kName, "Zip_UnPackFiles", archive, ZipResultText(m_result));
+        close();
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         m_entry.name[0] = '\0';
         m_result = GetZipItem(m_hz, i, &m_entry);
-        if (m_result == ZR_OK)
+        if (m_result == ZR_OK) {
+            noteAdded(localFolder, m_entry.name, added);
             m_result = UnzipItem(m_hz, i, m_entry.name);
+        }
         if (m_result != ZR_OK) {
             spdlog::error("{}/{}: \"{}\": entry {} \"{}\" refused: {}", kName, "Zip_UnPackFiles", archive, i,
                           std::string(m_entry.name), ZipResultText(m_result));
+            if (m_result == ZR_TOOLARGE)
+                removeAdded(added);
             close();
             return false;
         }

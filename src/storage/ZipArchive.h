@@ -32,6 +32,7 @@ constexpr ZRESULT ZR_ENDED = 0x00050000;
 constexpr ZRESULT ZR_MISSIZE = 0x00060000;
 constexpr ZRESULT ZR_PARTIALUNZ = 0x00070000;
 constexpr ZRESULT ZR_ZMODE = 0x00080000;
+constexpr ZRESULT ZR_TOOLARGE = 0x00090000;
 constexpr ZRESULT ZR_NOTINITED = 0x01000000;
 constexpr ZRESULT ZR_SEEK = 0x02000000;
 constexpr ZRESULT ZR_NOCHANGE = 0x04000000;
@@ -58,6 +59,8 @@ struct ZIPENTRY {
     uint64_t attr;    // Unix mode bits
     time_t atime, ctime, mtime;
     int64_t comp_size, unc_size;
+    // Where the entry's local header and its data start in the archive.
+    uint64_t header_offset, data_offset;
 };
 
 // The message of a result code, shared by both halves.
@@ -99,6 +102,10 @@ ZRESULT UnzipItem(HZIP zip, int index, const char* target);
 ZRESULT UnzipItemHandle(HZIP zip, int index, std::FILE* stream);
 // The next chunk of the entry's data: ZR_MORE while more remains.
 ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size);
+// The most bytes the extraction calls may write in all from here on; past
+// it, or past an entry's own declared size, an entry fails with
+// ZR_TOOLARGE.
+ZRESULT SetUnzipLimit(HZIP zip, uint64_t bytes);
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder);
 ZRESULT SetUnzipBaseDir(HZIP zip, const wchar_t* folder);
 ZRESULT CloseZipU(HZIP zip);

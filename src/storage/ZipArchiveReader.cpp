@@ -138,6 +138,8 @@ struct TUnzip {
     std::string password;
     std::vector<char> buffer;
     std::string base;
+    // Bytes the extraction calls may still write.
+    uint64_t budget = UINT64_MAX;
 
     void closeData()
     {
@@ -321,6 +323,7 @@ ZRESULT TUnzip::item(int index, ZIPENTRY* entry)
     const int opened = unzOpenCurrentFile2(archive, &method, &level, 1);
     if (opened != UNZ_OK)
         return opened == UNZ_ERRNO ? ZR_READ : ZR_CORRUPT;
+    const ZPOS64_T dataAt = unzGetCurrentFileZStreamPos64(archive);
     std::vector<uint8_t> extra;
     const int extraSize = unzGetLocalExtrafield(archive, nullptr, 0);
     if (extraSize > 0) {
@@ -334,6 +337,11 @@ ZRESULT TUnzip::item(int index, ZIPENTRY* entry)
         return ZR_READ;
     }
     unzCloseCurrentFile(archive);
+    // The local header holds the central record's name length (minizip
+    // checks it) and the local extra field.
+    const uint64_t headerSize = 30 + info.size_filename + static_cast<uint64_t>(extra.size());
+    if (dataAt < headerSize)
+        return ZR_CORRUPT;
 
     ZIPENTRY e{};
     e.index = index;
@@ -346,6 +354,8 @@ ZRESULT TUnzip::item(int index, ZIPENTRY* entry)
     readUnixTimes(extra, e);
     e.comp_size = static_cast<int64_t>(info.compressed_size);
     e.unc_size = static_cast<int64_t>(info.uncompressed_size);
+    e.header_offset = dataAt - headerSize;
+    e.data_offset = dataAt;
     cached = e;
     cachedIndex = index;
     cachedEncrypted = (info.flag & 1) != 0;
@@ -418,15 +428,31 @@ bool makeFolders(const std::string& base, const std::string& relative)
     return true;
 }
 
+// Takes n more bytes of the entry being extracted from the budget; false,
+// with the budget left as it was, when they pass it or the entry's own
+// declared size.
+bool spend(TUnzip* u, uint64_t& entryBytes, uint64_t n)
+{
+    const uint64_t declared = u->cached.unc_size > 0 ? static_cast<uint64_t>(u->cached.unc_size) : 0;
+    if (n > u->budget || n > declared - std::min(declared, entryBytes))
+        return false;
+    u->budget -= n;
+    entryBytes += n;
+    return true;
+}
+
 // Reads the open entry's data into out; ZR_OK at its end with a good CRC.
 ZRESULT copyData(TUnzip* u, std::FILE* out)
 {
+    uint64_t entryBytes = 0;
     for (;;) {
         const int n = unzReadCurrentFile(u->archive, u->buffer.data(), static_cast<unsigned>(u->buffer.size()));
         if (n < 0)
             return ZR_FLATE;
         if (n == 0)
             break;
+        if (!spend(u, entryBytes, static_cast<uint64_t>(n)))
+            return ZR_TOOLARGE;
         if (std::fwrite(u->buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
             return ZR_WRITE;
     }
@@ -686,6 +712,15 @@ ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size)
         return record(ZR_MORE);
     u->currentOpen = -1;
     return record(unzCloseCurrentFile(u->archive) == UNZ_OK ? ZR_OK : ZR_CORRUPT);
+}
+
+ZRESULT SetUnzipLimit(HZIP zip, uint64_t bytes)
+{
+    TUnzip* u = nullptr;
+    if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
+        return record(r);
+    u->budget = bytes;
+    return record(ZR_OK);
 }
 
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder)

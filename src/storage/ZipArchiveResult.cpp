@@ -25,6 +25,7 @@ const char* ZipResultText(ZRESULT code)
     case ZR_MISSIZE: return "Zip-bug: the anticipated size turned out wrong";
     case ZR_PARTIALUNZ: return "Caller: the file had already been partially unzipped";
     case ZR_ZMODE: return "Caller: mixing creation and opening of zip";
+    case ZR_TOOLARGE: return "Entry data larger than declared or than the limit";
     case ZR_NOTINITED: return "Zip-bug: internal initialisation not completed";
     case ZR_SEEK: return "Zip-bug: trying to seek the unseekable";
     case ZR_NOCHANGE: return "Zip-bug: tried to change mind, but not allowed";

@@ -15,6 +15,7 @@
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/RequestFrames.h"
+#include "storage/StorageTestSupport.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -414,6 +415,69 @@ TEST_F(Reassembly, AtMostSixtyFourPending)
     EXPECT_TRUE(process({5, 7, 1, 100, 2, 0, {1}, 2}).empty());
     EXPECT_EQ(m_thread.pendingPacks(key(5, 7, 1, 2)), 2u);
     EXPECT_EQ(m_thread.pendingPacks(key(5, 7, 1, 3)), 0u);
+}
+
+// Packs of 60,016 bytes (pack header and slice) against a byte bound of
+// 1 MiB: seventeen fit.
+TEST(ReassemblyBytes, IdlestGoesFirstPastTheByteBound)
+{
+    base();
+    storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", "1048576");
+    CDealHtaFrame0002Thread thread;
+    ASSERT_EQ(thread.maxPendingBytes(), 1048576u);
+    auto now = CDealHtaFrame0002Thread::Clock::now();
+    thread.setClock([&] { return now; });
+    // A whole message (field 1 = 1, then an unknown field of filler) per pack.
+    std::vector<uint8_t> slice = {0x08, 0x01, 0x7A, 0xDA, 0xD4, 0x03};
+    slice.resize(60000, 0x55);
+    const auto send = [&](uint16_t serial, uint16_t count, uint16_t index) {
+        now += std::chrono::milliseconds(1);
+        return thread.process(requestframes::wrapper(SPack{5, 7, 1, serial, count, index, slice, 2}, 41));
+    };
+    const auto packs = [&](uint16_t serial) {
+        return thread.pendingPacks((uint64_t(5) << 40) | (uint64_t(7) << 32) | (uint64_t(1) << 24) | serial);
+    };
+    LogCapture log;
+    for (uint16_t index = 0; index < 8; ++index) {
+        EXPECT_TRUE(send(1, 9, index).empty());
+        EXPECT_TRUE(send(2, 9, index).empty());
+    }
+    EXPECT_TRUE(send(3, 30, 0).empty());
+    EXPECT_EQ(thread.pendingBytes(), 17u * 60016u);
+    EXPECT_EQ(log.count("dropped"), 0u);
+    // The eighteenth pack passes the bound: request 1, the idlest, goes.
+    EXPECT_TRUE(send(3, 30, 1).empty());
+    EXPECT_EQ(packs(1), 0u);
+    EXPECT_EQ(packs(2), 8u);
+    EXPECT_EQ(packs(3), 2u);
+    EXPECT_EQ(log.count("request 0x50701000001 dropped: more than 1048576 bytes pending, 8 packs held"), 1u);
+    // Request 2 still completes.
+    const std::vector<FrameWrapperPtr> done = send(2, 9, 8);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(syncOf(done[0]).op_result(), 1);
+    EXPECT_EQ(thread.pendingBytes(), 2u * 60016u);
+    // A request that alone passes the bound goes too, after the others.
+    for (uint16_t index = 0; index < 18; ++index)
+        EXPECT_TRUE(send(4, 30, index).empty());
+    EXPECT_EQ(packs(3), 0u);
+    EXPECT_EQ(packs(4), 0u);
+    EXPECT_EQ(thread.pendingCount(), 0u);
+    EXPECT_EQ(thread.pendingBytes(), 0u);
+    EXPECT_EQ(log.count("bytes pending"), 3u);
+}
+
+TEST(ReassemblyBytes, BoundSetting)
+{
+    const std::vector<std::pair<std::string, uint64_t>> cases = {
+        {"", 64u << 20}, {"1048576", 1048576}, {"1048575", 64u << 20}, {"64M", 64u << 20},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", text);
+        LogCapture log;
+        EXPECT_EQ(CDealHtaFrame0002Thread().maxPendingBytes(), expected);
+        EXPECT_EQ(log.count("BEXON_PENDING_REQUEST_MAX_BYTES"), text.empty() || expected != (64u << 20) ? 0u : 1u);
+    }
 }
 
 TEST(ReassemblyThread, WorkerAnswersThroughItsSink)

@@ -21,6 +21,7 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/ProjectFiles.h"
 #include "storage/CMiravoAuxiliary.h"
+#include "storage/StorageTestSupport.h"
 #include "vprotocal/protobuf/CabinetParamManage.pb.h"
 #include "vprotocal/protobuf/ProjectManage.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
@@ -561,7 +562,8 @@ TEST_F(ProjectRequests, CurrentDataBeforeTheDefaultProjectLoaded)
 // Over the real archive layer: saves write whole archives, a stored file that
 // is not an archive is never taken for one, and a refused import keeps what
 // is stored.
-TEST(ProjectRequestsOverArchiveLayer, RealArchivesAndRefusedImports)
+// The real archive layer with project "old" saved by (3,8) as current.
+void saveOldOverArchiveLayer()
 {
     helper().SetProjectFiles(nullptr);
     fs::remove_all(helper().GetSimulatorPath());
@@ -569,6 +571,11 @@ TEST(ProjectRequestsOverArchiveLayer, RealArchivesAndRefusedImports)
     list({{kOld, "old"}});
     device().SetCurrentProjectID(SUUID(kOld));
     EXPECT_EQ(send(3, 8, 0, kOne).result, 1);
+}
+
+TEST(ProjectRequestsOverArchiveLayer, RealArchivesAndRefusedImports)
+{
+    saveOldOverArchiveLayer();
     const std::string saved = read(archive(kOld));
     EXPECT_EQ(saved.substr(0, 2), "PK");
     EXPECT_EQ(send(3, 9, 0, saveAsMsg("copy", kNew)).result, 1);
@@ -585,6 +592,32 @@ TEST(ProjectRequestsOverArchiveLayer, RealArchivesAndRefusedImports)
                                       fs::path(archive(kNew)).filename().string()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
+}
+
+// Archives past the unpack bounds, as a project and as a cabinet pack:
+// op_result 0 with the refusal line, and what is stored stays byte for byte.
+TEST(ProjectRequestsOverArchiveLayer, ArchivesPastTheUnpackBoundsAreRefused)
+{
+    storage_test::CScopedEnv limit("BEXON_UNZIP_MAX_BYTES", "1048576");
+    saveOldOverArchiveLayer();
+    write(packArchive(kPack), "stored pack");
+    const std::map<std::string, std::string> before = tree();
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"expand past the limit of 1048576 bytes",
+         storage_test::craftedArchive({storage_test::deflatedRecord("BasicInformation", std::string(2 << 20, ' '))})},
+        {"entries 0 and 1 overlap", storage_test::overlappingArchive("BasicInformation", "CabinetPackage/x",
+                                                                     std::string(1000, 'x'))},
+    };
+    for (const auto& [line, bytes] : cases) {
+        SCOPED_TRACE(line);
+        LogCapture log;
+        EXPECT_EQ(send(3, 5, 0, importMsg("bomb", kOld, {bytes})).result, 0);
+        EXPECT_EQ(send(3, 5, 0, importMsg("bomb", kNew, {bytes})).result, 0);
+        EXPECT_EQ(send(4, 1, 0, packMsg(kPack, {bytes})).result, 0);
+        EXPECT_EQ(log.count(line), 3u);
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(names(), std::vector<std::string>{"old"});
+    }
 }
 
 }  // namespace
