@@ -53,8 +53,12 @@ bool CDeviceBase::WriteFunctions(std::string path)
         elements[i] = InsertElement(&doc, kBlocks[i].name);
     bool complete = true;
     for (size_t i = 0; i < std::size(kBlocks); ++i) {
-        if (!(this->*kBlocks[i].write)(&doc, elements[i])) {
-            spdlog::error("CDeviceBase/WriteFunctions: block {} could not be written", kBlocks[i].name);
+        // The member pointer is taken from a named entry, never from a
+        // subscript inside the call: GCC 12 with -fsanitize=bounds reads the
+        // pointer of such a call with an index it never set.
+        const SFunctionsBlock& block = kBlocks[i];
+        if (!(this->*block.write)(&doc, elements[i])) {
+            spdlog::error("CDeviceBase/WriteFunctions: block {} could not be written", block.name);
             complete = false;
         }
     }

@@ -1,13 +1,19 @@
-// The Functions member: its sixteen blocks, the InputSignal block's round
-// trip and what a reader makes of hand-made documents.
+// The Functions member: its sixteen blocks, each holding its own values after
+// a save, the InputSignal block's round trip and what a reader makes of
+// hand-made documents.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/LogCapture.h"
+#include "device/CColorCurves.h"
+#include "device/CColorMagic.h"
+#include "device/CColorReplace.h"
+#include "device/CHealthSetting.h"
 #include "storage/MemberTestSupport.h"
 
 using namespace member_test;
@@ -120,6 +126,96 @@ std::string MaskEntry(const SSignalMask& m, const std::string& children, bool wi
     return text + children + "</SignalMask>";
 }
 
+
+// The element at a '/'-separated path below parent, or null.
+const tinyxml2::XMLElement* At(const tinyxml2::XMLElement* parent, const std::string& path)
+{
+    size_t from = 0;
+    while (parent != nullptr && from <= path.size()) {
+        const size_t to = std::min(path.find('/', from), path.size());
+        parent = parent->FirstChildElement(path.substr(from, to - from).c_str());
+        from = to + 1;
+    }
+    return parent;
+}
+
+// One value of a block, set away from its default and from every other
+// block's value: where the saved block holds it, and what a load gives back.
+struct SBlockValue {
+    const char* block;
+    const char* path;
+    const char* text;
+    std::function<void(CMemberDevice&)> set;
+    std::function<bool(CMemberDevice&)> loaded;
+};
+
+const std::vector<SBlockValue>& BlockValues()
+{
+    static const std::vector<SBlockValue> values = {
+        {"InputSignal", "GlobalHDRInfo/dPQGain", "1.25",
+         [](CMemberDevice& d) {
+             SGlobalHDRInfo hdr;
+             hdr.dPQGain = 1.25;
+             d.inputs()->SetGlobalHDRInfo(hdr);
+         },
+         [](CMemberDevice& d) { return d.inputs()->GetGlobalHDRInfo().dPQGain == 1.25; }},
+        {"OutputPort", "PortMask/PortColor/g", "22",
+         [](CMemberDevice& d) { d.SetNetworkPortColor(TestPortMask(0), SColor{11, 22, 33, 44}); },
+         [](CMemberDevice& d) { return d.GetNetworkPortColor(TestPortMask(0)).green == 22; }},
+        {"ColorReplace", "ReplaceRule/dColorTolerance", "12.5",
+         [](CMemberDevice& d) { d.SetColorReplaceRule(SReplaceRule{12.5, 0.1, false, true, true}); },
+         [](CMemberDevice& d) { return d.GetColorReplaceRule().dColorTolerance == 12.5; }},
+        {"ColorMagic", "WhiteBlack1/green", "0.75",
+         [](CMemberDevice& d) {
+             SColorMagicData magic;
+             magic.rgb[1].green = 0.75;
+             d.SetAllColorHSVRGB(magic);
+         },
+         [](CMemberDevice& d) { return d.GetAllColorHSVRGB().rgb[1].green == 0.75; }},
+        {"ColorCurves", "referenceCurve/Point/y", "201",
+         [](CMemberDevice& d) { d.SetReferencePosition(SCurvePoints{{10.0f, 201.0f}, {200.0f, 10.0f}}); },
+         [](CMemberDevice& d) {
+             const SCurvePoints points = d.GetReferencePosition();
+             return points.size() == 2 && points[0].x == 10.0f && points[0].y == 201.0f;
+         }},
+        {"D3DLUT", "Strength", "62.5", [](CMemberDevice& d) { d.SetStrength(62.5); },
+         [](CMemberDevice& d) { return d.GetStrength() == 62.5; }},
+        {"Scaler", "ActiveAreaSize/y", "16",
+         [](CMemberDevice& d) { d.SetActiveAreaRect(SDRect{8, 16, 1904, 1064}); },
+         [](CMemberDevice& d) { return d.GetActiveAreaRect() == SDRect{8, 16, 1904, 1064}; }},
+        {"TestPattern", "AdjSpacing", "23", [](CMemberDevice& d) { d.SetTestAdjustment(STestAdjustment{11, 23, 3}); },
+         [](CMemberDevice& d) { return d.GetTestAdjustment().iSpacing == 23; }},
+        {"Blackout", "FadeTime", "2.5", [](CMemberDevice& d) { d.SetBlackoutFadeTime(2.5); },
+         [](CMemberDevice& d) { return d.GetBlackoutFadeTime() == 2.5; }},
+        {"GlobalColor", "Brightness", "37", [](CMemberDevice& d) { d.SetBrightness(37); },
+         [](CMemberDevice& d) { return d.GetBrightness() == 37; }},
+        {"Network", "AdditionalVideoDelay", "3", [](CMemberDevice& d) { d.SetAdditionalVideoDelay(3); },
+         [](CMemberDevice& d) { return d.GetAdditionalVideoDelay() == 3; }},
+        {"Failover", "FailOverRole", "2", [](CMemberDevice& d) { d.SetFailOverRole(2); },
+         [](CMemberDevice& d) { return d.GetFailOverRole() == 2; }},
+        {"DynaColorGamut", "DynaColorTempAdjust", "true", [](CMemberDevice& d) { d.SetDynaColorTempAdjust(true); },
+         [](CMemberDevice& d) { return d.IsDynaColorTempAdjust(); }},
+        {"ViewParam", "Canvas/width", "3840", [](CMemberDevice& d) { d.SetCanvasSize(SSize{3840, 2160}); },
+         [](CMemberDevice& d) { return d.GetCanvasSize() == SSize{3840, 2160}; }},
+        {"PresetsParam", "Preset/sName", "slot five",
+         [](CMemberDevice& d) {
+             SPresetConfig config;
+             config.bValid = true;
+             config.sName = "slot five";
+             d.SetPresetConfig(5, config);
+         },
+         [](CMemberDevice& d) { return d.GetPresetValid(5) && d.GetPresetConfig(5).sName == "slot five"; }},
+        {"HealthSetting", "sRcvHumidity/iRcvHumidity", "61",
+         [](CMemberDevice& d) { d.SetRcvHumidity(SRcvHumidity{true, 61}); },
+         [](CMemberDevice& d) {
+             SHealthSetting h;
+             d.GetHealthSetting(h);
+             return h.sRcvHumidity.iRcvHumidity == 61;
+         }},
+    };
+    return values;
+}
+
 }  // namespace
 
 TEST(FunctionsMember, SixteenBlocksInOrderAndTheWriteIsLogged)
@@ -145,6 +241,41 @@ TEST(FunctionsMember, SixteenBlocksInOrderAndTheWriteIsLogged)
     const tinyxml2::XMLElement* layout = input->FirstChildElement("SignalLayerLayout");
     ASSERT_NE(layout->FirstChildElement("eLayoutType"), nullptr);
     EXPECT_EQ(layout->FirstChildElement("eLayoutType")->NextSiblingElement(), nullptr);
+}
+
+// A saved member holds every block's own values, and a load gives each back:
+// no block's content stands in for another's.
+TEST(FunctionsMember, EveryBlockHoldsItsOwnValuesAfterASave)
+{
+    CScratch dir;
+    const std::string path = dir.str("Functions");
+    CMemberDevice d;
+    AddPorts(d, 1);
+    for (const SBlockValue& v : BlockValues())
+        v.set(d);
+    ASSERT_TRUE(d.WriteFunctions(path));
+
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
+    std::vector<std::string> names;
+    for (const SBlockValue& v : BlockValues()) {
+        names.push_back(v.block);
+        const tinyxml2::XMLElement* value = At(doc.FirstChildElement(v.block), v.path);
+        ASSERT_NE(value, nullptr) << v.block << "/" << v.path << " in\n" << Text(path);
+        EXPECT_STREQ(value->GetText(), v.text) << v.block << "/" << v.path;
+    }
+    EXPECT_EQ(names, kBlockOrder);
+    for (const tinyxml2::XMLElement* e = doc.FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+        if (std::string(e->Name()) != "InputSignal") {
+            EXPECT_EQ(e->FirstChildElement("GlobalHDRInfo"), nullptr) << e->Name();
+        }
+    }
+
+    CMemberDevice loaded;
+    AddPorts(loaded, 1);
+    ASSERT_TRUE(loaded.ReadFunctions(path));
+    for (const SBlockValue& v : BlockValues())
+        EXPECT_TRUE(v.loaded(loaded)) << v.block;
 }
 
 TEST(FunctionsMember, FullInputsRoundTripByteForByte)

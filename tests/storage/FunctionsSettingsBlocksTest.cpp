@@ -55,8 +55,12 @@ std::string writeBlocks(CDeviceBase& d)
     std::vector<XMLElement*> elements;
     for (const SBlock& b : kBlocks)
         elements.push_back(InsertElement(&doc, b.name));
-    for (size_t i = 0; i < elements.size(); ++i)
-        EXPECT_TRUE((d.*kBlocks[i].write)(&doc, elements[i])) << kBlocks[i].name;
+    // Each call through a named entry, as the member writer does (a subscript
+    // inside the call is miscompiled by GCC 12 with -fsanitize=bounds).
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const SBlock& b = kBlocks[i];
+        EXPECT_TRUE((d.*b.write)(&doc, elements[i])) << b.name;
+    }
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     return printer.CStr();

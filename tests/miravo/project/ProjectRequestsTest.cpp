@@ -2,6 +2,7 @@
 // of the archive layer (the device model's archive readers and writers) and
 // over the real one.
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/StorageTestSupport.h"
 #include "vprotocal/protobuf/CabinetParamManage.pb.h"
+#include "vprotocal/protobuf/ProjectOperate.GlobalColor.pb.h"
 #include "vprotocal/protobuf/ProjectManage.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -618,6 +620,35 @@ TEST(ProjectRequestsOverArchiveLayer, ArchivesPastTheUnpackBoundsAreRefused)
         EXPECT_EQ(tree(), before);
         EXPECT_EQ(names(), std::vector<std::string>{"old"});
     }
+}
+
+// A setting made by request is in its own block of the saved archive: the
+// brightness of (5,9,1), saved with (3,8), is what the exported archive's
+// GlobalColor block holds.
+TEST(ProjectRequestsOverArchiveLayer, ASettingIsSavedInItsOwnBlock)
+{
+    helper().SetProjectFiles(nullptr);
+    fs::remove_all(helper().GetSimulatorPath());
+    list({{kOld, "old"}});
+    device().SetCurrentProjectID(SUUID(kOld));
+    ProjectOperate::GlobalColor::CSetGlobalBrightness brightness;
+    brightness.set_brightness(37);
+    EXPECT_EQ(send(5, 9, 1, brightness.SerializeAsString()).result, 1);
+    EXPECT_EQ(send(3, 8, 0, kOne).result, 1);
+
+    const std::string exported = send(3, 6, 0, idMsg(kOld)).data;
+    const std::string copy = (g_home / "exported.prjz").string();
+    write(copy, exported);
+    std::string member;
+    ASSERT_EQ(storage_test::runCommand("unzip -p " + storage_test::quoted(copy) + " Functions", &member), 0);
+    fs::remove(copy);
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(member.c_str(), member.size()), tinyxml2::XML_SUCCESS) << member;
+    const tinyxml2::XMLElement* global = doc.FirstChildElement("GlobalColor");
+    ASSERT_NE(global, nullptr) << member;
+    ASSERT_NE(global->FirstChildElement("Brightness"), nullptr) << member;
+    EXPECT_STREQ(global->FirstChildElement("Brightness")->GetText(), "37");
+    EXPECT_EQ(global->FirstChildElement("GlobalHDRInfo"), nullptr);
 }
 
 }  // namespace
