@@ -1,6 +1,6 @@
 // Heartbeat round trips per second over loopback, pipelined over 1, 8 and 64
-// connections: the service's TCP server against a minimal echo server on
-// the same libevent base.
+// connections, up to 32 in flight on each: the service's TCP server against
+// a minimal echo server on the same libevent base.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -30,47 +30,18 @@
 
 #include <spdlog/spdlog.h>
 
+#include "LoopbackPeers.h"
 #include "ServiceBenchMain.h"
 #include "core/libevent.h"
 
 namespace {
 
-constexpr uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
-
-void echoRead(bufferevent* bev, void*)
-{
-    evbuffer_add_buffer(bufferevent_get_output(bev), bufferevent_get_input(bev));
-}
-
-void echoEvent(bufferevent* bev, short, void*) { bufferevent_free(bev); }
-
-void echoAccept(evconnlistener* listener, evutil_socket_t fd, sockaddr*, int, void*)
-{
-    bufferevent* bev = bufferevent_socket_new(evconnlistener_get_base(listener), fd,
-                                              BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE);
-    bufferevent_setcb(bev, echoRead, nullptr, echoEvent, nullptr);
-    bufferevent_enable(bev, EV_READ | EV_WRITE);
-}
-
-int connectTo(uint16_t port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    return fd;
-}
+using loopback::connectTo;
+using loopback::kHeartbeat;
 
 struct SServers {
     std::thread loop;
-    evconnlistener* echo = nullptr;
+    loopback::CEchoServer* echo = nullptr;
     uint16_t servicePort = 0;
     uint16_t echoPort = 0;
     bool ok = false;
@@ -84,30 +55,14 @@ SServers& servers()
         return s;
     }
     started = true;
-    CLibevent* service = CLibevent::getInstance();
-    s.loop = std::thread([service] { service->run(9999, 9099); });
-    for (int i = 0; i < 500 && service->getEventBase() == nullptr; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    event_base* base = service->getEventBase();
+    event_base* base = loopback::startServiceLoop(s.loop);
     if (base == nullptr) {
         return s;
     }
-    s.servicePort = static_cast<uint16_t>(service->getTcpPort());
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    s.echo = evconnlistener_new_bind(base, echoAccept, nullptr, LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE | LEV_OPT_THREADSAFE,
-                                     16, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    if (s.echo == nullptr) {
-        return s;
-    }
-    sockaddr_in bound{};
-    socklen_t len = sizeof(bound);
-    getsockname(evconnlistener_get_fd(s.echo), reinterpret_cast<sockaddr*>(&bound), &len);
-    s.echoPort = ntohs(bound.sin_port);
-    s.ok = true;
+    s.servicePort = static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort());
+    s.echo = new loopback::CEchoServer(base);
+    s.echoPort = s.echo->port();
+    s.ok = s.echoPort != 0;
     return s;
 }
 
@@ -284,6 +239,8 @@ BENCHMARK(BM_HeartbeatVsEcho)
     ->Args({1, 16})
     ->Args({8, 16})
     ->Args({64, 16})
+    ->Args({8, 32})
+    ->Args({64, 32})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -294,12 +251,7 @@ int main(int argc, char** argv)
 {
     return runServiceBenchmarks(argc, argv, [] {
         SServers& s = servers();
-        if (s.echo != nullptr) {
-            evconnlistener_free(s.echo);
-        }
-        if (s.loop.joinable()) {
-            ::kill(::getpid(), SIGINT);
-            s.loop.join();
-        }
+        delete s.echo;
+        loopback::stopServiceLoop(s.loop);
     });
 }

@@ -6,109 +6,307 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
-#include <spdlog/async.h>
-#include <spdlog/async_logger.h>
-#include <spdlog/details/null_mutex.h>
+#include <spdlog/details/log_msg.h>
 #include <spdlog/details/os.h>
+#include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 
 namespace {
 
-// Counts the flushes it sees on the writer thread; one posted behind other
-// lines marks that those lines are done.
-class CBarrierSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+class CQueuedLogger;
+
+// One entry of the queue: a line (its text in the batch's text), a flush
+// of one logger's sinks, or a barrier that marks everything before it done.
+struct SRecord {
+    enum class EKind : uint8_t { Line, Flush, Barrier };
+    std::shared_ptr<CQueuedLogger> logger;
+    spdlog::log_clock::time_point time;
+    size_t threadId = 0;
+    spdlog::source_loc source;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    spdlog::level::level_enum level = spdlog::level::off;
+    EKind kind = EKind::Line;
+    uint64_t ticket = 0;
+};
+
+struct SBatch {
+    std::vector<SRecord> records;
+    std::string text;
+};
+
+class CWriter {
 public:
-    bool waitFor(uint64_t ticket, std::chrono::milliseconds timeout)
+    CWriter()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, timeout, [&] { return m_reached >= ticket; });
+        m_pending.records.reserve(kKeepRecords);
+        m_pending.text.reserve(kKeepRecords * 64);
+        std::thread([this] { run(); }).detach();
     }
 
-protected:
-    void sink_it_(const spdlog::details::log_msg&) override {}
-    void flush_() override
+    void postLine(std::shared_ptr<CQueuedLogger> logger, const spdlog::details::log_msg& msg)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            ++m_reached;
-        }
-        m_cond.notify_all();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForRoom(lock, msg.payload.size());
+        SRecord& r = m_pending.records.emplace_back();
+        r.logger = std::move(logger);
+        r.time = msg.time;
+        r.threadId = msg.thread_id;
+        r.source = msg.source;
+        r.offset = static_cast<uint32_t>(m_pending.text.size());
+        r.size = static_cast<uint32_t>(msg.payload.size());
+        r.level = msg.level;
+        m_pending.text.append(msg.payload.data(), msg.payload.size());
+        wake(lock);
+    }
+
+    void postFlush(std::shared_ptr<CQueuedLogger> logger)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForRoom(lock, 0);
+        SRecord& r = m_pending.records.emplace_back();
+        r.logger = std::move(logger);
+        r.kind = SRecord::EKind::Flush;
+        wake(lock);
+    }
+
+    bool barrier(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        waitForRoom(lock, 0);
+        const uint64_t ticket = ++m_posted;
+        SRecord& r = m_pending.records.emplace_back();
+        r.kind = SRecord::EKind::Barrier;
+        r.ticket = ticket;
+        wake(lock);
+        std::unique_lock<std::mutex> done(m_doneMutex);
+        return m_done.wait_for(done, timeout, [&] { return m_reached >= ticket; });
+    }
+
+    size_t takePeakDepth()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_peak, m_pending.records.size());
     }
 
 private:
+    static constexpr size_t kKeepRecords = 4096;
+    // A batch smaller than this means the writer keeps up: it then waits a
+    // little before it takes the next, so that callers rarely have to wake
+    // it and its writes stay large.
+    static constexpr size_t kSmallBatch = 1024;
+    static constexpr std::chrono::microseconds kGather{200};
+
+    // The writer itself never waits for room: a sink that logs would wait
+    // for itself.
+    void waitForRoom(std::unique_lock<std::mutex>& lock, size_t bytes)
+    {
+        if (t_isWriter) {
+            return;
+        }
+        m_room.wait(lock, [&] {
+            return m_pending.records.empty() || (m_pending.records.size() < CAsyncLog::kQueueSize &&
+                                                 m_pending.text.size() + bytes <= CAsyncLog::kQueueBytes);
+        });
+    }
+
+    // Unlocks; wakes the writer when it waits for lines.
+    void wake(std::unique_lock<std::mutex>& lock)
+    {
+        m_peak = std::max(m_peak, m_pending.records.size());
+        const bool idle = m_writerIdle;
+        m_writerIdle = false;
+        lock.unlock();
+        if (idle) {
+            m_ready.notify_one();
+        }
+    }
+
+    void run()
+    {
+        t_isWriter = true;
+        SBatch batch;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_writerIdle = true;
+                m_ready.wait(lock, [&] { return !m_pending.records.empty(); });
+                m_writerIdle = false;
+                std::swap(batch, m_pending);
+            }
+            m_room.notify_all();
+            write(batch);
+            const bool small = batch.records.size() < kSmallBatch;
+            batch.records.clear();
+            batch.text.clear();
+            // After a burst, the memory it took goes back.
+            if (batch.records.capacity() > kKeepRecords) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_pending.records.empty()) {
+                    batch = SBatch{};
+                    batch.records.reserve(kKeepRecords);
+                }
+            }
+            if (small) {
+                std::this_thread::sleep_for(kGather);
+            }
+        }
+    }
+
+    void write(const SBatch& batch);
+    void flushWritten();
+
     std::mutex m_mutex;
-    std::condition_variable m_cond;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    SBatch m_pending;
+    bool m_writerIdle = false;
+    size_t m_peak = 0;
+    uint64_t m_posted = 0;
+    static thread_local bool t_isWriter;
+
+    // The writer thread's own.
+    std::vector<spdlog::sink_ptr> m_written;
+
+    std::mutex m_doneMutex;
+    std::condition_variable m_done;
     uint64_t m_reached = 0;
 };
 
-struct SWriter {
-    std::shared_ptr<spdlog::details::thread_pool> pool;
-    std::shared_ptr<CBarrierSink> barrierSink;
-    std::shared_ptr<spdlog::async_logger> barrier;
+thread_local bool CWriter::t_isWriter = false;
 
-    std::mutex loggersMutex;
-    std::vector<std::weak_ptr<spdlog::logger>> loggers;
+CWriter& writer();
 
-    // Held while a barrier is posted, so tickets follow the queue's order.
-    std::mutex postMutex;
-    uint64_t posted = 0;
+class CQueuedLogger final : public spdlog::logger, public std::enable_shared_from_this<CQueuedLogger> {
+public:
+    CQueuedLogger(std::string name, spdlog::sinks_init_list sinks) : spdlog::logger(std::move(name), sinks) {}
+
+    std::shared_ptr<spdlog::logger> clone(std::string name) override
+    {
+        auto cloned = std::make_shared<CQueuedLogger>(*this);
+        cloned->name_ = std::move(name);
+        return cloned;
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override { writer().postLine(shared_from_this(), msg); }
+    void flush_() override { writer().postFlush(shared_from_this()); }
 };
 
-SWriter& writer()
+void CWriter::write(const SBatch& batch)
+{
+    for (const SRecord& r : batch.records) {
+        switch (r.kind) {
+        case SRecord::EKind::Line: {
+            spdlog::details::log_msg msg(r.source, r.logger->name(), r.level,
+                                         spdlog::string_view_t(batch.text.data() + r.offset, r.size));
+            msg.time = r.time;
+            msg.thread_id = r.threadId;
+            for (const auto& sink : r.logger->sinks()) {
+                if (!sink->should_log(r.level)) {
+                    continue;
+                }
+                try {
+                    sink->log(msg);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "log sink failed: %s\n", e.what());
+                }
+                if (std::find(m_written.begin(), m_written.end(), sink) == m_written.end()) {
+                    m_written.push_back(sink);
+                }
+            }
+            break;
+        }
+        case SRecord::EKind::Flush:
+            for (const auto& sink : r.logger->sinks()) {
+                if (std::find(m_written.begin(), m_written.end(), sink) == m_written.end()) {
+                    m_written.push_back(sink);
+                }
+            }
+            break;
+        case SRecord::EKind::Barrier:
+            flushWritten();
+            {
+                std::lock_guard<std::mutex> lock(m_doneMutex);
+                m_reached = r.ticket;
+            }
+            m_done.notify_all();
+            break;
+        }
+    }
+    flushWritten();
+}
+
+void CWriter::flushWritten()
+{
+    for (const auto& sink : m_written) {
+        try {
+            sink->flush();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "log sink flush failed: %s\n", e.what());
+        }
+    }
+    m_written.clear();
+}
+
+CWriter& writer()
 {
     // Deliberately never destroyed (see the header).
-    static SWriter* w = [] {
-        auto* s = new SWriter;
-        s->pool = std::make_shared<spdlog::details::thread_pool>(CAsyncLog::kQueueSize, 1);
-        s->barrierSink = std::make_shared<CBarrierSink>();
-        s->barrier = std::make_shared<spdlog::async_logger>("", s->barrierSink, s->pool,
-                                                            spdlog::async_overflow_policy::block);
+    static CWriter* w = [] {
+        auto* created = new CWriter;
         // Runs after the objects made later than the writer are destroyed,
         // so their last lines are written too.
         std::atexit([] { CAsyncLog::flush(std::chrono::seconds(2)); });
-        return s;
+        return created;
     }();
     return *w;
 }
 
-// Written on the writer thread only.
+// Written on the writer thread only; what it gathers goes out in one piece.
 class CConsoleSink : public spdlog::sinks::base_sink<std::mutex> {
 public:
     CConsoleSink()
         : m_colour(spdlog::details::os::in_terminal(stdout) && spdlog::details::os::is_color_terminal())
     {
     }
+    ~CConsoleSink() override { writeOut(); }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override
     {
         msg.color_range_start = 0;
         msg.color_range_end = 0;
-        spdlog::memory_buf_t formatted;
-        formatter_->format(msg, formatted);
-        const size_t start = std::min(msg.color_range_start, formatted.size());
-        const size_t end = std::min(std::max(msg.color_range_end, start), formatted.size());
-        ::flockfile(stdout);
+        m_formatted.clear();
+        formatter_->format(msg, m_formatted);
+        const size_t start = std::min(msg.color_range_start, m_formatted.size());
+        const size_t end = std::min(std::max(msg.color_range_end, start), m_formatted.size());
+        const char* text = m_formatted.data();
         if (m_colour && end > start) {
-            std::fwrite(formatted.data(), 1, start, stdout);
             const std::string_view code = colour(msg.level);
-            std::fwrite(code.data(), 1, code.size(), stdout);
-            std::fwrite(formatted.data() + start, 1, end - start, stdout);
-            std::fwrite(kReset.data(), 1, kReset.size(), stdout);
-            std::fwrite(formatted.data() + end, 1, formatted.size() - end, stdout);
+            m_gathered.append(text, start);
+            m_gathered.append(code.data(), code.size());
+            m_gathered.append(text + start, end - start);
+            m_gathered.append(kReset.data(), kReset.size());
+            m_gathered.append(text + end, m_formatted.size() - end);
         } else {
-            std::fwrite(formatted.data(), 1, formatted.size(), stdout);
+            m_gathered.append(text, m_formatted.size());
         }
-        ::funlockfile(stdout);
-        if (writerIdle()) {
-            std::fflush(stdout);
+        if (m_gathered.size() >= kChunk) {
+            writeOut();
         }
     }
-    void flush_() override { std::fflush(stdout); }
+    void flush_() override
+    {
+        writeOut();
+        std::fflush(stdout);
+    }
 
 private:
+    static constexpr size_t kChunk = 64 * 1024;
     static constexpr std::string_view kReset = "\033[m";
     static std::string_view colour(spdlog::level::level_enum level)
     {
@@ -129,12 +327,22 @@ private:
             return kReset;
         }
     }
-    static bool writerIdle();
+    void writeOut()
+    {
+        if (m_gathered.empty()) {
+            return;
+        }
+        std::fwrite(m_gathered.data(), 1, m_gathered.size(), stdout);
+        m_gathered.clear();
+        if (m_gathered.capacity() > 4 * kChunk) {
+            m_gathered.shrink_to_fit();
+        }
+    }
 
     bool m_colour;
+    spdlog::memory_buf_t m_formatted;
+    std::string m_gathered;
 };
-
-bool CConsoleSink::writerIdle() { return writer().pool->queue_size() == 0; }
 
 }  // namespace
 
@@ -142,35 +350,10 @@ spdlog::sink_ptr CAsyncLog::makeConsoleSink() { return std::make_shared<CConsole
 
 std::shared_ptr<spdlog::logger> CAsyncLog::makeLogger(const std::string& name, spdlog::sinks_init_list sinks)
 {
-    SWriter& w = writer();
-    auto logger = std::make_shared<spdlog::async_logger>(name, sinks, w.pool, spdlog::async_overflow_policy::block);
-    logger->flush_on(spdlog::level::err);
-    std::lock_guard<std::mutex> lock(w.loggersMutex);
-    std::erase_if(w.loggers, [](const std::weak_ptr<spdlog::logger>& l) { return l.expired(); });
-    w.loggers.push_back(logger);
-    return logger;
+    writer();
+    return std::make_shared<CQueuedLogger>(name, sinks);
 }
 
-bool CAsyncLog::flush(std::chrono::milliseconds timeout)
-{
-    SWriter& w = writer();
-    std::vector<std::shared_ptr<spdlog::logger>> live;
-    {
-        std::lock_guard<std::mutex> lock(w.loggersMutex);
-        for (const auto& weak : w.loggers) {
-            if (auto logger = weak.lock()) {
-                live.push_back(std::move(logger));
-            }
-        }
-    }
-    for (const auto& logger : live) {
-        logger->flush();
-    }
-    uint64_t ticket = 0;
-    {
-        std::lock_guard<std::mutex> lock(w.postMutex);
-        ticket = ++w.posted;
-        w.barrier->flush();
-    }
-    return w.barrierSink->waitFor(ticket, timeout);
-}
+bool CAsyncLog::flush(std::chrono::milliseconds timeout) { return writer().barrier(timeout); }
+
+size_t CAsyncLog::takePeakDepth() { return writer().takePeakDepth(); }

@@ -161,20 +161,27 @@ int CUdpServer::bindLoopback(uint16_t port, const std::string& name, uint16_t* b
 
 void CUdpServer::onReadable(int fd)
 {
-    sockaddr_in sender{};
-    socklen_t senderLen = sizeof(sender);
-    // The buffer is all zero before each receive; only what the last one
-    // wrote needs clearing.
-    std::memset(m_rcvBuffer, 0, m_rcvUsed);
-    m_rcvUsed = 0;
-    ssize_t count = ::recvfrom(fd, m_rcvBuffer, sizeof(m_rcvBuffer), 0, reinterpret_cast<sockaddr*>(&sender),
-                               &senderLen);
-    if (count > 0) {
-        m_rcvUsed = static_cast<size_t>(count);
-        spdlog::info("CUdpServer udpReadCallback  rcv: len={}", count);
-        udpMessageReceived(m_rcvBuffer, static_cast<int32_t>(count), fd, sender);
-    } else {
-        spdlog::error("CUdpServer udpReadCallback error:{},{}\n", std::strerror(errno), errno);
+    // Takes what is waiting, up to a bound so the loop's other events get
+    // their turn: one wake-up serves a burst of datagrams.
+    for (size_t taken = 0; taken < kDatagramsPerWake; ++taken) {
+        sockaddr_in sender{};
+        socklen_t senderLen = sizeof(sender);
+        // The buffer is all zero before each receive; only what the last one
+        // wrote needs clearing.
+        std::memset(m_rcvBuffer, 0, m_rcvUsed);
+        m_rcvUsed = 0;
+        ssize_t count = ::recvfrom(fd, m_rcvBuffer, sizeof(m_rcvBuffer), taken == 0 ? 0 : MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&sender), &senderLen);
+        if (count > 0) {
+            m_rcvUsed = static_cast<size_t>(count);
+            spdlog::info("CUdpServer udpReadCallback  rcv: len={}", count);
+            udpMessageReceived(m_rcvBuffer, static_cast<int32_t>(count), fd, sender);
+            continue;
+        }
+        if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            spdlog::error("CUdpServer udpReadCallback error:{},{}\n", std::strerror(errno), errno);
+        }
+        return;
     }
 }
 

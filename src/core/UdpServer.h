@@ -23,6 +23,8 @@ public:
     static constexpr size_t kRcvBufferSize = 16384;
     // Receive buffer asked for each socket (SO_RCVBUF).
     static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
+    // Datagrams read at most on one wake-up of the server thread.
+    static constexpr size_t kDatagramsPerWake = 64;
 
     explicit CUdpServer(int32_t port);
     virtual ~CUdpServer();

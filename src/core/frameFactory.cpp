@@ -89,7 +89,11 @@ std::string CBaseFrameFactory::frameCls(const std::shared_ptr<_stFrameWrapper>& 
 
 std::shared_ptr<CBaseFrame> CBaseFrameFactory::createFrame(std::shared_ptr<_stFrameWrapper> wrapper)
 {
-    std::string name = frameCls(wrapper);
+    return createFrame(frameCls(wrapper));
+}
+
+std::shared_ptr<CBaseFrame> CBaseFrameFactory::createFrame(const std::string& name)
+{
     spdlog::debug("{}/{}: {}", TAG, "createFrame", name);
     if (name.empty()) {
         return {};

@@ -27,6 +27,9 @@ public:
 
     static std::string frameCls(const std::shared_ptr<_stFrameWrapper>& wrapper);
     static std::shared_ptr<CBaseFrame> createFrame(std::shared_ptr<_stFrameWrapper> wrapper);
+    // The object of a class named by frameCls; null when no such class is
+    // registered.
+    static std::shared_ptr<CBaseFrame> createFrame(const std::string& name);
 };
 
 // Declares the creator companion of a frame class and registers it before main.

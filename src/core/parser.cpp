@@ -13,7 +13,8 @@ std::shared_ptr<CBaseFrame> CAbstractParser::getBaseFrame(const std::shared_ptr<
     if (it != m_frames.end()) {
         frame = it->second;
     } else {
-        frame = CBaseFrameFactory::createFrame(wrapper);
+        // Named once: a frame that is not understood costs one line.
+        frame = CBaseFrameFactory::createFrame(name);
         if (frame) {
             m_frames[name] = frame;
         }

@@ -87,6 +87,8 @@ TEST(FrameFactoryShortFrames, NoClassNameAndDroppedWithLog)
             nettest::CLogCapture log;
             CHtaParser::getInstance()->setInputFrame(w);
             EXPECT_EQ(log.count("Failed to create frame: "), 1u);
+            // Named once: one line says why.
+            EXPECT_EQ(log.count("is too short"), 1u) << c.bytes.size();
         }
     }
 }
