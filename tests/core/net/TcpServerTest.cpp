@@ -225,14 +225,42 @@ bool serviceReadAll(int fd)
     });
 }
 
+// The next heartbeat answer on fd. Host frames pushed in between (the
+// connection notice every desktop connection gets, in any order with the
+// answer) are read whole by their length field and passed over.
+Bytes recvHeartbeatAnswer(int fd)
+{
+    for (int frames = 0; frames < 8; ++frames) {
+        Bytes head = recvBytes(fd, 5);
+        if (head.size() < 5) {
+            return head;
+        }
+        if (head[0] == 0x99 && head[1] == 0x99) {
+            Bytes rest = recvBytes(fd, 3);
+            head.insert(head.end(), rest.begin(), rest.end());
+            return head;
+        }
+        const size_t length = head[3] | (head[4] << 8);
+        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
+            return head;
+        }
+    }
+    return {};
+}
+
 // A heartbeat round trip: everything sent before it has been handled.
-// Bytes that share a read with a bad length field are dropped with it, so
-// the heartbeat is sent once the service has read what came before.
+// Bytes that share a read with a bad length field are dropped with it, and
+// the service may still hold the start of a frame too short to judge, so
+// once it has read what came before, zeros of a frame's minimum size end
+// whatever it holds (a length field of 0 drops them with it) in a read of
+// their own; the heartbeat comes after them.
 void sync(int fd)
 {
     ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
+    sendAll(fd, Bytes(tcppacking::kMinFrame, 0));
+    ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
     sendAll(fd, kHeartbeat);
-    ASSERT_EQ(recvBytes(fd, 8), kAnswer) << "heartbeat not answered";
+    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
 }
 
 // The push thread, once the delayed start has made it.
@@ -632,35 +660,12 @@ TEST(TcpServerRobustness, RandomFramesThenHeartbeats)
     int fresh = connectService();
     ASSERT_GE(fresh, 0);
     sendAll(fresh, kHeartbeat);
-    EXPECT_EQ(recvBytes(fresh, 8), kAnswer);
+    EXPECT_EQ(recvHeartbeatAnswer(fresh), kAnswer);
     ::close(fresh);
 }
 
 // The table holds up to the limit; the connection past it logs the limit
 // line and is served, and every earlier one still answers heartbeats.
-// The next heartbeat answer on fd. Host frames pushed in between (the
-// connection notice every desktop connection gets, in any order with the
-// answer) are read whole by their length field and passed over.
-Bytes recvHeartbeatAnswer(int fd)
-{
-    for (int frames = 0; frames < 8; ++frames) {
-        Bytes head = recvBytes(fd, 5);
-        if (head.size() < 5) {
-            return head;
-        }
-        if (head[0] == 0x99 && head[1] == 0x99) {
-            Bytes rest = recvBytes(fd, 3);
-            head.insert(head.end(), rest.begin(), rest.end());
-            return head;
-        }
-        const size_t length = head[3] | (head[4] << 8);
-        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
-            return head;
-        }
-    }
-    return {};
-}
-
 TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
 {
     const size_t limit = CLibevent::kClientLimit;
