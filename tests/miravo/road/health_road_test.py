@@ -29,7 +29,7 @@ class HealthRoad(picture.PictureRoad):
         self.assertTrue(got)
         _, _, count, _, payload = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
             payload = b''.join(road.split_answer(f)[4] for f in got)
         result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectStatusInfo', 'DetectAnswer.proto'],
                                 cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)

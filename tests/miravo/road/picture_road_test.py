@@ -69,7 +69,7 @@ class PictureRoad(road.RequestRoad):
         self.assertTrue(got)
         _, _, count, _, payload = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
             payload = b''.join(road.split_answer(f)[4] for f in got)
         return payload
 

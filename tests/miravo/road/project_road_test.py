@@ -54,7 +54,7 @@ class ProjectRoad(road.RequestRoad):
         self.assertTrue(got, self.output()[-3000:])
         _, _, count, _, _ = road.split_answer(got[0])
         if count > 1:
-            self.client.answers(expected=count - 1)
+            self.client.answers(expected=count - len(got))
         uuids = os.listdir(os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs'))
         self.run_folder = os.path.join(self.root, road.device_id_text(uuids[0]))
 
@@ -85,7 +85,7 @@ class ProjectRoad(road.RequestRoad):
         self.assertTrue(got)
         _, _, count, _, _ = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
         return b''.join(road.split_answer(f)[4] for f in got)
 
     def test_ids_that_lead_out_of_the_run_folder(self):

@@ -165,7 +165,7 @@ class UpgradeRoad(project.ProjectRoad):
         self.assertTrue(got)
         _, _, count, _, _ = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
         self.assertEqual(len(got), count)
         self.assertEqual({road.split_answer(f)[1] for f in got}, {0x41})
         answer = b''.join(road.split_answer(f)[4] for f in got)
