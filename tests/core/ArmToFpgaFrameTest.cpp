@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -346,7 +347,7 @@ TEST(ArmToFpgaFrame, EnableScreenNeedsAProjectAndSendsTheGroupBlackout)
         CArmToFpgaFrame::A2FEnableScreen();
         EXPECT_EQ(log.count(c.line), 1u) << c.line;
         // The frame reaches the FPGA link only with a project.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(c.project ? 10 : 0);
+        auto until = std::chrono::steady_clock::now() + (c.project ? eventwait::kTimeout : std::chrono::seconds(0));
         while (log.count("debug: A2FEnableScreen") == 0 && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "core/BaseThread.h"
 
@@ -23,11 +24,7 @@ public:
     }
     bool waitSteps(long n)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (steps.load() < n && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return steps.load() >= n;
+        return eventwait::until([&] { return steps.load() >= n; });
     }
     std::atomic<long> steps{0};
     std::atomic<int> preRuns{0};
@@ -81,10 +78,7 @@ TEST(BaseThread, BasePreRunLogsFlags)
         ~Plain() override { Stop(); }
     } t;
     t.Start();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (log.count("CBaseThread preRun running:") == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    eventwait::until([&] { return log.count("CBaseThread preRun running:") != 0; });
     t.Stop();
     EXPECT_EQ(log.count("CBaseThread preRun running: true pause: false"), 1u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "core/CenterManager.h"
@@ -13,11 +14,7 @@
 namespace {
 bool waitForLog(const LogCapture& log, const std::string& text, size_t count)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (log.count(text) < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return log.count(text) >= count;
+    return eventwait::until([&] { return log.count(text) >= count; });
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "core/LoadPresetSceneCyclicallyThread.h"
 
@@ -15,11 +16,7 @@ TEST(LoadPresetSceneCyclicallyThread, KeepsTheBasePreRunAndStops)
         CLoadPresetSceneCyclicallyThread worker;
         EXPECT_FALSE(worker.hasThread());
         worker.Start();
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (log.count("CBaseThread preRun running: true pause: false") == 0 &&
-               std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        eventwait::until([&] { return log.count("CBaseThread preRun running: true pause: false") != 0; });
         EXPECT_EQ(log.count("CBaseThread preRun running: true pause: false"), 1u);
         worker.pause(true);
         EXPECT_TRUE(worker.isPauseStatus());

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "core/CenterManager.h"
@@ -47,10 +48,7 @@ protected:
             frames.push_back(frame);
             if (frame && waitForSend) {
                 // Let the output side finish before the next pass reads the progress.
-                auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (frame->getSendProgress() < 100 && std::chrono::steady_clock::now() < until) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
+                eventwait::until([&frame] { return frame->getSendProgress() >= 100; });
             }
         };
     }

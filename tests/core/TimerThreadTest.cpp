@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "core/TimerThread.h"
 
@@ -27,10 +28,10 @@ public:
         m_cond.notify_all();
     }
 
-    bool waitFired(size_t count, int seconds = 10)
+    bool waitFired(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_fired.size() >= count; });
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_fired.size() >= count; });
     }
     std::vector<int> fired()
     {

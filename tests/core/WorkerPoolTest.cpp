@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "core/networkUtils.h"
@@ -29,7 +30,7 @@ public:
     bool waitDone(size_t count)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(10), [&] { return m_done.size() >= count; });
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_done.size() >= count; });
     }
     std::vector<int> done()
     {
@@ -57,7 +58,7 @@ public:
     bool waitStarted(int n)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(10), [&] { return m_started >= n; });
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_started >= n; });
     }
     int started()
     {

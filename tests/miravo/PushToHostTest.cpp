@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/EventWait.h"
 #include "core/TestHome.h"
 #include "miravo/CActivePushToHost.h"
 #include "miravo/CActivePushToHostThread.h"
@@ -100,9 +101,7 @@ TEST(ActivePushToHostThread, QueueIsTakenInOrderAndDroppedWithoutConnection)
     // No desktop connection: the step consumes the queue and sends nothing.
     thread.Start();
     thread.setPushParams(record(0x010603, 4));
-    for (int i = 0; i < 1000 && thread.pendingCount() != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    eventwait::until([&thread] { return thread.pendingCount() == 0; });
     EXPECT_EQ(thread.pendingCount(), 0u);
     thread.Stop();
     thread.setPushParams(record(0x010604, 1));

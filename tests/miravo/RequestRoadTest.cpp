@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/libevent.h"
@@ -498,7 +499,7 @@ TEST(ReassemblyThread, WorkerAnswersThroughItsSink)
         thread.setFrameWrapper(requestframes::wrapper(SPack{5, 1, 2, 6, 2, 1, {1}, 1}, 5));
         thread.setFrameWrapper(requestframes::wrapper(SPack{2, 1, 0, 6, 1, 0, {}, 1}, 5));
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(cond.wait_for(lock, std::chrono::seconds(10), [&] { return sent.size() == 3; }));
+        ASSERT_TRUE(cond.wait_for(lock, eventwait::kTimeout, [&] { return sent.size() == 3; }));
     }
     for (const auto& answer : sent) {
         EXPECT_EQ(answer->priority, 4);
@@ -534,10 +535,7 @@ TEST(MiravoHelper, MarkerNamedAfterTheBoundPortForEitherOrder)
 {
     base();
     CLibevent::getInstance()->createUdpDiscover();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (CLibevent::getInstance()->getUdpBoundPort() == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    eventwait::until([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; });
     const uint16_t port = CLibevent::getInstance()->getUdpBoundPort();
     ASSERT_NE(port, 0);
     const std::string marker = CMiravoHelper::readyMarkerPath();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/configure.h"
@@ -167,10 +168,7 @@ TEST_F(Autosave, RunningThreadSavesAChangeAndStopsWithinItsWait)
     auto thread = std::make_unique<CSaveProjectThread>();
     thread->Start();
     device().SetCanvasSize(SSize{1024, 768});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(path) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(fs::exists(path));
+    EXPECT_TRUE(eventwait::until([&] { return fs::exists(path); }));
     const auto stopping = std::chrono::steady_clock::now();
     thread.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(4));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/baseFrame.h"
 
 #include <spdlog/sinks/base_sink.h>
@@ -40,8 +41,10 @@ inline std::vector<uint8_t> hostFrame(uint16_t command, uint8_t sub, uint16_t de
     return f;
 }
 
-// Reads exactly n bytes, or fewer when the peer closes or 5 s pass.
-inline std::vector<uint8_t> recvBytes(int fd, size_t n, int timeoutMs = 5000)
+// Reads exactly n bytes, or fewer when the peer closes or timeoutMs pass
+// without a byte.
+inline std::vector<uint8_t> recvBytes(int fd, size_t n,
+                                      int timeoutMs = eventwait::kTimeoutMs)
 {
     std::vector<uint8_t> out;
     while (out.size() < n) {
@@ -94,7 +97,7 @@ public:
         received().clear();
         return r;
     }
-    static bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    static bool waitFor(size_t count, std::chrono::milliseconds timeout = eventwait::kTimeout)
     {
         std::unique_lock<std::mutex> lock(mutex());
         return cond().wait_for(lock, timeout, [count] { return received().size() >= count; });

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/EventWait.h"
+
 namespace {
 
 // Starts the service with the arguments and HOME in a scratch folder,
@@ -48,7 +50,7 @@ std::string runUntil(const std::vector<std::string>& args, const std::string& ma
     }
     ::close(out[1]);
     std::string text;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    auto deadline = std::chrono::steady_clock::now() + eventwait::kTimeout;
     while (text.find(marker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         pollfd pfd{out[0], POLLIN, 0};
         if (::poll(&pfd, 1, 500) == 1) {

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include "core/htaBaseFrame.h"
 #include "core/libevent.h"
 #include "core/tcpPacking.h"
+#include "core/EventWait.h"
 #include "core/net/NetTestSupport.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
@@ -112,23 +115,10 @@ public:
 
         ::testing::internal::CaptureStdout();
         loop = std::thread([this] { CLibevent::getInstance()->run(9999, udpPort); });
-        for (int i = 0; i < 500 && CLibevent::getInstance()->getEventBase() == nullptr; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
+        eventwait::until([] { return CLibevent::getInstance()->getEventBase() != nullptr; });
         g_stdout = ::testing::internal::GetCapturedStdout();
         ASSERT_NE(CLibevent::getInstance()->getEventBase(), nullptr);
-        ASSERT_EQ(CLibevent::getInstance()->getUdpBoundPort() != 0 ||
-                      waitUdpBound(), true);
-    }
-    static bool waitUdpBound()
-    {
-        for (int i = 0; i < 500; ++i) {
-            if (CLibevent::getInstance()->getUdpBoundPort() != 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        ASSERT_TRUE(eventwait::until([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; }));
     }
     void TearDown() override
     {
@@ -199,23 +189,89 @@ Bytes cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
+uint16_t localPort(int fd, bool peer)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof(addr);
+    int r = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                 : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return r == 0 && addr.sin_family == AF_INET ? ntohs(addr.sin_port) : 0;
+}
+
+// The service's end of the client connection fd (it runs in this process).
+int serviceEndOf(int fd)
+{
+    const uint16_t client = localPort(fd, false);
+    const uint16_t service = static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int candidate = std::atoi(entry.path().filename().c_str());
+        if (candidate != fd && localPort(candidate, false) == service && localPort(candidate, true) == client) {
+            return candidate;
+        }
+    }
+    return -1;
+}
+
+// Waits until the service has read every byte sent on fd: the service's
+// end has acknowledged them and holds none unread.
+bool serviceReadAll(int fd)
+{
+    return eventwait::until([fd] {
+        int unacked = 0;
+        int unread = 0;
+        const int end = serviceEndOf(fd);
+        return ::ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked == 0 && end >= 0 &&
+               ::ioctl(end, SIOCINQ, &unread) == 0 && unread == 0;
+    });
+}
+
+// The next heartbeat answer on fd. Host frames pushed in between (the
+// connection notice every desktop connection gets, in any order with the
+// answer) are read whole by their length field and passed over.
+Bytes recvHeartbeatAnswer(int fd)
+{
+    for (int frames = 0; frames < 8; ++frames) {
+        Bytes head = recvBytes(fd, 5);
+        if (head.size() < 5) {
+            return head;
+        }
+        if (head[0] == 0x99 && head[1] == 0x99) {
+            Bytes rest = recvBytes(fd, 3);
+            head.insert(head.end(), rest.begin(), rest.end());
+            return head;
+        }
+        const size_t length = head[3] | (head[4] << 8);
+        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
+            return head;
+        }
+    }
+    return {};
+}
+
 // A heartbeat round trip: everything sent before it has been handled.
-// Bytes that share a read with a bad length field are dropped with it, so
-// the heartbeat is sent again until one is answered; late duplicate
-// answers are drained.
+// Bytes that share a read with a bad length field are dropped with it, and
+// the service may still hold the start of a frame too short to judge, so
+// once it has read what came before, zeros of a frame's minimum size end
+// whatever it holds (a length field of 0 drops them with it) in a read of
+// their own; the heartbeat comes after them.
 void sync(int fd)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        sendAll(fd, kHeartbeat);
-        Bytes got = recvBytes(fd, 8, 1000);
-        if (got == kAnswer) {
-            while (recvBytes(fd, 8, 100) == kAnswer) {
-            }
-            return;
-        }
-        ASSERT_TRUE(got.empty()) << "unexpected bytes";
-    }
-    FAIL() << "heartbeat never answered";
+    ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
+    sendAll(fd, Bytes(tcppacking::kMinFrame, 0));
+    ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
+    sendAll(fd, kHeartbeat);
+    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
+}
+
+// The push thread, once the delayed start has made it.
+CActivePushToHostThread* pushThread()
+{
+    CActivePushToHostThread* push = nullptr;
+    eventwait::until([&push] {
+        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
+        return push != nullptr;
+    });
+    return push;
 }
 
 class TcpServerTest : public ::testing::Test {
@@ -339,9 +395,17 @@ TEST_F(TcpServerTest, SkipBlockOf262)
 
 TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
 {
+    // Each part in a read of its own: the next is sent once the read of the
+    // one before it is over.
+    const std::string readDone = "tcpReadCallBack Exit time cost";
+    auto sendPart = [&](const Bytes& part) {
+        const size_t reads = g_env->log->count(readDone);
+        sendAll(fd, part);
+        ASSERT_TRUE(serviceReadAll(fd));
+        ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(readDone) > reads; }));
+    };
     Bytes f = frame(600, 0x44);
-    sendAll(fd, Bytes(f.begin(), f.begin() + 100));
-    std::this_thread::sleep_for(50ms);
+    sendPart(Bytes(f.begin(), f.begin() + 100));
     sendAll(fd, Bytes(f.begin() + 100, f.end()));
     ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
     EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->bufferSize, 600);
@@ -350,7 +414,8 @@ TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
     // the rest begins with a heartbeat and is judged by its own bytes.
     Bytes rest = cat({kHeartbeat, Bytes(30, 0x00)});
     size_t warnings = g_env->log->count("tcp rcv overtime");
-    sendAll(fd, Bytes(f.begin(), f.begin() + 100));
+    sendPart(Bytes(f.begin(), f.begin() + 100));
+    // The pause itself is what the rule is about: counted from the read.
     std::this_thread::sleep_for(1200ms);
     sendAll(fd, rest);
     EXPECT_EQ(recvBytes(fd, 8), kAnswer);
@@ -376,7 +441,9 @@ TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
     answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
     CLibevent::getInstance()->sendData(answer);
     EXPECT_EQ(recvBytes(other, reply.size()), reply);
-    EXPECT_TRUE(recvBytes(fd, 1, 200).empty());
+    // Sent after the answer: on fd nothing may come before its own answer.
+    sendAll(fd, kHeartbeat);
+    EXPECT_EQ(recvBytes(fd, kAnswer.size()), kAnswer) << "the answer went to the other connection too";
     ::close(other);
 }
 
@@ -399,15 +466,9 @@ TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
     ASSERT_GE(other, 0);
     sync(fd);
     sync(other);
-    for (int i = 0; i < 500 && CLibevent::getInstance()->getAllTcpClientContextBev(255).size() != 2; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).size() == 2; });
     ASSERT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), 2u);
-    CActivePushToHostThread* push = nullptr;
-    for (int i = 0; i < 1000 && push == nullptr; ++i) {
-        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
-        std::this_thread::sleep_for(10ms);
-    }
+    CActivePushToHostThread* push = pushThread();
     ASSERT_NE(push, nullptr);
 
     SPushToHostFrame note;
@@ -416,21 +477,25 @@ TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
     push->setPushParams(note);
     const Bytes expected{0xF6, 0, 0, 20, 0, 0, 0, 0, 3, 0x01, 0x0A, 0x01, 0, 0, 1, 0, 0, 0, 0x42,
                          static_cast<uint8_t>(0xF6 + 20 + 3 + 0x01 + 0x0A + 0x01 + 1 + 0x42)};
-    Bytes first = recvBytes(fd, expected.size(), 2000);
-    Bytes second = recvBytes(other, expected.size(), first.empty() ? 2000 : 200);
-    EXPECT_TRUE(first.empty() != second.empty()) << "exactly one connection receives it";
-    EXPECT_EQ(first.empty() ? second : first, expected);
+    // Whichever connection it reaches, the other then answers a heartbeat
+    // with nothing before the answer.
+    pollfd both[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
+    ASSERT_GT(::poll(both, 2, eventwait::kTimeoutMs), 0) << "no connection receives it";
+    const bool toFirst = (both[0].revents & POLLIN) != 0;
+    const int receiver = toFirst ? fd : other;
+    const int bystander = toFirst ? other : fd;
+    Bytes got = recvBytes(receiver, expected.size());
+    sendAll(bystander, kHeartbeat);
+    Bytes after = recvBytes(bystander, kAnswer.size());
+    EXPECT_EQ(after, kAnswer) << "exactly one connection receives it";
+    EXPECT_EQ(got, expected);
     ::close(other);
 }
 
 TEST_F(TcpServerTest, PushFramesLeaveAtLeastFiveMillisecondsApart)
 {
     sync(fd);
-    CActivePushToHostThread* push = nullptr;
-    for (int i = 0; i < 1000 && push == nullptr; ++i) {
-        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
-        std::this_thread::sleep_for(10ms);
-    }
+    CActivePushToHostThread* push = pushThread();
     ASSERT_NE(push, nullptr);
     // The fifth frame is handed on no sooner than four pauses after the first.
     const auto start = std::chrono::steady_clock::now();
@@ -441,7 +506,7 @@ TEST_F(TcpServerTest, PushFramesLeaveAtLeastFiveMillisecondsApart)
         push->setPushParams(note);
     }
     for (uint8_t i = 0; i < 5; ++i) {
-        Bytes got = recvBytes(fd, 20, 2000);
+        Bytes got = recvBytes(fd, 20);
         ASSERT_EQ(got.size(), 20u);
         EXPECT_EQ(got[18], i);
     }
@@ -453,9 +518,7 @@ TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)
     // Every loopback peer is 127.0.0.1: never other software.
     int fd = connectService();
     ASSERT_GE(fd, 0);
-    for (int i = 0; i < 500 && g_env->log->count("other software connect changed, miravo exit:false") == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    eventwait::until([] { return g_env->log->count("other software connect changed, miravo exit:false") != 0; });
     ::close(fd);
     EXPECT_GE(g_env->log->count("other software connect changed, miravo exit:false"), 1u);
     EXPECT_EQ(g_env->log->count("other software connect changed, miravo exit:true"), 0u);
@@ -464,7 +527,8 @@ TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)
 TEST_F(TcpServerTest, SilentConnectionTimesOutAndItsAnswerIsDropped)
 {
     size_t timeouts = g_env->log->count("heartbeat package callBack time_out...");
-    std::this_thread::sleep_for(std::chrono::seconds(CLibevent::kHeartbeatTimeoutSec + 1));
+    eventwait::until([&] { return g_env->log->count("heartbeat package callBack time_out...") > timeouts; },
+                     std::chrono::seconds(CLibevent::kHeartbeatTimeoutSec) + eventwait::kTimeout);
     EXPECT_EQ(g_env->log->count("heartbeat package callBack time_out..."), timeouts + 1);
 
     // The request is still framed and handed on ...
@@ -596,35 +660,12 @@ TEST(TcpServerRobustness, RandomFramesThenHeartbeats)
     int fresh = connectService();
     ASSERT_GE(fresh, 0);
     sendAll(fresh, kHeartbeat);
-    EXPECT_EQ(recvBytes(fresh, 8), kAnswer);
+    EXPECT_EQ(recvHeartbeatAnswer(fresh), kAnswer);
     ::close(fresh);
 }
 
 // The table holds up to the limit; the connection past it logs the limit
 // line and is served, and every earlier one still answers heartbeats.
-// The next heartbeat answer on fd. Host frames pushed in between (the
-// connection notice every desktop connection gets, in any order with the
-// answer) are read whole by their length field and passed over.
-Bytes recvHeartbeatAnswer(int fd)
-{
-    for (int frames = 0; frames < 8; ++frames) {
-        Bytes head = recvBytes(fd, 5);
-        if (head.size() < 5) {
-            return head;
-        }
-        if (head[0] == 0x99 && head[1] == 0x99) {
-            Bytes rest = recvBytes(fd, 3);
-            head.insert(head.end(), rest.begin(), rest.end());
-            return head;
-        }
-        const size_t length = head[3] | (head[4] << 8);
-        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
-            return head;
-        }
-    }
-    return {};
-}
-
 TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
 {
     const size_t limit = CLibevent::kClientLimit;
@@ -639,9 +680,7 @@ TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
     ASSERT_GE(files.rlim_cur, wanted);
 
     // Connections of earlier tests in this process are gone first.
-    for (int i = 0; i < 200 && !CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); });
     ASSERT_TRUE(CLibevent::getInstance()->getAllTcpClientContextBev(255).empty());
 
     const std::string line = "The connection has reached the upper limit";

@@ -104,7 +104,7 @@ TEST_F(UdpServerTest, TakenPortStepsUpAndKeepsBoundPort)
     nettest::CLogCapture log;
     {
         CUdpServer server(port);
-        EXPECT_EQ(server.waitForBind(5s), port + 1);
+        EXPECT_EQ(server.waitForBind(eventwait::kTimeout), port + 1);
         EXPECT_EQ(log.count("udp bind error:"), 1u);
         EXPECT_EQ(log.count("createUdpSocket with port: " + std::to_string(port + 1)), 1u);
     }
@@ -137,7 +137,7 @@ TEST_F(UdpServerTest, NoFreePortAtTopStopsWithoutSocket)
     nettest::CLogCapture log;
     {
         CUdpServer server(65535);
-        EXPECT_EQ(server.waitForBind(5s), 0);
+        EXPECT_EQ(server.waitForBind(eventwait::kTimeout), 0);
         EXPECT_EQ(log.count("no free udp port"), 1u);
         EXPECT_EQ(log.count("createUdpSocket with port: 0"), 0u);
         EXPECT_FALSE(server.isInChannel(-1));
@@ -148,7 +148,7 @@ TEST_F(UdpServerTest, NoFreePortAtTopStopsWithoutSocket)
 TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
 {
     CUdpServer server(freePortPair());
-    uint16_t port = server.waitForBind(5s);
+    uint16_t port = server.waitForBind(eventwait::kTimeout);
     ASSERT_NE(port, 0);
     uint16_t clientPort = 0;
     int client = udpSocket(0, &clientPort);
@@ -188,7 +188,7 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
     answer->setData(reply, sizeof(reply));
     server.sendDataToHost(answer);
     pollfd pfd{client, POLLIN, 0};
-    ASSERT_EQ(::poll(&pfd, 1, 5000), 1);
+    ASSERT_EQ(::poll(&pfd, 1, eventwait::kTimeoutMs), 1);
     uint8_t buffer[64];
     ASSERT_EQ(::recv(client, buffer, sizeof(buffer), 0), 5);
     EXPECT_EQ(0, std::memcmp(buffer, reply, 5));
@@ -198,7 +198,7 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
 TEST_F(UdpServerTest, DestroyEndsLoopAndClosesSocket)
 {
     auto server = std::make_unique<CUdpServer>(freePortPair());
-    uint16_t port = server->waitForBind(5s);
+    uint16_t port = server->waitForBind(eventwait::kTimeout);
     ASSERT_NE(port, 0);
     server->destroyUdpServer();
     int again = udpSocket(port);

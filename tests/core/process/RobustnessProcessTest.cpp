@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
 #include "core/process/ServiceRun.h"
 
 namespace fs = std::filesystem;
@@ -85,9 +87,10 @@ int connectSmallWindow(uint16_t port, int sendTimeoutSec)
     return fd;
 }
 
-// Sends a heartbeat on the connection; false unless it is answered within
-// timeoutMs.
-bool heartbeatOn(int fd, int timeoutMs)
+// Sends a heartbeat on the connection and waits for its answer; false
+// when none comes by the deadline, or once stop() holds without one.
+bool heartbeatOn(int fd, std::chrono::steady_clock::time_point deadline,
+                 const std::function<bool()>& stop = [] { return false; })
 {
     if (::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) != sizeof(kHeartbeat)) {
         return false;
@@ -95,7 +98,13 @@ bool heartbeatOn(int fd, int timeoutMs)
     uint8_t got[8] = {};
     size_t have = 0;
     pollfd pfd{fd, POLLIN, 0};
-    while (have < sizeof(got) && ::poll(&pfd, 1, timeoutMs) == 1) {
+    while (have < sizeof(got) && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&pfd, 1, 100) != 1) {
+            if (stop()) {
+                break;
+            }
+            continue;
+        }
         ssize_t n = ::recv(fd, got + have, sizeof(got) - have, 0);
         if (n <= 0) {
             break;
@@ -105,23 +114,25 @@ bool heartbeatOn(int fd, int timeoutMs)
     return have == sizeof(got) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
 }
 
-// One heartbeat round trip on a new connection.
-bool heartbeatAnswered(uint16_t port, int timeoutMs)
+int msUntil(std::chrono::steady_clock::time_point deadline)
 {
-    int fd = connectTo(port, timeoutMs);
-    bool ok = fd >= 0 && heartbeatOn(fd, timeoutMs);
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return ok;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<int64_t>(left.count(), 0));
 }
 
-// Retries a heartbeat round trip until it succeeds or the time is up.
-bool answersWithin(uint16_t port, std::chrono::milliseconds limit)
+// A heartbeat round trip on a new connection, retried (the service may
+// refuse or drop connections meanwhile) until one is answered or the
+// time-out passes.
+bool answersAgain(uint16_t port)
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + eventwait::kTimeout;
     do {
-        if (heartbeatAnswered(port, 500)) {
+        int fd = connectTo(port, msUntil(deadline));
+        bool ok = fd >= 0 && heartbeatOn(fd, deadline);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (ok) {
             return true;
         }
         std::this_thread::sleep_for(100ms);
@@ -149,21 +160,25 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
     ASSERT_NE(port, 0) << run.output();
 
     // Connections, each one served, until the service has no descriptor
-    // left for the next; then a backlog's worth more.
+    // left for the next; then a backlog's worth more. A connection counts
+    // as unserved once the service reports it could not take one; one the
+    // kernel never completes ends the series.
+    const auto outOfDescriptors = [&run] { return run.output().find("Too many open files") != std::string::npos; };
     std::vector<int> clients;
     int unserved = 0;
     for (int i = 0; i < 400 && unserved < 30; ++i) {
-        int fd = connectTo(port, 1000);
+        int fd = connectTo(port, 10000);
         if (fd < 0) {
             break;
         }
         clients.push_back(fd);
-        if (unserved > 0 || !heartbeatOn(fd, 3000)) {
+        const auto deadline = std::chrono::steady_clock::now() + eventwait::kTimeout;
+        if (unserved > 0 || !heartbeatOn(fd, deadline, outOfDescriptors)) {
             ++unserved;
         }
     }
     ASSERT_GT(unserved, 0) << clients.size() << " connections all served";
-    ASSERT_TRUE(run.waitFor("Too many open files", 1, 10));
+    ASSERT_TRUE(run.waitFor("Too many open files"));
     std::this_thread::sleep_for(1500ms);
 
     // Every client resets its connection.
@@ -172,7 +187,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
         ::close(fd);
     }
-    EXPECT_TRUE(answersWithin(port, 8s));
+    EXPECT_TRUE(answersAgain(port));
 
     // One line a second at most, nothing in bulk.
     std::this_thread::sleep_for(1s);
@@ -224,10 +239,10 @@ TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
     RecordProperty("sentBytes", std::to_string(sent));
     RecordProperty("rssGrowthKiB", std::to_string(peak - baseline));
     EXPECT_LT(peak - baseline, 16L * 1024) << "KiB more while the client sent " << sent << " bytes";
-    EXPECT_TRUE(run.waitFor("does not read", 1, 5));
+    EXPECT_TRUE(run.waitFor("does not read"));
     EXPECT_EQ(ServiceRun::occurrences(run.output(), "does not read"), 1u);
     // Others are still served.
-    EXPECT_TRUE(answersWithin(port, 5s));
+    EXPECT_TRUE(answersAgain(port));
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
 }
@@ -240,10 +255,10 @@ TEST(ServiceRobustness, LargeReplayFileRefused)
     { std::ofstream(file).put('{'); }
     fs::resize_file(file, 100u << 20);  // sparse: no 100 MB written
     run.start({"9100"});
-    ASSERT_TRUE(run.waitFor("replay file of 104857600 bytes is over the limit of 4194304 bytes, replay off", 1, 10))
+    ASSERT_TRUE(run.waitFor("replay file of 104857600 bytes is over the limit of 4194304 bytes, replay off"))
         << run.output();
     const uint16_t port = tcpPortOf(run);
-    EXPECT_TRUE(answersWithin(port, 5s));
+    EXPECT_TRUE(answersAgain(port));
     // The replay stays off: no frame, no second error a second later.
     std::this_thread::sleep_for(2s);
     std::string out = run.output();
@@ -323,7 +338,7 @@ TEST(ServiceRobustness, ClientResettingWithAnswersPendingDoesNotEndTheService)
     // write raises is sent here directly.
     ASSERT_EQ(::kill(run.pid(), SIGPIPE), 0);
     std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(answersWithin(port, 5s));
+    EXPECT_TRUE(answersAgain(port));
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EventWait.h"
+
 namespace proctest {
 
 // What a run gets beyond the temporary HOME and folder.
@@ -137,16 +139,9 @@ public:
     }
 
     // Waits until the output holds text count times; bounded.
-    bool waitFor(const std::string& text, size_t count = 1, int seconds = 20) const
+    bool waitFor(const std::string& text, size_t count = 1) const
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (occurrences(output(), text) >= count) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventwait::until([&] { return occurrences(output(), text) >= count; });
     }
 
     static size_t occurrences(const std::string& text, const std::string& what)
@@ -171,20 +166,15 @@ public:
     }
 
     // Exit status, or -1 when it did not end in time (then it is killed).
-    int waitExit(int seconds = 20)
+    int waitExit()
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int status = 0;
+        if (!eventwait::until([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; })) {
+            kill();
+            return -1;
         }
-        kill();
-        return -1;
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
     // Resident memory of the run in KiB, 0 when unknown.

@@ -111,7 +111,7 @@ TEST(StartupSettings, UnusableSettingsEndTheRunWithAClearError)
         if (c.exitStatus == kRuns) {
             ASSERT_TRUE(run.waitFor("main thread enter: 0")) << run.output();
             for (const auto& text : c.expected) {
-                EXPECT_TRUE(run.waitFor(text, 1, 10)) << text << "\n" << run.output();
+                EXPECT_TRUE(run.waitFor(text)) << text << "\n" << run.output();
             }
             run.interrupt();
             status = run.waitExit();

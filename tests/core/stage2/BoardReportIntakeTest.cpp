@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
 #include "core/LogCapture.h"
@@ -40,19 +41,6 @@ std::shared_ptr<_stFrameWrapper> report(const std::vector<RecordBuilder*>& recor
     return wrapper;
 }
 
-template <typename Pred>
-bool waitUntil(Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
-
 const std::vector<std::string> kFollowUp = {
     "CDeviceSimulatorHelper/autoSetSubBoardScalerParam",   "CDeviceSimulatorHelper/DealVsyncChange",
     "CDeviceSimulatorHelper/DealOutputFrameIntervalChange", "CDeviceSimulatorHelper/DealLayerInputStable",
@@ -78,7 +66,7 @@ TEST(BoardReportIntake, FirstStartsInitialisationLaterOnesFollowUpInOrder)
     input.u8(32, 1).port(0, 17, 0, 0x01 | (1 << 1)).u32(40 + 3, 2083333).u16(40 + 11, 1080).u16(40 + 13, 1920);
     data->setInputFrame(report({&input}));
     EXPECT_TRUE(CFpgaToArmFrame0a::paramInited());
-    ASSERT_TRUE(waitUntil([&] { return capture.count("SetDeviceParamReady ready") >= 1; }));
+    ASSERT_TRUE(eventwait::until([&] { return capture.count("SetDeviceParamReady ready") >= 1; }));
     for (const std::string& step : kFollowUp) {
         EXPECT_EQ(capture.count(step), 0u) << step;
     }

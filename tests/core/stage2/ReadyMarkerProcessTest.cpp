@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "miravo/RequestFrames.h"
 
 namespace fs = std::filesystem;
@@ -78,16 +79,9 @@ public:
         ss << in.rdbuf();
         return ss.str();
     }
-    bool waitFor(const std::string& text, int seconds = 20) const
+    bool waitFor(const std::string& text) const
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (output().find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return eventwait::until([&] { return output().find(text) != std::string::npos; });
     }
 
 private:
@@ -161,17 +155,12 @@ std::vector<fs::path> runFolders(const fs::path& root)
     return folders;
 }
 
-bool waitForFile(const fs::path& path, int seconds = 10)
+bool waitForFile(const fs::path& path)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    return eventwait::until([&] {
         std::error_code ec;
-        if (fs::exists(path, ec)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+        return fs::exists(path, ec);
+    });
 }
 
 }  // namespace
@@ -201,18 +190,16 @@ TEST(ReadyMarker, FirstDetectionInstallsTheDefaultsAgainAfterRemoval)
     for (uint16_t round = 1; round <= 2; ++round) {
         ASSERT_TRUE(detect(round));
         std::vector<fs::path> runs;
-        for (int i = 0; i < 100 && runs.empty(); ++i) {
+        eventwait::until([&] {
             runs = runFolders(service.root());
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return !runs.empty();
+        });
         ASSERT_EQ(runs.size(), 1u);
         ASSERT_TRUE(waitForFile(runs[0] / sub)) << round;
         // The pack load rebuilds the sub-pack through a scratch folder beside
         // it; the set-up is over once that folder is gone.
         const fs::path scratch = runs[0] / "ParamPacks/0447F96E-6278-4F3B-909DDB9F345C0E8D_sub";
-        for (int i = 0; i < 200 && fs::exists(scratch); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        eventwait::until([&] { return !fs::exists(scratch); });
         ASSERT_FALSE(fs::exists(scratch)) << round;
         EXPECT_EQ(readAll(runs[0] / project), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "123456.dodo"));
         EXPECT_EQ(readAll(runs[0] / pack), readAll(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "Miravo_Public.cbp"));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
 #include "core/LogCapture.h"
@@ -26,19 +27,6 @@
 #include "platform/Platform.h"
 
 namespace {
-
-template <typename Pred>
-bool waitUntil(Pred pred)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return pred();
-}
 
 std::vector<std::string> prcLogs()
 {
@@ -137,7 +125,7 @@ TEST(LogRelay, OwnLinesOnlyBecomeProcessorLog)
 
     relay->getLogger()->debug("below info");
     relay->getLogger()->info("relayed text");
-    ASSERT_TRUE(waitUntil([] { return prcLogHas("relayed text"); }));
+    ASSERT_TRUE(eventwait::until([] { return prcLogHas("relayed text"); }));
     std::string line;
     for (const auto& l : prcLogs()) {
         if (l.find("relayed text") != std::string::npos) {
@@ -149,7 +137,7 @@ TEST(LogRelay, OwnLinesOnlyBecomeProcessorLog)
     EXPECT_FALSE(prcLogHas("foreign line"));
     EXPECT_FALSE(prcLogHas("below info"));
     EXPECT_GE(capture.count("is not the relay's own, dropped"), 1u);
-    EXPECT_TRUE(waitUntil([&] { return capture.count("notification 0x010601") >= 1; }));
+    EXPECT_TRUE(eventwait::until([&] { return capture.count("notification 0x010601") >= 1; }));
 }
 
 TEST(BoardInfo, PacketChecks)
@@ -254,7 +242,7 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     // The marker is named after the UDP port bound: a free one here.
     EXPECT_TRUE(CMiravoHelper::readyMarkerPath().empty());
     CLibevent::getInstance()->createUdpDiscover();
-    ASSERT_TRUE(waitUntil([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; }));
+    ASSERT_TRUE(eventwait::until([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; }));
     std::string marker = CMiravoHelper::readyMarkerPath();
     EXPECT_EQ(std::filesystem::path(marker).filename().string(),
               std::to_string(CLibevent::getInstance()->getUdpBoundPort()));
@@ -268,9 +256,9 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     EXPECT_FALSE(CFpgaToArmFrame0a::paramInited());
     data->setInputFrame(boardInfo({40}, 2, 1));
     EXPECT_TRUE(CFpgaToArmFrame0a::paramInited());
-    ASSERT_TRUE(waitUntil([&] { return capture.count("CMiravoHelper/InitFinished stage 0") >= 1; }));
+    ASSERT_TRUE(eventwait::until([&] { return capture.count("CMiravoHelper/InitFinished stage 0") >= 1; }));
     EXPECT_TRUE(CDeviceSimulator::m_helper.GetDeviceParamReady());
-    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(marker); }));
+    EXPECT_TRUE(eventwait::until([&] { return std::filesystem::exists(marker); }));
 
     data->setInputFrame(boardInfo({40}, 1, 0));
     auto lines = capture.lines();

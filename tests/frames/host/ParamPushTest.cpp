@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
@@ -84,7 +85,7 @@ TEST(PendingParamPush, BitsSetWhilePushesRunArePushedExactlyOnce)
                     CHostToArmBaseFrame::addSendParamFlag(1ULL << (t * kBitsEach + b));
                 }
                 // The next round starts once this one left the mask.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                const auto until = std::chrono::steady_clock::now() + eventwait::kTimeout;
                 while ((pendingMask() & bits) != 0 && std::chrono::steady_clock::now() < until) {
                     std::this_thread::yield();
                 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/configure.h"
@@ -490,10 +491,7 @@ TEST(FlashTunnel, HandlerSendsOneFrameOnlyForAGoodPacket)
     handle(0x009e, 0x05, flashData(0xFFFF, 0x80, 16));
     // The raw-Ethernet frame: its 32-byte header, then the 76-byte payload.
     const std::string sent = "bufferSize 108 ";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (log.count(sent) == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    eventwait::until([&] { return log.count(sent) != 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(log.count("debug: A2FOpFlashAllSpeed"), 1u);
     EXPECT_EQ(log.count(sent), 1u);

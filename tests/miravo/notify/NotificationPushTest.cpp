@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/EventWait.h"
 #include "core/CenterManager.h"
 #include "core/TestHome.h"
 #include "core/ThreadManager.h"
@@ -56,12 +57,12 @@ struct SJoined {
 bool readNotification(int fd, SJoined& joined)
 {
     for (;;) {
-        Bytes head = recvBytes(fd, 18, 5000);
+        Bytes head = recvBytes(fd, 18, eventwait::kTimeoutMs);
         if (head.size() != 18 || head[0] != 0xF6 || head[8] != 3) {
             return false;
         }
         const size_t length = static_cast<size_t>(head[3] | (head[4] << 8));
-        Bytes rest = recvBytes(fd, length - 18, 5000);
+        Bytes rest = recvBytes(fd, length - 18, eventwait::kTimeoutMs);
         if (rest.size() != length - 18) {
             return false;
         }
@@ -112,11 +113,11 @@ TEST(NotificationPush, ReceiverUpdateReachesTheDesktopClient)
         }
     } stop{loop};
     CActivePushToHostThread* push = nullptr;
-    for (int i = 0; i < 1000 && push == nullptr; ++i) {
-        std::this_thread::sleep_for(10ms);
+    eventwait::until([&push] {
         CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
         push = threads == nullptr ? nullptr : threads->getActivePushToHostThread();
-    }
+        return push != nullptr;
+    });
     ASSERT_NE(push, nullptr);
 
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -125,9 +126,7 @@ TEST(NotificationPush, ReceiverUpdateReachesTheDesktopClient)
     addr.sin_port = htons(static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort()));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    for (int i = 0; i < 500 && CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    eventwait::until([] { return !CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); });
     ASSERT_FALSE(CLibevent::getInstance()->getAllTcpClientContextBev(255).empty());
 
     CMiravoHelper* helper = CMiravoBase::getInstance()->getHelper();

@@ -25,11 +25,11 @@ class HealthRoad(picture.PictureRoad):
     def status(self, serial):
         """The status detection (1,2) decoded by protoc, as text."""
         self.client.send(picture.frame(1, 2, 0, serial))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertTrue(got)
         _, _, count, _, payload = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(wait=3, expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
             payload = b''.join(road.split_answer(f)[4] for f in got)
         result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectStatusInfo', 'DetectAnswer.proto'],
                                 cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)

@@ -70,13 +70,13 @@ class InputColorRoad(picture.PictureRoad):
         self.assertEqual(len(picture.frames(5, 5, 5, 0x74, cube(4912))), 2)
         for f in picture.frames(5, 5, 5, 0x74, cube(4912)):
             self.client.send(f)
-        got = self.client.answers(wait=10, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual([f.hex() for f in got],
                          ['F6 00 00 19 00 00 00 00 01 05 05 05 74 00 01 00 00 00 08 05 10 05 18 05 D3'.replace(' ', '').lower()])
         before = self.operation_log().count('\n')
         for f in picture.frames(5, 5, 5, 0x75, cube(4913)):
             self.client.send(f)
-        got = self.client.answers(wait=10, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual([f.hex() for f in got], [sync_answer((5, 5, 5), 0x75, '08 05 10 05 18 05 20 01')])
         self.assertEqual(self.operation_log().count('\n') - before, 14740)
         self.assertIn('3d lut subType\x05', self.output())

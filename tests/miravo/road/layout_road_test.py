@@ -58,7 +58,7 @@ class LayoutRoad(picture.PictureRoad):
 
     def test_new_group_is_logged(self):
         self.assertEqual(self.result(5, 14, 1, 0xC0, field(1, GROUP) + field(2, b'G')), '1')
-        self.assertTrue(self.wait_for('AddNewGroup2 = ' + GROUP.decode(), seconds=5), self.output()[-3000:])
+        self.assertTrue(self.wait_for('AddNewGroup2 = ' + GROUP.decode()), self.output()[-3000:])
         self.assertIn('AddNewGroup1 = ' + GROUP.decode(), self.output())
 
 

@@ -56,13 +56,13 @@ class NetworkRoad(project.ProjectRoad):
         super().setUp()
         # The first board report after start-up reports the output's vsync
         # rate once; wait for it so that it does not mix with the requests'.
-        end = time.monotonic() + 15
+        end = time.monotonic() + road.EVENT_WAIT
         while time.monotonic() < end and not any(split_note(n)[0] == 0x010207 for n in self.client.notes):
             self.client.answers(wait=0.2)
         self.client.answers(wait=0.3)
         self.client.notes = []
 
-    def notes(self, expected, wait=3.0):
+    def notes(self, expected, wait=road.EVENT_WAIT):
         """The notifications that arrive within wait seconds (or until expected came)."""
         end = time.monotonic() + wait
         while time.monotonic() < end and len(self.client.notes) < expected:
@@ -103,11 +103,11 @@ class NetworkRoad(project.ProjectRoad):
     def test_preset_load_pushes_the_current_project(self):
         self.sync((5, 17, 3), 0x80, field(1, 3) + blob(2, b'Stage') + field(3, 1), 1)
         self.sync((5, 17, 4), 0x82, field(1, 3), 1)
-        notes = self.notes(1, wait=5.0)
+        notes = self.notes(1)
         self.assertTrue(notes, self.output()[-3000:])
         _, _, count, _, _ = split_note(notes[0])
         if len(notes) < count:
-            notes += self.notes(count - len(notes), wait=5.0)
+            notes += self.notes(count - len(notes))
         parts = [split_note(n) for n in notes]
         self.assertEqual({p[0] for p in parts}, {0x010801})
         self.assertEqual([p[3] for p in parts], list(range(count)))
@@ -147,7 +147,7 @@ class NetworkRoad(project.ProjectRoad):
         large = os.urandom(100000)
         for f in frames(5, 12, 3, 0x87, blob(1, large)):
             self.client.send(f)
-        got = self.client.answers(wait=5, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual(len(got), 1)
         self.assertEqual(self.decode(road.split_answer(got[0])[4]).get('op_result'), '1')
         self.assertEqual(self.basic('bk_image_md5'), [hashlib.md5(large).hexdigest()])

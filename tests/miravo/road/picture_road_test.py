@@ -65,11 +65,11 @@ class PictureRoad(road.RequestRoad):
         """The basic detection answer's payload, joined from its frames."""
         self.detect_serial += 1
         self.client.send(frame(1, 1, 0, self.detect_serial))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertTrue(got)
         _, _, count, _, payload = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(wait=3, expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
             payload = b''.join(road.split_answer(f)[4] for f in got)
         return payload
 
@@ -83,14 +83,14 @@ class PictureRoad(road.RequestRoad):
 
     def exact(self, request_hex, answer_hex):
         self.client.send(bytes.fromhex(request_hex))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual([f.hex() for f in got], [answer_hex.replace(' ', '').lower()])
         return road.split_answer(got[0])[4]
 
     def result(self, main, sub, grand, serial, payload):
         for f in frames(main, sub, grand, serial, payload):
             self.client.send(f)
-        got = self.client.answers(wait=10, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual(len(got), 1, self.output()[-3000:])
         ids, got_serial, _, _, answer = road.split_answer(got[0])
         self.assertEqual((ids, got_serial), ((main, sub, grand), serial))

@@ -50,11 +50,11 @@ class ProjectRoad(road.RequestRoad):
         self.client = self.clients[0]
         # One detection installs the default project and pack.
         self.client.send(frame(1, 1, 0, 0x10))
-        got = self.client.answers(wait=5, expected=1)
+        got = self.client.answers(expected=1)
         self.assertTrue(got, self.output()[-3000:])
         _, _, count, _, _ = road.split_answer(got[0])
         if count > 1:
-            self.client.answers(wait=5, expected=count - 1)
+            self.client.answers(expected=count - len(got))
         uuids = os.listdir(os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs'))
         self.run_folder = os.path.join(self.root, road.device_id_text(uuids[0]))
 
@@ -66,7 +66,7 @@ class ProjectRoad(road.RequestRoad):
 
     def exact(self, request_hex, answer_hex):
         self.client.send(bytes.fromhex(request_hex))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual([f.hex() for f in got], [answer_hex.replace(' ', '').lower()])
         return got[0]
 
@@ -81,11 +81,11 @@ class ProjectRoad(road.RequestRoad):
 
     def data(self, ids, serial, payload):
         self.client.send(frame(*ids, serial, payload))
-        got = self.client.answers(wait=5, expected=1)
+        got = self.client.answers(expected=1)
         self.assertTrue(got)
         _, _, count, _, _ = road.split_answer(got[0])
         if count > 1:
-            got += self.client.answers(wait=5, expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
         return b''.join(road.split_answer(f)[4] for f in got)
 
     def test_ids_that_lead_out_of_the_run_folder(self):

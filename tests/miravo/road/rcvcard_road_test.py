@@ -38,7 +38,7 @@ class RcvCardRoad(picture.PictureRoad):
     test_unanswered_requests = None
     test_picture_digest = None
 
-    def notes(self, count, wait=10):
+    def notes(self, count, wait=road.EVENT_WAIT):
         """Waits until count notifications of a reload or save arrived since
         settle(); returns them (other notifications left out)."""
         end = time.monotonic() + wait
@@ -61,11 +61,11 @@ class RcvCardRoad(picture.PictureRoad):
     def cards(self, serial):
         """The receiving cards of the detection (1,5), one protoc text block each."""
         self.client.send(picture.frame(1, 5, 0, serial))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertTrue(got)
         count = road.split_answer(got[0])[2]
         if count > 1:
-            got += self.client.answers(wait=3, expected=count - 1)
+            got += self.client.answers(expected=count - len(got))
         payload = b''.join(road.split_answer(f)[4] for f in got)
         result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectRcvInfo', 'DetectAnswer.proto'],
                                 cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
@@ -130,7 +130,7 @@ class RcvCardRoad(picture.PictureRoad):
     def test_exact_answers_and_unanswered_rows(self):
         # (7,4,1): one data frame of 20 zero bytes.
         self.client.send(picture.frame(7, 4, 1, 0x95))
-        got = self.client.answers(wait=3, expected=1)
+        got = self.client.answers(expected=1)
         self.assertEqual(len(got), 1)
         self.assertEqual(len(got[0]), 39)
         self.assertEqual(got[0][-1], 0xC0)

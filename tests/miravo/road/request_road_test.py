@@ -18,6 +18,9 @@ import unittest
 
 ARGS = None
 UDP_PORT = 9186
+# Seconds an awaited answer, line or exit may take: far above what they take
+# on a loaded machine, so that only one that never comes runs into it.
+EVENT_WAIT = 60
 
 
 def request_frame(main, sub, grand, serial, payload=b'', count=1, index=0, mode=2, length_delta=0, sum_delta=0):
@@ -55,7 +58,7 @@ class Client:
     def __init__(self, kind, tcp_port):
         self.kind = kind
         if kind == 'tcp':
-            self.sock = socket.create_connection(('127.0.0.1', tcp_port), timeout=5)
+            self.sock = socket.create_connection(('127.0.0.1', tcp_port), timeout=EVENT_WAIT)
         else:
             self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             self.sock.connect(('127.0.0.1', UDP_PORT))
@@ -69,9 +72,10 @@ class Client:
         self.sock.send(frame)
 
     def answers(self, wait=1.0, expected=None):
-        """Frames received within wait seconds (or until expected frames came)."""
+        """Frames received within wait seconds; with expected, the frames
+        received until that many came (within EVENT_WAIT seconds)."""
         frames = []
-        end = time.monotonic() + wait
+        end = time.monotonic() + (wait if expected is None else EVENT_WAIT)
         while time.monotonic() < end and (expected is None or len(frames) < expected):
             self.sock.settimeout(max(0.01, end - time.monotonic()))
             try:
@@ -134,7 +138,7 @@ class RequestRoad(unittest.TestCase):
         with open(os.path.join(self.dir, 'out.txt'), 'rb') as f:
             return f.read().decode('utf-8', 'replace')
 
-    def wait_for(self, text, seconds=20):
+    def wait_for(self, text, seconds=EVENT_WAIT):
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             if text in self.output():
@@ -149,7 +153,7 @@ class RequestRoad(unittest.TestCase):
 
     def one_sync(self, client, frame, ids, serial):
         client.send(frame)
-        frames = client.answers(wait=3, expected=1)
+        frames = client.answers(expected=1)
         self.assertEqual(len(frames), 1, client.kind)
         got_ids, got_serial, count, index, payload = split_answer(frames[0])
         self.assertEqual((got_ids, got_serial, count, index), (ids, serial, 1, 0))
@@ -193,7 +197,7 @@ class RequestRoad(unittest.TestCase):
         self.nothing(client, request_frame(0, 1, 0, 9, b'\x08\x01'))
         self.nothing(client, request_frame(8, 1, 0, 9, b'\x08\x01'))
         client.send(request_frame(1, 0, 0, 10))
-        frames = client.answers(wait=3, expected=1)
+        frames = client.answers(expected=1)
         self.assertEqual(len(frames), 1)
         self.assertEqual(len(frames[0]), 39)
         self.assertEqual(split_answer(frames[0]), ((1, 0, 0), 10, 1, 0, bytes(20)))
@@ -227,7 +231,7 @@ class RequestRoad(unittest.TestCase):
         with open(os.path.join(run_folder, 'Projects', 'left.dodo'), 'wb') as f:
             f.write(b'x')
         self.proc.send_signal(signal.SIGINT)
-        self.assertEqual(self.proc.wait(timeout=30), 0)
+        self.assertEqual(self.proc.wait(timeout=EVENT_WAIT), 0)
         out = self.output()
         self.assertFalse(os.path.exists(run_folder), (run_folder, out[-3000:]))
         self.assertTrue(os.path.exists(os.path.join(self.root, str(UDP_PORT))))

@@ -70,7 +70,7 @@ class UpgradeRoad(project.ProjectRoad):
     test_exports_and_refusals = None
     test_new_project_is_current = None
 
-    def progress(self, count, seconds=10):
+    def progress(self, count, seconds=road.EVENT_WAIT):
         """The next count task-progress notifications."""
         got = []
         end = time.monotonic() + seconds
@@ -135,7 +135,7 @@ class UpgradeRoad(project.ProjectRoad):
         target = field_int(1, 7) + field_int(2, 6) + field_int(3, 1) + field_int(4, 1) + field_int(5, 2)
         self.client.send(frame(2, 9, 2, 0x37, field_bytes(1, target)))
         self.assertEqual(self.client.answers(wait=1.0), [])
-        self.assertTrue(self.wait_for('CUpgradeManager/upgrade type 7 path %s targets (7,6,1,1,2)' % font, 5),
+        self.assertTrue(self.wait_for('CUpgradeManager/upgrade type 7 path %s targets (7,6,1,1,2)' % font),
                         self.output()[-3000:])
 
     def test_detection_answers(self):
@@ -161,8 +161,11 @@ class UpgradeRoad(project.ProjectRoad):
 
         # The current project in one pack: answered once, by the worker.
         self.client.send(frame(1, 6, 0, 0x41, b''))
-        got = self.client.answers(wait=4)
+        got = self.client.answers(expected=1)
+        self.assertTrue(got)
         _, _, count, _, _ = road.split_answer(got[0])
+        if count > 1:
+            got += self.client.answers(expected=count - len(got))
         self.assertEqual(len(got), count)
         self.assertEqual({road.split_answer(f)[1] for f in got}, {0x41})
         answer = b''.join(road.split_answer(f)[4] for f in got)
@@ -191,7 +194,7 @@ class UpgradeRoad(project.ProjectRoad):
     def test_interrupt_while_an_upload_waits(self):
         self.sync((2, 9, 0), 0x31, field_int(1, 3) + field_bytes(2, b'image'), 1)
         self.proc.send_signal(signal.SIGINT)
-        self.assertEqual(self.proc.wait(timeout=30), 0)
+        self.assertEqual(self.proc.wait(timeout=road.EVENT_WAIT), 0)
         out = self.output()
         for fault in ('AddressSanitizer', 'runtime error', 'terminate called', 'Segmentation'):
             self.assertNotIn(fault, out)

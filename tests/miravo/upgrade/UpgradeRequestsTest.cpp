@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/CenterManager.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
@@ -77,11 +78,11 @@ protected:
 
     std::string path(int kind) { return CMiravoAuxiliary().GetUpgradeFilePath(helper->GetPrcUUID(), kind); }
 
-    // The upload reports until one that ends it (or 10 s have passed).
+    // The upload reports until one that ends it (or the time-out has passed).
     std::vector<Report> reportsUntilEnd()
     {
         std::vector<Report> out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto end = std::chrono::steady_clock::now() + eventwait::kTimeout;
         while (std::chrono::steady_clock::now() < end) {
             for (const SPushToHostFrame& frame : push.getPushFrames()) {
                 EXPECT_EQ(frame.id, miravoToHost::kTaskProgress);
@@ -218,13 +219,7 @@ TEST_F(UpgradeRequests, StopWakesThePause)
 TEST_F(UpgradeRequests, PieceWaitsForTheRunningUpload)
 {
     helper->StartPrcUpgrade(1, {'U', 'P'});
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool begun = false;
-    while (!begun && std::chrono::steady_clock::now() < end) {
-        begun = !push.getPushFrames().empty();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(begun);
+    ASSERT_TRUE(eventwait::until([this] { return !push.getPushFrames().empty(); }));
     EXPECT_TRUE(helper->PartImportUpgradeFile(0, 1, 1, "+", 1));
     EXPECT_EQ(readFile(path(1)), "UP+");
 }

@@ -61,12 +61,8 @@ public:
         ::testing::internal::CaptureStdout();
         loop = std::thread([this] { CLibevent::getInstance()->run(9999, udpPort); });
         // The delayed initialisation starts the output threads that send answers.
-        for (int i = 0; i < 1000 && CCenterManager::getInstance()->getThreadManager() == nullptr; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        for (int i = 0; i < 500 && CLibevent::getInstance()->getUdpBoundPort() == 0; ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
+        eventwait::until([] { return CCenterManager::getInstance()->getThreadManager() != nullptr; });
+        eventwait::until([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; });
         ::testing::internal::GetCapturedStdout();
         ASSERT_NE(CCenterManager::getInstance()->getThreadManager(), nullptr);
         ASSERT_NE(CLibevent::getInstance()->getUdpBoundPort(), 0);
@@ -101,15 +97,20 @@ int connectService()
 
 using nettest::recvBytes;
 
-Bytes udpExchange(const Bytes& frame, size_t expected, int timeoutMs = 3000)
+// Sends the frames from one socket and reads the answer bytes expected.
+Bytes udpExchange(const std::vector<Bytes>& frames, size_t expected)
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in addr = loopback(g_env->udpPort);
-    ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    Bytes got = recvBytes(fd, expected, timeoutMs);
+    for (const Bytes& frame : frames) {
+        ::sendto(fd, frame.data(), frame.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    }
+    Bytes got = recvBytes(fd, expected);
     ::close(fd);
     return got;
 }
+
+Bytes udpExchange(const Bytes& frame, size_t expected) { return udpExchange(std::vector<Bytes>{frame}, expected); }
 
 Bytes query() { return nettest::hostFrame(0x00EB, 0, 0, 0, 0, {}); }
 
@@ -165,14 +166,13 @@ TEST(HostLink, InterfaceSourceChangesOnlyTheSendersTcpConnection)
     const size_t upgrade = loop->getAllTcpClientContextBev(3).size();
 
     const Bytes source = nettest::hostFrame(0x0082, 0, 0, 0, 0, {3});
-    EXPECT_TRUE(udpExchange(source, 1, 300).empty());
+    // Unanswered: the answer to a network query sent after it comes first.
+    expectNetworkAnswer(udpExchange({source, probe}, 47));
     EXPECT_EQ(loop->getAllTcpClientContextBev(255).size(), desktop);
     EXPECT_EQ(loop->getAllTcpClientContextBev(3).size(), upgrade);
 
     ::send(fd, source.data(), source.size(), MSG_NOSIGNAL);
-    for (int i = 0; i < 300 && loop->getAllTcpClientContextBev(3).size() == upgrade; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
+    eventwait::until([&] { return loop->getAllTcpClientContextBev(3).size() != upgrade; });
     EXPECT_EQ(loop->getAllTcpClientContextBev(3).size(), upgrade + 1);
     EXPECT_EQ(loop->getAllTcpClientContextBev(255).size(), desktop - 1);
     ::close(fd);
