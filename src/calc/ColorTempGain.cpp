@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <spdlog/spdlog.h>
@@ -249,7 +250,10 @@ bool CColorTemperature::CalTargetRGBLXY(uint16_t port, uint16_t card, tagSLXY& r
         return false;
     }
     const tagSDeviceColorSpaceConversionCoeff coeff = cards->GetNetPortRcvCardColorSpaceConversionCoeff(port, card);
-    return effectivePrimaries(coeff.coeff, measured, red, green, blue);
+    // The packed record's floats sit on an odd offset: read them from a copy.
+    float C[9];
+    std::memcpy(C, coeff.coeff, sizeof(C));
+    return effectivePrimaries(C, measured, red, green, blue);
 }
 
 void CColorTemperature::GetColorTempPrecise(uint16_t T, int enable, float& R, float& G, float& B)

@@ -334,7 +334,8 @@ void C3DDeal::CalLayerInfoWithRightEyeAndRightEyeOffset(COutputGroup* group)
         shift.xr1 = iiid::low16(dx);
         shift.yr1 = iiid::low16(dy);
         offsets.push_back(G_RightEyeOffsetOf(shift));
-        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffset idx={}, x={} y={}", +i, shift.xr1, shift.yr1);
+        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffset idx={}, x={} y={}", +i, uint16_t{shift.xr1},
+                     uint16_t{shift.yr1});
     }
     iiid::storeOffsetsAndLayers(*group, kStep, offsets, layers);
 }

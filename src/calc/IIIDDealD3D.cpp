@@ -220,9 +220,12 @@ void C3DDeal::CalLayerInfoWithRightEyeAndRightEyeOffsetD3D(COutputGroup* group)
         if (p.skipped) {
             continue;
         }
-        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xr1={} yr1={}", +i, shift.xr1, shift.yr1);
-        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xl2={} yl2={}", +i, shift.xl2, shift.yl2);
-        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xr2={} yr2={}", +i, shift.xr2, shift.yr2);
+        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xr1={} yr1={}", +i, uint16_t{shift.xr1},
+                     uint16_t{shift.yr1});
+        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xl2={} yl2={}", +i, uint16_t{shift.xl2},
+                     uint16_t{shift.yl2});
+        spdlog::info("CalLayerInfoWithRightEyeAndRightEyeOffsetD3D idx={}, xr2={} yr2={}", +i, uint16_t{shift.xr2},
+                     uint16_t{shift.yr2});
     }
     iiid::storeOffsetsAndLayers(*group, kStep, offsets, layers);
 }

@@ -55,6 +55,15 @@ void* CObjectFactory::CreateObject(std::string className)
     return it->second(std::move(className));
 }
 
+std::vector<std::string> CObjectFactory::ClassNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : registry()) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 std::string CBaseFrameFactory::frameCls(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
     if (!wrapper) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/frameWrapper.h"
 
@@ -15,6 +16,8 @@ public:
 
     static void RegisterClass(const char* className, Creator creator);
     static void* CreateObject(std::string className);
+    // Names of every registered class, in order.
+    static std::vector<std::string> ClassNames();
 
 private:
     static std::map<std::string, Creator>& registry();

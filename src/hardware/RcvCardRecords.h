@@ -2,7 +2,6 @@
 // Keys and records of the receiving-card state of the hardware model.
 
 #include <cstdint>
-#include <tuple>
 
 #pragma pack(push, 1)
 // An output board: its slot and board type.
@@ -13,8 +12,10 @@ struct tagSBoardKey {
     bool operator==(const tagSBoardKey& other) const = default;
     bool operator<(const tagSBoardKey& other) const
     {
-        return std::tie(slot, boardType) < std::tie(other.slot, other.boardType);
+        return order() < other.order();
     }
+    // Slot, then board type, as one value: the fields are read, never referenced.
+    uint32_t order() const { return static_cast<uint32_t>(slot) << 8 | boardType; }
 };
 static_assert(sizeof(tagSBoardKey) == 3, "tagSBoardKey is 3 bytes");
 
@@ -26,8 +27,10 @@ struct tagSRcvCardKey {
     bool operator==(const tagSRcvCardKey& other) const = default;
     bool operator<(const tagSRcvCardKey& other) const
     {
-        return std::tie(portIdx, rcvIdx) < std::tie(other.portIdx, other.rcvIdx);
+        return order() < other.order();
     }
+    // Port, then card index, as one value.
+    uint32_t order() const { return static_cast<uint32_t>(portIdx) << 8 | rcvIdx; }
 };
 static_assert(sizeof(tagSRcvCardKey) == 3, "tagSRcvCardKey is 3 bytes");
 

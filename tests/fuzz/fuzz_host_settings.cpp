@@ -5,19 +5,15 @@
 // block of exactly its bytes, so a read past it is reported.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include <spdlog/spdlog.h>
-
+#include "HostModelHarness.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -41,18 +37,6 @@ constexpr size_t kCommandCount = sizeof(kCommands) / sizeof(kCommands[0]);
 struct SHarness {
     SHarness()
     {
-        char pattern[] = "/tmp/bexon-fuzz-settings-XXXXXX";
-        home = ::mkdtemp(pattern);
-        ::setenv("HOME", home.c_str(), 1);
-        spdlog::set_level(spdlog::level::off);
-        CDeviceSimulator* model = CDeviceSimulator::getInstance();
-        CMiravoBase::getInstance();
-        auto* board = static_cast<COutputBoardSimulator*>(
-            model->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1));
-        for (uint8_t i = 0; i < 8; ++i) {
-            board->createOutputPortSimulator(130, i, 0xFF, 0);
-        }
-        model->createSubBoardSimulator(2, 17, EBoardSet_VideoInputBoard, 1);
         for (const SCommand& c : kCommands) {
             char name[32];
             std::snprintf(name, sizeof(name), "CHostToArmFrame%04x%02x", c.command, c.sub);
@@ -64,43 +48,14 @@ struct SHarness {
             objects.emplace_back(static_cast<CHostToArmBaseFrame*>(object));
         }
     }
-    ~SHarness()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
     static SHarness& instance()
     {
         static SHarness harness;
         return harness;
     }
-    std::string home;
+    SHostModelHarness model{"/tmp/bexon-fuzz-settings-XXXXXX"};
     std::vector<std::unique_ptr<CHostToArmBaseFrame>> objects;
 };
-
-// A host frame of that command around the data, its length field true, the
-// target bitmap present when asked.
-std::shared_ptr<_stFrameWrapper> hostFrame(const SCommand& c, bool bitmap, const uint8_t* data, size_t size)
-{
-    const size_t offset = bitmap ? 48 : 16;
-    std::vector<uint8_t> bytes(offset + size, 0);
-    bytes[0] = static_cast<uint8_t>(c.command);
-    bytes[1] = static_cast<uint8_t>(c.command >> 8);
-    bytes[2] = c.sub;
-    bytes[3] = static_cast<uint8_t>(bytes.size());
-    bytes[4] = static_cast<uint8_t>(bytes.size() >> 8);
-    bytes[7] = 0xFF;
-    bytes[8] = 0xFF;
-    if (bitmap) {
-        bytes[9] = 0x01;
-        bytes[16] = 0x01;
-    }
-    std::copy(data, data + size, bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    auto frame = std::make_shared<_stFrameWrapper>();
-    frame->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
-    frame->channelType = FrameChannelType_HTA_LAN;
-    return frame;
-}
 
 }  // namespace
 
@@ -115,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t index = (data[0] & 0x7F) % kCommandCount;
     const bool bitmap = (data[0] & 0x80) != 0;
     CHostToArmBaseFrame& object = *harness.objects[index];
-    object.setFrameWrapper(hostFrame(kCommands[index], bitmap, data + 1, size - 1));
+    const SCommand& command = kCommands[index];
+    object.setFrameWrapper(hostCommandFrame(command.command, command.sub, bitmap, data + 1, size - 1));
     // Past the intake's checks: the encrypted commands' handlers see random data too.
     object.localProcess();
     CArmToFpgaFrame::clearLeastFormCalls();

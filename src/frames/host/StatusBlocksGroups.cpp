@@ -325,7 +325,8 @@ uint32_t CHostToArmFrame000100::detect4c(SStatusBlockCall& call)
         call.put32(at + 3, cyclic.interval);
         call.put16(at + 7, cyclic.currentIdx);
         call.put16(at + 14, cyclic.cnt);
-        call.putRecord(at + 16, cyclic.ids);
+        // By address: the packed record's id list may sit on an odd offset.
+        call.putBytes(at + 16, static_cast<const void*>(&cyclic.ids), sizeof(cyclic.ids));
         at += kItemSize;
         ++count;
     }

@@ -33,10 +33,12 @@ FrameList CHostToArmFrame001000::localProcess()
     }
     tagSNetworkSetting setting;
     std::memcpy(&setting, data.bytes, sizeof(setting));
+    // The logger takes its arguments by reference: a wider field of a packed
+    // record goes in as a copy.
     spdlog::info("bDHCP={}, port={},ip={}.{}.{}.{},gate={}.{}.{}.{},mask={}.{}.{}.{}", setting.dhcp,
-                 setting.tcpPort, setting.ip[0], setting.ip[1], setting.ip[2], setting.ip[3], setting.gateway[0],
-                 setting.gateway[1], setting.gateway[2], setting.gateway[3], setting.mask[0], setting.mask[1],
-                 setting.mask[2], setting.mask[3]);
+                 uint16_t{setting.tcpPort}, setting.ip[0], setting.ip[1], setting.ip[2], setting.ip[3],
+                 setting.gateway[0], setting.gateway[1], setting.gateway[2], setting.gateway[3], setting.mask[0],
+                 setting.mask[1], setting.mask[2], setting.mask[3]);
 
     SNetworkControl control;
     control.bDHCP = setting.dhcp != 0;

@@ -84,8 +84,8 @@ FrameList CHostToArmFrame001600::localProcess()
     }
     tagSCurrentTime time;
     std::memcpy(&time, data.bytes, sizeof(time));
-    spdlog::info("dateY={},dataM={},dataD={},timeH={},timeM={},timeS={}", time.year, time.month, time.day, time.hour,
-                 time.minute, time.second);
+    spdlog::info("dateY={},dataM={},dataD={},timeH={},timeM={},timeS={}", uint16_t{time.year}, time.month, time.day,
+                 time.hour, time.minute, time.second);
     security()->SetCurrentTime(time, 1);
     return {};
 }

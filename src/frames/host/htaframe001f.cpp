@@ -55,7 +55,7 @@ FrameList CHostToArmFrame003100::localProcess()
     }
     tagSVsyncInfoVsyncSource source;
     std::memcpy(&source, data.bytes, sizeof(source));
-    spdlog::info("slot={},boardType={},boardIdx={},videoType={},videoIdx={}", source.slot, source.boardType,
+    spdlog::info("slot={},boardType={},boardIdx={},videoType={},videoIdx={}", uint16_t{source.slot}, source.boardType,
                  source.reserved, source.signalType, source.portIdx);
     basicData()->SetVsyncSource(source);
     CArmToFpgaFrame::setVsync();

@@ -100,7 +100,7 @@ FrameList CHostToArmFrame003407::localProcess()
     rgb.r = data.u16(1);
     rgb.g = data.u16(3);
     rgb.b = data.u16(5);
-    spdlog::info("idx={},r={},g={},b={}", idx, rgb.r, rgb.g, rgb.b);
+    spdlog::info("idx={},r={},g={},b={}", idx, uint16_t{rgb.r}, uint16_t{rgb.g}, uint16_t{rgb.b});
     if (basicData()->SetFreqMultRGB(idx, rgb) != 0) {
         sendFreqMultArea(idx);
     }
@@ -117,7 +117,7 @@ FrameList CHostToArmFrame003408::localProcess()
     tagSFreqMultCoordinate coordinate;
     coordinate.x = data.u32(1);
     coordinate.y = data.u32(5);
-    spdlog::info("idx={},x={},y={}", idx, coordinate.x, coordinate.y);
+    spdlog::info("idx={},x={},y={}", idx, uint32_t{coordinate.x}, uint32_t{coordinate.y});
     if (basicData()->SetFreqMultCoordinate(idx, coordinate) != 0) {
         sendFreqMultArea(idx);
     }

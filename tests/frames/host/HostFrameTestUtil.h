@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,15 @@ inline FrameWrapperPtr frame(uint16_t command, uint8_t sub, const Bytes& data, i
     w->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
     w->fd = fd;
     w->channelType = FrameChannelType_HTA_LAN;
+    return w;
+}
+
+// A datagram's wrapper: the UDP socket and the sender's address.
+inline FrameWrapperPtr datagram(uint16_t command, uint8_t sub, const Bytes& data)
+{
+    auto w = frame(command, sub, data, 5);
+    const uint8_t sender[16] = {2, 0, 0x30, 0x39, 127, 0, 0, 1};
+    std::memcpy(w->peer, sender, sizeof(sender));
     return w;
 }
 

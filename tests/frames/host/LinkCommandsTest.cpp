@@ -15,19 +15,11 @@
 #include "platform/Platform.h"
 
 using hosttest::Bytes;
+using hosttest::datagram;
 
 namespace {
 
 const auto& g_home = TestHome::path();
-
-// A datagram's wrapper: the UDP socket and the sender's address.
-FrameWrapperPtr datagram(uint16_t command, uint8_t sub, const Bytes& data)
-{
-    auto w = hosttest::frame(command, sub, data, 5);
-    const uint8_t sender[16] = {2, 0, 0x30, 0x39, 127, 0, 0, 1};
-    std::memcpy(w->peer, sender, sizeof(sender));
-    return w;
-}
 
 TEST(NetworkQuery, FixedBytesStoredPortAndLiveAddress)
 {

@@ -177,6 +177,23 @@ TEST(NetworkCommand, SettingSentTwiceSavesAndAppliesOnceAndReadsBack)
     EXPECT_EQ(basic()->GetDeviceNetWork().dhcp, 1);
 }
 
+// Oversize data through the intake, in a TCP frame and in a datagram: the
+// first 32 bytes are the setting and its log line shows the port.
+TEST(NetworkCommand, OversizeDataOverTcpAndUdpTakesTheFirst32Bytes)
+{
+    CMiravoBase::getInstance();
+    Bytes data = networkData(0, {127, 0, 0, 3}, {255, 255, 0, 0}, {127, 0, 0, 9}, 10007);
+    data.resize(300, 0xEE);
+    for (const auto& request : {hosttest::frame(0x0010, 0, data), hosttest::datagram(0x0010, 0, data)}) {
+        SCOPED_TRACE(request->fd);
+        LogCapture log;
+        EXPECT_TRUE(hosttest::run(request).empty());
+        EXPECT_EQ(log.count("bDHCP=0, port=10007,ip=127.0.0.3,gate=127.0.0.9,mask=255.255.0.0"), 1u);
+        const tagSNetworkSetting stored = basic()->GetDeviceNetWork();
+        EXPECT_EQ(0, std::memcmp(&stored, data.data(), 32));
+    }
+}
+
 TEST(NetworkCommand, SaveSurvivesANameThatIsNotText)
 {
     tagSDeviceName name;
