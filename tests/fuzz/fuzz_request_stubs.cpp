@@ -4,6 +4,7 @@
 // replaces the reassembly's answer sink).
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
+#include "core/configure.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/UpgradeHandlers.h"
@@ -23,6 +24,11 @@ CmiravoOptLog::~CmiravoOptLog() = default;
 CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 
 CCenterManager* CCenterManager::getInstance() { return nullptr; }
+// Settings of the reassembly keep their defaults.
+uint64_t CConfigure::byteCountSetting(const char*, const char*, uint64_t fallback, uint64_t, uint64_t)
+{
+    return fallback;
+}
 void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
 
 // Picture settings: accepted, as the helper's own operations are.
