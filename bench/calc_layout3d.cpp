@@ -32,7 +32,7 @@ void chassis()
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     for (uint8_t slot = 1; slot <= kBoards; ++slot) {
         auto* board = static_cast<CInputBoardSimulator*>(
-            model->createSubBoardSimulator(slot, 17, EBoardSet_VideoInputBoard, 1));
+            model->createSubBoardSimulator(slot, 17, EBoardSet_VideoInputBoard, 1).get());
         for (uint8_t port = 0; port < kPorts; ++port) {
             board->CreateInputPortSimulator(17, port, 0, 0);
         }

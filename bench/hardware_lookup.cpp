@@ -53,11 +53,11 @@ uint64_t lookups()
 {
     uint64_t sum = 0;
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    for (CInputBoardSimulator* board : model->getInputBoardSimulators(1)) {
+    for (const auto& board : model->getInputBoardSimulators(1)) {
         sum += board->GetSlot();
     }
     for (uint8_t slot = 1; slot <= 6; ++slot) {
-        if (CInputPortSimulator* port = CDeviceSimulator::getInstance()->getInputPortSimulator(slot, 17, 3, 1)) {
+        if (std::shared_ptr<CInputPortSimulator> port = CDeviceSimulator::getInstance()->getInputPortSimulator(slot, 17, 3, 1)) {
             sum += port->getVideoSource()->GetSignalInfo().signal;
         }
     }

@@ -27,7 +27,7 @@ void chassis()
 {
     static const bool built = [] {
         CDeviceSimulator* model = CDeviceSimulator::getInstance();
-        auto* back = static_cast<CBackBoardSimulator*>(model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+        auto back = std::static_pointer_cast<CBackBoardSimulator>(model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
         tagSBoardCntAndSlot slots;
         slots.inputBoardCnt = kInputBoards;
         slots.outputBoardCnt = kOutputBoards;
@@ -36,7 +36,7 @@ void chassis()
         back->SetBoardCntAndSlot(slots);
         for (uint8_t b = 0; b < kInputBoards; ++b) {
             auto* board = static_cast<CInputBoardSimulator*>(
-                model->createSubBoardSimulator(static_cast<uint8_t>(1 + b), 17, EBoardSet_VideoInputBoard, 1));
+                model->createSubBoardSimulator(static_cast<uint8_t>(1 + b), 17, EBoardSet_VideoInputBoard, 1).get());
             tagSBoardTempChipInfo temp;
             temp.chipType = 1;
             temp.flags = 0x01;
@@ -51,7 +51,7 @@ void chassis()
             }
         }
         for (uint8_t b = 0; b < kOutputBoards; ++b) {
-            auto* board = static_cast<COutputBoardSimulator*>(model->createSubBoardSimulator(
+            auto board = std::static_pointer_cast<COutputBoardSimulator>(model->createSubBoardSimulator(
                 static_cast<uint8_t>(kFirstOutputSlot + b), 7, EBoardSet_VideoOutputBoard, 1));
             for (uint8_t p = 0; p < kNetportsPerBoard; ++p) {
                 board->createOutputPortSimulator(130, static_cast<uint8_t>(b * kNetportsPerBoard + p), 0xFF, 0);

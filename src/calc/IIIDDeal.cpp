@@ -155,7 +155,7 @@ void storeClips(COutputGroup& group, std::string_view step)
             continue;
         }
         const tagSOGLayerVideo& video = record.video;
-        CInputBoardSimulator* board = model->getInputBoardSimulator(video.slot, video.boardType, 1);
+        std::shared_ptr<CInputBoardSimulator> board = model->getInputBoardSimulator(video.slot, video.boardType, 1);
         CInputPortSimulator* port = board != nullptr ? board->getInputPortSimulator(video.videoIdx) : nullptr;
         CVideoSource* source = port != nullptr ? port->getVideoSource() : nullptr;
         auto clip = std::make_unique<tagSOG3DLayerVibVideoClip>();

@@ -169,7 +169,7 @@ bool CPreciseColorManagement::infoFrameColorSpace(const COutputGroup& group, tag
 {
     tagSOGLayerInfoData layer;
     group.GetOGLayerInfo(0, layer);
-    CInputPortSimulator* port = CDeviceSimulator::getInstance()->getInputPortSimulator(
+    std::shared_ptr<CInputPortSimulator> port = CDeviceSimulator::getInstance()->getInputPortSimulator(
         layer.video.slot, layer.video.boardType, layer.video.videoIdx, 1);
     CVideoSource* source = port != nullptr ? port->getVideoSource() : nullptr;
     if (source == nullptr) {

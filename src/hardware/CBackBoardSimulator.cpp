@@ -140,7 +140,7 @@ void CBackBoardSimulator::updateVideoInfo(const tagSBoardInfo* info)
     }
     const auto layers = static_cast<uint8_t>(std::min<uint16_t>(info->u16(kLayerCntAt), 4));
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    if (CMainBoardSimulator* main = model->getMainBoardSimulator(1)) {
+    if (std::shared_ptr<CMainBoardSimulator> main = model->getMainBoardSimulator(1)) {
         main->SetMaxLayerCnt(layers);
         main->SetOutputType(0);
     }
@@ -172,7 +172,7 @@ void CBackBoardSimulator::updateSerdes(const tagSBoardInfo* info, const tagSBoar
             lanes[j].checkAndErroPackCnt = info->u16(at + 7);
         }
         const auto slot = static_cast<uint16_t>(ranges.inputSlotStart + i);
-        if (CInputBoardSimulator* board = model->getInputBoardSimulator(slot, 0xFF, 1)) {
+        if (std::shared_ptr<CInputBoardSimulator> board = model->getInputBoardSimulator(slot, 0xFF, 1)) {
             board->SetBoardErrorRateSerdesInfo(lanes, inputLanes, 1);
         }
     }
@@ -188,7 +188,7 @@ void CBackBoardSimulator::updateSerdes(const tagSBoardInfo* info, const tagSBoar
             lanes[j].iIssuedPack = info->u32(at + 1 + 4 * j);
         }
         const auto slot = static_cast<uint16_t>(ranges.outputSlotStart + k);
-        if (COutputBoardSimulator* board = model->getOutputBoardSimulator(slot, 0xFF, 1)) {
+        if (std::shared_ptr<COutputBoardSimulator> board = model->getOutputBoardSimulator(slot, 0xFF, 1)) {
             board->SetBoardErrorRateSerdesInfo(lanes, outputLanes, 0);
         }
     }
@@ -208,7 +208,7 @@ void CBackBoardSimulator::updateVsyncAndFlags(const tagSBoardInfo* info)
     current.slot = info->u16(50);
     current.boardType = 255;
     current.portIdx = info->u8(52);
-    if (CInputBoardSimulator* board = CDeviceSimulator::getInstance()->getInputBoardSimulator(current.slot, 0xFF, 1)) {
+    if (std::shared_ptr<CInputBoardSimulator> board = CDeviceSimulator::getInstance()->getInputBoardSimulator(current.slot, 0xFF, 1)) {
         current.boardType = board->GetBoardType();
         if (CInputPortSimulator* port = board->getInputPortSimulator(current.portIdx)) {
             current.portType = port->GetPortType();

@@ -42,22 +42,21 @@ CDeviceSimulator* CDeviceSimulator::getInstance()
 CDeviceSimulator::CDeviceSimulator()
 {
     // No getInstance here: the creation mutex is held.
-    auto front = std::make_unique<CFrontPanelSimulator>(248, 248, EBoardSet_FrontBoard, 0);
-    m_frontPanel = front.get();
-    m_boards.push_back(std::move(front));
-    auto main = std::make_unique<CMainBoardSimulator>(240, 240, 0, EBoardSet_MainBoard);
-    m_mainBoard = main.get();
-    m_boards.push_back(std::move(main));
+    m_frontPanel = std::make_shared<CFrontPanelSimulator>(248, 248, EBoardSet_FrontBoard, 0);
+    m_boards.push_back(m_frontPanel);
+    m_mainBoard = std::make_shared<CMainBoardSimulator>(240, 240, 0, EBoardSet_MainBoard);
+    m_boards.push_back(m_mainBoard);
 }
 
 CDeviceSimulator::~CDeviceSimulator()
 {
+    // Boards still held elsewhere outlive the model; the rest go here, after the lock.
+    std::vector<std::shared_ptr<CBaseBoard>> boards;
     std::unique_lock<std::shared_mutex> lock(m_boardLock);
-    m_frontPanel = nullptr;
-    m_mainBoard = nullptr;
-    m_backBoard = nullptr;
-    m_boards.clear();
-    m_removedBoards.clear();
+    m_frontPanel.reset();
+    m_mainBoard.reset();
+    m_backBoard.reset();
+    boards.swap(m_boards);
 }
 
 void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
@@ -117,7 +116,7 @@ uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t bo
     bool takenOut = false;
     const auto slot8 = static_cast<uint8_t>(slot & 0xFF);
     if (present != 0) {
-        CBaseBoard* board = model->getSubBoardSimulator(slot8, boardType, 0);
+        std::shared_ptr<CBaseBoard> board = model->getSubBoardSimulator(slot8, boardType, 0);
         if (board != nullptr) {
             if (board->isBoardValid()) {
                 return 0;
@@ -129,7 +128,7 @@ uint32_t CDeviceSimulatorHelper::JudgeAndDealBoardPlug(uint16_t slot, uint8_t bo
         }
         pluggedIn = true;
     } else {
-        CBaseBoard* board = model->getSubBoardSimulator(slot8, 0xFF, 1);
+        std::shared_ptr<CBaseBoard> board = model->getSubBoardSimulator(slot8, 0xFF, 1);
         if (board == nullptr) {
             return 0;
         }
@@ -157,7 +156,24 @@ bool passes(const CBaseBoard& board, int filter)
 }
 }  // namespace
 
-CFrontPanelSimulator* CDeviceSimulator::getFrontPanelSimulator(int filter) const
+namespace {
+// The board as that kind, sharing its ownership; null when it is another kind.
+template <typename Board>
+std::shared_ptr<Board> as(const std::shared_ptr<CBaseBoard>& board)
+{
+    auto* kind = dynamic_cast<Board*>(board.get());
+    return kind != nullptr ? std::shared_ptr<Board>(board, kind) : nullptr;
+}
+
+// A port of a held board, sharing the board's ownership.
+template <typename Port, typename Board>
+std::shared_ptr<Port> portOf(const std::shared_ptr<Board>& board, Port* port)
+{
+    return port != nullptr ? std::shared_ptr<Port>(board, port) : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<CFrontPanelSimulator> CDeviceSimulator::getFrontPanelSimulator(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
     if (m_frontPanel == nullptr || (filter == 1 && !m_frontPanel->isBoardValid())) {
@@ -166,7 +182,7 @@ CFrontPanelSimulator* CDeviceSimulator::getFrontPanelSimulator(int filter) const
     return m_frontPanel;
 }
 
-CMainBoardSimulator* CDeviceSimulator::getMainBoardSimulator(int filter) const
+std::shared_ptr<CMainBoardSimulator> CDeviceSimulator::getMainBoardSimulator(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
     if (m_mainBoard == nullptr || (filter == 1 && !m_mainBoard->isBoardValid())) {
@@ -175,7 +191,7 @@ CMainBoardSimulator* CDeviceSimulator::getMainBoardSimulator(int filter) const
     return m_mainBoard;
 }
 
-CBackBoardSimulator* CDeviceSimulator::getBackBoardSimulator(int filter) const
+std::shared_ptr<CBackBoardSimulator> CDeviceSimulator::getBackBoardSimulator(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
     if (m_backBoard == nullptr || (filter == 1 && !m_backBoard->isBoardValid())) {
@@ -184,19 +200,19 @@ CBackBoardSimulator* CDeviceSimulator::getBackBoardSimulator(int filter) const
     return m_backBoard;
 }
 
-std::vector<CBaseBoard*> CDeviceSimulator::getSubBoardSimulators(int filter) const
+std::vector<std::shared_ptr<CBaseBoard>> CDeviceSimulator::getSubBoardSimulators(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
-    std::vector<CBaseBoard*> out;
+    std::vector<std::shared_ptr<CBaseBoard>> out;
     for (const auto& board : m_boards) {
         if (passes(*board, filter)) {
-            out.push_back(board.get());
+            out.push_back(board);
         }
     }
     return out;
 }
 
-CBaseBoard* CDeviceSimulator::findBoard(uint16_t slot, uint8_t boardType, int filter) const
+std::shared_ptr<CBaseBoard> CDeviceSimulator::findBoard(uint16_t slot, uint8_t boardType, int filter) const
 {
     for (const auto& board : m_boards) {
         if (!passes(*board, filter)) {
@@ -205,117 +221,121 @@ CBaseBoard* CDeviceSimulator::findBoard(uint16_t slot, uint8_t boardType, int fi
         bool slotMatch = board->GetSlot() == slot;
         bool typeMatch = board->GetBoardType() == boardType;
         if ((slotMatch && typeMatch) || (slot == kAnySlot && typeMatch) || (boardType == kAnyType && slotMatch)) {
-            return board.get();
+            return board;
         }
     }
     return nullptr;
 }
 
-CBaseBoard* CDeviceSimulator::getSubBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const
+std::shared_ptr<CBaseBoard> CDeviceSimulator::getSubBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
     return findBoard(slot, boardType, filter);
 }
 
-std::vector<CInputBoardSimulator*> CDeviceSimulator::getInputBoardSimulators(int filter) const
+std::vector<std::shared_ptr<CInputBoardSimulator>> CDeviceSimulator::getInputBoardSimulators(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
-    std::vector<CInputBoardSimulator*> out;
+    std::vector<std::shared_ptr<CInputBoardSimulator>> out;
     for (const auto& board : m_boards) {
-        auto* input = dynamic_cast<CInputBoardSimulator*>(board.get());
+        auto input = as<CInputBoardSimulator>(board);
         if (input != nullptr && input->getBoardSet() == EBoardSet_VideoInputBoard && passes(*input, filter)) {
-            out.push_back(input);
+            out.push_back(std::move(input));
         }
     }
     return out;
 }
 
-CInputBoardSimulator* CDeviceSimulator::getInputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const
+std::shared_ptr<CInputBoardSimulator> CDeviceSimulator::getInputBoardSimulator(uint16_t slot, uint8_t boardType,
+                                                                               int filter) const
 {
-    for (CInputBoardSimulator* board : getInputBoardSimulators(filter)) {
+    for (auto& board : getInputBoardSimulators(filter)) {
         if (board->GetSlot() == slot && (boardType == kAnyType || board->GetBoardType() == boardType)) {
-            return board;
+            return std::move(board);
         }
     }
     return nullptr;
 }
 
-CInputPortSimulator* CDeviceSimulator::getInputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx,
-                                                             int filter) const
+std::shared_ptr<CInputPortSimulator> CDeviceSimulator::getInputPortSimulator(uint16_t slot, uint8_t boardType,
+                                                                             uint8_t portIdx, int filter) const
 {
-    auto* board = dynamic_cast<CInputBoardSimulator*>(getSubBoardSimulator(slot, boardType, filter));
-    if (board == nullptr) {
-        return nullptr;
-    }
-    return board->getInputPortSimulator(portIdx);
+    auto board = as<CInputBoardSimulator>(getSubBoardSimulator(slot, boardType, filter));
+    return board != nullptr ? portOf(board, board->getInputPortSimulator(portIdx)) : nullptr;
 }
 
-std::vector<CBaseBoard*> CDeviceSimulator::getSubBoardSimulatorByBoardType(uint8_t boardType, int filter) const
+std::vector<std::shared_ptr<CBaseBoard>> CDeviceSimulator::getSubBoardSimulatorByBoardType(uint8_t boardType,
+                                                                                          int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
-    std::vector<CBaseBoard*> out;
+    std::vector<std::shared_ptr<CBaseBoard>> out;
     for (const auto& board : m_boards) {
         if (passes(*board, filter) && (boardType == kAnyType || board->GetBoardType() == boardType)) {
-            out.push_back(board.get());
+            out.push_back(board);
         }
     }
     return out;
 }
 
-std::vector<CInputBoardSimulator*> CDeviceSimulator::getInputBoardSimulators(uint16_t slot, uint8_t boardType,
-                                                                             int filter) const
+std::vector<std::shared_ptr<CInputBoardSimulator>> CDeviceSimulator::getInputBoardSimulators(uint16_t slot,
+                                                                                             uint8_t boardType,
+                                                                                             int filter) const
 {
     if (slot == kAnySlot) {
         return getInputBoardSimulators(filter);
     }
-    CInputBoardSimulator* board = getInputBoardSimulator(slot, boardType, filter);
-    return board != nullptr ? std::vector<CInputBoardSimulator*>{board} : std::vector<CInputBoardSimulator*>{};
+    auto board = getInputBoardSimulator(slot, boardType, filter);
+    return board != nullptr ? std::vector<std::shared_ptr<CInputBoardSimulator>>{std::move(board)}
+                            : std::vector<std::shared_ptr<CInputBoardSimulator>>{};
 }
 
-std::vector<COutputBoardSimulator*> CDeviceSimulator::getOutputBoardSimulators(int filter) const
+std::vector<std::shared_ptr<COutputBoardSimulator>> CDeviceSimulator::getOutputBoardSimulators(int filter) const
 {
     std::shared_lock<std::shared_mutex> lock(m_boardLock);
-    std::vector<COutputBoardSimulator*> out;
+    std::vector<std::shared_ptr<COutputBoardSimulator>> out;
     for (const auto& board : m_boards) {
-        auto* output = dynamic_cast<COutputBoardSimulator*>(board.get());
+        auto output = as<COutputBoardSimulator>(board);
         if (output != nullptr && output->getBoardSet() == EBoardSet_VideoOutputBoard && passes(*output, filter)) {
-            out.push_back(output);
+            out.push_back(std::move(output));
         }
     }
     return out;
 }
 
-std::vector<COutputBoardSimulator*> CDeviceSimulator::getOutputBoardSimulators(uint16_t slot, uint8_t boardType,
-                                                                               int filter) const
+std::vector<std::shared_ptr<COutputBoardSimulator>> CDeviceSimulator::getOutputBoardSimulators(uint16_t slot,
+                                                                                               uint8_t boardType,
+                                                                                               int filter) const
 {
     if (slot == kAnySlot) {
         return getOutputBoardSimulators(filter);
     }
-    COutputBoardSimulator* board = getOutputBoardSimulator(slot, boardType, filter);
-    return board != nullptr ? std::vector<COutputBoardSimulator*>{board} : std::vector<COutputBoardSimulator*>{};
+    auto board = getOutputBoardSimulator(slot, boardType, filter);
+    return board != nullptr ? std::vector<std::shared_ptr<COutputBoardSimulator>>{std::move(board)}
+                            : std::vector<std::shared_ptr<COutputBoardSimulator>>{};
 }
 
-COutputBoardSimulator* CDeviceSimulator::getOutputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const
+std::shared_ptr<COutputBoardSimulator> CDeviceSimulator::getOutputBoardSimulator(uint16_t slot, uint8_t boardType,
+                                                                                 int filter) const
 {
-    for (COutputBoardSimulator* board : getOutputBoardSimulators(filter)) {
+    for (auto& board : getOutputBoardSimulators(filter)) {
         if (board->GetSlot() == slot && (boardType == kAnyType || board->GetBoardType() == boardType)) {
-            return board;
+            return std::move(board);
         }
     }
     return nullptr;
 }
 
-COutputPortSimulator* CDeviceSimulator::getOutputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx,
-                                                               int filter) const
+std::shared_ptr<COutputPortSimulator> CDeviceSimulator::getOutputPortSimulator(uint16_t slot, uint8_t boardType,
+                                                                               uint8_t portIdx, int filter) const
 {
-    auto* board = dynamic_cast<COutputBoardSimulator*>(getSubBoardSimulator(slot, boardType, filter));
-    return board != nullptr ? board->getOutputPortSimulator(portIdx) : nullptr;
+    auto board = as<COutputBoardSimulator>(getSubBoardSimulator(slot, boardType, filter));
+    return board != nullptr ? portOf(board, board->getOutputPortSimulator(portIdx)) : nullptr;
 }
 
-COutputPortSimulator* CDeviceSimulator::findOutputPort(uint8_t portIdx, int filter,
-                                                       COutputBoardSimulator** found) const
+std::pair<std::shared_ptr<COutputPortSimulator>, std::shared_ptr<COutputBoardSimulator>>
+CDeviceSimulator::findOutputPort(uint8_t portIdx, int filter) const
 {
-    for (COutputBoardSimulator* board : getOutputBoardSimulators(filter)) {
+    for (auto& board : getOutputBoardSimulators(filter)) {
         COutputPortSimulator* hit = nullptr;
         if (board->isWithNextLevelPort()) {
             for (COutputPortSimulator* port : board->getOutputPortSimulators()) {
@@ -328,94 +348,92 @@ COutputPortSimulator* CDeviceSimulator::findOutputPort(uint8_t portIdx, int filt
             hit = board->getOutputPortSimulator(portIdx);
         }
         if (hit != nullptr) {
-            if (found != nullptr) {
-                *found = board;
-            }
-            return hit;
+            return {portOf(board, hit), std::move(board)};
         }
     }
-    return nullptr;
+    return {};
 }
 
-COutputPortSimulator* CDeviceSimulator::getOutputPortSimulator(uint8_t portIdx, int filter) const
+std::shared_ptr<COutputPortSimulator> CDeviceSimulator::getOutputPortSimulator(uint8_t portIdx, int filter) const
 {
-    return findOutputPort(portIdx, filter, nullptr);
+    return findOutputPort(portIdx, filter).first;
 }
 
-COutputBoardSimulator* CDeviceSimulator::getOutputBoardSimulator(uint8_t portIdx, int filter) const
+std::shared_ptr<COutputBoardSimulator> CDeviceSimulator::getOutputBoardSimulator(uint8_t portIdx, int filter) const
 {
-    COutputBoardSimulator* board = nullptr;
-    findOutputPort(portIdx, filter, &board);
-    return board;
+    return findOutputPort(portIdx, filter).second;
 }
 
-CBaseBoard* CDeviceSimulator::createSubBoardSimulator(uint8_t slot, uint8_t boardType, tagEBoardSET boardSet,
-                                                      uint8_t present)
+std::shared_ptr<CBaseBoard> CDeviceSimulator::createSubBoardSimulator(uint8_t slot, uint8_t boardType,
+                                                                      tagEBoardSET boardSet, uint8_t present)
 {
-    std::unique_ptr<CBaseBoard> board;
+    std::shared_ptr<CBaseBoard> board;
     switch (boardSet) {
     case EBoardSet_BackBoard:
-        board = std::make_unique<CBackBoardSimulator>(slot, boardType, boardSet, present);
+        board = std::make_shared<CBackBoardSimulator>(slot, boardType, boardSet, present);
         break;
     case EBoardSet_VideoInputBoard:
         switch (boardType) {
         case 96:
-            board = std::make_unique<CInputBoard3In1Simulator>(slot, boardType, boardSet, present);
+            board = std::make_shared<CInputBoard3In1Simulator>(slot, boardType, boardSet, present);
             break;
         case 48:
-            board = std::make_unique<CInputBoard6SEL4Simulator>(slot, boardType, boardSet, present);
+            board = std::make_shared<CInputBoard6SEL4Simulator>(slot, boardType, boardSet, present);
             break;
         case 45:
-            board = std::make_unique<CInputBoardST2110Simulator>(slot, boardType, boardSet, present);
+            board = std::make_shared<CInputBoardST2110Simulator>(slot, boardType, boardSet, present);
             break;
         case 46:
         case 47:
-            board = std::make_unique<CInputBoardHdmi2p0x4ITESimulator>(slot, boardType, boardSet, present);
+            board = std::make_shared<CInputBoardHdmi2p0x4ITESimulator>(slot, boardType, boardSet, present);
             break;
         default:
-            board = std::make_unique<CInputBoardSimulator>(slot, boardType, boardSet, present);
+            board = std::make_shared<CInputBoardSimulator>(slot, boardType, boardSet, present);
             break;
         }
         break;
     case EBoardSet_VideoOutputBoard:
-        board = std::make_unique<COutputBoardSimulator>(slot, boardType, boardSet, present);
+        board = std::make_shared<COutputBoardSimulator>(slot, boardType, boardSet, present);
         break;
     case EBoardSet_PreviewOutBoard:
-        board = std::make_unique<CPreviewOutBoardSimulator>(slot, boardType, boardSet, present);
+        board = std::make_shared<CPreviewOutBoardSimulator>(slot, boardType, boardSet, present);
         break;
     default:
         return nullptr;
     }
-    CBaseBoard* created = board.get();
+    std::shared_ptr<CBackBoardSimulator> previousBack;
     std::unique_lock<std::shared_mutex> lock(m_boardLock);
     if (boardSet == EBoardSet_BackBoard) {
-        m_backBoard = static_cast<CBackBoardSimulator*>(created);
+        previousBack = std::exchange(m_backBoard, std::static_pointer_cast<CBackBoardSimulator>(board));
     }
-    m_boards.push_back(std::move(board));
-    return created;
+    m_boards.push_back(board);
+    lock.unlock();
+    return board;
 }
 
 int CDeviceSimulator::DeleteSubBoardSimulator(uint8_t slot, uint8_t boardType)
 {
+    // Declared before the lock: the board's last reference may go here, and
+    // it is let go only after the lock is.
+    std::shared_ptr<CBaseBoard> removed;
     std::unique_lock<std::shared_mutex> lock(m_boardLock);
-    auto it = std::find_if(m_boards.begin(), m_boards.end(), [&](const std::unique_ptr<CBaseBoard>& board) {
+    auto it = std::find_if(m_boards.begin(), m_boards.end(), [&](const std::shared_ptr<CBaseBoard>& board) {
         return board->GetSlot() == slot && board->GetBoardType() != boardType;
     });
     if (it == m_boards.end()) {
         return 0;
     }
-    const CBaseBoard* board = it->get();
-    if (board == m_backBoard) {
-        m_backBoard = nullptr;
-    }
-    if (board == m_frontPanel) {
-        m_frontPanel = nullptr;
-    }
-    if (board == m_mainBoard) {
-        m_mainBoard = nullptr;
-    }
-    m_removedBoards.push_back(std::move(*it));
+    removed = std::move(*it);
     m_boards.erase(it);
+    if (removed == m_backBoard) {
+        m_backBoard.reset();
+    }
+    if (removed == m_frontPanel) {
+        m_frontPanel.reset();
+    }
+    if (removed == m_mainBoard) {
+        m_mainBoard.reset();
+    }
     return 1;
 }
 
@@ -446,7 +464,7 @@ void CDeviceSimulator::updateSubBoardSimulator(const tagSBoardInfo* info, tagSBo
     if (!info->present()) {
         return;
     }
-    auto* board = dynamic_cast<CSubBoardSimulator*>(getSubBoardSimulator(slot, type, 1));
+    auto board = as<CSubBoardSimulator>(getSubBoardSimulator(slot, type, 1));
     if (board != nullptr && board->GetBoardType() == type) {
         board->update(info);
     }
@@ -455,10 +473,10 @@ void CDeviceSimulator::updateSubBoardSimulator(const tagSBoardInfo* info, tagSBo
 nlohmann::json CDeviceSimulator::toJson() const
 {
     nlohmann::json out;
-    const CFrontPanelSimulator* front = getFrontPanelSimulator(0);
+    const auto front = getFrontPanelSimulator(0);
     out["front_panel"] = front != nullptr ? front->toJson() : nlohmann::json();
     nlohmann::json boards = nlohmann::json::array();
-    for (const CBaseBoard* board : getSubBoardSimulators(0)) {
+    for (const auto& board : getSubBoardSimulators(0)) {
         nlohmann::json value = board->toJson();
         if (value.is_null()) {
             spdlog::info("SubBoard {} Json Empty", board->name());

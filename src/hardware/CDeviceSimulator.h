@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <utility>
 #include <vector>
 
 #include "core/frameWrapper.h"
@@ -75,12 +76,13 @@ public:
     void InitParamSentPowOnFinish(int finished) { m_initParamSentPowOn = finished != 0; }
     bool GetInitParamSentPowOnFinish() const { return m_initParamSentPowOn.load(); }
 
-    // Board queries; "present" boards only unless stated.
+    // Board queries; "present" boards only unless stated. Boards are shared
+    // with the model, as its lookups hand them out.
     // The model's whole board list.
-    std::vector<CBaseBoard*> getBoards() const;
+    std::vector<std::shared_ptr<CBaseBoard>> getBoards() const;
     // The present boards of that set; more than expected is logged.
-    std::vector<CBaseBoard*> getBoards(tagEBoardSET boardSet) const;
-    CBaseBoard* getBoard(uint16_t slot, uint8_t boardType) const;
+    std::vector<std::shared_ptr<CBaseBoard>> getBoards(tagEBoardSET boardSet) const;
+    std::shared_ptr<CBaseBoard> getBoard(uint16_t slot, uint8_t boardType) const;
     // Boards of that set a full chassis holds; 0 (logged) for an unknown set.
     uint32_t getAssertBoardCnt(tagEBoardSET boardSet) const;
     // The present back board's board count and slot record; all zero without one.
@@ -92,7 +94,7 @@ public:
     std::vector<uint8_t> getInputBoardTypes() const;
     std::vector<uint8_t> getOutputBoardTypes() const;
     // The first present output board of each distinct type.
-    std::vector<COutputBoardSimulator*> getOutputBoardTypesSimulators() const;
+    std::vector<std::shared_ptr<COutputBoardSimulator>> getOutputBoardTypesSimulators() const;
     uint8_t getFiberCntOfFiberBoard() const;
     uint8_t getNetportCntOfFiberPort() const;
     uint8_t getNetportCntOfNetportBoard() const;
@@ -224,9 +226,10 @@ private:
 // in one list, in creation order.
 //
 // The board list is guarded by a reader/writer lock that is not re-entrant:
-// no locking lookup, create or delete runs under its write side. A board
-// leaving the list stays allocated until the model is destroyed, so pointers
-// handed out earlier stay valid.
+// no locking lookup, create or delete runs under its write side. Boards are
+// shared: the list holds each one, and every lookup hands out a shared
+// pointer (a port's shares its board's ownership). A board leaving the list
+// is freed when its last holder lets go, outside the lock.
 class CDeviceSimulator : public CAbstractSimulator {
 public:
     static CDeviceSimulator* getInstance();
@@ -240,38 +243,45 @@ public:
     std::string name() const override { return "DEVICE_SIMULATOR"; }
     nlohmann::json toJson() const override;
 
-    // Board lookups. filter 1: present boards only, 0: any. Results point into
-    // the model and stay valid while it lives.
+    // Board lookups. filter 1: present boards only, 0: any. A result keeps its
+    // board allocated while it is held, even after the board left the list.
     // The front panel, main board and back board; the filter applies only when it is exactly 1.
-    CFrontPanelSimulator* getFrontPanelSimulator(int filter) const;
-    CMainBoardSimulator* getMainBoardSimulator(int filter) const;
-    CBackBoardSimulator* getBackBoardSimulator(int filter) const;
+    std::shared_ptr<CFrontPanelSimulator> getFrontPanelSimulator(int filter) const;
+    std::shared_ptr<CMainBoardSimulator> getMainBoardSimulator(int filter) const;
+    std::shared_ptr<CBackBoardSimulator> getBackBoardSimulator(int filter) const;
     // Every board in creation order.
-    std::vector<CBaseBoard*> getSubBoardSimulators(int filter) const;
+    std::vector<std::shared_ptr<CBaseBoard>> getSubBoardSimulators(int filter) const;
     // First board with that slot and type; slot 0xFFFF or type 0xFF (not both) match any.
-    CBaseBoard* getSubBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const;
+    std::shared_ptr<CBaseBoard> getSubBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const;
     // Every board of that type (0xFF: every board).
-    std::vector<CBaseBoard*> getSubBoardSimulatorByBoardType(uint8_t boardType, int filter) const;
-    std::vector<CInputBoardSimulator*> getInputBoardSimulators(int filter) const;
+    std::vector<std::shared_ptr<CBaseBoard>> getSubBoardSimulatorByBoardType(uint8_t boardType, int filter) const;
+    std::vector<std::shared_ptr<CInputBoardSimulator>> getInputBoardSimulators(int filter) const;
     // Slot 0xFFFF: every input board; otherwise the one found by getInputBoardSimulator.
-    std::vector<CInputBoardSimulator*> getInputBoardSimulators(uint16_t slot, uint8_t boardType, int filter) const;
-    std::vector<COutputBoardSimulator*> getOutputBoardSimulators(int filter) const;
-    std::vector<COutputBoardSimulator*> getOutputBoardSimulators(uint16_t slot, uint8_t boardType, int filter) const;
+    std::vector<std::shared_ptr<CInputBoardSimulator>> getInputBoardSimulators(uint16_t slot, uint8_t boardType,
+                                                                               int filter) const;
+    std::vector<std::shared_ptr<COutputBoardSimulator>> getOutputBoardSimulators(int filter) const;
+    std::vector<std::shared_ptr<COutputBoardSimulator>> getOutputBoardSimulators(uint16_t slot, uint8_t boardType,
+                                                                                 int filter) const;
     // First input board in that slot with that type (0xFF: any type).
-    CInputBoardSimulator* getInputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const;
-    COutputBoardSimulator* getOutputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const;
+    std::shared_ptr<CInputBoardSimulator> getInputBoardSimulator(uint16_t slot, uint8_t boardType, int filter) const;
+    std::shared_ptr<COutputBoardSimulator> getOutputBoardSimulator(uint16_t slot, uint8_t boardType,
+                                                                   int filter) const;
     // The port with that index on the input board at that slot and type.
-    CInputPortSimulator* getInputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx, int filter) const;
+    std::shared_ptr<CInputPortSimulator> getInputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx,
+                                                               int filter) const;
     // The port with that device-wide index on the output board at that slot and type.
-    COutputPortSimulator* getOutputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx, int filter) const;
+    std::shared_ptr<COutputPortSimulator> getOutputPortSimulator(uint16_t slot, uint8_t boardType, uint8_t portIdx,
+                                                                 int filter) const;
     // The port with that device-wide index on any output board, and its board.
-    COutputPortSimulator* getOutputPortSimulator(uint8_t portIdx, int filter) const;
-    COutputBoardSimulator* getOutputBoardSimulator(uint8_t portIdx, int filter) const;
+    std::shared_ptr<COutputPortSimulator> getOutputPortSimulator(uint8_t portIdx, int filter) const;
+    std::shared_ptr<COutputBoardSimulator> getOutputBoardSimulator(uint8_t portIdx, int filter) const;
 
     // Creates the board object of that set and type and appends it; null,
     // with nothing created, for sets other than 2, 4, 5 and 6.
-    CBaseBoard* createSubBoardSimulator(uint8_t slot, uint8_t boardType, tagEBoardSET boardSet, uint8_t present);
-    // Removes the first board in that slot whose type differs; 1 when one was removed.
+    std::shared_ptr<CBaseBoard> createSubBoardSimulator(uint8_t slot, uint8_t boardType, tagEBoardSET boardSet,
+                                                        uint8_t present);
+    // Removes the first board in that slot whose type differs; 1 when one was
+    // removed. The board is freed once no lookup's result holds it.
     int DeleteSubBoardSimulator(uint8_t slot, uint8_t boardType);
     // Applies one board-information record; the plug change it made is ORed into `plug`.
     void updateSubBoardSimulator(const tagSBoardInfo* info, tagSBoardHotPlug& plug);
@@ -284,9 +294,10 @@ private:
 
     CDeviceSimulator();
 
-    CBaseBoard* findBoard(uint16_t slot, uint8_t boardType, int filter) const;
-    COutputPortSimulator* findOutputPort(uint8_t portIdx, int filter, COutputBoardSimulator** board) const;
-    void appendBoard(std::unique_ptr<CBaseBoard> board);
+    std::shared_ptr<CBaseBoard> findBoard(uint16_t slot, uint8_t boardType, int filter) const;
+    // The port and the board that owns it; both null when no board has it.
+    std::pair<std::shared_ptr<COutputPortSimulator>, std::shared_ptr<COutputBoardSimulator>>
+    findOutputPort(uint8_t portIdx, int filter) const;
 
     static CDeviceSimulator* m_pInstance;
     static std::mutex m_mutex;
@@ -294,12 +305,10 @@ private:
 
     std::string m_className = "CDeviceSimulator";
     mutable std::shared_mutex m_boardLock;
-    CFrontPanelSimulator* m_frontPanel = nullptr;
-    CMainBoardSimulator* m_mainBoard = nullptr;
-    CBackBoardSimulator* m_backBoard = nullptr;
-    std::vector<std::unique_ptr<CBaseBoard>> m_boards;
-    // Removed boards stay allocated: lookups hand out plain pointers.
-    std::vector<std::unique_ptr<CBaseBoard>> m_removedBoards;
+    std::shared_ptr<CFrontPanelSimulator> m_frontPanel;
+    std::shared_ptr<CMainBoardSimulator> m_mainBoard;
+    std::shared_ptr<CBackBoardSimulator> m_backBoard;
+    std::vector<std::shared_ptr<CBaseBoard>> m_boards;
     // Records are applied one at a time.
     std::mutex m_updateMutex;
 };

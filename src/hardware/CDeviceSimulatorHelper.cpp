@@ -12,10 +12,10 @@ CDeviceSimulator* model()
 
 // Distinct board types of the boards, in list order of their first board.
 template <typename Board>
-std::vector<uint8_t> distinctTypes(const std::vector<Board*>& boards)
+std::vector<uint8_t> distinctTypes(const std::vector<std::shared_ptr<Board>>& boards)
 {
     std::vector<uint8_t> types;
-    for (const Board* board : boards) {
+    for (const auto& board : boards) {
         if (std::find(types.begin(), types.end(), board->GetBoardType()) == types.end()) {
             types.push_back(board->GetBoardType());
         }
@@ -24,9 +24,9 @@ std::vector<uint8_t> distinctTypes(const std::vector<Board*>& boards)
 }
 
 // The first present output board with (or without) next-level ports.
-COutputBoardSimulator* firstOutputBoard(bool withNextLevel)
+std::shared_ptr<COutputBoardSimulator> firstOutputBoard(bool withNextLevel)
 {
-    for (COutputBoardSimulator* board : model()->getOutputBoardSimulators(1)) {
+    for (const auto& board : model()->getOutputBoardSimulators(1)) {
         if (board->isWithNextLevelPort() == withNextLevel) {
             return board;
         }
@@ -35,15 +35,15 @@ COutputBoardSimulator* firstOutputBoard(bool withNextLevel)
 }
 }  // namespace
 
-std::vector<CBaseBoard*> CDeviceSimulatorHelper::getBoards() const
+std::vector<std::shared_ptr<CBaseBoard>> CDeviceSimulatorHelper::getBoards() const
 {
     return model()->getSubBoardSimulators(0);
 }
 
-std::vector<CBaseBoard*> CDeviceSimulatorHelper::getBoards(tagEBoardSET boardSet) const
+std::vector<std::shared_ptr<CBaseBoard>> CDeviceSimulatorHelper::getBoards(tagEBoardSET boardSet) const
 {
-    std::vector<CBaseBoard*> boards;
-    for (CBaseBoard* board : model()->getSubBoardSimulators(1)) {
+    std::vector<std::shared_ptr<CBaseBoard>> boards;
+    for (const auto& board : model()->getSubBoardSimulators(1)) {
         if (board->getBoardSet() == boardSet) {
             boards.push_back(board);
         }
@@ -54,7 +54,7 @@ std::vector<CBaseBoard*> CDeviceSimulatorHelper::getBoards(tagEBoardSET boardSet
     return boards;
 }
 
-CBaseBoard* CDeviceSimulatorHelper::getBoard(uint16_t slot, uint8_t boardType) const
+std::shared_ptr<CBaseBoard> CDeviceSimulatorHelper::getBoard(uint16_t slot, uint8_t boardType) const
 {
     return model()->getSubBoardSimulator(slot, boardType, 1);
 }
@@ -79,7 +79,7 @@ uint32_t CDeviceSimulatorHelper::getAssertBoardCnt(tagEBoardSET boardSet) const
 
 tagSBoardCntAndSlot CDeviceSimulatorHelper::getBoardCntAndSlot() const
 {
-    const CBackBoardSimulator* back = model()->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = model()->getBackBoardSimulator(1);
     return back != nullptr ? back->getBoardCntAndSlot() : tagSBoardCntAndSlot{};
 }
 
@@ -99,8 +99,8 @@ std::vector<tagSEachBoardTypeAndIdx> CDeviceSimulatorHelper::GetBoardsIncludeInV
     };
     addRange(ranges.inputSlotStart, ranges.inputSlotEnd, EBoardSet_VideoInputBoard);
     addRange(ranges.outputSlotStart, ranges.outputSlotEnd, EBoardSet_VideoOutputBoard);
-    for (const CBaseBoard* board : getBoards()) {
-        auto position = std::find_if(positions.begin(), positions.end(), [board](const tagSEachBoardTypeAndIdx& p) {
+    for (const auto& board : getBoards()) {
+        auto position = std::find_if(positions.begin(), positions.end(), [&board](const tagSEachBoardTypeAndIdx& p) {
             return p.slot == board->GetSlot();
         });
         if (position != positions.end()) {
@@ -121,11 +121,11 @@ std::vector<uint8_t> CDeviceSimulatorHelper::getOutputBoardTypes() const
     return distinctTypes(model()->getOutputBoardSimulators(1));
 }
 
-std::vector<COutputBoardSimulator*> CDeviceSimulatorHelper::getOutputBoardTypesSimulators() const
+std::vector<std::shared_ptr<COutputBoardSimulator>> CDeviceSimulatorHelper::getOutputBoardTypesSimulators() const
 {
-    std::vector<COutputBoardSimulator*> firsts;
-    for (COutputBoardSimulator* board : model()->getOutputBoardSimulators(1)) {
-        const bool seen = std::any_of(firsts.begin(), firsts.end(), [board](const COutputBoardSimulator* b) {
+    std::vector<std::shared_ptr<COutputBoardSimulator>> firsts;
+    for (const auto& board : model()->getOutputBoardSimulators(1)) {
+        const bool seen = std::any_of(firsts.begin(), firsts.end(), [&board](const auto& b) {
             return b->GetBoardType() == board->GetBoardType();
         });
         if (!seen) {
@@ -137,19 +137,19 @@ std::vector<COutputBoardSimulator*> CDeviceSimulatorHelper::getOutputBoardTypesS
 
 uint8_t CDeviceSimulatorHelper::getFiberCntOfFiberBoard() const
 {
-    const COutputBoardSimulator* board = firstOutputBoard(true);
+    const auto board = firstOutputBoard(true);
     return board != nullptr ? board->getFiberCntOfFiberBoard() : 0;
 }
 
 uint8_t CDeviceSimulatorHelper::getNetportCntOfFiberPort() const
 {
-    const COutputBoardSimulator* board = firstOutputBoard(true);
+    const auto board = firstOutputBoard(true);
     return board != nullptr ? board->getNetportCntOfFiberPort() : 0;
 }
 
 uint8_t CDeviceSimulatorHelper::getNetportCntOfNetportBoard() const
 {
-    const COutputBoardSimulator* board = firstOutputBoard(false);
+    const auto board = firstOutputBoard(false);
     return board != nullptr ? board->getNetportCntOfNetportBoard() : 0;
 }
 
@@ -167,19 +167,19 @@ std::array<uint32_t, 8> CDeviceSimulatorHelper::getOutputPortCntInfo() const
 
 uint8_t CDeviceSimulatorHelper::getMaxLayerCnt() const
 {
-    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    std::shared_ptr<const CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
     return main != nullptr ? main->getMaxLayerCnt() : 0;
 }
 
 int CDeviceSimulatorHelper::GetOutputType() const
 {
-    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    std::shared_ptr<const CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
     return main != nullptr ? main->GetOutputType() : 0;
 }
 
 int CDeviceSimulatorHelper::getRkChipTemperature() const
 {
-    const CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    std::shared_ptr<const CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
     return main != nullptr ? main->GetRkChipTemperature() : 0;
 }
 
@@ -261,7 +261,7 @@ int CDeviceSimulatorHelper::GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_
     if (og->GetOGLayerInfo(layer, record) == 0) {
         return 0;
     }
-    CInputPortSimulator* port =
+    std::shared_ptr<CInputPortSimulator> port =
         model()->getInputPortSimulator(record.video.slot, record.video.boardType, record.video.videoIdx, 1);
     if (port == nullptr || port->getVideoSource() == nullptr) {
         return 0;
@@ -272,7 +272,8 @@ int CDeviceSimulatorHelper::GetLayerVibVideoClipInfoToFpga(uint8_t group, uint8_
 tagSOG3DRightEyeOffset CDeviceSimulatorHelper::Get3DRightEyeOffsetByPort(uint8_t group, uint8_t port) const
 {
     std::shared_ptr<COutputGroup> og = outputGroup(group);
-    const COutputPortSimulator* outputPort = og != nullptr ? model()->getOutputPortSimulator(port, 1) : nullptr;
+    const std::shared_ptr<COutputPortSimulator> outputPort =
+        og != nullptr ? model()->getOutputPortSimulator(port, 1) : nullptr;
     if (outputPort == nullptr) {
         return {};
     }
@@ -315,7 +316,7 @@ void CDeviceSimulatorHelper::CalcOutputNetportBright()
                 if (((group.content[b] >> k) & 0x01) == 0) {
                     continue;
                 }
-                if (COutputPortSimulator* port = hardware->getOutputPortSimulator(static_cast<uint8_t>(8 * b + k), 1)) {
+                if (std::shared_ptr<COutputPortSimulator> port = hardware->getOutputPortSimulator(static_cast<uint8_t>(8 * b + k), 1)) {
                     port->SetBright(group.brightness);
                 }
             }

@@ -25,7 +25,7 @@ uint16_t bitWidthCode(const CBasicData& basic)
 template <typename Apply>
 void CDeviceSimulatorHelper::forEachVideoSource(Apply apply) const
 {
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
         const size_t count = board->getInputPortSimulators().size();
         for (size_t i = 0; i < count; ++i) {
             CInputPortSimulator* port = board->getInputPortSimulator(static_cast<uint8_t>(i));

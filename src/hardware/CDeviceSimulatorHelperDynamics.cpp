@@ -94,14 +94,14 @@ void CDeviceSimulatorHelper::ModifyParamResetFactory(int unused)
             m_outputGroups[i]->outputGroupDataInit(static_cast<uint8_t>(i));
         }
     }
-    for (CInputBoardSimulator* board : model->getInputBoardSimulators(1)) {
+    for (const auto& board : model->getInputBoardSimulators(1)) {
         for (CInputPortSimulator* port : board->getInputPortSimulators()) {
             if (port->getVideoSource() != nullptr) {
                 port->getVideoSource()->Init(port->GetPortType());
             }
         }
     }
-    for (COutputBoardSimulator* board : model->getOutputBoardSimulators(1)) {
+    for (const auto& board : model->getOutputBoardSimulators(1)) {
         for (COutputPortSimulator* port : board->getOutputPortSimulators()) {
             port->Init();
             for (COutputPortSimulator* next : port->getOutputPortSimulators()) {
@@ -150,7 +150,7 @@ void CDeviceSimulatorHelper::DealVsyncChange()
     uint64_t mask = 0;
     switch (current.mode) {
     case 0: {
-        const CInputPortSimulator* port = CDeviceSimulator::getInstance()->getInputPortSimulator(
+        std::shared_ptr<const CInputPortSimulator> port = CDeviceSimulator::getInstance()->getInputPortSimulator(
             current.curSource.slot, current.curSource.boardType, current.curSource.portIdx, 1);
         if (port == nullptr || port->getVideoSource() == nullptr) {
             return;
@@ -190,8 +190,8 @@ void CDeviceSimulatorHelper::autoSetSubBoardScalerParam()
     spdlog::debug("CDeviceSimulatorHelper/autoSetSubBoardScalerParam");
     const std::shared_ptr<COutputGroup> group = currentOutputGroup();
     bool inLayer = false;
-    for (CBaseBoard* base : getBoards(EBoardSet_VideoInputBoard)) {
-        auto* board = dynamic_cast<CInputBoardSimulator*>(base);
+    for (const auto& base : getBoards(EBoardSet_VideoInputBoard)) {
+        auto* board = dynamic_cast<CInputBoardSimulator*>(base.get());
         if (board == nullptr) {
             continue;
         }
@@ -256,7 +256,7 @@ void CDeviceSimulatorHelper::DealLayerInputStable()
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     for (size_t i = 0; i < layers.size(); ++i) {
         const tagSOGLayerVideo& video = layers[i].video;
-        const CInputPortSimulator* port = model->getInputPortSimulator(video.slot, video.boardType, video.videoIdx, 1);
+        std::shared_ptr<const CInputPortSimulator> port = model->getInputPortSimulator(video.slot, video.boardType, video.videoIdx, 1);
         if (port == nullptr || port->getVideoSource() == nullptr) {
             continue;
         }
@@ -316,7 +316,7 @@ void CDeviceSimulatorHelper::DealInputSignalChange()
             ++it;
         }
     }
-    for (CInputBoardSimulator* board : model->getInputBoardSimulators(1)) {
+    for (const auto& board : model->getInputBoardSimulators(1)) {
         bool samplingChanged = false;
         for (CInputPortSimulator* port : board->getInputPortSimulators()) {
             const CVideoSource* source = port->getVideoSource();

@@ -191,7 +191,7 @@ uint8_t CInputBoardSimulator::hdrColorSpaceCode(uint8_t portType, uint8_t encodi
 
 uint8_t CInputBoardSimulator::getBoardSetIdx() const
 {
-    const CBackBoardSimulator* back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
     if (back == nullptr) {
         return 0;
     }

@@ -158,7 +158,7 @@ uint8_t COutputBoardSimulator::getNetportCntOfNetportBoard() const
 
 uint8_t COutputBoardSimulator::getBoardSetIdx() const
 {
-    const CBackBoardSimulator* back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
     if (back == nullptr) {
         return 0;
     }
@@ -223,7 +223,7 @@ void COutputBoardSimulator::updateVideoInfo(const tagSBoardInfo* info)
         return;
     }
     updateLanes(info);
-    const CBackBoardSimulator* back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = CDeviceSimulator::getInstance()->getBackBoardSimulator(1);
     if (back == nullptr) {
         return;
     }

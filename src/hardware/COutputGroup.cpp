@@ -276,7 +276,7 @@ int COutputGroup::ClearOutputPortInfoVector()
 void COutputGroup::OutputGroupOutputInfoInit()
 {
     std::vector<std::unique_ptr<tagSOGOutputPortInfo>> ports;
-    for (COutputBoardSimulator* board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
         if (board->getBoardSet() != EBoardSet_VideoOutputBoard || !board->isBoardValid()) {
             continue;
         }
@@ -462,7 +462,7 @@ void COutputGroup::OutputGroupLayerInfoInit()
         CWriteLocker lock(&m_layerLock);
         m_layers.clear();
     }
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
         if (board->getBoardSet() != EBoardSet_VideoInputBoard || !board->isBoardValid()) {
             continue;
         }
@@ -482,9 +482,9 @@ void COutputGroup::OutputGroupLayerInfoInit()
 
 void COutputGroup::ModifyOutputGroupLayerInfoHotplug()
 {
-    const std::vector<CBaseBoard*> boards = CDeviceSimulator::getInstance()->getSubBoardSimulators(1);
+    const auto boards = CDeviceSimulator::getInstance()->getSubBoardSimulators(1);
     auto present = [&boards](const tagSOGLayerVideo& video) {
-        return std::any_of(boards.begin(), boards.end(), [&video](const CBaseBoard* board) {
+        return std::any_of(boards.begin(), boards.end(), [&video](const auto& board) {
             return board->getBoardSet() == EBoardSet_VideoInputBoard && board->isBoardValid() &&
                    board->GetSlot() == video.slot && board->GetBoardType() == video.boardType;
         });
@@ -495,10 +495,10 @@ void COutputGroup::ModifyOutputGroupLayerInfoHotplug()
 
 uint16_t COutputGroup::JudgeOutputGroupLayerInfoValidity() const
 {
-    const std::vector<CInputBoardSimulator*> boards = CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
+    const auto boards = CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
     CReadLocker lock(&m_layerLock);
     for (const tagSOGLayerInfoData& layer : m_layers) {
-        const bool found = std::any_of(boards.begin(), boards.end(), [&layer](const CInputBoardSimulator* board) {
+        const bool found = std::any_of(boards.begin(), boards.end(), [&layer](const auto& board) {
             return board->GetSlot() == layer.video.slot && board->GetBoardType() == layer.video.boardType;
         });
         if (!found) {

@@ -9,21 +9,21 @@
 #include "hardware/COutputGroup.h"
 
 namespace {
-bool usableInputBoard(const CInputBoardSimulator* board)
+bool usableInputBoard(const CInputBoardSimulator& board)
 {
-    return board->getBoardSet() == EBoardSet_VideoInputBoard && board->isBoardValid();
+    return board.getBoardSet() == EBoardSet_VideoInputBoard && board.isBoardValid();
 }
 
-bool sameBoard(const CInputBoardSimulator* board, uint16_t slot, uint8_t boardType)
+bool sameBoard(const CInputBoardSimulator& board, uint16_t slot, uint8_t boardType)
 {
-    return board->GetSlot() == slot && board->GetBoardType() == boardType;
+    return board.GetSlot() == slot && board.GetBoardType() == boardType;
 }
 
 // The video source of the layer's port on its own board, or null.
-CVideoSource* layerSource(const std::vector<CInputBoardSimulator*>& boards, const tagSOGLayerVideo& video)
+CVideoSource* layerSource(const std::vector<std::shared_ptr<CInputBoardSimulator>>& boards, const tagSOGLayerVideo& video)
 {
-    for (const CInputBoardSimulator* board : boards) {
-        if (!usableInputBoard(board) || !sameBoard(board, video.slot, video.boardType)) {
+    for (const auto& board : boards) {
+        if (!usableInputBoard(*board) || !sameBoard(*board, video.slot, video.boardType)) {
             continue;
         }
         const CInputPortSimulator* port = board->getInputPortSimulator(video.videoIdx);
@@ -92,7 +92,7 @@ void CPresetSceneInfo::SavePresetScene(COutputGroup& group)
     std::copy(layers.begin(), layers.end(), m_layers.begin());
 
     m_vib.clear();
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
         const std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
         if (ports.empty()) {
             continue;
@@ -128,7 +128,7 @@ void CPresetSceneInfo::LoadPresetScene(COutputGroup& group) const
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     for (const auto& [key, records] : m_vib) {
         for (const SInputBoardPortColorAndBrightData& record : records) {
-            CInputPortSimulator* port = model->getInputPortSimulator(key.slot, key.boardType, record.portIdx, 1);
+            std::shared_ptr<CInputPortSimulator> port = model->getInputPortSimulator(key.slot, key.boardType, record.portIdx, 1);
             if (port == nullptr || port->getVideoSource() == nullptr) {
                 continue;
             }
@@ -142,7 +142,7 @@ void CPresetSceneInfo::LoadPresetScene(COutputGroup& group) const
 
 int CPresetSceneInfo::ModifyPresetSceneHotplug(COutputGroup& group) const
 {
-    const std::vector<CInputBoardSimulator*> boards = CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
+    const auto boards = CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
     const tagSOGCanvasSize canvas = group.GetOGCanvas().size;
     for (const tagSOGLayerInfoData& layer : m_layers) {
         const CVideoSource* source = layerSource(boards, layer.video);
@@ -157,8 +157,8 @@ int CPresetSceneInfo::ModifyPresetSceneHotplug(COutputGroup& group) const
     if (m_loadColorAndBright != 0) {
         for (const auto& entry : m_vib) {
             const tagSBoardKey& key = entry.first;
-            const bool present = std::any_of(boards.begin(), boards.end(), [&key](const CInputBoardSimulator* board) {
-                return usableInputBoard(board) && sameBoard(board, key.slot, key.boardType);
+            const bool present = std::any_of(boards.begin(), boards.end(), [&key](const auto& board) {
+                return usableInputBoard(*board) && sameBoard(*board, key.slot, key.boardType);
             });
             if (!present) {
                 spdlog::debug("invalid Preset = {}, matchBoard= {}", nameText(), 0);

@@ -32,7 +32,7 @@ CDeviceBase* deviceModel()
 // The present output boards' net ports, in list order.
 void forEachNetport(const std::function<void(COutputPortSimulator&)>& visit)
 {
-    for (COutputBoardSimulator* board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
         if (board == nullptr) {
             continue;
         }

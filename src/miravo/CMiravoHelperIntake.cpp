@@ -18,19 +18,18 @@ namespace {
 constexpr int kST2110BoardType = 45;
 
 // The present ST 2110 input board at the signal's slot, if any.
-const CInputBoardST2110Simulator* st2110BoardOf(CDeviceSimulator* model, const SSignalMask& mask)
+std::shared_ptr<const CInputBoardST2110Simulator> st2110BoardOf(CDeviceSimulator* model, const SSignalMask& mask)
 {
     if (mask.boardType != kST2110BoardType) {
         return nullptr;
     }
-    CInputBoardSimulator* board = model->getInputBoardSimulator(static_cast<uint16_t>(mask.slotNum),
-                                                                static_cast<uint8_t>(mask.boardType), 1);
-    return dynamic_cast<const CInputBoardST2110Simulator*>(board);
+    return std::dynamic_pointer_cast<const CInputBoardST2110Simulator>(model->getInputBoardSimulator(
+        static_cast<uint16_t>(mask.slotNum), static_cast<uint8_t>(mask.boardType), 1));
 }
 
 void refreshSt2110(CDeviceSimulator* model, SInputSignal& signal)
 {
-    if (const CInputBoardST2110Simulator* board = st2110BoardOf(model, signal.mask)) {
+    if (const auto board = st2110BoardOf(model, signal.mask)) {
         board->UpdateSt2110Info2Miravo(signal);
     }
 }

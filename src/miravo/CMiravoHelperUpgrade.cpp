@@ -158,7 +158,7 @@ bool CMiravoHelper::GetPrcUpgradePrograms(std::vector<SRkUpgradeProgram>& progra
             if (block == nullptr || block->programLength == 0) {
                 continue;
             }
-            auto* board = dynamic_cast<CSubBoardSimulator*>(model->getSubBoardSimulator(0xFFFF, block->boardType, 1));
+            auto board = std::dynamic_pointer_cast<CSubBoardSimulator>(model->getSubBoardSimulator(0xFFFF, block->boardType, 1));
             if (board == nullptr) {
                 spdlog::info("{} pSbs == NULL boardType = {}", "GetPrcUpgradePrograms", block->boardType);
                 continue;

@@ -13,7 +13,8 @@ constexpr uint32_t kMaxPortsPerBoard = 20;
 // Fibre board whose net ports come in main/backup pairs: half of them count.
 constexpr uint8_t kPairedFibreBoard = 135;
 
-uint32_t blockSize(const COutputBoardSimulator* board, const std::vector<COutputBoardSimulator*>& boards)
+uint32_t blockSize(const COutputBoardSimulator* board,
+                   const std::vector<std::shared_ptr<COutputBoardSimulator>>& boards)
 {
     uint32_t size = 0;
     if (board != nullptr) {
@@ -34,7 +35,7 @@ uint32_t blockSize(const COutputBoardSimulator* board, const std::vector<COutput
 uint16_t CMiravoTrans::TransPortIdx(uint16_t flatPort)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    const CBackBoardSimulator* back = model->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = model->getBackBoardSimulator(1);
     if (back == nullptr) {
         return flatPort;
     }
@@ -45,14 +46,14 @@ uint16_t CMiravoTrans::TransPortIdx(uint16_t flatPort)
     if (slots.outputBoardCnt == 0) {
         return kNoPort;
     }
-    const std::vector<COutputBoardSimulator*> boards = model->getOutputBoardSimulators(1);
+    const auto boards = model->getOutputBoardSimulators(1);
     uint32_t first = 0;
     for (uint32_t n = 0; n < slots.outputBoardCnt; ++n) {
         const uint32_t slot = slots.outputSlotStart + n;
         const COutputBoardSimulator* inSlot = nullptr;
-        for (const COutputBoardSimulator* board : boards) {
+        for (const auto& board : boards) {
             if (board->GetSlot() == slot) {
-                inSlot = board;
+                inSlot = board.get();
                 break;
             }
         }

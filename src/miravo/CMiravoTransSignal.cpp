@@ -22,7 +22,7 @@ std::vector<std::string> texts(std::initializer_list<int> values)
 // The present input port at slot, board type and port index. Values the
 // hardware model's narrower fields cannot hold find nothing, so that no
 // key wraps onto another port (255 would also match any board type).
-CInputPortSimulator* presentInputPort(int slot, int boardType, int portIndex)
+std::shared_ptr<CInputPortSimulator> presentInputPort(int slot, int boardType, int portIndex)
 {
     if (slot < 0 || slot > 0xFFFF || boardType < 0 || boardType >= 0xFF || portIndex < 0 || portIndex > 0xFF) {
         return nullptr;

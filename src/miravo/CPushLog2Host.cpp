@@ -84,8 +84,8 @@ std::optional<std::string> CPushLog2Host::signalChangedLine(uint16_t slot, uint1
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     auto type8 = static_cast<uint8_t>(boardType);
-    CInputPortSimulator* port = model->getInputPortSimulator(slot, type8, static_cast<uint8_t>(portIdx), 1);
-    CInputBoardSimulator* board = model->getInputBoardSimulator(slot, type8, 1);
+    std::shared_ptr<CInputPortSimulator> port = model->getInputPortSimulator(slot, type8, static_cast<uint8_t>(portIdx), 1);
+    std::shared_ptr<CInputBoardSimulator> board = model->getInputBoardSimulator(slot, type8, 1);
     if (port == nullptr || board == nullptr || port->getVideoSource() == nullptr) {
         return std::nullopt;
     }
@@ -100,8 +100,8 @@ std::optional<std::string> CPushLog2Host::genlockChangedLine(const tagSVsyncInfo
         return std::nullopt;
     }
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    CInputPortSimulator* port = model->getInputPortSimulator(source.slot, source.boardType, source.portIdx, 1);
-    CInputBoardSimulator* board = model->getInputBoardSimulator(source.slot, source.boardType, 1);
+    std::shared_ptr<CInputPortSimulator> port = model->getInputPortSimulator(source.slot, source.boardType, source.portIdx, 1);
+    std::shared_ptr<CInputBoardSimulator> board = model->getInputBoardSimulator(source.slot, source.boardType, 1);
     if (port == nullptr || board == nullptr) {
         return std::nullopt;
     }

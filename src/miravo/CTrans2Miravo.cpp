@@ -85,12 +85,12 @@ bool portConnected(const COutputPortSimulator& port)
     return (port.GetPortInfo().connected & 0x01) != 0;
 }
 
-std::vector<CInputBoardSimulator*> presentInputBoards()
+std::vector<std::shared_ptr<CInputBoardSimulator>> presentInputBoards()
 {
     return CDeviceSimulator::getInstance()->getInputBoardSimulators(1);
 }
 
-std::vector<COutputBoardSimulator*> presentOutputBoards()
+std::vector<std::shared_ptr<COutputBoardSimulator>> presentOutputBoards()
 {
     return CDeviceSimulator::getInstance()->getOutputBoardSimulators(1);
 }
@@ -99,7 +99,7 @@ std::vector<COutputBoardSimulator*> presentOutputBoards()
 template <typename Fn>
 void forEachInputPort(Fn fn)
 {
-    for (CInputBoardSimulator* board : presentInputBoards()) {
+    for (const auto& board : presentInputBoards()) {
         if (board == nullptr) {
             continue;
         }
@@ -115,7 +115,7 @@ void forEachInputPort(Fn fn)
 template <typename Fn>
 void forEachNetport(Fn fn)
 {
-    for (COutputBoardSimulator* board : presentOutputBoards()) {
+    for (const auto& board : presentOutputBoards()) {
         if (board == nullptr) {
             continue;
         }
@@ -202,18 +202,18 @@ void CTrans2Miravo::SetCurrentProjectID()
 
 void CTrans2Miravo::SetInputSignalInfos()
 {
-    std::vector<CInputBoardSimulator*> boards = presentInputBoards();
+    std::vector<std::shared_ptr<CInputBoardSimulator>> boards = presentInputBoards();
     spdlog::info("SetInputSignalInfos lst size = {}", boards.size());
     if (requestHelper() == nullptr) {
         spdlog::error("MiravoHelp is nullptr {} {}", __FILE__, __LINE__);
         return;
     }
     std::vector<SInputSignal> signals;
-    for (CInputBoardSimulator* board : boards) {
+    for (const auto& board : boards) {
         if (board == nullptr) {
             continue;
         }
-        const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(board);
+        const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(board.get());
         std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
         spdlog::info("SetInputSignalInfos ips size = {}", ports.size());
         for (CInputPortSimulator* port : ports) {
@@ -243,10 +243,10 @@ void CTrans2Miravo::SetOutputPortInfos()
         return;
     }
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    const std::vector<COutputBoardSimulator*> boards = presentOutputBoards();
+    const std::vector<std::shared_ptr<COutputBoardSimulator>> boards = presentOutputBoards();
 
     std::vector<SOutputFiber> fibers;
-    for (COutputBoardSimulator* board : boards) {
+    for (const auto& board : boards) {
         if (board == nullptr || !board->isWithNextLevelPort()) {
             continue;
         }
@@ -272,7 +272,7 @@ void CTrans2Miravo::SetOutputPortInfos()
     m_pDeviceBase->SetFiberInfos(fibers);
 
     std::vector<SOutputPort> ports;
-    for (COutputBoardSimulator* board : boards) {
+    for (const auto& board : boards) {
         if (board == nullptr) {
             continue;
         }
@@ -292,7 +292,7 @@ void CTrans2Miravo::SetOutputPortInfos()
                          record.mask.global_port_index, d);
             if (withBackups) {
                 const auto backupId = static_cast<uint16_t>(d + kNetportBackupOffset);
-                if (COutputPortSimulator* backup =
+                if (std::shared_ptr<COutputPortSimulator> backup =
                         model->getOutputPortSimulator(static_cast<uint8_t>(backupId & 0xFF), 1)) {
                     const uint16_t flat = TransPortIdx(backupId);
                     record.bHasFixedBackup = true;
@@ -366,12 +366,12 @@ void CTrans2Miravo::SetFirmwareInfos()
         return;
     }
     std::vector<SFirmwareInfo> infos;
-    for (CBaseBoard* board : CDeviceSimulator::getInstance()->getSubBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getSubBoardSimulators(1)) {
         if (board == nullptr) {
             continue;
         }
         const auto* st2110 = board->GetBoardType() == kSt2110Board
-                                 ? dynamic_cast<const CInputBoardST2110Simulator*>(board)
+                                 ? dynamic_cast<const CInputBoardST2110Simulator*>(board.get())
                                  : nullptr;
         const uint8_t count = board->GetChipVersionCnt();
         for (uint8_t i = 0; i < count; ++i) {
@@ -440,7 +440,7 @@ void CTrans2Miravo::SetTemperatureInfo(const bool& push, const bool& replace)
 {
     std::vector<SDeviceTemperature> list;
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    for (CBaseBoard* board : model->getSubBoardSimulators(1)) {
+    for (const auto& board : model->getSubBoardSimulators(1)) {
         if (board == nullptr) {
             continue;
         }
@@ -464,7 +464,7 @@ void CTrans2Miravo::SetTemperatureInfo(const bool& push, const bool& replace)
             list.push_back(entry);
         }
     }
-    const CBackBoardSimulator* back = model->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = model->getBackBoardSimulator(1);
     if (back == nullptr) {
         spdlog::error("getBackBoardSimulator failed: nullptr!");
         return;
@@ -611,7 +611,7 @@ void CTrans2Miravo::SetOutputPortConnected()
     if (m_pDeviceBase == nullptr) {
         return;
     }
-    for (COutputBoardSimulator* board : presentOutputBoards()) {
+    for (const auto& board : presentOutputBoards()) {
         if (board == nullptr || !board->isWithNextLevelPort()) {
             continue;
         }
@@ -745,12 +745,12 @@ void CTrans2Miravo::SetSerdesInfo()
         return;
     }
     std::vector<STranscFirmInfo> infos;
-    for (CInputBoardSimulator* board : presentInputBoards()) {
+    for (const auto& board : presentInputBoards()) {
         if (board != nullptr) {
             infos.push_back(transceiverOf(*board, true));
         }
     }
-    for (COutputBoardSimulator* board : presentOutputBoards()) {
+    for (const auto& board : presentOutputBoards()) {
         if (board != nullptr) {
             infos.push_back(transceiverOf(*board, false));
         }
@@ -924,7 +924,7 @@ bool CTrans2Miravo::SetSignalColorAdjust(const SSignalMask& mask)
         mask.boardType > 0xFF || mask.sourceIndex < 0 || mask.sourceIndex > 0xFF) {
         return false;
     }
-    CInputPortSimulator* port = CDeviceSimulator::getInstance()->getInputPortSimulator(
+    std::shared_ptr<CInputPortSimulator> port = CDeviceSimulator::getInstance()->getInputPortSimulator(
         static_cast<uint16_t>(mask.slotNum), static_cast<uint8_t>(mask.boardType),
         static_cast<uint8_t>(mask.sourceIndex), 1);
     if (port == nullptr || port->getVideoSource() == nullptr) {
@@ -1115,7 +1115,7 @@ int CTrans2Miravo::TransSDISignalSpeed(const uint8_t& speed)
 uint16_t CTrans2Miravo::TransPortIdx(uint16_t portId)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    const CBackBoardSimulator* back = model->getBackBoardSimulator(1);
+    std::shared_ptr<const CBackBoardSimulator> back = model->getBackBoardSimulator(1);
     if (back == nullptr) {
         return portId;
     }
@@ -1124,18 +1124,18 @@ uint16_t CTrans2Miravo::TransPortIdx(uint16_t portId)
         return portId;
     }
     const auto low = static_cast<uint8_t>(portId & 0xFF);
-    const COutputBoardSimulator* owner = model->getOutputBoardSimulator(low, 1);
-    const COutputPortSimulator* port = model->getOutputPortSimulator(low, 1);
+    std::shared_ptr<const COutputBoardSimulator> owner = model->getOutputBoardSimulator(low, 1);
+    std::shared_ptr<const COutputPortSimulator> port = model->getOutputPortSimulator(low, 1);
     if (owner == nullptr || port == nullptr) {
         return kNoPort;
     }
-    const std::vector<COutputBoardSimulator*> boards = model->getOutputBoardSimulators(1);
+    const auto boards = model->getOutputBoardSimulators(1);
     uint32_t sum = 0;
     for (uint32_t slot = slots.outputSlotStart; slot < slots.outputSlotEnd && slot < owner->GetSlot(); ++slot) {
         const COutputBoardSimulator* inSlot = nullptr;
-        for (const COutputBoardSimulator* board : boards) {
+        for (const auto& board : boards) {
             if (board != nullptr && board->GetSlot() == slot) {
-                inSlot = board;
+                inSlot = board.get();
                 break;
             }
         }

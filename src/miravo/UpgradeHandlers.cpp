@@ -66,7 +66,7 @@ void Progress(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcom
     // Taken and emptied in one step: a report arriving meanwhile waits for
     // the next query.
     for (const auto& [slot, status] : CDeviceSimulator::m_helper.getBasicData()->takeUpgrade()) {
-        auto* board = dynamic_cast<CSubBoardSimulator*>(
+        auto board = std::dynamic_pointer_cast<CSubBoardSimulator>(
             model->getSubBoardSimulator(static_cast<uint16_t>(slot), static_cast<uint8_t>(status.boardType), 1));
         if (board == nullptr) {
             continue;

@@ -29,7 +29,7 @@ struct SHostModelHarness {
         CDeviceSimulator* model = CDeviceSimulator::getInstance();
         CMiravoBase::getInstance();
         auto* board = static_cast<COutputBoardSimulator*>(
-            model->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1));
+            model->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
         for (uint8_t i = 0; i < 8; ++i) {
             board->createOutputPortSimulator(130, i, 0xFF, 0);
         }

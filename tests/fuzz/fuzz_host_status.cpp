@@ -37,7 +37,7 @@ struct SHarness {
         addInput(model, 2, 4);
         addInput(model, 3, 9);
         auto* fibre = static_cast<COutputBoardSimulator*>(
-            model->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1));
+            model->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
         for (uint8_t i = 0; i < 2; ++i) {
             COutputPortSimulator* port = fibre->createOutputPortSimulator(131, i, 0xFF, 0);
             for (uint8_t j = 0; j < 3; ++j) {
@@ -45,7 +45,7 @@ struct SHarness {
             }
         }
         auto* flat = static_cast<COutputBoardSimulator*>(
-            model->createSubBoardSimulator(10, 128, EBoardSet_VideoOutputBoard, 1));
+            model->createSubBoardSimulator(10, 128, EBoardSet_VideoOutputBoard, 1).get());
         for (uint8_t i = 0; i < 20; ++i) {
             flat->createOutputPortSimulator(130, static_cast<uint8_t>(40 + i), 0xFF, 0);
         }
@@ -67,7 +67,7 @@ struct SHarness {
     static void addInput(CDeviceSimulator* model, uint8_t slot, uint8_t ports)
     {
         auto* board = static_cast<CInputBoardSimulator*>(
-            model->createSubBoardSimulator(slot, 17, EBoardSet_VideoInputBoard, 1));
+            model->createSubBoardSimulator(slot, 17, EBoardSet_VideoInputBoard, 1).get());
         for (uint8_t i = 0; i < ports; ++i) {
             CInputPortSimulator* port = board->CreateInputPortSimulator(17, i, 0, 0);
             tagSVibVideoMultiClip clip;

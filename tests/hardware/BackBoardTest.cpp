@@ -32,7 +32,7 @@ RecordBuilder chassisRecord()
     return record;
 }
 
-CBackBoardSimulator* back() { return model()->getBackBoardSimulator(1); }
+std::shared_ptr<CBackBoardSimulator> back() { return model()->getBackBoardSimulator(1); }
 
 TEST(BackBoard, ReportCreatesItWithOneChipAndStoresTheSlotRecord)
 {
@@ -180,7 +180,7 @@ TEST(BackBoard, LanesReachTheInputAndOutputBoards)
     }
     apply(record);
 
-    auto* slot3 = model()->getInputBoardSimulator(3, 17, 1);
+    auto slot3 = model()->getInputBoardSimulator(3, 17, 1);
     ASSERT_NE(slot3, nullptr);
     const auto inLanes = slot3->GetBoardErrorRateSerdesInfo();
     ASSERT_EQ(inLanes.size(), 8u);
@@ -252,7 +252,7 @@ TEST(BackBoard, NumbersTheOutputAndInputBoards)
     RecordBuilder fibre(100, 8, 128);  // d = 1
     fibre.u8(32, 4).u8(33, 10);
     apply(fibre);
-    COutputBoardSimulator* board = model()->getOutputBoardSimulator(8, 128, 1);
+    std::shared_ptr<COutputBoardSimulator> board = model()->getOutputBoardSimulator(8, 128, 1);
     ASSERT_NE(board, nullptr);
     std::vector<uint8_t> fibres;
     for (const auto* p : board->getOutputPortSimulators()) {
@@ -271,7 +271,7 @@ TEST(BackBoard, NumbersTheOutputAndInputBoards)
     RecordBuilder backup(100, 8, 135);
     backup.u8(32, 4).u8(33, 10);
     apply(backup);  // replaces the type-128 board in slot 8
-    COutputBoardSimulator* withBackup = model()->getOutputBoardSimulator(8, 135, 1);
+    std::shared_ptr<COutputBoardSimulator> withBackup = model()->getOutputBoardSimulator(8, 135, 1);
     ASSERT_NE(withBackup, nullptr);
     int backups = 0;
     for (const auto* p : withBackup->getNetportSimulators()) {
@@ -285,7 +285,7 @@ TEST(BackBoard, NumbersTheOutputAndInputBoards)
     RecordBuilder net(100, 8, 131);
     net.u8(32, 8);
     apply(net);
-    COutputBoardSimulator* netBoard = model()->getOutputBoardSimulator(8, 131, 1);
+    std::shared_ptr<COutputBoardSimulator> netBoard = model()->getOutputBoardSimulator(8, 131, 1);
     ASSERT_NE(netBoard, nullptr);
     const auto direct = netBoard->getOutputPortSimulators();
     ASSERT_EQ(direct.size(), 8u);
@@ -302,7 +302,7 @@ TEST(BackBoard, NumbersTheOutputAndInputBoards)
 TEST(BackBoard, FirmwarePackComparesTheLengthOfEveryKind)
 {
     auto* board = static_cast<CBackBoardSimulator*>(
-        model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+        model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1).get());
     tagSFirmwarePack pack;
     pack.chipType = 1;
     pack.boardType = 241;

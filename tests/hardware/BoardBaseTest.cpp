@@ -15,12 +15,12 @@ namespace {
 
 CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
-CSubBoardSimulator* applyRecord(RecordBuilder& record)
+std::shared_ptr<CSubBoardSimulator> applyRecord(RecordBuilder& record)
 {
     tagSBoardInfo info = record.view();
     tagSBoardHotPlug plug;
     model()->updateSubBoardSimulator(&info, plug);
-    return dynamic_cast<CSubBoardSimulator*>(model()->getSubBoardSimulator(info.slot(), info.boardType(), 1));
+    return std::dynamic_pointer_cast<CSubBoardSimulator>(model()->getSubBoardSimulator(info.slot(), info.boardType(), 1));
 }
 
 TEST(BoardTemperature, WordsByKind)
@@ -62,7 +62,7 @@ TEST(BoardRecords, AppliedTwiceKeepsOneOfEach)
     RecordBuilder record(40, 5, 17);
     record.u16(6, 0x1234).u8(10, 7).u8(11, 2).u16(12, 0x0003).u8(14, 5).u16(15, 0x0102).u8(17, 0x1D).u16(18, 0xA800).u8(20, 2);
     LogCapture capture;
-    CSubBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     applyRecord(record);
     EXPECT_EQ(board->getChips().size(), 1u);
@@ -113,7 +113,7 @@ TEST(FirmwarePack, BoardAnswers)
 {
     RecordBuilder record(40, 5, 17);
     record.u16(12, 0x0001).u8(14, 0x10).u8(20, 0);  // PCB version 1, program length 0x10010
-    CSubBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     tagSFirmwarePack pack;
     pack.chipType = 1;  // FPGA
@@ -154,7 +154,7 @@ TEST(FirmwarePack, BoardAnswers)
 
 TEST(MainBoard, FixedRecordsAndFirmwarePack)
 {
-    CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    std::shared_ptr<CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->getMaxLayerCnt(), 4);
     EXPECT_EQ(main->GetOutputType(), 1);
@@ -174,7 +174,7 @@ TEST(MainBoard, FixedRecordsAndFirmwarePack)
     EXPECT_EQ(main->isValidFirmwarePack(&pack), 1);
     pack.PCBHVersion = 2;
     EXPECT_EQ(main->isValidFirmwarePack(&pack), 10);
-    auto* front = model()->getFrontPanelSimulator(0);
+    auto front = model()->getFrontPanelSimulator(0);
     ASSERT_EQ(front->getChips().size(), 1u);
     EXPECT_EQ(+front->getChips()[0].chipType, 2);
     EXPECT_EQ(front->className(), "CFrontPanelSimulator");
@@ -182,7 +182,7 @@ TEST(MainBoard, FixedRecordsAndFirmwarePack)
 
 TEST(MainBoard, SocTemperatureFromTheThermalZone)
 {
-    CMainBoardSimulator* main = model()->getMainBoardSimulator(1);
+    std::shared_ptr<CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
     const std::string path = ::testing::TempDir() + "/thermal_zone0_temp";
     struct Case {
         const char* text;  // null: no file

@@ -16,16 +16,16 @@ class BoardLookup : public ::testing::Test {
 protected:
     static CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
-    CInputBoardSimulator* addInput(uint8_t slot, uint8_t type, uint8_t present)
+    std::shared_ptr<CInputBoardSimulator> addInput(uint8_t slot, uint8_t type, uint8_t present)
     {
         m_slots.push_back(slot);
-        return static_cast<CInputBoardSimulator*>(
+        return std::static_pointer_cast<CInputBoardSimulator>(
             model()->createSubBoardSimulator(slot, type, EBoardSet_VideoInputBoard, present));
     }
-    CBackBoardSimulator* addBack(const tagSBoardCntAndSlot& record)
+    std::shared_ptr<CBackBoardSimulator> addBack(const tagSBoardCntAndSlot& record)
     {
         m_slots.push_back(241);
-        auto* back = static_cast<CBackBoardSimulator*>(
+        auto back = std::static_pointer_cast<CBackBoardSimulator>(
             model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
         back->SetBoardCntAndSlot(record);
         return back;
@@ -58,10 +58,10 @@ TEST(BoardSets, FromBoardType)
 
 TEST_F(BoardLookup, InputBoardsAndPortsBySlotTypeAndPort)
 {
-    CInputBoardSimulator* a = addInput(5, 17, 1);
+    auto a = addInput(5, 17, 1);
     CInputPortSimulator* a0 = a->CreateInputPortSimulator(17, 0, 0x1234, 0);
     CInputPortSimulator* a2 = a->CreateInputPortSimulator(17, 2, 0x1234, 0);
-    CInputBoardSimulator* b = addInput(6, 46, 0);  // absent
+    auto b = addInput(6, 46, 0);  // absent
     CInputPortSimulator* b0 = b->CreateInputPortSimulator(35, 0, 0, 0);
     addBack({});
 
@@ -69,7 +69,7 @@ TEST_F(BoardLookup, InputBoardsAndPortsBySlotTypeAndPort)
         uint16_t slot;
         uint8_t type;
         int filter;
-        CInputBoardSimulator* expected;
+        std::shared_ptr<CInputBoardSimulator> expected;
     };
     const BoardCase boards[] = {
         {5, 17, 1, a},     {5, kAny, 1, a},   {5, 18, 1, nullptr},   {6, 46, 1, nullptr}, {6, 46, 0, b},
@@ -94,7 +94,7 @@ TEST_F(BoardLookup, InputBoardsAndPortsBySlotTypeAndPort)
         {241, 241, 0, 0, nullptr}, {9, kAny, 0, 0, nullptr},
     };
     for (const auto& c : ports) {
-        EXPECT_EQ(model()->getInputPortSimulator(c.slot, c.type, c.port, c.filter), c.expected)
+        EXPECT_EQ(model()->getInputPortSimulator(c.slot, c.type, c.port, c.filter).get(), c.expected)
             << c.slot << "/" << int(c.type) << "/" << int(c.port) << "/" << c.filter;
     }
 
@@ -111,7 +111,7 @@ TEST_F(BoardLookup, InputBoardsAndPortsBySlotTypeAndPort)
 
 TEST_F(BoardLookup, BoardMarkedOutOfInputSetIsNoInputBoard)
 {
-    CInputBoardSimulator* a = addInput(5, 17, 1);
+    auto a = addInput(5, 17, 1);
     a->CreateInputPortSimulator(17, 0, 0, 0);
     a->SetBoardKey(5, 17, EBoardSet_Invalid, 0);
     EXPECT_EQ(model()->getInputBoardSimulator(5, 17, 0), nullptr);
@@ -123,7 +123,7 @@ TEST_F(BoardLookup, BoardMarkedOutOfInputSetIsNoInputBoard)
 
 TEST_F(BoardLookup, PortsKeepCreationPositionAndTypeName)
 {
-    CInputBoardSimulator* a = addInput(5, 17, 1);
+    auto a = addInput(5, 17, 1);
     CInputPortSimulator* p3 = a->CreateInputPortSimulator(17, 3, 0x22, 1);
     CInputPortSimulator* p1 = a->CreateInputPortSimulator(33, 1, 0x22, 0);
     EXPECT_EQ(p3->GetPortIdxToFPGA(), 0);
@@ -143,7 +143,7 @@ TEST_F(BoardLookup, PortsKeepCreationPositionAndTypeName)
 TEST_F(BoardLookup, BoardCountAndSlotFromPresentBackBoard)
 {
     EXPECT_EQ(CDeviceSimulator::m_helper.getBoardCntAndSlot(), tagSBoardCntAndSlot{});
-    CBackBoardSimulator* back = addBack({6, 2, 1, 6, 7, 8});
+    auto back = addBack({6, 2, 1, 6, 7, 8});
     EXPECT_EQ(model()->getBackBoardSimulator(1), back);
     EXPECT_EQ(CDeviceSimulator::m_helper.getBoardCntAndSlot(), (tagSBoardCntAndSlot{6, 2, 1, 6, 7, 8}));
     back->SetBoardKey(241, 241, EBoardSet_BackBoard, 0);
@@ -156,14 +156,14 @@ TEST_F(BoardLookup, BoardCountAndSlotFromPresentBackBoard)
 
 TEST_F(BoardLookup, DeleteRemovesFirstBoardOfAnotherTypeInTheSlot)
 {
-    CInputBoardSimulator* a = addInput(5, 17, 1);
+    auto a = addInput(5, 17, 1);
     size_t before = model()->getSubBoardSimulators(0).size();
     EXPECT_EQ(model()->DeleteSubBoardSimulator(5, 17), 0);
     EXPECT_EQ(model()->DeleteSubBoardSimulator(8, 96), 0);
     EXPECT_EQ(model()->DeleteSubBoardSimulator(5, 96), 1);
     EXPECT_EQ(model()->getSubBoardSimulators(0).size(), before - 1);
     EXPECT_EQ(model()->getInputBoardSimulator(5, kAny, 0), nullptr);
-    // A pointer taken before the removal still reads the board.
+    // A board held before the removal stays readable.
     EXPECT_EQ(a->GetSlot(), 5);
     EXPECT_EQ(a->GetBoardType(), 17);
 }
@@ -176,7 +176,7 @@ TEST_F(BoardLookup, CreatesOnlyBoardsItModels)
         EXPECT_EQ(model()->createSubBoardSimulator(9, 17, set, 1), nullptr) << int(set);
     }
     EXPECT_EQ(model()->getSubBoardSimulators(0).size(), before);
-    CInputBoardSimulator* a = addInput(9, 20, 1);
+    auto a = addInput(9, 20, 1);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetSlot(), 9);
     EXPECT_EQ(a->GetSlotToFPGA(), 9);

@@ -116,8 +116,8 @@ TEST_F(BoardReportFollowUp, HotPlugSummaries)
 
 TEST_F(BoardReportFollowUp, FactoryResetRestoresDefaultsAndSparesAbsentBoards)
 {
-    CInputBoardSimulator* present = inputBoardWithPorts(3, 17, 1);
-    CInputBoardSimulator* absent = inputBoardWithPorts(4, 17, 1);
+    auto present = inputBoardWithPorts(3, 17, 1);
+    auto absent = inputBoardWithPorts(4, 17, 1);
     sourceOf(present, 0)->SetVideoBright(5000);
     sourceOf(absent, 0)->SetVideoBright(5000);
     absent->SetBoardKey(4, 17, EBoardSet_VideoInputBoard, 0);
@@ -203,7 +203,7 @@ TEST_F(BoardReportFollowUp, OutputFrameIntervalStoredNotifiedOnce)
 
 TEST_F(BoardReportFollowUp, VsyncSourceChangesByMode)
 {
-    CInputBoardSimulator* board = inputBoardWithPorts(4, 17, 1);
+    auto board = inputBoardWithPorts(4, 17, 1);
     CVideoSource* source = sourceOf(board, 0);
     CBasicData* basic = helper().getBasicData();
     basic->SetFrameInterval(60.0, ECalWay_None);
@@ -279,7 +279,7 @@ TEST_F(BoardReportFollowUp, VsyncSourceChangesByMode)
 TEST_F(BoardReportFollowUp, AutoScaledClipsFollowTheInput)
 {
     LogCapture log;
-    CInputBoardSimulator* board = inputBoardWithPorts(5, 17, 2);
+    auto board = inputBoardWithPorts(5, 17, 2);
     CVideoSource* shown = sourceOf(board, 1);
     CVideoSource* hidden = sourceOf(board, 0);
     setLayers({layerOn(5, 1)});
@@ -323,7 +323,7 @@ TEST_F(BoardReportFollowUp, AutoScaledClipsFollowTheInput)
 TEST_F(BoardReportFollowUp, LayerInputsPushPresenceAndSize)
 {
     LogCapture log;
-    CInputBoardSimulator* board = inputBoardWithPorts(6, 17, 3);
+    auto board = inputBoardWithPorts(6, 17, 3);
     CVideoSource* plain = sourceOf(board, 0);   // disabled clip
     CVideoSource* clipped = sourceOf(board, 1);  // enabled clip
     CVideoSource* noClip = sourceOf(board, 2);   // the layer names clip 7, which it lacks
@@ -423,7 +423,7 @@ TEST_F(BoardReportFollowUp, ReportSequencesDriveLayerAndColourPushes)
 TEST_F(BoardReportFollowUp, InputColourConditionsResendConversion)
 {
     ASSERT_NE(device(), nullptr);
-    CInputBoardSimulator* board = inputBoardWithPorts(7, 17, 2);
+    auto board = inputBoardWithPorts(7, 17, 2);
     CVideoSource* a = sourceOf(board, 0);
     CVideoSource* b = sourceOf(board, 1);
     tagSVibVideoHDRInfo hdr;

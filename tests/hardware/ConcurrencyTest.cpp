@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -47,17 +49,17 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
     for (int t = 0; t < 3; ++t) {
         readers.emplace_back([&] {
             while (!done) {
-                for (CInputBoardSimulator* board : model()->getInputBoardSimulators(1)) {
+                for (const auto& board : model()->getInputBoardSimulators(1)) {
                     seen += board->GetSlot() + board->GetBoardType() + board->getBoardSet();
                     for (CInputPortSimulator* port : board->getInputPortSimulators()) {
                         seen += port->getVideoSource()->GetSignalInfo().width;
                     }
                 }
-                if (CInputPortSimulator* port = model()->getInputPortSimulator(5, 0xFF, 1, 0)) {
+                if (std::shared_ptr<CInputPortSimulator> port = model()->getInputPortSimulator(5, 0xFF, 1, 0)) {
                     seen += static_cast<uint64_t>(port->getVideoSource()->GetSignalInfo().frameRate);
                     seen += port->getVideoSource()->GetHdrInfo().colorSpace;
                 }
-                for (CBaseBoard* board : model()->getSubBoardSimulators(0)) {
+                for (const auto& board : model()->getSubBoardSimulators(0)) {
                     seen += board->isBoardValid() ? 1 : 0;
                 }
                 seen += model()->toJson().size();
@@ -73,10 +75,9 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
     EXPECT_NE(model()->getInputBoardSimulator(5, 96, 1), nullptr);
 }
 
-// A board replaced in its slot stays readable through an old pointer and is
-// freed with the model at exit (the leak checker of the sanitizer build
-// reports it otherwise).
-TEST(HardwareConcurrency, ReplacedBoardStaysReadableAndIsFreedAtExit)
+// A board replaced in its slot stays readable while held and is freed when
+// its holder lets go.
+TEST(HardwareConcurrency, ReplacedBoardStaysReadableWhileHeld)
 {
     RecordBuilder a(440, 5, 17);
     a.u8(32, 1).port(0, 17, 0, 1);
@@ -85,11 +86,83 @@ TEST(HardwareConcurrency, ReplacedBoardStaysReadableAndIsFreedAtExit)
     tagSBoardInfo second = b.view();
     tagSBoardHotPlug plug;
     model()->updateSubBoardSimulator(&first, plug);
-    CInputBoardSimulator* old = model()->getInputBoardSimulator(5, 17, 1);
+    std::shared_ptr<CInputBoardSimulator> old = model()->getInputBoardSimulator(5, 17, 1);
     ASSERT_NE(old, nullptr);
     model()->updateSubBoardSimulator(&second, plug);
     EXPECT_EQ(model()->getInputBoardSimulator(5, 17, 0), nullptr);
     EXPECT_EQ(old->getInputPortSimulators().size(), 1u);
+    const std::weak_ptr<CInputBoardSimulator> watch = old;
+    old.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+// Hot plug swaps slot 1 between types 17 and 18 while readers hold the
+// slot's board: a held board stays whole after it left the list (the
+// sanitizer builds report a board freed under its reader), and every board
+// is freed once its readers let go.
+TEST(HardwareConcurrency, HeldBoardOutlivesItsReplacement)
+{
+    const auto level = spdlog::get_level();
+    spdlog::set_level(spdlog::level::err);
+    RecordBuilder in(440, 1, 17);
+    in.u8(32, 1).port(0, 17, 0, 1).u16(40 + 13, 1920);
+    RecordBuilder out(40, 1, 18);
+    constexpr int kSwaps = 500;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int swap = 0; swap < kSwaps; ++swap) {
+            for (RecordBuilder* record : {&in, &out}) {
+                tagSBoardInfo info = record->view();
+                tagSBoardHotPlug plug;
+                model()->updateSubBoardSimulator(&info, plug);
+                // The first board is taken out only once a reader holds it.
+                while (swap == 0 && record == &in && !holding) {
+                    std::this_thread::yield();
+                }
+            }
+        }
+        done = true;
+    });
+    std::atomic<int> outlived{0};
+    std::atomic<int> torn{0};
+    std::vector<std::weak_ptr<CInputBoardSimulator>> seen[2];
+    std::vector<std::thread> readers;
+    for (auto* mine = std::begin(seen); mine != std::end(seen); ++mine) {
+        readers.emplace_back([&, mine] {
+            while (!done) {
+                std::shared_ptr<CInputBoardSimulator> board = model()->getInputBoardSimulator(1, 17, 1);
+                if (board == nullptr) {
+                    continue;
+                }
+                mine->push_back(board);
+                holding = true;
+                // Held until the slot no longer lists it.
+                while (!done && model()->getInputBoardSimulator(1, 17, 1) == board) {
+                    std::this_thread::yield();
+                }
+                if (model()->getInputBoardSimulator(1, 17, 1) != board) {
+                    ++outlived;
+                }
+                const auto ports = board->getInputPortSimulators();
+                if (board->GetSlot() != 1 || board->GetBoardType() != 17 || ports.size() != 1 ||
+                    ports[0]->GetPortIdx() != 0 || board->toJson().is_null()) {
+                    ++torn;
+                }
+            }
+        });
+    }
+    writer.join();
+    for (auto& r : readers) {
+        r.join();
+    }
+    spdlog::set_level(level);
+    EXPECT_GT(outlived.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    for (const auto& mine : seen) {
+        EXPECT_EQ(std::count_if(mine.begin(), mine.end(), [](const auto& b) { return !b.expired(); }), 0);
+    }
+    EXPECT_EQ(model()->getSubBoardSimulator(1, 0xFF, 0), nullptr);
 }
 
 // Device-wide state shared by the request, upgrade, host-command and report
@@ -215,7 +288,7 @@ TEST(HardwareConcurrency, BackBoardRecordsAndLayerMovesWhileRead)
                 seen += helper.GetBoardsIncludeInValid().size();
                 seen += helper.getOutputPortCntInfo()[0] + helper.getMaxLayerCnt();
                 seen += helper.getBasicData()->GetVsyncInfo().genlock.present;
-                if (CBackBoardSimulator* back = model()->getBackBoardSimulator(1)) {
+                if (std::shared_ptr<CBackBoardSimulator> back = model()->getBackBoardSimulator(1)) {
                     seen += static_cast<uint64_t>(back->GetTemperatureEnv().valid);
                 }
                 for (const auto& layer : helper.GetLayerInfosToFpga(0)) {

@@ -30,7 +30,7 @@ protected:
     }
     CVideoSource* first() { return sourceOf(m_board, 0); }
     CVideoSource* second() { return sourceOf(m_board, 1); }
-    CInputBoardSimulator* m_board = nullptr;
+    std::shared_ptr<CInputBoardSimulator> m_board;
 };
 
 TEST_F(DeviceColourState, CurveBitWidthFollowsTheVpWord)

@@ -290,7 +290,7 @@ TEST(DeviceSimulatorHelper, RightEyeOffsetOfAPort)
     auto tagOf = [](uint8_t port, uint8_t group = 0) {
         return helper().Get3DRightEyeOffsetByPort(group, port).bytes[0];
     };
-    COutputPortSimulator* port = model()->getOutputPortSimulator(1, 1);
+    std::shared_ptr<COutputPortSimulator> port = model()->getOutputPortSimulator(1, 1);
     ASSERT_NE(port, nullptr);
     tagSFobOrNobOutputPortArea area;
     area.x = 100;

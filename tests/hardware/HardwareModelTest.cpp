@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ uint32_t apply(uint16_t slot, uint8_t type, bool present, uint32_t summary = 0)
 }
 
 template <typename List, typename Board>
-bool listed(const List& list, const Board* board)
+bool listed(const List& list, const std::shared_ptr<Board>& board)
 {
     return std::find(list.begin(), list.end(), board) != list.end();
 }
@@ -60,7 +61,7 @@ TEST(HardwareModel, FreshModelHoldsFrontPanelAndMainBoard)
 // and what must hold after it.
 TEST(HardwareModel, PlugDecisionsInOrder)
 {
-    CInputBoardSimulator* first = nullptr;
+    std::shared_ptr<CInputBoardSimulator> first;
     struct Step {
         const char* what;
         uint16_t slot;
@@ -74,7 +75,7 @@ TEST(HardwareModel, PlugDecisionsInOrder)
          [&] {
              auto boards = model()->getSubBoardSimulators(0);
              ASSERT_EQ(boards.size(), 3u);
-             first = dynamic_cast<CInputBoardSimulator*>(boards.back());
+             first = std::dynamic_pointer_cast<CInputBoardSimulator>(boards.back());
              ASSERT_NE(first, nullptr);
              EXPECT_EQ(first->name(), "INPUT_BOARD_SIMULATOR");
          }},
@@ -101,9 +102,9 @@ TEST(HardwareModel, PlugDecisionsInOrder)
          [&] {
              auto boards = model()->getSubBoardSimulators(0);
              EXPECT_EQ(boards.size(), 3u);
-             EXPECT_FALSE(listed(boards, static_cast<CBaseBoard*>(first)));
+             EXPECT_FALSE(listed(boards, first));
              EXPECT_EQ(boards.back()->name(), "3In1 INPUT_BOARD_SIMULATOR");
-             EXPECT_EQ(first->GetBoardType(), 17);  // still allocated
+             EXPECT_EQ(first->GetBoardType(), 17);  // held here, so still allocated
          }},
         {"output board plugged in", 7, 131, true, kOutputIn,
          [] { EXPECT_EQ(model()->getOutputBoardSimulators(1).size(), 1u); }},
@@ -129,6 +130,48 @@ TEST(HardwareModel, PlugDecisionsInOrder)
         EXPECT_EQ(apply(step.slot, step.type, step.present), step.summary);
         step.check();
     }
+}
+
+// Hot plug swapping slot 1 between types 17 and 18 (a type without a set):
+// each 17 record creates a board, each 18 record takes it out. A board that
+// left the list is freed once nobody holds it, and one still held stays
+// whole until it is let go.
+TEST(HardwareModel, BoardsReplacedInTheirSlotAreFreedOnceReleased)
+{
+    constexpr int kSwaps = 200;
+    std::vector<std::weak_ptr<CBaseBoard>> boards;
+    for (int swap = 0; swap < kSwaps; ++swap) {
+        apply(1, 17, true);
+        boards.push_back(model()->getSubBoardSimulator(1, 17, 1));
+        ASSERT_FALSE(boards.back().expired()) << swap;
+        apply(1, 18, true);
+        EXPECT_EQ(model()->getSubBoardSimulator(1, 0xFF, 0), nullptr) << swap;
+    }
+    EXPECT_EQ(std::count_if(boards.begin(), boards.end(), [](const auto& b) { return !b.expired(); }), 0);
+    EXPECT_EQ(model()->getSubBoardSimulators(0).size(), 2u);
+
+    RecordBuilder ported(440, 1, 17);
+    ported.u8(32, 1).port(0, 17, 0, 1);
+    tagSBoardInfo info = ported.view();
+    tagSBoardHotPlug plug;
+    model()->updateSubBoardSimulator(&info, plug);
+    std::shared_ptr<CInputBoardSimulator> held = model()->getInputBoardSimulator(1, 17, 1);
+    ASSERT_NE(held, nullptr);
+    std::shared_ptr<CInputPortSimulator> port = model()->getInputPortSimulator(1, 17, 0, 1);
+    ASSERT_NE(port, nullptr);
+    const std::weak_ptr<CInputBoardSimulator> watch = held;
+    apply(1, 18, true);
+    apply(1, 17, true);
+    EXPECT_NE(model()->getInputBoardSimulator(1, 17, 1), held);
+    EXPECT_EQ(held->GetBoardType(), 17);
+    ASSERT_EQ(held->getInputPortSimulators().size(), 1u);
+    EXPECT_EQ(held->getInputPortSimulators()[0], port.get());
+    held.reset();
+    // The port shares its board's ownership.
+    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(port->GetPortIdx(), 0);
+    port.reset();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(HardwareModel, SummaryOfAFrameKeepsAnEarlierPlugOut)
@@ -183,19 +226,19 @@ TEST(HardwareModel, LookupsWithWildcards)
     apply(5, 17, true);
     apply(6, 17, true);
     apply(7, 131, true);
-    CBaseBoard* a = model()->getSubBoardSimulator(5, 17, 0);
-    CBaseBoard* b = model()->getSubBoardSimulator(6, 17, 0);
+    std::shared_ptr<CBaseBoard> a = model()->getSubBoardSimulator(5, 17, 0);
+    std::shared_ptr<CBaseBoard> b = model()->getSubBoardSimulator(6, 17, 0);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(model()->getSubBoardSimulator(0xFFFF, 17, 1), a);
     EXPECT_EQ(model()->getSubBoardSimulator(5, 0xFF, 0), a);
     EXPECT_EQ(model()->getSubBoardSimulator(0xFFFF, 0xFF, 0), nullptr);
-    EXPECT_EQ(model()->getSubBoardSimulatorByBoardType(17, 1), (std::vector<CBaseBoard*>{a, b}));
+    EXPECT_EQ(model()->getSubBoardSimulatorByBoardType(17, 1), (std::vector<std::shared_ptr<CBaseBoard>>{a, b}));
     EXPECT_EQ(model()->getSubBoardSimulatorByBoardType(0xFF, 0).size(), 5u);
     EXPECT_TRUE(model()->getInputBoardSimulators(240, 240, 0).empty());
     EXPECT_EQ(model()->getInputBoardSimulators(0xFFFF, 0, 1).size(), 2u);
-    EXPECT_EQ(model()->getInputBoardSimulators(6, 0xFF, 1), (std::vector<CInputBoardSimulator*>{
-                                                                 static_cast<CInputBoardSimulator*>(b)}));
+    EXPECT_EQ(model()->getInputBoardSimulators(6, 0xFF, 1), (std::vector<std::shared_ptr<CInputBoardSimulator>>{
+                                                                 std::static_pointer_cast<CInputBoardSimulator>(b)}));
     EXPECT_EQ(model()->getInputPortSimulator(7, 131, 0, 0), nullptr);
     EXPECT_EQ(model()->getOutputBoardSimulators(7, 0xFF, 1).size(), 1u);
     EXPECT_TRUE(model()->getOutputBoardSimulators(5, 0xFF, 1).empty());
@@ -203,7 +246,7 @@ TEST(HardwareModel, LookupsWithWildcards)
 
 TEST(HardwareModel, OutputPortByDeviceWideIndex)
 {
-    auto* back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    auto back = std::static_pointer_cast<CBackBoardSimulator>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
     tagSBoardCntAndSlot ranges;
     ranges.outputBoardCnt = 2;
     ranges.outputSlotStart = 7;
@@ -219,19 +262,19 @@ TEST(HardwareModel, OutputPortByDeviceWideIndex)
         tagSBoardHotPlug plug;
         model()->updateSubBoardSimulator(&info, plug);
     }
-    COutputBoardSimulator* netBoard = model()->getOutputBoardSimulator(7, 131, 1);
-    COutputBoardSimulator* fibreBoard = model()->getOutputBoardSimulator(8, 128, 1);
+    std::shared_ptr<COutputBoardSimulator> netBoard = model()->getOutputBoardSimulator(7, 131, 1);
+    std::shared_ptr<COutputBoardSimulator> fibreBoard = model()->getOutputBoardSimulator(8, 128, 1);
     ASSERT_NE(netBoard, nullptr);
     ASSERT_NE(fibreBoard, nullptr);
     struct Case {
         uint8_t port;
-        COutputBoardSimulator* board;
+        std::shared_ptr<COutputBoardSimulator> board;
     };
     const Case cases[] = {{0, netBoard}, {7, netBoard}, {8, nullptr}, {20, fibreBoard}, {39, fibreBoard},
                           {2, netBoard}, {40, nullptr}};
     for (const auto& c : cases) {
-        EXPECT_EQ(+model()->getOutputBoardSimulator(c.port, 1), c.board) << int(c.port);
-        COutputPortSimulator* port = model()->getOutputPortSimulator(c.port, 1);
+        EXPECT_EQ(model()->getOutputBoardSimulator(c.port, 1), c.board) << int(c.port);
+        std::shared_ptr<COutputPortSimulator> port = model()->getOutputPortSimulator(c.port, 1);
         EXPECT_EQ(port != nullptr, c.board != nullptr) << int(c.port);
         if (port != nullptr) {
             EXPECT_EQ(port->GetPortIdx(), c.port);

@@ -14,12 +14,12 @@ namespace {
 CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
 template <typename Board = CInputBoardSimulator>
-Board* applyRecord(RecordBuilder& record)
+std::shared_ptr<Board> applyRecord(RecordBuilder& record)
 {
     tagSBoardInfo info = record.view();
     tagSBoardHotPlug plug;
     model()->updateSubBoardSimulator(&info, plug);
-    return dynamic_cast<Board*>(model()->getSubBoardSimulator(info.slot(), info.boardType(), 1));
+    return std::dynamic_pointer_cast<Board>(model()->getSubBoardSimulator(info.slot(), info.boardType(), 1));
 }
 
 constexpr size_t kInputRecord = 440;
@@ -67,7 +67,7 @@ TEST(InputBoard, SignalHdrAndHdcpFromTheRecord)
     record.u8(40 + 16, 7).u8(40 + 32, 1).u8(40 + 34, 0x0F).u8(40 + 43, 2).u16(40 + 60, 1000).u16(40 + 66, 400);
     record.port(1, 18, 1, 0x01).u16(136 + 15, 5 << 6).u8(136 + 16, 9);
     record.port(2, 33, 2, 0x01 | (2 << 1)).u8(232 + 33, 0).u8(232 + 34, 4);
-    CInputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     auto ports = board->getInputPortSimulators();
     ASSERT_EQ(ports.size(), 3u);
@@ -151,7 +151,7 @@ TEST(InputBoard, FirstTypeWinsAndChipsCloseOnTheirHighestPort)
 {
     RecordBuilder record(kInputRecord, 3, 17);
     record.u8(32, 2).port(0, 17, 0, 1).port(1, 17, 2, 1);
-    CInputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     RecordBuilder later(kInputRecord, 3, 17);
     later.u8(32, 1).port(0, 18, 0, 1).u16(40 + 15, 4 << 6);
@@ -165,7 +165,7 @@ TEST(InputBoard, FirstTypeWinsAndChipsCloseOnTheirHighestPort)
     EXPECT_TRUE(board->isToSendOneChip(7, 7, 0));
     EXPECT_FALSE(board->isToSendOneChip(7, 7, 1));
     EXPECT_EQ(board->getBoardSetIdx(), 0);
-    auto* back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    auto back = std::static_pointer_cast<CBackBoardSimulator>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
     tagSBoardCntAndSlot ranges;
     ranges.inputSlotStart = 1;
     back->SetBoardCntAndSlot(ranges);
@@ -177,7 +177,7 @@ TEST(InputBoardVariants, ThreeInOneChips)
     RecordBuilder record(kInputRecord, 4, 96);
     record.u8(32, 3).u8(17, 0x11).u8(20, 1).port(0, 32, 0).port(1, 33, 1).port(2, 18, 2);
     record.u8(40 + 17, 4).u8(40 + 18, 9).u16(40 + 19, 0x0010).u16(40 + 21, 0x0002);
-    auto* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     applyRecord(record);
     auto chips = board->getChips();
@@ -207,7 +207,7 @@ TEST(InputBoardVariants, HdmiIteChipsPerPort)
     record.u8(b0, 1).u16(b0 + 13, 0x0A0A).u16(b0 + 10, 0xA000 | 2600).u8(b0 + 1, 5);
     record.u8(b2, 2).u16(b2 + 13, 0x0C0C).u16(b2 + 4, 0x0003).u8(b2 + 6, 1);
     record.u16(469, static_cast<uint16_t>(-5)).u8(461, 7).u8(462, 8);
-    auto* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     applyRecord(record);
     auto chips = board->getChips();
@@ -246,7 +246,7 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     RecordBuilder record(700, 4, 45);
     record.u8(32, 2).port(0, 36, 0, 1).port(1, 17, 1, 1);
     record.u8(461 + 6, 0x00);
-    auto* board = applyRecord<CInputBoardST2110Simulator>(record);
+    auto board = applyRecord<CInputBoardST2110Simulator>(record);
     ASSERT_NE(board, nullptr);
     ASSERT_EQ(board->getInputPortSimulators().size(), 1u);
     CInputPortSimulator* port = board->getInputPortSimulators()[0];
@@ -322,7 +322,7 @@ TEST(InputBoardVariants, SixSel4SevenPortRecords)
         record.u8(at[i], 36).u8(at[i] + 1, i).u8(at[i] + 2, 1);
     }
     record.u8(973 + 4, 8);
-    auto* board = applyRecord<CInputBoard6SEL4Simulator>(record);
+    auto board = applyRecord<CInputBoard6SEL4Simulator>(record);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->getInputPortSimulators().size(), 7u);
     EXPECT_EQ(board->GetSubFpgaVersionNumber(), (std::vector<uint16_t>{8}));

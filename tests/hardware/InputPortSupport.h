@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,13 @@
 #include "hardware/CDeviceSimulator.h"
 
 // A present input board in that slot with ports 0 .. ports - 1 of one type.
-inline CInputBoardSimulator* inputBoardWithPorts(uint8_t slot, uint8_t boardType, uint8_t ports, uint8_t portType = 17)
+inline std::shared_ptr<CInputBoardSimulator> inputBoardWithPorts(uint8_t slot, uint8_t boardType, uint8_t ports,
+                                                                 uint8_t portType = 17)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    auto* board = model->getInputBoardSimulator(slot, boardType, 0);
+    auto board = model->getInputBoardSimulator(slot, boardType, 0);
     if (board == nullptr) {
-        board = dynamic_cast<CInputBoardSimulator*>(
+        board = std::dynamic_pointer_cast<CInputBoardSimulator>(
             model->createSubBoardSimulator(slot, boardType, EBoardSet_VideoInputBoard, 1));
     }
     for (uint8_t i = 0; i < ports; ++i) {
@@ -24,7 +26,9 @@ inline CInputBoardSimulator* inputBoardWithPorts(uint8_t slot, uint8_t boardType
     return board;
 }
 
-inline CVideoSource* sourceOf(CInputBoardSimulator* board, uint8_t port)
+// The video source of a port of the board, given as a plain or shared pointer.
+template <typename Board>
+CVideoSource* sourceOf(const Board& board, uint8_t port)
 {
     return board->getInputPortSimulator(port)->getVideoSource();
 }

@@ -12,7 +12,7 @@ CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
 void backBoard(uint16_t outputBoards, uint16_t outputSlotStart)
 {
-    auto* back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    auto back = std::static_pointer_cast<CBackBoardSimulator>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
     tagSBoardCntAndSlot ranges;
     ranges.outputBoardCnt = outputBoards;
     ranges.outputSlotStart = outputSlotStart;
@@ -20,7 +20,7 @@ void backBoard(uint16_t outputBoards, uint16_t outputSlotStart)
     back->SetBoardCntAndSlot(ranges);
 }
 
-COutputBoardSimulator* applyRecord(RecordBuilder& record)
+std::shared_ptr<COutputBoardSimulator> applyRecord(RecordBuilder& record)
 {
     tagSBoardInfo info = record.view();
     tagSBoardHotPlug plug;
@@ -51,7 +51,7 @@ TEST(OutputBoard, FibreBoardNumbering)
     backBoard(2, 7);
     RecordBuilder record(100, 8, 128);  // d = 1
     record.u8(32, 4).u8(33, 10).u8(38, 0x05).u16(40 + 2 * 2, 0x0003);
-    COutputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(indexes(board->getOutputPortSimulators()), range(4, 7));
     EXPECT_EQ(indexes(board->getNetportSimulators()), range(40, 79));
@@ -82,7 +82,7 @@ TEST(OutputBoard, FibreBoardWithBackup)
     backBoard(2, 7);
     RecordBuilder record(100, 8, 135);
     record.u8(32, 4).u8(33, 0);  // 0 means ten
-    COutputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(indexes(board->getOutputPortSimulators()), (std::vector<uint8_t>{2, 3, 6, 7}));
     std::vector<uint8_t> expected = range(20, 39);
@@ -102,7 +102,7 @@ TEST(OutputBoard, NetportBoardAndRefusedRecords)
 {
     RecordBuilder record(120, 8, 131);
     record.u8(32, 8).u32(38, 0x81).u8(62, 2).u8(63, 0xFF).u32(64, 77).u16(68, 3).u16(70, 4);
-    COutputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     // Without a back board only the SerDes receive halves are stored.
     EXPECT_TRUE(board->getOutputPortSimulators().empty());
@@ -133,7 +133,7 @@ TEST(OutputBoard, NetportBoardAndRefusedRecords)
     EXPECT_EQ(+board->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 77u);
     RecordBuilder five(120, 9, 128);
     five.u8(32, 5).u8(62, 1).u32(64, 5);
-    COutputBoardSimulator* fibre = applyRecord(five);
+    auto fibre = applyRecord(five);
     ASSERT_NE(fibre, nullptr);
     EXPECT_TRUE(fibre->getOutputPortSimulators().empty());
     EXPECT_EQ(+fibre->GetBoardErrorRateSerdesInfo()[0].rxPackCnt, 0u);
@@ -210,7 +210,7 @@ TEST(OutputBoard, FirmwarePackLengthForEveryKind)
 {
     RecordBuilder record(100, 8, 131);
     record.u16(12, 0).u8(14, 0);  // recorded length 0
-    COutputBoardSimulator* board = applyRecord(record);
+    auto board = applyRecord(record);
     ASSERT_NE(board, nullptr);
     tagSFirmwarePack pack;
     pack.chipType = 1;

@@ -41,7 +41,7 @@ void inputBoard(uint16_t slot, bool present = true, uint8_t n = 4)
 
 CVideoSource* sourceOf(uint16_t slot, uint8_t port)
 {
-    CInputPortSimulator* p = model()->getInputPortSimulator(slot, kBoardType, port, 1);
+    std::shared_ptr<CInputPortSimulator> p = model()->getInputPortSimulator(slot, kBoardType, port, 1);
     return p != nullptr ? p->getVideoSource() : nullptr;
 }
 
@@ -440,7 +440,7 @@ TEST(PresetScene, SaveTakesLayersParametersAndPorts)
     ASSERT_EQ(group.GetPresetSceneVibInfo(1, vib), 1);
     // One entry per present input board with ports (other tests may have added some).
     size_t boards = 0;
-    for (CInputBoardSimulator* board : model()->getInputBoardSimulators(1)) {
+    for (const auto& board : model()->getInputBoardSimulators(1)) {
         boards += board->getInputPortSimulators().empty() ? 0 : 1;
     }
     EXPECT_EQ(vib.size(), boards);

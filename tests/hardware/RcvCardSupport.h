@@ -25,7 +25,7 @@ inline CDeviceBase* device()
     return CMiravoBase::getInstance()->getHelper()->getDeviceBase();
 }
 
-inline COutputPortSimulator* netport(uint8_t portIdx)
+inline std::shared_ptr<COutputPortSimulator> netport(uint8_t portIdx)
 {
     return CDeviceSimulator::getInstance()->getOutputPortSimulator(portIdx, 1);
 }
@@ -40,7 +40,7 @@ inline void emptyWall(uint8_t count = 4)
     record.u8(32, count);
     applyBoardRecord(record);
     for (uint8_t p = 0; p < count; ++p) {
-        COutputPortSimulator* port = netport(p);
+        std::shared_ptr<COutputPortSimulator> port = netport(p);
         if (port == nullptr) {
             continue;
         }
@@ -78,7 +78,7 @@ inline tagSFobOrNobOutputPortArea area(uint32_t x, uint32_t y, uint32_t width, u
 inline void setPort(uint8_t portIdx, const tagSFobOrNobOutputPortArea& a,
                     const std::vector<std::pair<uint16_t, uint16_t>>& cards, int available = -1)
 {
-    COutputPortSimulator* port = netport(portIdx);
+    std::shared_ptr<COutputPortSimulator> port = netport(portIdx);
     ASSERT_NE(port, nullptr);
     port->SetFobOrNobOutputPortArea(a);
     std::vector<uint8_t> layout(kComplexLayoutBytes, 0);

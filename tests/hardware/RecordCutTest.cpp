@@ -57,7 +57,7 @@ void applyCut(const std::vector<uint8_t>& full, size_t length, bool cutTheField)
 TEST(RecordCut, EveryTypeEveryShorterLength)
 {
     QuietLog quiet;
-    auto* back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    auto back = std::static_pointer_cast<CBackBoardSimulator>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
     tagSBoardCntAndSlot ranges;
     ranges.inputSlotStart = 1;
     ranges.outputBoardCnt = 2;

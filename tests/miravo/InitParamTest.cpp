@@ -175,15 +175,15 @@ protected:
     {
         InitParamTest::SetUp();
         auto* sim = CDeviceSimulator::getInstance();
-        auto* hdmi = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(2, 17, EBoardSet_VideoInputBoard, 1));
+        auto hdmi = std::static_pointer_cast<CInputBoardSimulator>(sim->createSubBoardSimulator(2, 17, EBoardSet_VideoInputBoard, 1));
         hdmi->CreateInputPortSimulator(32, 0, 0, 0);
         CInputPortSimulator* live = hdmi->CreateInputPortSimulator(32, 1, 0, 0);
         tagSVibEachSignalInfo info;
         info.signal = 0x01;
         live->getVideoSource()->SetSignalInfo(info);
-        auto* absent = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(3, 19, EBoardSet_VideoInputBoard, 0));
+        auto absent = std::static_pointer_cast<CInputBoardSimulator>(sim->createSubBoardSimulator(3, 19, EBoardSet_VideoInputBoard, 0));
         absent->CreateInputPortSimulator(18, 0, 0, 0);
-        auto* dp = static_cast<CInputBoardSimulator*>(sim->createSubBoardSimulator(4, 21, EBoardSet_VideoInputBoard, 1));
+        auto dp = std::static_pointer_cast<CInputBoardSimulator>(sim->createSubBoardSimulator(4, 21, EBoardSet_VideoInputBoard, 1));
         dp->CreateInputPortSimulator(33, 0, 0, 0);
     }
     void TearDown() override

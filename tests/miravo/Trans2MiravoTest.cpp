@@ -60,7 +60,7 @@ protected:
     Board* board(uint8_t slot, uint8_t type, tagEBoardSET set, uint8_t present = 1)
     {
         m_slots.push_back(slot);
-        return dynamic_cast<Board*>(model()->createSubBoardSimulator(slot, type, set, present));
+        return dynamic_cast<Board*>(model()->createSubBoardSimulator(slot, type, set, present).get());
     }
     CBackBoardSimulator* backBoard(uint16_t outputBoards, uint16_t start, uint16_t end)
     {

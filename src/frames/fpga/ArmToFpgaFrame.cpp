@@ -152,7 +152,7 @@ void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>&
 std::vector<SA2FOutputBoard> CArmToFpgaFrame::getOutputBoards()
 {
     std::vector<SA2FOutputBoard> boards;
-    for (COutputBoardSimulator* board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
         SA2FOutputBoard entry;
         entry.slotToFpga = board->GetSlotToFPGA();
         entry.boardType = board->GetBoardType();

@@ -38,7 +38,7 @@ std::optional<tagSA2FCmdDeal> CArmToFpgaFrame::opFlashCmd(uint16_t slot, uint8_t
     }
     uint16_t fpgaSlot = 0xFFFF;
     if (slot != 0xFFFF) {
-        CBaseBoard* board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
+        std::shared_ptr<CBaseBoard> board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
         if (board == nullptr) {
             spdlog::warn("can't find SubBoard:slot {} type {}", slot, boardType);
             return std::nullopt;

@@ -418,7 +418,7 @@ uint32_t CArmToFrontFrame0001::answer63(uint8_t* at)
     uint32_t room = roomFrom(at);
     uint32_t length = kBlockHeader;
     for (uint8_t type : types) {
-        auto* board = dynamic_cast<CInputBoardSimulator*>(model->getSubBoardSimulator(0xFFFF, type, 1));
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(model->getSubBoardSimulator(0xFFFF, type, 1));
         if (board == nullptr) {
             continue;
         }
@@ -448,7 +448,7 @@ uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
     constexpr uint32_t kRecord = 28;
     uint32_t room = roomFrom(at);
     uint32_t records = 0;
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
         std::vector<CInputPortSimulator*> ports = board->getInputPortSimulators();
         size_t count = ports.size() & 0xFF;
         if (kBlockHeader + (records + count) * kRecord > room) {
@@ -489,7 +489,7 @@ uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
     uint32_t room = roomFrom(at);
     uint32_t ports = 0;
     uint32_t records = 0;
-    for (CInputBoardSimulator* board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
         std::vector<CInputPortSimulator*> list = board->getInputPortSimulators();
         size_t count = list.size() & 0xFF;
         uint32_t withSource = 0;

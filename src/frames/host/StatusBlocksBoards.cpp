@@ -28,7 +28,7 @@ std::vector<SListedBoard> listedBoards(const SStatusBlockCall& call)
     return boards;
 }
 
-CBaseBoard* presentBoard(const SListedBoard& listed)
+std::shared_ptr<CBaseBoard> presentBoard(const SListedBoard& listed)
 {
     return CDeviceSimulator::getInstance()->getSubBoardSimulator(listed.slot, listed.type, 1);
 }
@@ -50,7 +50,7 @@ uint32_t inputBlock(SStatusBlockCall& call, uint32_t itemSize, const InputRecord
     uint32_t at = kHeader;
     uint16_t count = 0;
     for (const auto& listed : listedBoards(call)) {
-        auto* board = dynamic_cast<CInputBoardSimulator*>(presentBoard(listed));
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(presentBoard(listed));
         if (board == nullptr) {
             continue;
         }
@@ -128,7 +128,7 @@ uint32_t outputBlock(SStatusBlockCall& call, uint32_t itemSize, const OutputReco
     uint32_t at = kHeader;
     uint16_t count = 0;
     for (const auto& listed : listedBoards(call)) {
-        auto* board = dynamic_cast<COutputBoardSimulator*>(presentBoard(listed));
+        auto board = std::dynamic_pointer_cast<COutputBoardSimulator>(presentBoard(listed));
         if (board == nullptr) {
             continue;
         }
@@ -157,7 +157,7 @@ uint32_t netportBlock(SStatusBlockCall& call, uint32_t itemSize, ENoFit flat, EN
         if (ended) {
             break;
         }
-        auto* board = dynamic_cast<COutputBoardSimulator*>(presentBoard(listed));
+        auto board = std::dynamic_pointer_cast<COutputBoardSimulator>(presentBoard(listed));
         if (board == nullptr) {
             continue;
         }
@@ -193,11 +193,11 @@ uint32_t chipBlock(SStatusBlockCall& call, uint32_t itemSize, uint8_t (CBaseBoar
     const auto boards = listedBoards(call);
     uint32_t at = kHeader;
     for (const auto& listed : boards) {
-        CBaseBoard* board = presentBoard(listed);
+        std::shared_ptr<CBaseBoard> board = presentBoard(listed);
         if (board == nullptr) {
             continue;
         }
-        const uint8_t n = (board->*countOf)();
+        const uint8_t n = ((*board).*countOf)();
         if (n == 0) {
             continue;
         }
@@ -210,7 +210,7 @@ uint32_t chipBlock(SStatusBlockCall& call, uint32_t itemSize, uint8_t (CBaseBoar
         call.put8(at + 6, n);
         at += kHeader;
         for (uint8_t i = 0; i < n; ++i) {
-            if (const Record* chip = (board->*recordAt)(i)) {
+            if (const Record* chip = ((*board).*recordAt)(i)) {
                 call.putRecord(at, *chip);
             }
             at += itemSize;
@@ -225,9 +225,9 @@ uint32_t boardTypesBlock(SStatusBlockCall& call, const std::vector<uint8_t>& typ
 {
     uint32_t at = kHeader;
     for (uint8_t type : types) {
-        Board* board = nullptr;
-        for (CBaseBoard* candidate : CDeviceSimulator::getInstance()->getSubBoardSimulatorByBoardType(type, 1)) {
-            if ((board = dynamic_cast<Board*>(candidate)) != nullptr) {
+        std::shared_ptr<Board> board;
+        for (const auto& candidate : CDeviceSimulator::getInstance()->getSubBoardSimulatorByBoardType(type, 1)) {
+            if ((board = std::dynamic_pointer_cast<Board>(candidate)) != nullptr) {
                 break;
             }
         }
@@ -325,7 +325,7 @@ uint32_t CHostToArmFrame000100::detect0c(SStatusBlockCall& call)
     uint32_t at = kHeader;
     uint16_t count = 0;
     for (const auto& listed : listedBoards(call)) {
-        auto* board = dynamic_cast<CInputBoardSimulator*>(presentBoard(listed));
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(presentBoard(listed));
         if (board == nullptr) {
             continue;
         }
@@ -359,7 +359,7 @@ uint32_t CHostToArmFrame000100::detect0d(SStatusBlockCall& call)
     uint32_t at = kItemsAt;
     uint8_t items = 0;
     for (const auto& listed : boards) {
-        auto* board = dynamic_cast<CInputBoardSimulator*>(presentBoard(listed));
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(presentBoard(listed));
         if (board == nullptr) {
             continue;
         }

@@ -93,14 +93,14 @@ struct ColourGroupFixture : ::testing::Test {
         }
         helper.m_curOutputGroupIdx = 0;
         group = helper.m_outputGroups[0];
-        auto* board = dynamic_cast<CInputBoardSimulator*>(model->getInputBoardSimulator(kSlot, kBoardType, 1));
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(model->getInputBoardSimulator(kSlot, kBoardType, 1));
         if (board == nullptr) {
             board = dynamic_cast<CInputBoardSimulator*>(
-                model->createSubBoardSimulator(kSlot, kBoardType, EBoardSet_VideoInputBoard, 1));
+                model->createSubBoardSimulator(kSlot, kBoardType, EBoardSet_VideoInputBoard, 1).get());
             ASSERT_NE(board, nullptr);
             board->CreateInputPortSimulator(0x11, kPortIdx, 0, 0);
         }
-        CInputPortSimulator* port = model->getInputPortSimulator(kSlot, kBoardType, kPortIdx, 1);
+        std::shared_ptr<CInputPortSimulator> port = model->getInputPortSimulator(kSlot, kBoardType, kPortIdx, 1);
         ASSERT_NE(port, nullptr);
         source = port->getVideoSource();
         ASSERT_NE(source, nullptr);

@@ -150,7 +150,7 @@ protected:
 
     static void addInputBoard(uint16_t slot, bool present)
     {
-        auto* board = static_cast<CInputBoardSimulator*>(model()->createSubBoardSimulator(
+        auto board = std::static_pointer_cast<CInputBoardSimulator>(model()->createSubBoardSimulator(
             static_cast<uint8_t>(slot), 17, EBoardSet_VideoInputBoard, present ? 1 : 0));
         ASSERT_NE(board, nullptr);
         for (uint8_t port : {0, 1}) {

@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override
     {
-        m_back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+        m_back = static_cast<CBackBoardSimulator*>(model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1).get());
         setBase(3);
         auto* hdmi = input(3, 17, 1);
         hdmi->CreateInputPortSimulator(17, 0, 0, 0);
@@ -53,7 +53,7 @@ protected:
     static CInputBoardSimulator* input(uint8_t slot, uint8_t type, uint8_t present)
     {
         return static_cast<CInputBoardSimulator*>(
-            model()->createSubBoardSimulator(slot, type, EBoardSet_VideoInputBoard, present));
+            model()->createSubBoardSimulator(slot, type, EBoardSet_VideoInputBoard, present).get());
     }
     static void lock(CInputPortSimulator* port)
     {

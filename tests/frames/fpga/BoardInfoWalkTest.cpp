@@ -35,7 +35,7 @@ TEST(BoardInfoWalk, ReportWithABackBoardNumbersThePorts)
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     ASSERT_NE(model->getBackBoardSimulator(1), nullptr);
     EXPECT_EQ((tagSBoardCntAndSlot{6, 2, 1, 6, 7, 8}), model->getBackBoardSimulator(1)->getBoardCntAndSlot());
-    COutputBoardSimulator* second = model->getOutputBoardSimulator(8, 135, 1);
+    std::shared_ptr<COutputBoardSimulator> second = model->getOutputBoardSimulator(8, 135, 1);
     ASSERT_NE(second, nullptr);
     std::vector<uint8_t> fibres;
     for (const auto* port : second->getOutputPortSimulators()) {

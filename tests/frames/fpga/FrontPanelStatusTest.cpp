@@ -440,11 +440,11 @@ TEST_F(FrontPanelStatus, InputBoardBlocks)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     auto* first = dynamic_cast<CInputBoardSimulator*>(
-        model->createSubBoardSimulator(3, 0x21, EBoardSet_VideoInputBoard, 1));
+        model->createSubBoardSimulator(3, 0x21, EBoardSet_VideoInputBoard, 1).get());
     auto* second = dynamic_cast<CInputBoardSimulator*>(
-        model->createSubBoardSimulator(4, 0x21, EBoardSet_VideoInputBoard, 1));
+        model->createSubBoardSimulator(4, 0x21, EBoardSet_VideoInputBoard, 1).get());
     auto* absent = dynamic_cast<CInputBoardSimulator*>(
-        model->createSubBoardSimulator(5, 0x22, EBoardSet_VideoInputBoard, 0));
+        model->createSubBoardSimulator(5, 0x22, EBoardSet_VideoInputBoard, 0).get());
     ASSERT_TRUE(first && second && absent);
     const float rates[] = {60.0f, 59.94f, 23.976f};
     for (uint8_t i = 0; i < 3; ++i) {
@@ -519,7 +519,7 @@ TEST_F(FrontPanelStatus, BoardPositionBlock)
     EXPECT_EQ(std::memcmp(f.data() + 8 + 32, fixed, sizeof(fixed)), 0);
 
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    auto* back = dynamic_cast<CBackBoardSimulator*>(model->createSubBoardSimulator(0xF1, 0xF1, EBoardSet_BackBoard, 1));
+    auto back = std::dynamic_pointer_cast<CBackBoardSimulator>(model->createSubBoardSimulator(0xF1, 0xF1, EBoardSet_BackBoard, 1));
     ASSERT_NE(back, nullptr);
     tagSBoardCntAndSlot ranges;
     ranges.inputSlotStart = 1;

@@ -312,7 +312,7 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
 void addOutputPorts()
 {
     auto* board = static_cast<COutputBoardSimulator*>(
-        CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1));
+        CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
     for (uint8_t i = 0; i < 4; ++i) {
         board->createOutputPortSimulator(130, i, 0xFF, 0);
     }
@@ -413,7 +413,7 @@ Bytes versionReport(uint8_t chipType, uint8_t chipIdx, uint16_t svn)
 
 TEST(FrontPanelVersion, LatestRecordPerChipIsKept)
 {
-    CFrontPanelSimulator* front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
+    std::shared_ptr<CFrontPanelSimulator> front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
     ASSERT_NE(front, nullptr);
     {
         LogCapture log;

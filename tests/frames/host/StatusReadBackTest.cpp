@@ -152,7 +152,7 @@ protected:
     {
         m_slots.push_back(slot);
         auto* board = static_cast<CInputBoardSimulator*>(
-            model()->createSubBoardSimulator(slot, kInputType, EBoardSet_VideoInputBoard, 1));
+            model()->createSubBoardSimulator(slot, kInputType, EBoardSet_VideoInputBoard, 1).get());
         for (uint8_t i = 0; i < ports; ++i) {
             board->CreateInputPortSimulator(kInputType, i, 0, 0);
         }
@@ -162,7 +162,7 @@ protected:
     {
         m_slots.push_back(slot);
         auto* board = static_cast<COutputBoardSimulator*>(
-            model()->createSubBoardSimulator(slot, kOutputType, EBoardSet_VideoOutputBoard, 1));
+            model()->createSubBoardSimulator(slot, kOutputType, EBoardSet_VideoOutputBoard, 1).get());
         for (uint8_t i = 0; i < ports; ++i) {
             board->createOutputPortSimulator(130, i, 0xFF, 0);
         }

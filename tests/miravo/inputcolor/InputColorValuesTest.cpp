@@ -542,7 +542,7 @@ TEST(InputColorOperations, BalanceIsStoredOnlyWhenTheHardwareHasThePort)
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"16", "27", "0", "0", "1", "12", "4", "5"}));
 
     auto* board = dynamic_cast<CInputBoardSimulator*>(
-        model->createSubBoardSimulator(16, 27, EBoardSet_VideoInputBoard, 1));
+        model->createSubBoardSimulator(16, 27, EBoardSet_VideoInputBoard, 1).get());
     ASSERT_NE(board, nullptr);
     board->CreateInputPortSimulator(0x11, 0, 0, 0);
     // Keys past the hardware model's field widths find no port.
