@@ -95,8 +95,8 @@ struct ColourGroupFixture : ::testing::Test {
         group = helper.m_outputGroups[0];
         auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(model->getInputBoardSimulator(kSlot, kBoardType, 1));
         if (board == nullptr) {
-            board = dynamic_cast<CInputBoardSimulator*>(
-                model->createSubBoardSimulator(kSlot, kBoardType, EBoardSet_VideoInputBoard, 1).get());
+            board = std::dynamic_pointer_cast<CInputBoardSimulator>(
+                model->createSubBoardSimulator(kSlot, kBoardType, EBoardSet_VideoInputBoard, 1));
             ASSERT_NE(board, nullptr);
             board->CreateInputPortSimulator(0x11, kPortIdx, 0, 0);
         }
