@@ -2,6 +2,8 @@
 // loopback interface with port 9999 held by the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -248,6 +250,25 @@ Bytes recvHeartbeatAnswer(int fd)
     return {};
 }
 
+// Reads fd up to and with the next heartbeat answer. Answers to random
+// frames that the service took for real ones come before it, in any form,
+// so the stream is scanned rather than cut by length fields.
+Bytes recvUntilHeartbeatAnswer(int fd)
+{
+    Bytes seen;
+    while (seen.size() < (1u << 20)) {
+        const Bytes next = recvBytes(fd, 1);
+        if (next.empty()) {
+            return seen;
+        }
+        seen.push_back(next[0]);
+        if (seen.size() >= kAnswer.size() && std::equal(kAnswer.begin(), kAnswer.end(), seen.end() - kAnswer.size())) {
+            return kAnswer;
+        }
+    }
+    return seen;
+}
+
 // A heartbeat round trip: everything sent before it has been handled.
 // Bytes that share a read with a bad length field are dropped with it, and
 // the service may still hold the start of a frame too short to judge, so
@@ -260,7 +281,7 @@ void sync(int fd)
     sendAll(fd, Bytes(tcppacking::kMinFrame, 0));
     ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
     sendAll(fd, kHeartbeat);
-    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
+    ASSERT_EQ(recvUntilHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
 }
 
 // The push thread, once the delayed start has made it.
