@@ -57,18 +57,39 @@ TEST(BaseThread, RestartRunsPreRunAgain)
 
 TEST(BaseThread, PausedWorkerCallsNothing)
 {
-    CountingThread t;
+    // The worker is held inside a step while the pause is set, so that step
+    // is the last one until the pause ends.
+    struct Gated : CBaseThread {
+        Gated()
+        {
+            setWork([](void* arg) { static_cast<Gated*>(arg)->step(); }, this);
+        }
+        ~Gated() override
+        {
+            open = true;
+            Stop();
+        }
+        void step()
+        {
+            inside = true;
+            while (!open.load()) std::this_thread::yield();
+            inside = false;
+            ++steps;
+        }
+        std::atomic<bool> open{false};
+        std::atomic<bool> inside{false};
+        std::atomic<long> steps{0};
+    } t;
     t.Start();
-    ASSERT_TRUE(t.waitSteps(1));
+    ASSERT_TRUE(eventwait::until([&] { return t.inside.load(); }));
     t.pause(true);
     EXPECT_TRUE(t.isPauseStatus());
-    // Once a step in progress has finished, the count stays put.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    long held = t.steps.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(t.steps.load(), held);
+    t.open = true;
+    ASSERT_TRUE(eventwait::until([&] { return t.steps.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(t.steps.load(), 1);
     t.pause(false);
-    ASSERT_TRUE(t.waitSteps(held + 10));
+    ASSERT_TRUE(eventwait::until([&] { return t.steps.load() >= 11; }));
 }
 
 TEST(BaseThread, BasePreRunLogsFlags)

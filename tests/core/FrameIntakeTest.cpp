@@ -241,9 +241,13 @@ TEST_F(FrameIntake, OneFrameAtATimePerParser)
 TEST(DataManager, TimeStampCountsMicroseconds)
 {
     CDataManager data;
+    using namespace std::chrono;
+    const auto before = steady_clock::now();
     uint64_t t1 = data.getTimeStamp();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(milliseconds(2));
     uint64_t t2 = data.getTimeStamp();
+    const auto outside = duration_cast<microseconds>(steady_clock::now() - before).count();
+    // At least the sleep, at most what passed around both reads.
     EXPECT_GE(t2 - t1, 2000u);
-    EXPECT_LT(t2 - t1, 2000000u);
+    EXPECT_LE(t2 - t1, static_cast<uint64_t>(outside) + 1u);
 }
