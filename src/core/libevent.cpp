@@ -720,9 +720,41 @@ size_t CLibevent::maxQueuedBytesSetting(const char* text)
                                                             tcppacking::kRcvBufferSize, 1ull << 40));
 }
 
+namespace {
+
+// Holds a connection's lock for a scope (it is recursive).
+class CBevLock {
+public:
+    explicit CBevLock(bufferevent* bev) : m_bev(bev) { bufferevent_lock(bev); }
+    ~CBevLock() { bufferevent_unlock(m_bev); }
+    CBevLock(const CBevLock&) = delete;
+    CBevLock& operator=(const CBevLock&) = delete;
+
+private:
+    bufferevent* m_bev;
+};
+
+}  // namespace
+
 bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
 {
+    // Held across the check and the write, as the loop holds it while it
+    // writes out what is queued: the bytes leave in the order they came.
+    CBevLock bevLock(bev);
     const size_t queued = evbuffer_get_length(bufferevent_get_output(bev));
+    if (queued == 0 && (bufferevent_get_enabled(bev) & EV_WRITE) != 0) {
+        // Nothing waits before these bytes: send them at once rather than
+        // wake the loop for a write event. What the socket does not take is
+        // queued as before, and so is all of it after a failed send.
+        const ssize_t sent = ::send(bufferevent_getfd(bev), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) {
+            data = static_cast<const uint8_t*>(data) + sent;
+            size -= static_cast<size_t>(sent);
+        }
+        if (size == 0) {
+            return true;
+        }
+    }
     if (queued + size <= m_maxQueuedBytes) {
         int res = bufferevent_write(bev, data, size);
         if (res != 0) {
