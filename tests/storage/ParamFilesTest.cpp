@@ -282,7 +282,7 @@ TEST(BasicParamFile, LoadKeepsWhatTheFileLacks)
     EXPECT_EQ(std::vector<int>(loaded.ip, loaded.ip + 4), (std::vector<int>{192, 168, 0, 10}));
     EXPECT_EQ(std::vector<int>(loaded.gateway, loaded.gateway + 4), (std::vector<int>{192, 168, 0, 1}));
     EXPECT_EQ(std::vector<int>(loaded.mask, loaded.mask + 4), (std::vector<int>{255, 255, 0, 0}));
-    EXPECT_EQ(loaded.tcpPort, 5200);
+    EXPECT_EQ(+loaded.tcpPort, 5200);
     const tagSDeviceName name = basic()->GetDeviceName();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.name), 64), std::string(64, 'x'));
     EXPECT_EQ(basic()->GetCurrentProjectUUID(), project);
@@ -326,8 +326,8 @@ TEST(CoefficientFile, CardsGainsAndTheirLimits)
     }
     for (uint32_t card = 0; card < 3; ++card) {
         const auto coeff = rcv->GetNetPortRcvCardColorSpaceConversionCoeff(3, card);
-        EXPECT_EQ(coeff.brightListIdx, card);
-        EXPECT_EQ(coeff.coeff[0], 0.5f + static_cast<float>(card));
+        EXPECT_EQ(+coeff.brightListIdx, card);
+        EXPECT_EQ(+coeff.coeff[0], 0.5f + static_cast<float>(card));
     }
 
     // 10 values fill 10 bytes, 40 use the first 39; a non-list keeps its

@@ -104,7 +104,7 @@ TEST(Layout3DRecords, OffsetAndDoubleEntryBytes)
     EXPECT_EQ(offset.bytes[2], 3);
     EXPECT_EQ(offset.bytes[10], 0xB0);
     EXPECT_EQ(offset.bytes[11], 0xA0);
-    EXPECT_EQ(G_EyeShiftOf(offset).yr2, 0xA0B0);
+    EXPECT_EQ(+G_EyeShiftOf(offset).yr2, 0xA0B0);
 
     // mode 1 (5 bytes), right eye 1 (10), mode 2 (5), left eye 2 (10), right eye 2 (10).
     tagSOGEachDouble3DInputInfo entry;
@@ -117,13 +117,14 @@ TEST(Layout3DRecords, OffsetAndDoubleEntryBytes)
     entry.bytes[30] = 6;
     entry.bytes[36] = 8;  // right eye 2 clip id
     const tagSDouble3DInputFields f = G_Double3DFieldsOf(entry);
-    EXPECT_EQ(f.mode1.mode, 1);
-    EXPECT_EQ(f.rightEye1.slot, 0x1234);
-    EXPECT_EQ(f.rightEye1.videoIdx, 7);
-    EXPECT_EQ(f.mode2.mode, 9);
-    EXPECT_EQ(f.leftEye2.slot, 5);
-    EXPECT_EQ(f.rightEye2.slot, 6);
-    EXPECT_EQ(f.rightEye2.clipId, 8);
+    // The fields are packed: each is read as a value, never bound to a reference.
+    EXPECT_EQ(+f.mode1.mode, 1);
+    EXPECT_EQ(+f.rightEye1.slot, 0x1234);
+    EXPECT_EQ(+f.rightEye1.videoIdx, 7);
+    EXPECT_EQ(+f.mode2.mode, 9);
+    EXPECT_EQ(+f.leftEye2.slot, 5);
+    EXPECT_EQ(+f.rightEye2.slot, 6);
+    EXPECT_EQ(+f.rightEye2.clipId, 8);
     const tagSOGEachDouble3DInputInfo back = G_Double3DEntryOf(f);
     EXPECT_EQ(std::memcmp(back.bytes, entry.bytes, sizeof(entry.bytes)), 0);
 }

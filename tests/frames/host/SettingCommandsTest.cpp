@@ -230,20 +230,20 @@ TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
     handle(0x0030, 0, {1});
     handle(0x0030, 0, {1});
     EXPECT_EQ(calls("setVsync").size(), 2u);
-    EXPECT_EQ(basic()->GetVsyncInfo().mode, 1);
+    EXPECT_EQ(+basic()->GetVsyncInfo().mode, 1);
 
     handle(0x0031, 0, {0x05, 0x00, 0x11, 0x02, 0x03, 0x04});
     const tagSVsyncInfoVsyncSource source = basic()->GetVsyncInfo().source;
-    EXPECT_EQ(source.slot, 5);
-    EXPECT_EQ(source.boardType, 0x11);
-    EXPECT_EQ(source.portIdx, 4);
+    EXPECT_EQ(+source.slot, 5);
+    EXPECT_EQ(+source.boardType, 0x11);
+    EXPECT_EQ(+source.portIdx, 4);
 
     {
         LogCapture log;
         handle(0x0032, 0, {0x70, 0x17, 0x00, 0x00});
         EXPECT_EQ(log.count("frameInterval=6000"), 1u);
     }
-    EXPECT_FLOAT_EQ(basic()->GetVsyncInfo().frameInterval, 60.0f);
+    EXPECT_FLOAT_EQ(+basic()->GetVsyncInfo().frameInterval, 60.0f);
     // Block 0x66 of the status read-back reports the interval times 100.
     CDeviceSimulator::m_helper.SetDeviceParamReady(1);
     Bytes request(0x16, 0);
@@ -253,7 +253,7 @@ TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
     EXPECT_EQ(hosttest::u32(hosttest::bytesOf(*answers[0]), 8 + 37), 6000u);
 
     handle(0x0033, 1, {0x10, 0x27, 0x00, 0x00});
-    EXPECT_EQ(basic()->GetVsyncInfo().phase, 10000u);
+    EXPECT_EQ(+basic()->GetVsyncInfo().phase, 10000u);
     EXPECT_EQ(calls("setVsync").size(), 5u);
 }
 
@@ -293,9 +293,9 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
         EXPECT_EQ(areaBatches(log), 1u);
     }
     const tagSFreqMultInfo info = basic()->GetFreqMultInfo();
-    EXPECT_EQ(info.rgb[3].r, 255);
-    EXPECT_EQ(info.rgb[3].g, 256);
-    EXPECT_EQ(info.rgb[3].b, 16);
+    EXPECT_EQ(+info.rgb[3].r, 255);
+    EXPECT_EQ(+info.rgb[3].g, 256);
+    EXPECT_EQ(+info.rgb[3].b, 16);
     {
         LogCapture log;
         handle(0x0034, 0x06, {10, 5});
@@ -304,7 +304,7 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
         handle(0x0034, 0x08, {2, 1, 0, 0, 0, 2, 0, 0, 0});
         EXPECT_EQ(areaBatches(log), 1u);
     }
-    EXPECT_EQ(basic()->GetFreqMultInfo().coordinate[2].y, 2u);
+    EXPECT_EQ(+basic()->GetFreqMultInfo().coordinate[2].y, 2u);
     EXPECT_EQ(calls("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
 }
 
@@ -434,8 +434,8 @@ TEST(FrontPanelVersion, LatestRecordPerChipIsKept)
     }
     const tagSEachFpgaVersion* kept = front->GetChipVersionInfo(2, 0);
     ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->svn, 301);
-    EXPECT_EQ(kept->reserved[9], 0);
+    EXPECT_EQ(+kept->svn, 301);
+    EXPECT_EQ(+kept->reserved[9], 0);
     EXPECT_NE(basic()->GetVpBasicRealTimeChangeFlag() & (1u << 11), 0u);
 }
 
