@@ -229,10 +229,11 @@ bool serviceReadAll(int fd)
 
 // The next heartbeat answer on fd. Host frames pushed in between (the
 // connection notice every desktop connection gets, in any order with the
-// answer) are read whole by their length field and passed over.
+// answer, and the notices pushed to the desktop connection meanwhile, as
+// many as came) are read whole by their length field and passed over.
 Bytes recvHeartbeatAnswer(int fd)
 {
-    for (int frames = 0; frames < 8; ++frames) {
+    for (;;) {
         Bytes head = recvBytes(fd, 5);
         if (head.size() < 5) {
             return head;
@@ -247,7 +248,6 @@ Bytes recvHeartbeatAnswer(int fd)
             return head;
         }
     }
-    return {};
 }
 
 // Reads fd up to and with the next heartbeat answer. Answers to random

@@ -194,7 +194,7 @@ class UpgradeRoad(project.ProjectRoad):
     def test_interrupt_while_an_upload_waits(self):
         self.sync((2, 9, 0), 0x31, field_int(1, 3) + field_bytes(2, b'image'), 1)
         self.proc.send_signal(signal.SIGINT)
-        self.assertEqual(self.proc.wait(timeout=road.EVENT_WAIT), 0)
+        self.assertEqual(self.proc.wait(timeout=road.EVENT_WAIT), 0, self.output()[-20000:])
         out = self.output()
         for fault in ('AddressSanitizer', 'runtime error', 'terminate called', 'Segmentation'):
             self.assertNotIn(fault, out)
