@@ -178,7 +178,12 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
         }
     }
     ASSERT_GT(unserved, 0) << clients.size() << " connections all served";
-    ASSERT_TRUE(run.waitFor("Too many open files"));
+    const auto outputEnd = [&run] {
+        const std::string all = run.output();
+        return all.substr(all.size() > 16000 ? all.size() - 16000 : 0);
+    };
+    ASSERT_TRUE(run.waitFor("Too many open files"))
+        << clients.size() << " connections, " << unserved << " unserved; output ends:\n" << outputEnd();
     std::this_thread::sleep_for(1500ms);
 
     // Every client resets its connection.
