@@ -24,6 +24,30 @@ function(bexon_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} bexon_common_deps)
   endif()
   target_link_libraries(bexon_all INTERFACE ${name})
+  if(BEXON_LINKCHECK AND NOT _type STREQUAL "INTERFACE_LIBRARY")
+    bexon_linkcheck(${name} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# <name>_linkcheck: the whole library linked into a shared object against
+# what it depends on and nothing else, with no symbol left undefined. A call
+# into a library it does not name fails this link.
+option(BEXON_LINKCHECK "Link each library whole against its dependencies alone" OFF)
+if(BEXON_SANITIZE OR BEXON_TSAN)
+  set(BEXON_LINKCHECK OFF)
+endif()
+function(bexon_linkcheck name)
+  set(_deps ${ARGN})
+  set(_empty ${PROJECT_BINARY_DIR}/linkcheck_empty.cpp)
+  if(NOT EXISTS ${_empty})
+    file(WRITE ${_empty} "// The objects come from the library linked whole.\n")
+  endif()
+  add_library(${name}_linkcheck SHARED ${_empty})
+  add_dependencies(${name}_linkcheck ${name})
+  target_link_libraries(${name}_linkcheck PRIVATE
+    -Wl,--whole-archive "$<TARGET_FILE:${name}>" -Wl,--no-whole-archive
+    ${_deps} bexon_common_deps)
+  target_link_options(${name}_linkcheck PRIVATE LINKER:--no-undefined)
 endfunction()
 
 if(NOT TARGET bexon_common_deps)
