@@ -89,29 +89,56 @@ int connectSmallWindow(uint16_t port, int sendTimeoutSec)
 
 // Sends a heartbeat on the connection and waits for its answer; false
 // when none comes by the deadline, or once stop() holds without one.
+// Reads exactly n bytes into out, until the deadline or stop().
+bool recvExact(int fd, uint8_t* out, size_t n, std::chrono::steady_clock::time_point deadline,
+               const std::function<bool()>& stop)
+{
+    size_t have = 0;
+    pollfd pfd{fd, POLLIN, 0};
+    while (have < n && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&pfd, 1, 100) != 1) {
+            if (stop()) {
+                return false;
+            }
+            continue;
+        }
+        ssize_t got = ::recv(fd, out + have, n - have, 0);
+        if (got <= 0) {
+            return false;
+        }
+        have += static_cast<size_t>(got);
+    }
+    return have == n;
+}
+
+// A heartbeat answered on fd. Host frames pushed before the answer (the
+// connection notice of the desktop connection, and whatever is pushed to it
+// meanwhile) are read whole by their length field and passed over.
 bool heartbeatOn(int fd, std::chrono::steady_clock::time_point deadline,
                  const std::function<bool()>& stop = [] { return false; })
 {
     if (::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) != sizeof(kHeartbeat)) {
         return false;
     }
-    uint8_t got[8] = {};
-    size_t have = 0;
-    pollfd pfd{fd, POLLIN, 0};
-    while (have < sizeof(got) && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(&pfd, 1, 100) != 1) {
-            if (stop()) {
-                break;
-            }
-            continue;
+    for (;;) {
+        uint8_t head[5] = {};
+        if (!recvExact(fd, head, sizeof(head), deadline, stop)) {
+            return false;
         }
-        ssize_t n = ::recv(fd, got + have, sizeof(got) - have, 0);
-        if (n <= 0) {
-            break;
+        if (head[0] == kAnswer[0] && head[1] == kAnswer[1]) {
+            uint8_t got[8] = {};
+            std::memcpy(got, head, sizeof(head));
+            return recvExact(fd, got + 5, 3, deadline, stop) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
         }
-        have += static_cast<size_t>(n);
+        const size_t length = head[3] | (head[4] << 8);
+        if (length < 5) {
+            return false;
+        }
+        std::vector<uint8_t> rest(length - 5);
+        if (!rest.empty() && !recvExact(fd, rest.data(), rest.size(), deadline, stop)) {
+            return false;
+        }
     }
-    return have == sizeof(got) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
 }
 
 int msUntil(std::chrono::steady_clock::time_point deadline)
