@@ -11,7 +11,7 @@
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "frames/output/OutputBaseFrame.h"
+#include "core/OutputBaseFrame.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"

@@ -6,9 +6,9 @@
 #include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
-#include "core/ThreadManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
+#include "service/ThreadManager.h"
 #include "frames/output/DetectRcvThread.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
-#include "core/DataManager.h"
+#include "service/DataManager.h"
 #include "core/athFrame.h"
 #include "core/frameFactory.h"
 #include "core/htaFrame.h"

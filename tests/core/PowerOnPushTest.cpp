@@ -8,10 +8,10 @@
 #include "core/EventWait.h"
 #include "LogCapture.h"
 #include "TestHome.h"
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/Worker.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "frames/output/OutputBaseFrame.h"
+#include "core/OutputBaseFrame.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {

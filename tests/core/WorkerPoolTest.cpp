@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
 #include "core/Worker.h"
 #include "core/WorkerManager.h"
 #include "upgrade/UpgradeBase.h"

@@ -2,8 +2,8 @@
 // which compiles the reassembly and the dispatcher alone: an operations
 // object without a device model, and no output threads (the fuzz target
 // replaces the reassembly's answer sink).
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 #include "core/configure.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"

@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
-#include "core/ThreadManager.h"
+#include "service/ThreadManager.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"

@@ -12,7 +12,7 @@
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/RequestFrames.h"

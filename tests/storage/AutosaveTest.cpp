@@ -19,7 +19,7 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "platform/Platform.h"
-#include "storage/CSaveProjectThread.h"
+#include "service/CSaveProjectThread.h"
 #include "storage/ProjectArchiveTestSupport.h"
 
 using namespace storage_test;

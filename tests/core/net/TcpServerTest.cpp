@@ -26,18 +26,18 @@
 #include <vector>
 
 #include "core/AES.h"
-#include "core/UdpServer.h"
+#include "service/UdpServer.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 #include "core/tcpPacking.h"
 #include "core/EventWait.h"
 #include "core/net/NetTestSupport.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "service/CenterManager.h"
+#include "service/ThreadManager.h"
 #include "miravo/CActivePushToHostThread.h"
 
 using namespace std::chrono_literals;

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/UdpServer.h"
+#include "service/UdpServer.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
 #include "core/net/NetTestSupport.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/EventWait.h"
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
-#include "core/ThreadManager.h"
+#include "service/ThreadManager.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"

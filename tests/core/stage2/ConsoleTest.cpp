@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/LogCapture.h"
-#include "core/RDCManager.h"
+#include "service/RDCManager.h"
 #include "core/TestHome.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 
 namespace {
 std::string run(const std::string& line)

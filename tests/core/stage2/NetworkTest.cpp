@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/DealNetWorkValidityThread.h"
+#include "service/DealNetWorkValidityThread.h"
 #include "core/TestHome.h"
 #include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
 #include "hardware/CDeviceSimulator.h"
 #include "platform/Platform.h"
 

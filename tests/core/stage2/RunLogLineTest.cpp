@@ -9,8 +9,8 @@
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
-#include "core/CenterManager.h"
-#include "core/LogManager.h"
+#include "service/CenterManager.h"
+#include "service/LogManager.h"
 #include "core/TestHome.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CPushLog2Host.h"

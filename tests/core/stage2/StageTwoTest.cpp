@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "core/EventWait.h"
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 #include "core/LogCapture.h"
-#include "core/LogManager.h"
+#include "service/LogManager.h"
 #include "core/TestHome.h"
-#include "core/ThreadManager.h"
-#include "core/libevent.h"
+#include "service/ThreadManager.h"
+#include "service/libevent.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"

@@ -18,7 +18,7 @@
 #include "core/AES.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "hardware/CDeviceSimulator.h"
 #include "platform/Platform.h"

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "core/EventWait.h"
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/TestHome.h"
-#include "core/ThreadManager.h"
-#include "core/libevent.h"
+#include "service/ThreadManager.h"
+#include "service/libevent.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"

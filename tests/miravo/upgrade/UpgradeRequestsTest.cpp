@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/EventWait.h"
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
@@ -27,7 +27,7 @@
 #include "miravo/miravoToHost.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "upgrade/CKestinFwUnpack.h"
-#include "upgrade/UpgradeManager.h"
+#include "service/UpgradeManager.h"
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
-#include "core/libevent.h"
+#include "service/CenterManager.h"
+#include "service/ThreadManager.h"
+#include "service/libevent.h"
 #include "core/net/NetTestSupport.h"
 #include "hardware/CDeviceSimulator.h"
 

@@ -3,15 +3,16 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "service/CenterManager.h"
+#include "service/ThreadManager.h"
 #include "core/ValueTypes.h"
 #include "core/Worker.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "frames/output/OutputBaseFrame.h"
+#include "core/OutputBaseFrame.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "storage/CSaveParam.h"

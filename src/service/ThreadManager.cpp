@@ -1,12 +1,14 @@
-#include "core/ThreadManager.h"
+#include "service/ThreadManager.h"
 
-#include "core/ArmToFrontPanelOnTimeThread.h"
-#include "core/DealNetWorkValidityThread.h"
+#include "core/CurrentInstance.h"
+
+#include "service/ArmToFrontPanelOnTimeThread.h"
+#include "service/DealNetWorkValidityThread.h"
 #include "frames/output/DetectRcvThread.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
-#include "storage/CSaveProjectThread.h"
+#include "service/CSaveProjectThread.h"
 
 namespace {
 
@@ -22,13 +24,16 @@ void createOnce(std::atomic<T*>& slot, bool start)
         thread->Start();
     }
     slot.store(thread);
+    currentinstance::publish(thread);
 }
 
 // Unpublishes the thread first, then ends it.
 template <typename T>
 void destroy(std::atomic<T*>& slot)
 {
-    delete slot.exchange(nullptr);
+    T* thread = slot.exchange(nullptr);
+    currentinstance::withdraw(thread);
+    delete thread;
 }
 
 }  // namespace

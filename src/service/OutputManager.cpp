@@ -1,12 +1,12 @@
-#include "frames/output/OutputManager.h"
+#include "service/OutputManager.h"
 
 #include <chrono>
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
-#include "core/libevent.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
+#include "service/libevent.h"
 
 namespace {
 void workerThreadFn(void* arg)

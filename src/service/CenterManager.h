@@ -18,6 +18,9 @@ public:
     static CCenterManager* getInstanceIfCreated();
     // Stops the worker pool and the background threads, if the registry exists.
     static void stopWorkers();
+    // Gives the worker pool the workers of the service's own events; the
+    // registry does it when created.
+    static void installWorkers();
 
     CDataManager* getDataManager() const { return m_pDataManager; }
     CUpgradeManager* getUpgradeManager() const { return m_pUpgradeManager; }

@@ -1,10 +1,10 @@
-#include "core/DataManager.h"
+#include "service/DataManager.h"
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/parser.h"
-#include "frames/output/OutputManager.h"
+#include "service/OutputManager.h"
 #include "hardware/CDeviceSimulator.h"
 
 CDataManager::CDataManager() : m_created(std::chrono::steady_clock::now()) {}

@@ -1,10 +1,11 @@
-#include "core/DealNetWorkValidityThread.h"
+#include "service/DealNetWorkValidityThread.h"
 
 #include <spdlog/spdlog.h>
 
 #include "core/ValueTypes.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"

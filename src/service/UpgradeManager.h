@@ -10,10 +10,11 @@
 #include "core/BaseEvent.h"
 #include "core/frameWrapper.h"
 #include "upgrade/CKestinFwUnpack.h"
+#include "upgrade/UpgradeRequests.h"
 
 class CUpgradeBase;
 
-class CUpgradeManager : public CEventCreator {
+class CUpgradeManager : public CEventCreator, public IUpgradeRequests {
 public:
     CUpgradeManager();
     ~CUpgradeManager() override;
@@ -28,7 +29,7 @@ public:
     // ---- upgrade of an uploaded file ----
     // The kind of the next upgrade: 0 firmware programs, 1 front-panel font,
     // 2 logo, 3 system image; 255 until an upload sets one.
-    void setUpgradeType(int type);
+    void setUpgradeType(int type) override;
     int getUpgradeType() const { return m_upgradeType.load(); }
     // Upgrades by the stored type from the file at path; the upgraders are
     // not built yet, so the call is only logged and recorded in
@@ -36,7 +37,7 @@ public:
     // type, path, then one "slot,board type,board index,chip type,chip index"
     // per target).
     void upgrade(const std::string& path, const std::vector<SRkUpgradeProcessor>& targets,
-                 std::shared_ptr<_stFrameWrapper> request);
+                 std::shared_ptr<_stFrameWrapper> request) override;
     // ---- end of upgrade of an uploaded file ----
 
 private:

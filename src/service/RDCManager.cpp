@@ -1,4 +1,4 @@
-#include "core/RDCManager.h"
+#include "service/RDCManager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,9 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
-#include "core/libevent.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
+#include "service/libevent.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 #include "storage/CMiravoAuxiliary.h"
 

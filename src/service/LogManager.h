@@ -11,7 +11,7 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 
-#include "core/UdpServer.h"
+#include "service/UdpServer.h"
 
 // Sends each formatted line as one datagram from a socket of its own,
 // bound to 127.0.0.1 on an ephemeral port.

@@ -1,4 +1,4 @@
-#include "core/LogManager.h"
+#include "service/LogManager.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -9,8 +9,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "core/RunLog.h"
+#include "service/CenterManager.h"
+#include "service/ThreadManager.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
@@ -76,10 +77,16 @@ CLogManager::CLogManager(int32_t port) : CUdpServer(port, false)
     }
     createLogger(LOCAL_HOST, bound);
     m_ready.store(true, std::memory_order_release);
+    runlog::install([this](const std::string& line) {
+        if (spdlog::logger* logger = getLogger()) {
+            logger->info(line);
+        }
+    });
 }
 
 CLogManager::~CLogManager()
 {
+    runlog::install({});
     // No datagram reaches a half-destroyed relay.
     destroyUdpServer();
     destroyLogger();

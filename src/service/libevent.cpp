@@ -1,4 +1,4 @@
-#include "core/libevent.h"
+#include "service/libevent.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,14 +26,14 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
-#include "core/BexonService.h"
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/BexonService.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 #include "core/Spi.h"
-#include "core/ThreadManager.h"
+#include "service/ThreadManager.h"
 #include "core/configure.h"
 #include "core/fpgaTestFile.h"
-#include "core/UdpServer.h"
+#include "service/UdpServer.h"
 #include "core/Usart.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
@@ -150,7 +150,7 @@ CLibevent* CLibevent::getInstance()
     return instance;
 }
 
-CLibevent::CLibevent() : m_className("CLibevent") {}
+CLibevent::CLibevent() : m_className("CLibevent") { devicelinks::install(this); }
 
 void CLibevent::catchEarlyInterrupt()
 {
@@ -164,7 +164,11 @@ void CLibevent::catchEarlyInterrupt()
     pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
 }
 
-CLibevent::~CLibevent() { clearTcpClientContext(); }
+CLibevent::~CLibevent()
+{
+    devicelinks::install(nullptr);
+    clearTcpClientContext();
+}
 
 void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
 {
@@ -379,12 +383,13 @@ void CLibevent::createUdpDiscover()
     // A marker left by an earlier run that was killed must not announce
     // this one: it is removed once the port is known, long before the
     // delayed initialisation can write it again.
-    m_udpServer->waitForBind(std::chrono::seconds(5));
+    CMiravoHelper::setUdpBoundPort(m_udpServer->waitForBind(std::chrono::seconds(5)));
     CMiravoHelper::removeStaleReadyMarker();
 }
 
 void CLibevent::destroyUdpDiscover()
 {
+    CMiravoHelper::setUdpBoundPort(0);
     delete m_udpServer;
     m_udpServer = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "core/BexonService.h"
+#include "service/BexonService.h"
 
 #include <chrono>
 #include <memory>
@@ -9,16 +9,15 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/ConsoleParam.h"
 #include "core/MiscUtils.h"
 #include "core/configure.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 #include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
 #include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
-
-std::string g_appPathDir;
 
 std::shared_ptr<spdlog::logger> createServiceLogger(const std::string& logDir)
 {

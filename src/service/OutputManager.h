@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/BaseThread.h"
-#include "frames/output/OutputBaseFrame.h"
+#include "core/OutputBaseFrame.h"
 
 // One output queue and the thread that sends it.
 class COutputThread : public CBaseThread {

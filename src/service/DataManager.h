@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/FrameRoute.h"
 #include "core/frameWrapper.h"
 
 class CAbstractParser;
@@ -12,18 +13,18 @@ class COutputBaseFrame;
 class CDeviceSimulator;
 
 // The one entry of frames in both directions.
-class CDataManager {
+class CDataManager : public IFrameRoute {
 public:
     CDataManager();
-    ~CDataManager();
+    ~CDataManager() override;
     CDataManager(const CDataManager&) = delete;
     CDataManager& operator=(const CDataManager&) = delete;
 
-    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
     CAbstractParser* getParser(const std::shared_ptr<_stFrameWrapper>& wrapper);
-    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper);
-    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame);
-    uint64_t getTimeStamp() const;
+    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override;
+    uint64_t getTimeStamp() const override;
     CDeviceSimulator* getSimulator(int kind);
     void lockOtherIOForSomeTime() {}
     void releaseParser();

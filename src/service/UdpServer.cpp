@@ -1,4 +1,4 @@
-#include "core/UdpServer.h"
+#include "service/UdpServer.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
@@ -11,8 +11,8 @@
 #include <event2/thread.h>
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/ArmToFrontPanelOnTimeThread.h"
+#include "service/ArmToFrontPanelOnTimeThread.h"
 
 #include <chrono>
 #include <thread>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "service/CenterManager.h"
+#include "service/DataManager.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/CSaveProjectThread.h"
+#include "service/CSaveProjectThread.h"
 
 #include <chrono>
 

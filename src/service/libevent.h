@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/DeviceLinks.h"
 #include "core/frameWrapper.h"
 #include "core/tcpPacking.h"
 
@@ -19,13 +20,6 @@ struct timeval;
 struct evconnlistener;
 struct bufferevent;
 class CUdpServer;
-
-// 32-byte raw-Ethernet header of FPGA command frames.
-struct taSRawContextMac {
-    uint8_t bytes[32] = {};
-};
-
-using tagEInterfaceSource = uint32_t;
 
 // One accepted TCP connection.
 struct tagSTcpClientContext {
@@ -48,7 +42,7 @@ struct tagSTcpClientContext {
 };
 
 // Network front end of the service and owner of the main event loop.
-class CLibevent {
+class CLibevent : public IDeviceLinks {
 public:
     static constexpr int kHeartbeatTimeoutSec = 20;
     static constexpr size_t kClientLimit = 255;
@@ -101,7 +95,7 @@ public:
     void delayInit();
     int createUdpSocket(uint16_t port);
     int createRawSocket(const std::string& interfaceName);
-    void getRawSocketRkMac(taSRawContextMac& mac) const;
+    void getRawSocketRkMac(taSRawContextMac& mac) const override;
 
     tagSTcpClientContext* getTcpClientContext(bufferevent* bev);
     void addTcpClientContext(tagSTcpClientContext* context);
@@ -110,17 +104,17 @@ public:
     void clearTcpClientContext();
     void disableTcpClientContext(bufferevent* bev);
     void ReStartTcpClientHeartBeatTimer(bufferevent* bev);
-    void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source);
+    void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source) override;
     // The connection of a frame that came over a TCP client still in the
     // table; null for any other frame (a datagram, the serial line).
-    bufferevent* tcpClientOf(const _stFrameWrapper& frame);
+    bufferevent* tcpClientOf(const _stFrameWrapper& frame) override;
     // Device login per connection: the result of the last login check on
     // the frame's TCP connection, which ends with the connection. Frames that
     // came over no TCP client of the table (datagrams, the serial line) have
     // no connection to hold it and are never verified.
-    void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified);
-    bool isTcpClientLoginVerified(const _stFrameWrapper& frame);
-    bufferevent* getTcpClientContextBev(tagEInterfaceSource source);
+    void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) override;
+    bool isTcpClientLoginVerified(const _stFrameWrapper& frame) override;
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source) override;
     std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
     void pauseDetectRcvCardThread();
     void exitMiravo(bool flag);
@@ -153,7 +147,7 @@ public:
 
 private:
     CLibevent();
-    ~CLibevent();
+    ~CLibevent() override;
 
     class CGarbo {
     public:

@@ -1,8 +1,8 @@
-#include "upgrade/UpgradeManager.h"
+#include "service/UpgradeManager.h"
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
+#include "service/CenterManager.h"
 #include "core/WorkerManager.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "upgrade/UpgradeBase.h"

@@ -1,5 +1,5 @@
-#include "core/BexonService.h"
-#include "core/libevent.h"
+#include "service/BexonService.h"
+#include "service/libevent.h"
 
 // Before the other static initialisers run: an interrupt during them is
 // kept for the loop instead of being lost or ignored.
