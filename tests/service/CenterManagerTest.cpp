@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
-#include "LogCapture.h"
-#include "TestHome.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
 #include "service/ThreadManager.h"

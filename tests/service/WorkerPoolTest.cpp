@@ -10,13 +10,21 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
-#include "LogCapture.h"
-#include "TestHome.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
 #include "core/networkUtils.h"
 #include "service/NetWorkConfig.h"
 #include "core/Worker.h"
 #include "core/WorkerManager.h"
+#include "service/CenterManager.h"
 #include "upgrade/UpgradeBase.h"
+
+// The service's own workers, as the manager registry installs them.
+class CServiceWorkers : public ::testing::Environment {
+public:
+    void SetUp() override { CCenterManager::installWorkers(); }
+};
+const auto* const g_serviceWorkers = ::testing::AddGlobalTestEnvironment(new CServiceWorkers);
 
 namespace {
 

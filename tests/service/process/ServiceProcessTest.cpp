@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/process/ServiceRun.h"
+#include "service/process/ServiceRun.h"
 
 namespace fs = std::filesystem;
 

@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
-#include "core/process/ServiceRun.h"
+#include "service/process/ServiceRun.h"
 
 namespace fs = std::filesystem;
 using proctest::ServiceRun;

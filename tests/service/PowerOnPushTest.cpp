@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/EventWait.h"
-#include "LogCapture.h"
-#include "TestHome.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
 #include "service/CenterManager.h"
 #include "core/Worker.h"
 #include "frames/fpga/ArmToFpgaFrame.h"

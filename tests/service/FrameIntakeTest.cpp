@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "core/LogCapture.h"
 #include "service/DataManager.h"
 #include "core/athFrame.h"
 #include "core/frameFactory.h"
