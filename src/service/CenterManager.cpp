@@ -8,6 +8,7 @@
 #include "core/CurrentInstance.h"
 #include "core/FrameRoute.h"
 #include "core/Worker.h"
+#include "service/ParamInitWorker.h"
 #include "core/WorkerManager.h"
 #include "service/OutputManager.h"
 #include "service/UpgradeManager.h"

@@ -7,6 +7,7 @@
 #include "service/ThreadManager.h"
 #include "core/ValueTypes.h"
 #include "core/Worker.h"
+#include "service/ParamInitWorker.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
 #include "service/NetWorkConfig.h"

@@ -9,7 +9,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "service/CenterManager.h"
-#include "core/Worker.h"
+#include "service/ParamInitWorker.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "core/OutputBaseFrame.h"
 #include "hardware/CDeviceSimulator.h"

@@ -62,6 +62,8 @@ protected:
     void SetUp() override
     {
         TestHome::path();
+        // The requests reach the upgrade manager the registry publishes.
+        CCenterManager::getInstance();
         helper = CMiravoBase::getInstance()->getHelper();
         ASSERT_NE(helper, nullptr);
         helper->SetPushThread(&push);
