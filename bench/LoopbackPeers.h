@@ -21,7 +21,7 @@
 #include <event2/listener.h>
 #include <event2/thread.h>
 
-#include "core/libevent.h"
+#include "service/libevent.h"
 
 namespace loopback {
 

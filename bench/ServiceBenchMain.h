@@ -13,7 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
-#include "core/BexonService.h"
+#include "service/BexonService.h"
 
 // Runs the benchmarks of a program that runs parts of the service in
 // process: standard output (the service's console) goes to /dev/null and

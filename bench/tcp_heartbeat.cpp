@@ -32,7 +32,7 @@
 
 #include "LoopbackPeers.h"
 #include "ServiceBenchMain.h"
-#include "core/libevent.h"
+#include "service/libevent.h"
 
 namespace {
 

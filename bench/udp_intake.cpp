@@ -32,9 +32,9 @@
 #include "LoopbackPeers.h"
 #include "ServiceBenchMain.h"
 #include "core/AsyncLog.h"
-#include "core/CenterManager.h"
-#include "core/UdpServer.h"
-#include "core/libevent.h"
+#include "service/CenterManager.h"
+#include "service/UdpServer.h"
+#include "service/libevent.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the replayed board-information report src/core/test/fpgainfo: one
+"""Writes the replayed board-information report src/service/test/fpgainfo: one
 0x0a packet of a small chassis, the back board (one input board from slot 1,
 one output board from slot 7, 60 Hz output vsync), an HDMI input board in
 slot 1 (two ports, the first with a 1920x1080 60 Hz signal) and a 5G net-port
@@ -83,4 +83,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "src/core/test/fpgainfo")
+    main(sys.argv[1] if len(sys.argv) > 1 else "src/service/test/fpgainfo")

@@ -62,6 +62,32 @@ bool CWorkerManager::run(const std::shared_ptr<CBaseEvent>& event)
     return true;
 }
 
+namespace {
+
+struct SWorkerMakers {
+    std::mutex mutex;
+    std::map<int32_t, CWorkerManager::WorkerMaker> makers;
+};
+
+SWorkerMakers& workerMakers()
+{
+    static SWorkerMakers makers;
+    return makers;
+}
+
+}  // namespace
+
+void CWorkerManager::installWorker(_tagAppEventType type, WorkerMaker maker)
+{
+    SWorkerMakers& registry = workerMakers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    if (maker) {
+        registry.makers[type] = std::move(maker);
+    } else {
+        registry.makers.erase(type);
+    }
+}
+
 CWorker* CWorkerManager::getWoker(const std::shared_ptr<CBaseEvent>& event)
 {
     if (!event) {
@@ -71,10 +97,19 @@ CWorker* CWorkerManager::getWoker(const std::shared_ptr<CBaseEvent>& event)
     case AppEventType_Image:
         return new CImageWorker();
     case AppEventType_ParamInit:
-        return new CParamInitWorker();
     case AppEventType_Upgrade:
-    case AppEventType_RcvCard:
-        return new CUpgradeWorker();
+    case AppEventType_RcvCard: {
+        WorkerMaker maker;
+        {
+            SWorkerMakers& registry = workerMakers();
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            auto it = registry.makers.find(event->getType());
+            if (it != registry.makers.end()) {
+                maker = it->second;
+            }
+        }
+        return maker ? maker() : nullptr;
+    }
     default:
         return nullptr;
     }

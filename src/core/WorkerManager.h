@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -57,6 +58,11 @@ public:
     bool run(const std::shared_ptr<CBaseEvent>& event);
     void process(const std::shared_ptr<CBaseEvent>& event);
     CWorker* getWoker(const std::shared_ptr<CBaseEvent>& event);
+    // The worker of an event type the pool does not know itself (the
+    // parameter initialisation and the upgrades), installed by the service;
+    // an event of a type with no worker is dropped. An empty maker removes it.
+    using WorkerMaker = std::function<CWorker*()>;
+    static void installWorker(_tagAppEventType type, WorkerMaker maker);
     size_t threadCount() const { return m_pool ? m_pool->threadCount() : 0; }
 
 private:

@@ -1,7 +1,6 @@
 #include "core/baseFrame.h"
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/FrameRoute.h"
 #include "core/frameFactory.h"
 #include "hardware/CDeviceSimulator.h"
 
@@ -12,7 +11,7 @@ void CFpgaToArmBaseFrame::response(const std::shared_ptr<_stFrameWrapper>& answe
     if (!answer) {
         return;
     }
-    CCenterManager::getInstance()->getDataManager()->setOutputFrame(answer);
+    frameroute::sendFrame(answer);
 }
 
 BEXON_REGISTER_FRAME(CBaseFrame)

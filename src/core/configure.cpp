@@ -14,6 +14,7 @@
 
 #include "platform/Platform.h"
 
+std::string g_appPathDir;
 std::string prcUUID;
 
 namespace {

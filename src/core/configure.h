@@ -5,6 +5,9 @@
 #include <system_error>
 #include <vector>
 
+// Folder of the executable with a trailing "/", empty when started by bare name.
+extern std::string g_appPathDir;
+
 // Where the service keeps its files.
 class CConfigure {
 public:

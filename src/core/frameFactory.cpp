@@ -6,29 +6,6 @@
 
 #include "core/baseFrame.h"
 
-// The registrations of these files run only when the files are linked.
-extern const int g_frameLink_baseFrame;
-extern const int g_frameLink_athFrame;
-extern const int g_frameLink_athFrame00xx;
-extern const int g_frameLink_htaBaseFrame;
-extern const int g_frameLink_htaFrame;
-extern const int g_frameLink_htaframe0001;
-extern const int g_frameLink_htaframe0002;
-extern const int g_frameLink_htaframe00xx;
-// Host setting commands.
-extern const int g_frameLink_htaframe0010;
-extern const int g_frameLink_htaframe0012;
-extern const int g_frameLink_htaframe001f;
-extern const int g_frameLink_htaframe0034;
-extern const int g_frameLink_htaframe0041;
-extern const int g_frameLink_htaframe0051;
-extern const int g_frameLink_htaframe0054;
-[[gnu::used]] static const int* const g_frameLinks[] = {
-    &g_frameLink_baseFrame,    &g_frameLink_athFrame,     &g_frameLink_athFrame00xx, &g_frameLink_htaBaseFrame,
-    &g_frameLink_htaFrame,     &g_frameLink_htaframe0001, &g_frameLink_htaframe0002, &g_frameLink_htaframe00xx,
-    &g_frameLink_htaframe0010, &g_frameLink_htaframe0012, &g_frameLink_htaframe001f, &g_frameLink_htaframe0034,
-    &g_frameLink_htaframe0041, &g_frameLink_htaframe0051, &g_frameLink_htaframe0054};
-
 const std::string CBaseFrameFactory::TAG = "CBaseFrameFactory";
 
 std::map<std::string, CObjectFactory::Creator>& CObjectFactory::registry()

@@ -1,7 +1,6 @@
 #include "core/htaBaseFrame.h"
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/FrameRoute.h"
 #include "core/frameFactory.h"
 #include "core/hostFrameHeader.h"
 
@@ -62,7 +61,7 @@ void CHostToArmBaseFrame::response(const std::shared_ptr<_stFrameWrapper>& answe
     if (!answer) {
         return;
     }
-    CCenterManager::getInstance()->getDataManager()->setOutputFrame(answer);
+    frameroute::sendFrame(answer);
 }
 
 BEXON_REGISTER_FRAME(CHostToArmBaseFrame)

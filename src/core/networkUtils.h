@@ -1,15 +1,26 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "hardware/CBasicData.h"
-
 #pragma pack(push, 1)
+// Network setting of the device (32 bytes, kept as the host command carries it).
+struct tagSNetworkSetting {
+    uint8_t dhcp = 0;           // 0: static address
+    uint8_t ip[4] = {};         // first octet first
+    uint8_t mask[4] = {};
+    uint8_t gateway[4] = {};
+    uint16_t tcpPort = 0;       // port of the host TCP server
+    uint8_t further[17] = {};   // stored unchanged
+
+    bool operator==(const tagSNetworkSetting& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
+};
+static_assert(sizeof(tagSNetworkSetting) == 32, "tagSNetworkSetting is 32 bytes");
+
 // State of one network interface.
 struct tagSNetworkState {
     uint8_t running = 0;
@@ -52,16 +63,4 @@ public:
 
 private:
     static std::mutex& mapMutex();
-};
-
-// Applies the stored LAN settings through the processor's system.
-class CNetWorkConfig {
-public:
-    static bool SetLanIpAddress(int wait);
-    static bool ConfigLanIpAddressTry20s();
-    // Ends the waits of a running retry early (shut-down); Reset undoes it.
-    static void Cancel();
-    static void Reset();
-    // Sleeps for the time unless cancelled; false when cancelled.
-    static bool waitFor(std::chrono::milliseconds time);
 };

@@ -8,23 +8,11 @@
 #include <unordered_map>
 
 #include "core/ValueTypes.h"
+#include "core/networkUtils.h"
 
 #include "hardware/VsyncInfo.h"
 
 #pragma pack(push, 1)
-// Network setting of the device (32 bytes, kept as the host command carries it).
-struct tagSNetworkSetting {
-    uint8_t dhcp = 0;           // 0: static address
-    uint8_t ip[4] = {};         // first octet first
-    uint8_t mask[4] = {};
-    uint8_t gateway[4] = {};
-    uint16_t tcpPort = 0;       // port of the host TCP server
-    uint8_t further[17] = {};   // stored unchanged
-
-    bool operator==(const tagSNetworkSetting& other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
-};
-static_assert(sizeof(tagSNetworkSetting) == 32, "tagSNetworkSetting is 32 bytes");
-
 // Current vsync source as the back board reports it; stored unchanged.
 struct tagSVsyncInfoCurVsyncSource {
     uint8_t mode = 0;        // 0 none, 1 and 2 as the back board maps them

@@ -7,8 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "core/CurrentInstance.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CInputBoardVariants.h"
@@ -68,8 +67,7 @@ void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
     }
     spdlog::info("other software connect changed, miravo exit:{}", connected);
     device->SetExistOtherSoftwareConnect(connected);
-    CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
-    CActivePushToHostThread* push = threads != nullptr ? threads->getActivePushToHostThread() : nullptr;
+    CActivePushToHostThread* push = currentinstance::get<CActivePushToHostThread>();
     if (push == nullptr) {
         return;
     }

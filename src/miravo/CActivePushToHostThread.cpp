@@ -6,9 +6,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
-#include "core/libevent.h"
+#include "core/DeviceLinks.h"
+#include "core/FrameRoute.h"
 #include "miravo/CActivePushToHost.h"
 
 namespace {
@@ -56,18 +55,15 @@ void CActivePushToHostThread::ActivePushToHost()
         return;
     }
     std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost(std::move(records));
-    bufferevent* bev = CLibevent::getInstance()->getTcpClientContextBev(kDesktopSource);
+    bufferevent* bev = devicelinks::clientOf(kDesktopSource);
     if (bev == nullptr) {
         return;
     }
-    CDataManager* data = CCenterManager::getInstance()->getDataManager();
     for (auto& frame : frames) {
         frame->channelType = FrameChannelType_HTA_LAN;
         std::memcpy(frame->peer, &bev, sizeof(bev));
         frame->debug = "ActivePushToHost";
-        if (data != nullptr) {
-            data->setOutputFrame(frame);
-        }
+        frameroute::sendFrame(frame);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

@@ -5,8 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/FrameRoute.h"
 #include "core/configure.h"
 #include "miravo/CMiravoBase.h"
 
@@ -43,9 +42,7 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 {
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
-        if (CDataManager* data = CCenterManager::getInstance()->getDataManager()) {
-            data->setOutputFrame(answer);
-        }
+        frameroute::sendFrame(answer);
     };
 }
 

@@ -7,7 +7,6 @@
 
 #include "core/ValueTypes.h"
 #include "core/configure.h"
-#include "core/libevent.h"
 #include "device/CProcessorKestin.h"
 #include "device/CProjectBakOptMethod1.h"
 #include "miravo/CMiravoTrans.h"
@@ -100,9 +99,15 @@ void CMiravoHelper::InitFinished(int stage)
     spdlog::info("CMiravoHelper/InitFinished ready marker {}", path);
 }
 
+namespace {
+std::atomic<uint16_t> g_udpBoundPort{0};
+}
+
+void CMiravoHelper::setUdpBoundPort(uint16_t port) { g_udpBoundPort = port; }
+
 std::string CMiravoHelper::readyMarkerPath()
 {
-    const uint16_t port = CLibevent::getInstance()->getUdpBoundPort();
+    const uint16_t port = g_udpBoundPort.load();
     if (port == 0) {
         return {};
     }

@@ -146,6 +146,8 @@ public:
     static std::string readyMarkerPath();
     // Removes this run's ready marker when one is left from an earlier run.
     static void removeStaleReadyMarker();
+    // The UDP port the event loop bound for the host, 0 while none.
+    static void setUdpBoundPort(uint16_t port);
 
     // ---- Fixed-point words of the hardware model's colour tables ----
     // |scale x value| as an unsigned word of intBits integer and fracBits

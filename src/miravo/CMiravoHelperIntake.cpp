@@ -4,8 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "core/CurrentInstance.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
@@ -40,8 +39,7 @@ void CMiravoHelper::pushToHost(const SPushToHostFrame& frame)
 {
     CActivePushToHostThread* thread = m_pushThread;
     if (thread == nullptr) {
-        CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
-        thread = threads == nullptr ? nullptr : threads->getActivePushToHostThread();
+        thread = currentinstance::get<CActivePushToHostThread>();
     }
     if (thread == nullptr) {
         spdlog::debug("{}/pushToHost no push thread: notification 0x{:06x} dropped", m_className, frame.id);

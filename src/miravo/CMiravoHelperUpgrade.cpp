@@ -6,7 +6,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
+#include "core/CurrentInstance.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CSubBoardSimulator.h"
@@ -16,7 +16,7 @@
 #include "miravo/miravoToHost.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
-#include "upgrade/UpgradeManager.h"
+#include "upgrade/UpgradeRequests.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void CMiravoHelper::SetPrcUpgrade(int kind, const char* data, int length)
     std::lock_guard<std::mutex> upgrade(m_upgradeMutex);
     spdlog::info("void CMiravoHelper::SetPrcUpgrade = {}", length);
     pushParams(kInProgress, 0);
-    if (CUpgradeManager* manager = CCenterManager::getInstance()->getUpgradeManager()) {
+    if (IUpgradeRequests* manager = currentinstance::get<IUpgradeRequests>()) {
         manager->setUpgradeType(kind);
     }
     std::string path = m_auxiliary->GetUpgradeFilePath(GetPrcUUID(), kind);
@@ -187,7 +187,7 @@ bool CMiravoHelper::UpgradeProcessor(std::vector<SRkUpgradeProcessor>& targets,
     m_optLog->operation(m_className, "UpgradeProcessor");
     std::lock_guard<std::mutex> upgrade(m_upgradeMutex);
     const std::string path = m_auxiliary->GetUpgradeFilePath(GetPrcUUID(), -1);
-    if (CUpgradeManager* manager = CCenterManager::getInstance()->getUpgradeManager()) {
+    if (IUpgradeRequests* manager = currentinstance::get<IUpgradeRequests>()) {
         manager->upgrade(path, targets, std::move(request));
     }
     return true;

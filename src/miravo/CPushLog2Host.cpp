@@ -3,8 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/LogManager.h"
+#include "core/RunLog.h"
 #include "core/PublicFunction.h"
 #include "core/networkUtils.h"
 #include "hardware/CDeviceSimulator.h"
@@ -52,11 +51,7 @@ const char* const kGenlockText[] = {"timing reference was lost", "timing referen
 
 void writeRunLog(const std::string& line)
 {
-    CLogManager* relay = CCenterManager::getInstance()->getLoggerManager();
-    if (relay == nullptr || relay->getLogger() == nullptr) {
-        return;
-    }
-    relay->getLogger()->info(line);
+    runlog::write(line);
 }
 
 // "<slot>-<name>[<port>] <text>": the slot counted from the first input slot,

@@ -7,8 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/FrameRoute.h"
 #include "core/PublicFunction.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
@@ -417,12 +416,11 @@ void CTrans2Miravo::SetPreEchoViewAddress()
 
 void CTrans2Miravo::SetProcessorHardwareWorkTime()
 {
-    CCenterManager* managers = CCenterManager::getInstanceIfCreated();
-    CDataManager* data = managers != nullptr ? managers->getDataManager() : nullptr;
-    if (data == nullptr) {
+    IFrameRoute* route = frameroute::installed();
+    if (route == nullptr) {
         return;
     }
-    SetProcessorHardwareWorkTime(data->getTimeStamp());
+    SetProcessorHardwareWorkTime(route->getTimeStamp());
 }
 
 void CTrans2Miravo::SetProcessorHardwareWorkTime(uint64_t timeStampUs)

@@ -10,7 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/BexonService.h"
+#include "core/configure.h"
 #include "storage/CZipImplement.h"
 
 namespace {

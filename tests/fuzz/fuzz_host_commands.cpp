@@ -19,6 +19,10 @@
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "platform/Platform.h"
 
+// The service's table of frame files: every registered class is linked in.
+extern const int g_frameLinks_service;
+[[gnu::used]] static const int* const g_frameLinksAnchor = &g_frameLinks_service;
+
 namespace {
 
 struct SCommandClass {

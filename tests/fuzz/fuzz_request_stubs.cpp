@@ -2,8 +2,7 @@
 // which compiles the reassembly and the dispatcher alone: an operations
 // object without a device model, and no output threads (the fuzz target
 // replaces the reassembly's answer sink).
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/FrameRoute.h"
 #include "core/configure.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
@@ -23,13 +22,12 @@ void CMiravoHelper::CheckSimulatorFolder() {}
 CmiravoOptLog::~CmiravoOptLog() = default;
 CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 
-CCenterManager* CCenterManager::getInstance() { return nullptr; }
 // Settings of the reassembly keep their defaults.
 uint64_t CConfigure::byteCountSetting(const char*, const char*, uint64_t fallback, uint64_t, uint64_t)
 {
     return fallback;
 }
-void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>&) {}
+void frameroute::sendFrame(const std::shared_ptr<_stFrameWrapper>&) {}
 
 // Picture settings: accepted, as the helper's own operations are.
 bool CMiravoHelper::SetTestpatternFormat(int, bool) { return true; }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/BexonService.h"
+#include "core/configure.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "core/BexonService.h"
+#include "core/configure.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 

@@ -9,57 +9,24 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/DataManager.h"
+#include "core/DeviceLinks.h"
+#include "core/FrameRoute.h"
 #include "core/ValueTypes.h"
-#include "core/libevent.h"
 #include "device/CDeviceBase.h"
-#include "frames/output/OutputBaseFrame.h"
+#include "core/OutputBaseFrame.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
-namespace {
-constexpr size_t kLeastFormRecordLimit = 8192;
+std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
 
-struct SLeastFormRecord {
-    std::mutex mutex;
-    std::vector<CArmToFpgaFrame::SLeastFormCall> calls;
-};
-
-SLeastFormRecord& leastFormRecord()
-{
-    static SLeastFormRecord record;
-    return record;
-}
-} // namespace
-
-std::vector<CArmToFpgaFrame::SLeastFormCall> CArmToFpgaFrame::leastFormCalls()
-{
-    SLeastFormRecord& record = leastFormRecord();
-    std::lock_guard<std::mutex> lock(record.mutex);
-    return record.calls;
-}
-
-void CArmToFpgaFrame::clearLeastFormCalls()
-{
-    SLeastFormRecord& record = leastFormRecord();
-    std::lock_guard<std::mutex> lock(record.mutex);
-    record.calls.clear();
-}
+void CArmToFpgaFrame::clearLeastFormCalls() { leastformcalls::clear(); }
 
 void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::string> args)
 {
-    spdlog::debug("CArmToFpgaFrame/{} recorded, no frame built", name);
-    SLeastFormRecord& record = leastFormRecord();
-    std::lock_guard<std::mutex> lock(record.mutex);
-    // Reports call some builders every second: keep the newest calls only.
-    if (record.calls.size() >= kLeastFormRecordLimit) {
-        record.calls.erase(record.calls.begin(), record.calls.begin() + kLeastFormRecordLimit / 2);
-    }
-    record.calls.push_back({std::move(name), std::move(args)});
+    leastformcalls::record(std::move(name), std::move(args));
 }
 
 void CArmToFpgaFrame::WhenOtherSoftWareConnect(const bool& enable)
@@ -123,7 +90,7 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tag
         wrapper->channelType = FrameChannelType_ATF_LAN;
         bytes.assign(kRawContextSize + std::max<size_t>(length, kRawContextSize), 0);
         taSRawContextMac mac;
-        CLibevent::getInstance()->getRawSocketRkMac(mac);
+        devicelinks::rawEthernetHeader(mac);
         std::memcpy(bytes.data(), mac.bytes, kRawContextSize);
         std::memcpy(bytes.data() + kRawContextSize, cmd.payload, length);
     }
@@ -139,13 +106,13 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tag
 
 void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug)
 {
-    CCenterManager::getInstance()->getDataManager()->setOutputFrame(sendSFrameWrapper_ex(cmd, debug));
+    frameroute::sendFrame(sendSFrameWrapper_ex(cmd, debug));
 }
 
 void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame)
 {
     if (frame) {
-        CCenterManager::getInstance()->getDataManager()->setOutputFrame(std::shared_ptr<COutputBaseFrame>(frame));
+        frameroute::sendFrame(std::shared_ptr<COutputBaseFrame>(frame));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LeastFormCalls.h"
 #include "core/frameWrapper.h"
 
 class COutputBaseFrame;
@@ -58,12 +59,8 @@ public:
     // True while another control program holds the raw-Ethernet link.
     static std::atomic<bool> m_bOtherSoftWareConnect;
 
-    // One call of a builder that so far only records itself: its name and
-    // its arguments as text.
-    struct SLeastFormCall {
-        std::string name;
-        std::vector<std::string> args;
-    };
+    // One call of a builder that so far only records itself.
+    using SLeastFormCall = ::SLeastFormCall;
     // Such calls since the last clear, in order (for tests); past 8192 the
     // oldest half is dropped.
     static std::vector<SLeastFormCall> leastFormCalls();

@@ -9,9 +9,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
+#include "core/FrameRoute.h"
 #include "core/CharConvert.h"
-#include "core/DataManager.h"
 #include "core/Usart.h"
 #include "core/ValueTypes.h"
 #include "core/frameFactory.h"
@@ -581,7 +580,7 @@ void CArmToFrontFrame0040::lockFrontPanel(bool lock)
     wrapper->channelType = FrameChannelType_ATFA_RS232;
     wrapper->controlType = FrameControlType_UPGRADE_ATFA_RS232;
     spdlog::info("CArmToFrontFrame0040: lock/unlock front panel: {} {}", lock, wrapper->toString());
-    CCenterManager::getInstance()->getDataManager()->setOutputFrame(wrapper);
+    frameroute::sendFrame(wrapper);
 }
 
 BEXON_REGISTER_FRAME(CArmToFrontFrame0001)

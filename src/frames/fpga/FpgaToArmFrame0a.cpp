@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/BaseEvent.h"
-#include "core/CenterManager.h"
+#include "core/CurrentInstance.h"
 #include "core/WorkerManager.h"
 #include "core/frameFactory.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
@@ -42,7 +42,9 @@ FrameList CFpgaToArmFrame0a::process()
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {
         auto event = std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr);
-        CCenterManager::getInstance()->getWorkerManager()->run(event);
+        if (CWorkerManager* workers = currentinstance::get<CWorkerManager>()) {
+            workers->run(event);
+        }
         return {};
     }
     // Every later report: follow what the records changed.

@@ -1,7 +1,6 @@
 #include "frames/host/htaframe0002.h"
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "core/CurrentInstance.h"
 #include "core/frameFactory.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
@@ -14,8 +13,7 @@ bool CHostToArmFrame000200::isReady()
 
 FrameList CHostToArmFrame000200::localProcess()
 {
-    CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
-    CDealHtaFrame0002Thread* reassembly = threads != nullptr ? threads->getDealHtaFrame0002Thread() : nullptr;
+    CDealHtaFrame0002Thread* reassembly = currentinstance::get<CDealHtaFrame0002Thread>();
     if (reassembly != nullptr) {
         reassembly->setFrameWrapper(m_frameWrapper);
     }

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/libevent.h"
+#include "core/DeviceLinks.h"
 #include "frames/host/HostCommandData.h"
 #include "frames/host/HostFrameDump.h"
 #include "hardware/CDeviceSimulator.h"
@@ -32,7 +32,7 @@ bool loginAllows(const CHostToArmBaseFrame& frame)
     tagSDeviceUserAccountPassword login = security()->GetDeviceUserAccountPassword();
     const bool required = login.bNeedLogIn != 0;
     std::memset(static_cast<void*>(&login), 0, sizeof(login));
-    if (!required || CLibevent::getInstance()->isTcpClientLoginVerified(*frame.getFrameWrapper())) {
+    if (!required || devicelinks::isLoginVerified(*frame.getFrameWrapper())) {
         return true;
     }
     spdlog::info("{} refused: login required and this connection is not logged in", frame.getClassName());
@@ -72,7 +72,7 @@ FrameList CHostToArmFrame001400::localProcess()
     spdlog::info("{}", printableField(data.bytes, kAccountSize));
     CSecurityData* login = security();
     login->VerifyDeviceUserAccountPassword(data.bytes, kAccountSize, data.bytes + kAccountSize, kPasswordSize);
-    CLibevent::getInstance()->setTcpClientLoginVerified(*m_frameWrapper, login->IsLoginVerified());
+    devicelinks::setLoginVerified(*m_frameWrapper, login->IsLoginVerified());
     return {};
 }
 

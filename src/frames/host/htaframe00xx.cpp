@@ -4,11 +4,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CenterManager.h"
-#include "core/ThreadManager.h"
+#include "core/CurrentInstance.h"
 #include "core/frameFactory.h"
 #include "core/hostFrameHeader.h"
-#include "core/libevent.h"
+#include "core/DeviceLinks.h"
 #include "core/networkUtils.h"
 #include "frames/host/HostCommandData.h"
 #include "frames/host/HostFrameDump.h"
@@ -80,9 +79,8 @@ FrameList CHostToArmFrame008200::localProcess()
     dumpHostFrame(*m_frameWrapper);
     const uint8_t source = data.bytes[0];
     spdlog::info("CHostToArmFrame008200::localProcess object={}", source);
-    CLibevent* loop = CLibevent::getInstance();
-    if (bufferevent* connection = loop->tcpClientOf(*m_frameWrapper)) {
-        loop->setTcpClientSource(connection, source);
+    if (bufferevent* connection = devicelinks::connectionOf(*m_frameWrapper)) {
+        devicelinks::setSource(connection, source);
     }
     return {};
 }
@@ -108,8 +106,7 @@ FrameList CHostToArmFrame00cd00::localProcess()
 FrameList CHostToArmFrame008500::localProcess()
 {
     spdlog::info("CHostToArmFrame008500::localProcess");
-    CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
-    if (CDetectRcvThread* detect = threads != nullptr ? threads->getDetectRcvThread() : nullptr) {
+    if (CDetectRcvThread* detect = currentinstance::get<CDetectRcvThread>()) {
         detect->rcvCardChanged();
     }
     return {};

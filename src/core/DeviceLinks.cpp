@@ -1,0 +1,56 @@
+#include "core/DeviceLinks.h"
+
+#include <atomic>
+
+namespace devicelinks {
+
+namespace {
+std::atomic<IDeviceLinks*> g_links{nullptr};
+}
+
+void install(IDeviceLinks* links) { g_links = links; }
+
+IDeviceLinks* installed() { return g_links.load(); }
+
+bufferevent* clientOf(tagEInterfaceSource source)
+{
+    IDeviceLinks* links = g_links.load();
+    return links != nullptr ? links->getTcpClientContextBev(source) : nullptr;
+}
+
+bufferevent* connectionOf(const _stFrameWrapper& frame)
+{
+    IDeviceLinks* links = g_links.load();
+    return links != nullptr ? links->tcpClientOf(frame) : nullptr;
+}
+
+void setSource(bufferevent* bev, tagEInterfaceSource source)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->setTcpClientSource(bev, source);
+    }
+}
+
+void setLoginVerified(const _stFrameWrapper& frame, bool verified)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->setTcpClientLoginVerified(frame, verified);
+    }
+}
+
+bool isLoginVerified(const _stFrameWrapper& frame)
+{
+    IDeviceLinks* links = g_links.load();
+    return links != nullptr && links->isTcpClientLoginVerified(frame);
+}
+
+void rawEthernetHeader(taSRawContextMac& mac)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->getRawSocketRkMac(mac);
+    } else {
+        mac = taSRawContextMac{};
+    }
+}
+
+}  // namespace devicelinks

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/frameWrapper.h"
+
+struct bufferevent;
+
+// 32-byte raw-Ethernet header of FPGA command frames.
+struct taSRawContextMac {
+    uint8_t bytes[32] = {};
+};
+
+using tagEInterfaceSource = uint32_t;
+
+// What lower code asks of the links to the desktop client and the boards,
+// installed by the service's event loop. Until then there is no client, no
+// connection of a frame, no login, and the raw-Ethernet header is zeros.
+class IDeviceLinks {
+public:
+    virtual ~IDeviceLinks() = default;
+    virtual bufferevent* getTcpClientContextBev(tagEInterfaceSource source) = 0;
+    virtual bufferevent* tcpClientOf(const _stFrameWrapper& frame) = 0;
+    virtual void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source) = 0;
+    virtual void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) = 0;
+    virtual bool isTcpClientLoginVerified(const _stFrameWrapper& frame) = 0;
+    virtual void getRawSocketRkMac(taSRawContextMac& mac) const = 0;
+};
+
+namespace devicelinks {
+
+// Null removes the links.
+void install(IDeviceLinks* links);
+IDeviceLinks* installed();
+
+// The connection of the client of that source, null when none.
+bufferevent* clientOf(tagEInterfaceSource source);
+// The TCP connection a frame came over, null for any other frame.
+bufferevent* connectionOf(const _stFrameWrapper& frame);
+void setSource(bufferevent* bev, tagEInterfaceSource source);
+void setLoginVerified(const _stFrameWrapper& frame, bool verified);
+bool isLoginVerified(const _stFrameWrapper& frame);
+void rawEthernetHeader(taSRawContextMac& mac);
+
+}  // namespace devicelinks

@@ -1,0 +1,96 @@
+#include "service/BexonService.h"
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "core/AsyncLog.h"
+#include "service/CenterManager.h"
+#include "core/ConsoleParam.h"
+#include "core/MiscUtils.h"
+#include "core/configure.h"
+#include "service/libevent.h"
+#include "core/networkUtils.h"
+#include "service/NetWorkConfig.h"
+#include "miravo/CMiravoBase.h"
+#include "platform/Platform.h"
+
+std::shared_ptr<spdlog::logger> createServiceLogger(const std::string& logDir)
+{
+    auto consoleSink = CAsyncLog::makeConsoleSink();
+    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logDir + "/rotating.log", 0x1000000, 60, false);
+    auto logger = CAsyncLog::makeLogger("BexonService", {consoleSink, fileSink});
+    consoleSink->set_level(spdlog::level::info);
+    fileSink->set_level(spdlog::level::info);
+    logger->set_level(spdlog::level::info);
+    return logger;
+}
+
+namespace {
+
+// Ends a run that stopped before its loop: the data folder goes, and what
+// was logged is written out.
+int stopBeforeLoop()
+{
+    CConfigure::ClearLocalData();
+    CAsyncLog::flush();
+    return 1;
+}
+
+}  // namespace
+
+int bexonServiceMain(int argc, char** argv)
+{
+    // First, before any thread: every thread started later inherits the mask.
+    CLibevent::catchEarlyInterrupt();
+    platform::RunShellCommand("mount -o rw,remount /dev/root /");
+
+    std::string argv0 = (argc > 0 && argv[0] != nullptr) ? argv[0] : "";
+    auto slash = argv0.rfind('/');
+    g_appPathDir = slash == std::string::npos ? std::string() : argv0.substr(0, slash + 1);
+    spdlog::info("g_appPathDir path = {}", g_appPathDir);
+
+    std::string logDir = CConfigure().getLogDir();
+    std::shared_ptr<spdlog::logger> logger;
+    try {
+        logger = createServiceLogger(logDir);
+    } catch (const std::exception& e) {
+        // Still the library's console logger.
+        spdlog::error("The log folder {} cannot be written: {}", logDir, e.what());
+        return stopBeforeLoop();
+    }
+    spdlog::set_default_logger(logger);
+
+    spdlog::info("default logger log message {}", logDir);
+    std::ostringstream tid;
+    tid << std::this_thread::get_id();
+    spdlog::info("BexonService started! thread id {}\n", tid.str());
+
+    CMiscUtils::setThreadPriority(99);
+
+    CConsoleParam param;
+    param.process(argc, argv);
+    if (!param.isPortInRange()) {
+        spdlog::error("UDP port {} on the command line is out of range (0 to 65535)", param.getPort());
+        return stopBeforeLoop();
+    }
+
+    CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
+
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    spdlog::info("BexonService exited!\n");
+    // Nothing may write below the data folder once it is gone; a LAN retry
+    // still waiting on a pool thread ends at once.
+    CNetWorkConfig::Cancel();
+    CCenterManager::stopWorkers();
+    CConfigure::ClearLocalData();
+    // Its threads are joined: the dispatcher goes last, shutting protobuf
+    // down and removing this run's simulator folder.
+    CMiravoBase::releaseInstance();
+    CAsyncLog::flush();
+    return 0;
+}

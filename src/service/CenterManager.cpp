@@ -1,0 +1,94 @@
+#include "service/CenterManager.h"
+
+#include <atomic>
+
+#include "service/DataManager.h"
+#include "service/LogManager.h"
+#include "service/ThreadManager.h"
+#include "core/CurrentInstance.h"
+#include "core/FrameRoute.h"
+#include "core/Worker.h"
+#include "service/ParamInitWorker.h"
+#include "core/WorkerManager.h"
+#include "service/OutputManager.h"
+#include "service/UpgradeManager.h"
+
+// The table that keeps every frame file of the registry linked in.
+extern const int g_frameLinks_service;
+[[gnu::used]] static const int* const g_frameLinksAnchor = &g_frameLinks_service;
+
+namespace {
+std::atomic<CCenterManager*> g_created{nullptr};
+}
+
+CCenterManager* CCenterManager::getInstance()
+{
+    static CCenterManager instance;
+    return &instance;
+}
+
+CCenterManager* CCenterManager::getInstanceIfCreated()
+{
+    return g_created.load();
+}
+
+void CCenterManager::installWorkers()
+{
+    CWorkerManager::installWorker(AppEventType_ParamInit, [] { return new CParamInitWorker(); });
+    CWorkerManager::installWorker(AppEventType_Upgrade, [] { return new CUpgradeWorker(); });
+    CWorkerManager::installWorker(AppEventType_RcvCard, [] { return new CUpgradeWorker(); });
+}
+
+CCenterManager::CCenterManager()
+{
+    m_pRcvLogger = nullptr;
+    installWorkers();
+    m_pDataManager = new CDataManager();
+    m_pUpgradeManager = new CUpgradeManager();
+    m_pWorkerManager = new CWorkerManager();
+    m_pOutputManager = new COutputManager();
+    m_pThreadManager = new CThreadManager();
+    m_pLogManager = new CLogManager();
+    currentinstance::publish<IUpgradeRequests>(m_pUpgradeManager);
+    currentinstance::publish(m_pWorkerManager.load());
+    frameroute::install(m_pDataManager);
+    g_created = this;
+}
+
+void CCenterManager::stopWorkers()
+{
+    CCenterManager* self = g_created.load();
+    if (self == nullptr) {
+        return;
+    }
+    self->stopThreads();
+}
+
+void CCenterManager::stopThreads()
+{
+    if (m_pLogManager != nullptr) {
+        m_pLogManager->destroyUdpServer();
+    }
+    // Queued events finish first, then the background threads end.
+    CWorkerManager* workers = m_pWorkerManager.exchange(nullptr);
+    currentinstance::withdraw(workers);
+    delete workers;
+    delete m_pThreadManager.exchange(nullptr);
+}
+
+CCenterManager::~CCenterManager()
+{
+    g_created = nullptr;
+    stopThreads();
+    currentinstance::withdraw<IUpgradeRequests>(m_pUpgradeManager);
+    delete m_pUpgradeManager;
+    m_pUpgradeManager = nullptr;
+    delete m_pOutputManager;
+    m_pOutputManager = nullptr;
+    frameroute::install(nullptr);
+    delete m_pDataManager;
+    m_pDataManager = nullptr;
+    delete m_pLogManager;
+    m_pLogManager = nullptr;
+    m_pRcvLogger = nullptr;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "core/FrameRoute.h"
+#include "core/frameWrapper.h"
+
+class CAbstractParser;
+class COutputBaseFrame;
+class CDeviceSimulator;
+
+// The one entry of frames in both directions.
+class CDataManager : public IFrameRoute {
+public:
+    CDataManager();
+    ~CDataManager() override;
+    CDataManager(const CDataManager&) = delete;
+    CDataManager& operator=(const CDataManager&) = delete;
+
+    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
+    CAbstractParser* getParser(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override;
+    uint64_t getTimeStamp() const override;
+    CDeviceSimulator* getSimulator(int kind);
+    void lockOtherIOForSomeTime() {}
+    void releaseParser();
+
+private:
+    std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_created;
+};

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/DeviceLinks.h"
+#include "core/frameWrapper.h"
+#include "core/tcpPacking.h"
+
+struct event;
+struct event_base;
+struct timeval;
+struct evconnlistener;
+struct bufferevent;
+class CUdpServer;
+
+// One accepted TCP connection.
+struct tagSTcpClientContext {
+    bufferevent* bev = nullptr;
+    tagEInterfaceSource interfaceSource = 0xFF;
+    std::string ip;
+    uint16_t port = 0;
+    bool bValid = false;
+    // The connection ended, failed or was dropped: nothing more comes from it.
+    bool bClosed = false;
+    // The last device-login check on this connection succeeded.
+    bool loginVerified = false;
+    uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
+    uint8_t* pRcvEnd = rcvBuffer;
+    int64_t lastReadTime = 0;
+    event* heartBeatEvent = nullptr;
+    std::atomic<int32_t> lastRcvTime{0};
+
+    std::string toString() const;
+};
+
+// Network front end of the service and owner of the main event loop.
+class CLibevent : public IDeviceLinks {
+public:
+    static constexpr int kHeartbeatTimeoutSec = 20;
+    static constexpr size_t kClientLimit = 255;
+    // Output a connection may have queued before it is dropped, unless
+    // BEXON_TCP_MAX_QUEUED_BYTES says otherwise.
+    static constexpr size_t kDefaultMaxQueuedBytes = 4u << 20;
+    // A replay file larger than this is refused.
+    static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
+
+    // The queued-output bound from the text of BEXON_TCP_MAX_QUEUED_BYTES
+    // (null: the default); a bad value logs an error and gives the default.
+    static size_t maxQueuedBytesSetting(const char* text);
+
+    static CLibevent* getInstance();
+    // Takes SIGINT from here on, whatever disposition and mask the process
+    // inherited; one that comes before the loop's own signal event exists
+    // ends the run as soon as the loop starts.
+    static void catchEarlyInterrupt();
+
+    void run(uint16_t tcpPort, uint32_t udpPort);
+    void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper);
+
+    int32_t getUDPPort() const { return m_udpPort; }
+    int32_t getTcpPort() const { return m_tcpPort; }
+    event* getTimeContext() const { return m_timerEvent; }
+    // The loop's event base while run() is dispatching, else null.
+    event_base* getEventBase() const { return m_baseRunning.load(); }
+    // The UDP port really bound by the host UDP server (0 while none).
+    uint16_t getUdpBoundPort() const;
+
+    void createTcp(uint16_t port, event_base* base);
+    void destroyTcp();
+    void createDelayInit(event_base* base);
+    void destroyDelayInit();
+    void createTimer(event_base* base);
+    void destroyTimer();
+    void createSPISignal(event_base* base);
+    void destroySPISignal();
+    void createFrontUart(event_base* base);
+    void destroyFrontUart();
+    void createRaw(event_base* base);
+    void destroyRaw();
+    void createUdpDiscover();
+    void destroyUdpDiscover();
+    void createNetlink() {}
+    void destroyNetlink() {}
+    void delayInit();
+    int createUdpSocket(uint16_t port);
+    int createRawSocket(const std::string& interfaceName);
+    void getRawSocketRkMac(taSRawContextMac& mac) const override;
+
+    tagSTcpClientContext* getTcpClientContext(bufferevent* bev);
+    void addTcpClientContext(tagSTcpClientContext* context);
+    void removeTcpClientContext(bufferevent* bev);
+    void removeTcpClientContextNoExist();
+    void clearTcpClientContext();
+    void disableTcpClientContext(bufferevent* bev);
+    void ReStartTcpClientHeartBeatTimer(bufferevent* bev);
+    void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source) override;
+    // The connection of a frame that came over a TCP client still in the
+    // table; null for any other frame (a datagram, the serial line).
+    bufferevent* tcpClientOf(const _stFrameWrapper& frame) override;
+    // Device login per connection: the result of the last login check on
+    // the frame's TCP connection, which ends with the connection. Frames that
+    // came over no TCP client of the table (datagrams, the serial line) have
+    // no connection to hold it and are never verified.
+    void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) override;
+    bool isTcpClientLoginVerified(const _stFrameWrapper& frame) override;
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source) override;
+    std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
+    void pauseDetectRcvCardThread();
+    void exitMiravo(bool flag);
+
+    // Seconds to wait again when the idle timer fires at nowSec, or 0 when
+    // the connection has timed out.
+    static int heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec);
+    // FPGA frame of a raw datagram, or null when it is not one for us.
+    std::shared_ptr<_stFrameWrapper> rawDatagramToFrame(const uint8_t* data, int64_t len, const uint8_t peer[16]) const;
+
+    // Event callbacks.
+    void onDelayInit();
+    void onTestFileTimer();
+    void onNewConnection(int fd, const void* peer);
+    void onTcpRead(bufferevent* bev, tagSTcpClientContext* context);
+    void onTcpEvent(bufferevent* bev);
+    void onHeartbeat(tagSTcpClientContext* context);
+    void onRawReadable();
+    void reapClients();
+    void onAcceptError(int error);
+    void onAcceptResume();
+    void onPurgeTimer();
+    // Queues bytes on a connection unless its output would pass the bound;
+    // then the connection is marked invalid (and purged as such), once
+    // with an error line. False when nothing was queued.
+    bool writeBounded(bufferevent* bev, const void* data, size_t size);
+
+    CLibevent(const CLibevent&) = delete;
+    CLibevent& operator=(const CLibevent&) = delete;
+
+private:
+    CLibevent();
+    ~CLibevent() override;
+
+    class CGarbo {
+    public:
+        ~CGarbo();
+    };
+    static CGarbo m_garbo;
+    static CLibevent* m_pInstance;
+
+    // The live context of a frame's TCP client; m_mutex held.
+    tagSTcpClientContext* tcpClientContextOfLocked(const _stFrameWrapper& frame);
+    // Moves the invalid (or all, or the invalid and closed) contexts to the
+    // reaped list; m_mutex held.
+    void retireLocked(bool all, bool closedOnly = false);
+    // Marks the connection's context invalid (and closed); m_mutex taken.
+    void disableContext(bufferevent* bev, bool closed);
+    void scheduleReap();
+    // sendDataToHost with m_sendLock held shared.
+    void sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void freeRetired(std::vector<tagSTcpClientContext*>& retired);
+    // The 20-s idle time of the heartbeat timers, for the loop thread.
+    const timeval* heartbeatTimeout();
+
+    int m_rawSocket = -1;
+    event* m_rawEvent = nullptr;
+    taSRawContextMac m_rawContextMac;
+    event* m_timerEvent = nullptr;
+    event* m_delayInitEvent = nullptr;
+    event* m_spiSignalEvent = nullptr;
+    int m_frontUartFd = 0;
+    event* m_frontUartEvent = nullptr;
+    evconnlistener* m_listener = nullptr;
+    event* m_signalEvent = nullptr;
+    int32_t m_tcpPort = 0;
+    int32_t m_udpPort = 0;
+    bool m_bDelayInit = false;
+    std::mutex m_mutex;
+    std::map<bufferevent*, tagSTcpClientContext*> m_tcpClientsContext;
+    CUdpServer* m_udpServer = nullptr;
+    std::string m_className;
+    event_base* m_base = nullptr;
+
+    // Contexts out of the table, freed on the loop thread by m_reapEvent.
+    std::vector<tagSTcpClientContext*> m_retired;
+    event* m_reapEvent = nullptr;
+    // Senders hold it shared; freeing connections and the tear-down hold it
+    // exclusively. m_sendOpen turns false when the loop ends, before its
+    // objects are torn down; before the loop there is nothing to tear down.
+    std::shared_mutex m_sendLock;
+    bool m_sendOpen = true;
+    std::atomic<event_base*> m_baseRunning{nullptr};
+    const timeval* m_heartbeatTimeout = nullptr;
+
+    // Frees invalid and retired connections every second, so descriptors
+    // come back without waiting for a new connection or a send.
+    event* m_purgeEvent = nullptr;
+    // Turns accepting back on a moment after a failed accept paused it.
+    event* m_acceptResumeEvent = nullptr;
+    int64_t m_lastAcceptErrorLogMs = 0;
+    uint64_t m_acceptErrorsUnlogged = 0;
+    size_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
+};

@@ -1,0 +1,729 @@
+// The service's TCP and UDP servers, run once per test process on the
+// loopback interface with port 9999 held by the test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "core/AES.h"
+#include "service/UdpServer.h"
+#include "core/baseFrame.h"
+#include "core/frameFactory.h"
+#include "core/htaBaseFrame.h"
+#include "service/libevent.h"
+#include "core/tcpPacking.h"
+#include "core/EventWait.h"
+#include "core/net/NetTestSupport.h"
+#include "hardware/CBasicData.h"
+#include "hardware/CDeviceSimulator.h"
+#include "service/CenterManager.h"
+#include "service/ThreadManager.h"
+#include "miravo/CActivePushToHostThread.h"
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+// Records the frames of its command that reach the intake.
+using CHostToArmFrame7d7d00 = nettest::CRecordingFrame<1>;
+BEXON_REGISTER_FRAME(CHostToArmFrame7d7d00)
+
+// Host command classes for the robustness run, where none is registered.
+class CTestHostCommand : public CHostToArmBaseFrame {
+public:
+    explicit CTestHostCommand(std::string name) : CHostToArmBaseFrame(std::move(name)) {}
+};
+
+namespace {
+
+std::string g_stdout;
+
+// Reuses addresses as the service's listener does, so a port left in
+// TIME_WAIT by an earlier test process counts as free.
+int listenOn(uint16_t port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 1) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool tcpPortFree(uint16_t port)
+{
+    int fd = listenOn(port);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+class CServiceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/bexon-net-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        home = tmpl;
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("BEXON_AES_KEY", "2718281828459045", 1);
+        CAES::LoadDefaultKey();
+        log = std::make_unique<nettest::CLogCapture>();
+
+        blocker = listenOn(9999);
+        expectedTcpPort = 9999;
+        while (!tcpPortFree(expectedTcpPort)) {
+            ++expectedTcpPort;
+        }
+        udpPort = 0;
+        for (uint16_t p = 47000; p < 48000 && udpPort == 0; ++p) {
+            int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(p);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
+                udpPort = p;
+            }
+            ::close(fd);
+        }
+
+        ::testing::internal::CaptureStdout();
+        loop = std::thread([this] { CLibevent::getInstance()->run(9999, udpPort); });
+        eventwait::until([] { return CLibevent::getInstance()->getEventBase() != nullptr; });
+        g_stdout = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(CLibevent::getInstance()->getEventBase(), nullptr);
+        ASSERT_TRUE(eventwait::until([] { return CLibevent::getInstance()->getUdpBoundPort() != 0; }));
+    }
+    void TearDown() override
+    {
+        ::kill(::getpid(), SIGINT);
+        if (loop.joinable()) {
+            loop.join();
+        }
+        if (blocker >= 0) {
+            ::close(blocker);
+        }
+        log.reset();
+        std::filesystem::remove_all(home);
+    }
+
+    std::string home;
+    std::thread loop;
+    int blocker = -1;
+    uint16_t expectedTcpPort = 0;
+    uint16_t udpPort = 0;
+    std::unique_ptr<nettest::CLogCapture> log;
+};
+
+CServiceEnvironment* g_env = static_cast<CServiceEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new CServiceEnvironment()));
+
+int connectService()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return fd;
+}
+
+void sendAll(int fd, const Bytes& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        ASSERT_GT(n, 0);
+        sent += static_cast<size_t>(n);
+    }
+}
+
+using nettest::recvBytes;
+
+const Bytes kHeartbeat{0x99, 0x99, 0x00, 0x08, 0xAB, 0xCD, 0xEF, 0x01};
+const Bytes kAnswer{0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
+
+Bytes frame(size_t total, uint8_t fill = 0x33)
+{
+    return nettest::hostFrame(0x7D7D, 0, 0, 0xFFFF, 0, Bytes(total - 16, fill));
+}
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+uint16_t localPort(int fd, bool peer)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof(addr);
+    int r = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                 : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    return r == 0 && addr.sin_family == AF_INET ? ntohs(addr.sin_port) : 0;
+}
+
+// The service's end of the client connection fd (it runs in this process).
+int serviceEndOf(int fd)
+{
+    const uint16_t client = localPort(fd, false);
+    const uint16_t service = static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        int candidate = std::atoi(entry.path().filename().c_str());
+        if (candidate != fd && localPort(candidate, false) == service && localPort(candidate, true) == client) {
+            return candidate;
+        }
+    }
+    return -1;
+}
+
+// Waits until the service has read every byte sent on fd: the service's
+// end has acknowledged them and holds none unread.
+bool serviceReadAll(int fd)
+{
+    return eventwait::until([fd] {
+        int unacked = 0;
+        int unread = 0;
+        const int end = serviceEndOf(fd);
+        return ::ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked == 0 && end >= 0 &&
+               ::ioctl(end, SIOCINQ, &unread) == 0 && unread == 0;
+    });
+}
+
+// The next heartbeat answer on fd. Host frames pushed in between (the
+// connection notice every desktop connection gets, in any order with the
+// answer, and the notices pushed to the desktop connection meanwhile, as
+// many as came) are read whole by their length field and passed over.
+Bytes recvHeartbeatAnswer(int fd)
+{
+    for (;;) {
+        Bytes head = recvBytes(fd, 5);
+        if (head.size() < 5) {
+            return head;
+        }
+        if (head[0] == 0x99 && head[1] == 0x99) {
+            Bytes rest = recvBytes(fd, 3);
+            head.insert(head.end(), rest.begin(), rest.end());
+            return head;
+        }
+        const size_t length = head[3] | (head[4] << 8);
+        if (length < 5 || recvBytes(fd, length - 5).size() != length - 5) {
+            return head;
+        }
+    }
+}
+
+// Reads fd up to and with the next heartbeat answer. Answers to random
+// frames that the service took for real ones come before it, in any form,
+// so the stream is scanned rather than cut by length fields.
+Bytes recvUntilHeartbeatAnswer(int fd)
+{
+    Bytes seen;
+    while (seen.size() < (1u << 20)) {
+        const Bytes next = recvBytes(fd, 1);
+        if (next.empty()) {
+            return seen;
+        }
+        seen.push_back(next[0]);
+        if (seen.size() >= kAnswer.size() && std::equal(kAnswer.begin(), kAnswer.end(), seen.end() - kAnswer.size())) {
+            return kAnswer;
+        }
+    }
+    return seen;
+}
+
+// A heartbeat round trip: everything sent before it has been handled.
+// Bytes that share a read with a bad length field are dropped with it, and
+// the service may still hold the start of a frame too short to judge, so
+// once it has read what came before, zeros of a frame's minimum size end
+// whatever it holds (a length field of 0 drops them with it) in a read of
+// their own; the heartbeat comes after them.
+void sync(int fd)
+{
+    ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
+    sendAll(fd, Bytes(tcppacking::kMinFrame, 0));
+    ASSERT_TRUE(serviceReadAll(fd)) << "bytes sent left unread";
+    sendAll(fd, kHeartbeat);
+    ASSERT_EQ(recvUntilHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
+}
+
+// The push thread, once the delayed start has made it.
+CActivePushToHostThread* pushThread()
+{
+    CActivePushToHostThread* push = nullptr;
+    eventwait::until([&push] {
+        push = CCenterManager::getInstance()->getThreadManager()->getActivePushToHostThread();
+        return push != nullptr;
+    });
+    return push;
+}
+
+class TcpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CHostToArmFrame7d7d00::take();
+        fd = connectService();
+        ASSERT_GE(fd, 0);
+    }
+    void TearDown() override
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    int fd = -1;
+};
+
+TEST_F(TcpServerTest, BoundNextPortWhenTakenAndRecordsIt)
+{
+    EXPECT_EQ(CLibevent::getInstance()->getTcpPort(), g_env->expectedTcpPort);
+    EXPECT_NE(g_stdout.find("tcp port = " + std::to_string(g_env->expectedTcpPort) + "\n"), std::string::npos)
+        << g_stdout;
+    auto network = CDeviceSimulator::getInstance()->m_helper.getBasicData()->GetDeviceNetWork();
+    const uint16_t recorded = network.tcpPort;  // packed record: compare a copy
+    EXPECT_EQ(recorded, g_env->expectedTcpPort);
+}
+
+TEST_F(TcpServerTest, HeartbeatsAnsweredWithFixedBytes)
+{
+    sendAll(fd, cat({kHeartbeat, kHeartbeat, kHeartbeat}));
+    EXPECT_EQ(recvBytes(fd, 24), cat({kAnswer, kAnswer, kAnswer}));
+}
+
+TEST_F(TcpServerTest, TwoHeartbeatsAndFrameInOneWrite)
+{
+    sendAll(fd, cat({kHeartbeat, kHeartbeat, frame(40)}));
+    EXPECT_EQ(recvBytes(fd, 16), cat({kAnswer, kAnswer}));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    auto got = CHostToArmFrame7d7d00::take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->bufferSize, 40);
+    EXPECT_EQ(got[0]->channelType, FrameChannelType_HTA_LAN);
+    EXPECT_EQ(got[0]->fd, 0);
+    EXPECT_EQ(Bytes(got[0]->data, got[0]->data + 40), frame(40));
+}
+
+TEST_F(TcpServerTest, EveryHeartbeatAnsweredWithOneDot)
+{
+    // The log lines go to the capture, so standard output carries only the
+    // dots. More heartbeats than the server gathers at once, then a frame
+    // between heartbeats.
+    Bytes stream;
+    for (int i = 0; i < 1000; ++i) {
+        stream.insert(stream.end(), kHeartbeat.begin(), kHeartbeat.end());
+    }
+    stream = cat({stream, frame(40), kHeartbeat, kHeartbeat});
+    Bytes answers;
+    for (int i = 0; i < 1002; ++i) {
+        answers.insert(answers.end(), kAnswer.begin(), kAnswer.end());
+    }
+    const size_t enterBefore = g_env->log->count("tcpReadCallBack heartbeat enter");
+    const size_t exitBefore = g_env->log->count("tcpReadCallBack heartbeat exit");
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    sendAll(fd, stream);
+    const Bytes got = recvBytes(fd, answers.size());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(got, answers);
+    EXPECT_EQ(out, std::string(1002, '.'));
+    // At debug level each heartbeat keeps its two lines.
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat enter") - enterBefore, 1002u);
+    EXPECT_EQ(g_env->log->count("tcpReadCallBack heartbeat exit") - exitBefore, 1002u);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take().size(), 1u);
+}
+
+TEST_F(TcpServerTest, LengthBoundsCutOrDiscard)
+{
+    struct {
+        Bytes stream;
+        std::vector<int64_t> sizes;
+    } cases[] = {
+        {frame(16), {16}},
+        {frame(16384), {16384}},
+        // Bad length fields drop everything held, the good frame after them too.
+        {cat({nettest::hostFrame(0x7D7D, 0, 0, 0xFFFF, 0, Bytes(30, 1), 15), frame(20)}), {}},
+        {cat({nettest::hostFrame(0x7D7D, 0, 0, 0xFFFF, 0, Bytes(30, 1), 16385), frame(20)}), {}},
+    };
+    for (const auto& c : cases) {
+        sendAll(fd, c.stream);
+        sync(fd);
+        sendAll(fd, frame(17));  // the stream resynchronises
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(c.sizes.size() + 1));
+        auto got = CHostToArmFrame7d7d00::take();
+        ASSERT_EQ(got.size(), c.sizes.size() + 1);
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            EXPECT_EQ(got[i]->bufferSize, c.sizes[i]);
+        }
+        EXPECT_EQ(got.back()->bufferSize, 17);
+    }
+}
+
+TEST_F(TcpServerTest, SkipBlockOf262)
+{
+    Bytes block(262, 0x00);
+    block[0] = 0xAA;
+    block[1] = 0x44;
+    sendAll(fd, cat({block, frame(24)}));
+    sync(fd);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->bufferSize, 24);
+
+    // 261 such bytes are judged by their length field (0): all dropped.
+    block.resize(261);
+    sendAll(fd, cat({block, frame(24)}));
+    sync(fd);
+    EXPECT_FALSE(CHostToArmFrame7d7d00::waitFor(1, 300ms));
+}
+
+TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
+{
+    // Each part in a read of its own: the next is sent once the read of the
+    // one before it is over.
+    const std::string readDone = "tcpReadCallBack Exit time cost";
+    auto sendPart = [&](const Bytes& part) {
+        const size_t reads = g_env->log->count(readDone);
+        sendAll(fd, part);
+        ASSERT_TRUE(serviceReadAll(fd));
+        ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(readDone) > reads; }));
+    };
+    Bytes f = frame(600, 0x44);
+    sendPart(Bytes(f.begin(), f.begin() + 100));
+    sendAll(fd, Bytes(f.begin() + 100, f.end()));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->bufferSize, 600);
+
+    // A pause of more than 1.001 s between the parts loses the first part;
+    // the rest begins with a heartbeat and is judged by its own bytes.
+    Bytes rest = cat({kHeartbeat, Bytes(30, 0x00)});
+    size_t warnings = g_env->log->count("tcp rcv overtime");
+    sendPart(Bytes(f.begin(), f.begin() + 100));
+    // The pause itself is what the rule is about: counted from the read.
+    std::this_thread::sleep_for(1200ms);
+    sendAll(fd, rest);
+    EXPECT_EQ(recvBytes(fd, 8), kAnswer);
+    sync(fd);
+    EXPECT_FALSE(CHostToArmFrame7d7d00::waitFor(1, 300ms));
+    EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + 1);
+}
+
+TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
+{
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sendAll(fd, frame(20, 1));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    sendAll(other, frame(20, 2));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(2));
+    auto got = CHostToArmFrame7d7d00::take();
+    ASSERT_EQ(got.size(), 2u);
+    const Bytes reply{1, 2, 3, 4, 5, 6, 7};
+    auto answer = std::make_shared<_stFrameWrapper>();
+    std::memcpy(answer->peer, got[1]->peer, sizeof(answer->peer));
+    answer->channelType = got[1]->channelType;
+    answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
+    CLibevent::getInstance()->sendData(answer);
+    EXPECT_EQ(recvBytes(other, reply.size()), reply);
+    // Sent after the answer: on fd nothing may come before its own answer.
+    sendAll(fd, kHeartbeat);
+    EXPECT_EQ(recvBytes(fd, kAnswer.size()), kAnswer) << "the answer went to the other connection too";
+    ::close(other);
+}
+
+TEST_F(TcpServerTest, UnknownConnectionIsNotSentTo)
+{
+    auto answer = std::make_shared<_stFrameWrapper>();
+    answer->channelType = FrameChannelType_HTA_LAN;
+    uintptr_t bogus = 0x1234;
+    std::memcpy(answer->peer, &bogus, sizeof(bogus));
+    const uint8_t byte = 7;
+    answer->setData(&byte, 1);
+    size_t before = g_env->log->count("tcp-life sendDataToHost interfaceInfo not valid");
+    CLibevent::getInstance()->sendData(answer);
+    EXPECT_EQ(g_env->log->count("tcp-life sendDataToHost interfaceInfo not valid"), before + 1);
+}
+
+TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
+{
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sync(fd);
+    sync(other);
+    eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).size() == 2; });
+    ASSERT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), 2u);
+    CActivePushToHostThread* push = pushThread();
+    ASSERT_NE(push, nullptr);
+
+    SPushToHostFrame note;
+    note.id = 0x010a01;
+    note.data = {0x42};
+    push->setPushParams(note);
+    const Bytes expected{0xF6, 0, 0, 20, 0, 0, 0, 0, 3, 0x01, 0x0A, 0x01, 0, 0, 1, 0, 0, 0, 0x42,
+                         static_cast<uint8_t>(0xF6 + 20 + 3 + 0x01 + 0x0A + 0x01 + 1 + 0x42)};
+    // Whichever connection it reaches, the other then answers a heartbeat
+    // with nothing before the answer.
+    pollfd both[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
+    ASSERT_GT(::poll(both, 2, eventwait::kTimeoutMs), 0) << "no connection receives it";
+    const bool toFirst = (both[0].revents & POLLIN) != 0;
+    const int receiver = toFirst ? fd : other;
+    const int bystander = toFirst ? other : fd;
+    Bytes got = recvBytes(receiver, expected.size());
+    sendAll(bystander, kHeartbeat);
+    Bytes after = recvBytes(bystander, kAnswer.size());
+    EXPECT_EQ(after, kAnswer) << "exactly one connection receives it";
+    EXPECT_EQ(got, expected);
+    ::close(other);
+}
+
+TEST_F(TcpServerTest, PushFramesLeaveAtLeastFiveMillisecondsApart)
+{
+    sync(fd);
+    CActivePushToHostThread* push = pushThread();
+    ASSERT_NE(push, nullptr);
+    // The fifth frame is handed on no sooner than four pauses after the first.
+    const auto start = std::chrono::steady_clock::now();
+    for (uint8_t i = 0; i < 5; ++i) {
+        SPushToHostFrame note;
+        note.id = 0x010601;
+        note.data = {i};
+        push->setPushParams(note);
+    }
+    for (uint8_t i = 0; i < 5; ++i) {
+        Bytes got = recvBytes(fd, 20);
+        ASSERT_EQ(got.size(), 20u);
+        EXPECT_EQ(got[18], i);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+}
+
+TEST_F(TcpServerTest, OtherSoftwareCheckedOnConnect)
+{
+    // Every loopback peer is 127.0.0.1: never other software.
+    int fd = connectService();
+    ASSERT_GE(fd, 0);
+    eventwait::until([] { return g_env->log->count("other software connect changed, miravo exit:false") != 0; });
+    ::close(fd);
+    EXPECT_GE(g_env->log->count("other software connect changed, miravo exit:false"), 1u);
+    EXPECT_EQ(g_env->log->count("other software connect changed, miravo exit:true"), 0u);
+}
+
+TEST_F(TcpServerTest, SilentConnectionTimesOutAndItsAnswerIsDropped)
+{
+    size_t timeouts = g_env->log->count("heartbeat package callBack time_out...");
+    eventwait::until([&] { return g_env->log->count("heartbeat package callBack time_out...") > timeouts; },
+                     std::chrono::seconds(CLibevent::kHeartbeatTimeoutSec) + eventwait::kTimeout);
+    EXPECT_EQ(g_env->log->count("heartbeat package callBack time_out..."), timeouts + 1);
+
+    // The request is still framed and handed on ...
+    sendAll(fd, frame(20));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    auto got = CHostToArmFrame7d7d00::take();
+    // ... but its answer finds the connection invalid and frees it.
+    auto answer = std::make_shared<_stFrameWrapper>();
+    std::memcpy(answer->peer, got[0]->peer, sizeof(answer->peer));
+    answer->channelType = FrameChannelType_HTA_LAN;
+    const uint8_t reply = 9;
+    answer->setData(&reply, 1);
+    CLibevent::getInstance()->sendData(answer);
+    Bytes rest = recvBytes(fd, 1);
+    EXPECT_TRUE(rest.empty()) << "answer sent to a timed-out connection";
+    EXPECT_GE(g_env->log->count("not valid, connection removed"), 1u);
+}
+
+TEST(TcpServerHeartbeat, RemainingTimeRule)
+{
+    struct {
+        int64_t elapsed;
+        int remaining;
+    } cases[] = {{0, 20}, {1, 19}, {2, 18}, {3, 0}, {20, 0}, {25, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CLibevent::heartbeatRemaining(1000 + c.elapsed, 1000), c.remaining) << c.elapsed;
+    }
+}
+
+TEST(TcpServerLinks, RawHeaderAndDatagramFilter)
+{
+    taSRawContextMac mac;
+    CLibevent::getInstance()->getRawSocketRkMac(mac);
+    Bytes expected{0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22, 0x33, 0x44, 0x55, 0x66, 0x0A, 0x00};
+    expected.resize(32, 0);
+    EXPECT_EQ(Bytes(mac.bytes, mac.bytes + 32), expected);
+
+    uint8_t peer[16] = {1, 2, 3};
+    Bytes toMain(33, 0x5C);
+    std::memcpy(toMain.data(), expected.data() + 6, 6);
+    auto w = CLibevent::getInstance()->rawDatagramToFrame(toMain.data(), 33, peer);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->bufferSize, 1);
+    EXPECT_EQ(w->data[0], 0x5C);
+    EXPECT_EQ(w->channelType, FrameChannelType_FTA_LAN);
+    EXPECT_EQ(0, std::memcmp(w->peer, peer, 16));
+    EXPECT_EQ(CLibevent::getInstance()->rawDatagramToFrame(toMain.data(), 32, peer), nullptr);
+    Bytes toFpga = toMain;
+    std::memcpy(toFpga.data(), expected.data(), 6);
+    EXPECT_EQ(CLibevent::getInstance()->rawDatagramToFrame(toFpga.data(), 33, peer), nullptr);
+}
+
+TEST(TcpServerUdp, CommandLinePortAndDatagramFrames)
+{
+    EXPECT_EQ(CLibevent::getInstance()->getUDPPort(), g_env->udpPort);
+    EXPECT_EQ(CLibevent::getInstance()->getUdpBoundPort(), g_env->udpPort);
+    EXPECT_GE(g_env->log->count("createUdpSocket with port: " + std::to_string(g_env->udpPort)), 1u);
+}
+
+// Random, truncated and lying frames over TCP and UDP; the servers keep
+// answering heartbeats afterwards.
+TEST(TcpServerRobustness, RandomFramesThenHeartbeats)
+{
+    for (const char* name : {"CHostToArmFrame001200", "CHostToArmFrame001300", "CHostToArmFrame001400",
+                             "CHostToArmFrame001600", "CHostToArmFrame00eb00"}) {
+        if (void* existing = CObjectFactory::CreateObject(name)) {
+            delete static_cast<CBaseFrame*>(existing);
+        } else {
+            CObjectFactory::RegisterClass(name, [](std::string n) -> void* {
+                return static_cast<CBaseFrame*>(new CTestHostCommand(std::move(n)));
+            });
+        }
+    }
+    std::mt19937 rng(20240611);
+    auto byte = [&rng] { return static_cast<uint8_t>(rng() & 0xFF); };
+    const uint16_t commands[] = {0x0012, 0x0013, 0x0014, 0x0016, 0x00EB, 0x7D7D};
+    auto randomFrame = [&]() {
+        size_t size = 1 + rng() % 700;
+        Bytes f(size);
+        for (auto& b : f) {
+            b = byte();
+        }
+        if (size >= 3 && rng() % 4 != 0) {
+            uint16_t cmd = commands[rng() % 6];
+            f[0] = cmd & 0xFF;
+            f[1] = cmd >> 8;
+            f[2] = 0;
+        }
+        if (size >= 10) {
+            f[9] = static_cast<uint8_t>((rng() % 2) | ((rng() % 2) << 3));
+        }
+        if (size >= 5) {
+            // Mostly honest lengths, sometimes lying ones.
+            uint16_t length = rng() % 3 == 0 ? static_cast<uint16_t>(rng()) : static_cast<uint16_t>(size);
+            f[3] = length & 0xFF;
+            f[4] = length >> 8;
+        }
+        if (size > 20 && rng() % 5 == 0) {
+            f.resize(rng() % size);
+        }
+        return f;
+    };
+
+    int tcp = connectService();
+    ASSERT_GE(tcp, 0);
+    int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(CLibevent::getInstance()->getUdpBoundPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 3000; ++i) {
+        Bytes f = randomFrame();
+        if (f.empty()) {
+            continue;
+        }
+        ::sendto(udp, f.data(), f.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        sendAll(tcp, f);
+        if (i % 100 == 0) {
+            // Zeros complete any frame a lying length left pending and are
+            // then dropped by the length rule; the heartbeat after them
+            // shows the stream is in step again.
+            sendAll(tcp, Bytes(tcppacking::kMaxFrame + 16, 0));
+            sync(tcp);
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+    ::close(udp);
+    ::close(tcp);
+    int fresh = connectService();
+    ASSERT_GE(fresh, 0);
+    sendAll(fresh, kHeartbeat);
+    EXPECT_EQ(recvHeartbeatAnswer(fresh), kAnswer);
+    ::close(fresh);
+}
+
+// The table holds up to the limit; the connection past it logs the limit
+// line and is served, and every earlier one still answers heartbeats.
+TEST(TcpServerLimit, ConnectionsPastTheLimitAreServed)
+{
+    const size_t limit = CLibevent::kClientLimit;
+    // Each connection takes two descriptors in this process (both ends).
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlim_t wanted = 4 * (limit + 16) + 64;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = std::min<rlim_t>(wanted, files.rlim_max);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &files), 0);
+    }
+    ASSERT_GE(files.rlim_cur, wanted);
+
+    // Connections of earlier tests in this process are gone first.
+    eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).empty(); });
+    ASSERT_TRUE(CLibevent::getInstance()->getAllTcpClientContextBev(255).empty());
+
+    const std::string line = "The connection has reached the upper limit";
+    const size_t before = g_env->log->count(line);
+    std::vector<int> fds;
+    for (size_t n = 1; n <= limit + 2; ++n) {
+        int fd = connectService();
+        ASSERT_GE(fd, 0) << n;
+        fds.push_back(fd);
+        // Answered: the connection has been accepted and entered.
+        sendAll(fd, kHeartbeat);
+        ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer) << "connection " << n;
+        EXPECT_EQ(g_env->log->count(line) - before, n > limit ? n - limit : 0) << "connection " << n;
+    }
+    EXPECT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), limit + 2);
+    for (size_t i = 0; i < fds.size(); ++i) {
+        sendAll(fds[i], kHeartbeat);
+        EXPECT_EQ(recvHeartbeatAnswer(fds[i]), kAnswer) << "connection " << i + 1;
+    }
+    for (int fd : fds) {
+        ::close(fd);
+    }
+}
+
+}  // namespace

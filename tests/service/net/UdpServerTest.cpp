@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "service/UdpServer.h"
+#include "core/baseFrame.h"
+#include "core/frameFactory.h"
+#include "core/net/NetTestSupport.h"
+
+using namespace std::chrono_literals;
+
+// Records the frames of its command that reach the intake.
+using CHostToArmFrame7e7e00 = nettest::CRecordingFrame<2>;
+BEXON_REGISTER_FRAME(CHostToArmFrame7e7e00)
+
+namespace {
+
+int udpSocket(uint16_t port, uint16_t* bound = nullptr)
+{
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (bound != nullptr) {
+        socklen_t len = sizeof(addr);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        *bound = ntohs(addr.sin_port);
+    }
+    return fd;
+}
+
+// A port that is free now, with the one above it free too.
+uint16_t freePortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        uint16_t port = 0;
+        int fd = udpSocket(0, &port);
+        ::close(fd);
+        if (port < 65535) {
+            int next = udpSocket(static_cast<uint16_t>(port + 1));
+            if (next >= 0) {
+                ::close(next);
+                return port;
+            }
+        }
+    }
+    return 0;
+}
+
+void sendTo(int fd, uint16_t port, const std::vector<uint8_t>& bytes)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)),
+              static_cast<ssize_t>(bytes.size()));
+}
+
+std::vector<uint8_t> datagram(size_t size)
+{
+    std::vector<uint8_t> d(size);
+    for (size_t i = 0; i < size; ++i) {
+        d[i] = static_cast<uint8_t>(i * 13 + 1);
+    }
+    d[0] = 0x7E;
+    d[1] = 0x7E;
+    d[2] = 0x00;
+    return d;
+}
+
+class UdpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::lock_guard<std::mutex> lock(CHostToArmFrame7e7e00::mutex());
+        CHostToArmFrame7e7e00::received().clear();
+    }
+};
+
+TEST_F(UdpServerTest, TakenPortStepsUpAndKeepsBoundPort)
+{
+    uint16_t port = freePortPair();
+    ASSERT_NE(port, 0);
+    int blocker = udpSocket(port);
+    ASSERT_GE(blocker, 0);
+    nettest::CLogCapture log;
+    {
+        CUdpServer server(port);
+        EXPECT_EQ(server.waitForBind(eventwait::kTimeout), port + 1);
+        EXPECT_EQ(log.count("udp bind error:"), 1u);
+        EXPECT_EQ(log.count("createUdpSocket with port: " + std::to_string(port + 1)), 1u);
+    }
+    ::close(blocker);
+}
+
+TEST_F(UdpServerTest, SocketsAskForABurstReceiveBuffer)
+{
+    size_t limit = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> limit;
+    uint16_t bound = 0;
+    int fd = CUdpServer::bindLoopback(0, "test", &bound);
+    ASSERT_GE(fd, 0);
+    int granted = 0;
+    socklen_t len = sizeof(granted);
+    ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &len), 0);
+    ::close(fd);
+    // The kernel reports twice what it grants; without privilege it grants
+    // no more than its limit.
+    const size_t wanted = CUdpServer::kSocketRcvBuffer;
+    EXPECT_GE(static_cast<size_t>(granted) / 2, limit != 0 ? std::min(wanted, limit) : wanted) << granted;
+}
+
+TEST_F(UdpServerTest, NoFreePortAtTopStopsWithoutSocket)
+{
+    int blocker = udpSocket(65535);
+    if (blocker < 0) {
+        GTEST_SKIP() << "port 65535 in use";
+    }
+    nettest::CLogCapture log;
+    {
+        CUdpServer server(65535);
+        EXPECT_EQ(server.waitForBind(eventwait::kTimeout), 0);
+        EXPECT_EQ(log.count("no free udp port"), 1u);
+        EXPECT_EQ(log.count("createUdpSocket with port: 0"), 0u);
+        EXPECT_FALSE(server.isInChannel(-1));
+    }
+    ::close(blocker);
+}
+
+TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
+{
+    CUdpServer server(freePortPair());
+    uint16_t port = server.waitForBind(eventwait::kTimeout);
+    ASSERT_NE(port, 0);
+    uint16_t clientPort = 0;
+    int client = udpSocket(0, &clientPort);
+    ASSERT_GE(client, 0);
+
+    sendTo(client, port, datagram(20));
+    sendTo(client, port, datagram(20000));
+    sendTo(client, port, datagram(3));
+    ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(3));
+
+    std::vector<FrameWrapperPtr> got;
+    {
+        std::lock_guard<std::mutex> lock(CHostToArmFrame7e7e00::mutex());
+        got = CHostToArmFrame7e7e00::received();
+    }
+    ASSERT_EQ(got.size(), 3u);
+    const size_t sizes[] = {20, 16384, 3};
+    for (size_t i = 0; i < got.size(); ++i) {
+        const auto& w = got[i];
+        EXPECT_EQ(w->bufferSize, static_cast<int64_t>(sizes[i]));
+        EXPECT_EQ(w->channelType, FrameChannelType_HTA_LAN);
+        EXPECT_TRUE(server.isInChannel(static_cast<int32_t>(w->fd)));
+        auto expected = datagram(i == 1 ? 20000 : sizes[i]);
+        EXPECT_EQ(0, std::memcmp(w->data, expected.data(), sizes[i]));
+        sockaddr_in peer{};
+        std::memcpy(&peer, w->peer, sizeof(peer));
+        EXPECT_EQ(peer.sin_family, AF_INET);
+        EXPECT_EQ(ntohs(peer.sin_port), clientPort);
+        EXPECT_EQ(ntohl(peer.sin_addr.s_addr), INADDR_LOOPBACK);
+    }
+
+    // An answer carrying the request's fd and peer goes back to the sender.
+    auto answer = std::make_shared<_stFrameWrapper>();
+    answer->fd = got[0]->fd;
+    std::memcpy(answer->peer, got[0]->peer, sizeof(answer->peer));
+    const uint8_t reply[] = {1, 2, 3, 4, 5};
+    answer->setData(reply, sizeof(reply));
+    server.sendDataToHost(answer);
+    pollfd pfd{client, POLLIN, 0};
+    ASSERT_EQ(::poll(&pfd, 1, eventwait::kTimeoutMs), 1);
+    uint8_t buffer[64];
+    ASSERT_EQ(::recv(client, buffer, sizeof(buffer), 0), 5);
+    EXPECT_EQ(0, std::memcmp(buffer, reply, 5));
+    ::close(client);
+}
+
+TEST_F(UdpServerTest, DestroyEndsLoopAndClosesSocket)
+{
+    auto server = std::make_unique<CUdpServer>(freePortPair());
+    uint16_t port = server->waitForBind(eventwait::kTimeout);
+    ASSERT_NE(port, 0);
+    server->destroyUdpServer();
+    int again = udpSocket(port);
+    EXPECT_GE(again, 0) << "socket still bound after destroy";
+    ::close(again);
+    server.reset();
+}
+
+TEST_F(UdpServerTest, DestroyRightAfterConstructionReturns)
+{
+    for (int i = 0; i < 20; ++i) {
+        CUdpServer server(freePortPair());
+    }
+}
+
+}  // namespace
