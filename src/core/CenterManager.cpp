@@ -7,6 +7,7 @@
 #include "core/ThreadManager.h"
 #include "core/WorkerManager.h"
 #include "frames/output/OutputManager.h"
+#include "miravo/InstallHardwareHooks.h"
 #include "upgrade/UpgradeManager.h"
 
 namespace {
@@ -33,6 +34,7 @@ CCenterManager::CCenterManager()
     m_pOutputManager = new COutputManager();
     m_pThreadManager = new CThreadManager();
     m_pLogManager = new CLogManager();
+    installHardwareHooks();
     g_created = this;
 }
 

@@ -3,9 +3,6 @@
 #include "core/CenterManager.h"
 #include "core/DataManager.h"
 #include "core/frameFactory.h"
-#include "hardware/CDeviceSimulator.h"
-
-CDeviceSimulator* CBaseFrame::getDeviceSimulator() { return CDeviceSimulator::getInstance(); }
 
 void CFpgaToArmBaseFrame::response(const std::shared_ptr<_stFrameWrapper>& answer)
 {

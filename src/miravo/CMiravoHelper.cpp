@@ -10,6 +10,7 @@
 #include "core/libevent.h"
 #include "device/CProcessorKestin.h"
 #include "device/CProjectBakOptMethod1.h"
+#include "device/CurrentDevice.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
@@ -22,6 +23,7 @@ CMiravoHelper::CMiravoHelper()
     : m_optLog(std::make_unique<CmiravoOptLog>()), m_auxiliary(std::make_unique<CMiravoAuxiliary>())
 {
     m_pDeviceBase = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
+    setCurrentDevice(m_pDeviceBase);
     m_projectBak = std::make_unique<CProjectBakOptMethod1>(m_pDeviceBase);
     m_trans2Miravo = std::make_unique<CTrans2Miravo>(m_pDeviceBase);
     m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
@@ -40,6 +42,9 @@ CMiravoHelper::~CMiravoHelper()
     m_trans2Miravo.reset();
     m_projectBak.reset();
     if (m_pDeviceBase != nullptr) {
+        if (currentDevice() == m_pDeviceBase) {
+            setCurrentDevice(nullptr);
+        }
         m_pDeviceBase->Release();
         m_pDeviceBase = nullptr;
     }

@@ -147,14 +147,6 @@ public:
     // Removes this run's ready marker when one is left from an earlier run.
     static void removeStaleReadyMarker();
 
-    // ---- Fixed-point words of the hardware model's colour tables ----
-    // |scale x value| as an unsigned word of intBits integer and fracBits
-    // fraction bits (low 16 bits kept): the fraction is rounded half up and
-    // a fraction that rounds to a whole step carries into the integer part;
-    // an integer part past its field gives the largest word.
-    static uint16_t SetFloatToWord(float value, int intBits, int fracBits, uint16_t scale);
-    // ---- end of fixed-point words ----
-
     // Copies the hardware model into the device model and on to the processor.
     void InitParamInfo();
     // The refresh before each request. It leaves the device model as it is,

@@ -1,4 +1,4 @@
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 
 #include <cassert>
 #include <memory>
@@ -8,9 +8,8 @@
 
 #include "calc/Polygon.h"
 #include "device/CDeviceBase.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
 
 namespace {
 
@@ -90,11 +89,7 @@ tagSSenderColorCordinate toCordinate(const SDColorGamutInfo& g)
 
 CDeviceBase* deviceBase()
 {
-    CMiravoBase* base = CMiravoBase::getInstance();
-    if (base == nullptr || base->getHelper() == nullptr) {
-        return nullptr;
-    }
-    return base->getHelper()->getDeviceBase();
+    return currentDevice();
 }
 
 }  // namespace precise_color

@@ -7,7 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calc/CCT2ColorCoord.h"
-#include "calc/ColorTemperature.h"
+#include "hardware/ColorTemperature.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {

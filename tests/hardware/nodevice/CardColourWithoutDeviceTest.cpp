@@ -2,20 +2,20 @@
 
 #include <cstring>
 
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 #include "core/TestHome.h"
-#include "miravo/CMiravoBase.h"
+#include "device/CurrentDevice.h"
 
 // The device model answers "custom gamut in use" for every cabinet parameter,
-// so the paths without it are reached here, with the dispatcher released.
+// so the paths without it are reached here, with no device model.
 namespace {
 
 struct NoDevice : ::testing::Test {
     static void SetUpTestSuite()
     {
         TestHome::path();
-        CMiravoBase::releaseInstance();
-        ASSERT_EQ(CMiravoBase::getInstance(), nullptr);
+        setCurrentDevice(nullptr);
+        ASSERT_EQ(currentDevice(), nullptr);
     }
 };
 

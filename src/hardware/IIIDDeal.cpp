@@ -1,7 +1,7 @@
 // The 3D working data of the output groups: the entry, the single-3D steps,
 // the clip step and the background recalculation.
 
-#include "calc/IIIDDeal.h"
+#include "hardware/IIIDDeal.h"
 
 #include <bit>
 #include <cassert>
@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "calc/IIIDDealSteps.h"
+#include "hardware/IIIDDealSteps.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {

@@ -14,9 +14,11 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/ChassisSupport.h"
 #include "hardware/InputPortSupport.h"
+#include "miravo/hardware/FpgaCalls.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/InstallHardwareHooks.h"
 #include "vprotocal/ProtocDecode.h"
 
 namespace {
@@ -59,6 +61,7 @@ protected:
     void SetUp() override
     {
         TestHome::path();
+        installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
     void TearDown() override { CArmToFpgaFrame::clearLeastFormCalls(); }

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {

@@ -15,8 +15,7 @@
 #include "calc/ColorCoordinate.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
+#include "hardware/TestDevice.h"
 
 namespace colour_test {
 
@@ -27,7 +26,7 @@ constexpr uint8_t kPortIdx = 2;
 
 inline CDeviceBase* device()
 {
-    return CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    return testDevice();
 }
 
 // Runs a python3 program with arguments (neither may hold a single quote);

@@ -1,9 +1,8 @@
+#include "calc/FixedPoint.h"
+
 #include <cmath>
-#include <cstdint>
 
-#include "miravo/CMiravoHelper.h"
-
-uint16_t CMiravoHelper::SetFloatToWord(float value, int intBits, int fracBits, uint16_t scale)
+uint16_t SetFloatToWord(float value, int intBits, int fracBits, uint16_t scale)
 {
     intBits = intBits < 0 ? 0 : (intBits > 16 ? 16 : intBits);
     fracBits = fracBits < 0 ? 0 : (fracBits > 16 ? 16 : fracBits);

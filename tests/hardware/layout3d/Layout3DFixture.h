@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/IIIDDeal.h"
+#include "hardware/IIIDDeal.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace layout3d {

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "ColourFixture.h"
-#include "calc/ColorTemperature.h"
+#include "hardware/ColorTemperature.h"
 
 using namespace colour_test;
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "calc/layout3d/Layout3DFixture.h"
+#include "hardware/layout3d/Layout3DFixture.h"
 #include "core/LogCapture.h"
 
 namespace layout3d {
@@ -168,7 +168,7 @@ int runCheck(const std::filesystem::path& dir, const nlohmann::json& dump)
 {
     const std::filesystem::path file = dir / "cases.json";
     std::ofstream(file) << dump.dump(1);
-    const std::string command = "python3 " BEXON_SOURCE_DIR "/tests/calc/layout3d/check_further_records.py " +
+    const std::string command = "python3 " BEXON_SOURCE_DIR "/tests/hardware/layout3d/check_further_records.py " +
                                 file.string() + " > " + (dir / "check.log").string() + " 2>&1";
     return std::system(command.c_str());
 }

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "ColourFixture.h"
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 
 using namespace colour_test;
 

@@ -4,7 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calc/CCT2ColorCoord.h"
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "ColourFixture.h"
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 
 using namespace colour_test;
 

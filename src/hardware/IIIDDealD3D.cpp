@@ -7,8 +7,8 @@
 
 #include <spdlog/spdlog.h>
 
-#include "calc/IIIDDeal.h"
-#include "calc/IIIDDealSteps.h"
+#include "hardware/IIIDDeal.h"
+#include "hardware/IIIDDealSteps.h"
 
 namespace {
 

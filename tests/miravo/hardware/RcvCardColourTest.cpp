@@ -7,6 +7,8 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RcvCardSupport.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/InstallHardwareHooks.h"
 
 namespace {
 
@@ -68,6 +70,9 @@ class RcvCardColour : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The translator's follow-ups, and the dispatcher's device model as the one read.
+        installHardwareHooks();
+        CMiravoBase::getInstance();
         emptyWall();
         device()->SetDynaColorTempAdjust(false);
         helper().getRcvCardSimulator()->ClearRcvCardSimulator();

@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "calc/layout3d/Layout3DFixture.h"
+#include "hardware/layout3d/Layout3DFixture.h"
 
 namespace layout3d {
 
