@@ -1,6 +1,5 @@
 #include "miravo/CTrans2Miravo.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
