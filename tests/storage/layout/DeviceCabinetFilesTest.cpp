@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LayoutTestUtil.h"
+#include "device/layout/LayoutTestUtil.h"
 #include "device/CProcessorKestin.h"
 #include "storage/CMiravoAuxiliary.h"
 
