@@ -4,7 +4,7 @@
 
 #include "BenchHome.h"
 #include "calc/ColorSpaceTransForm.h"
-#include "calc/PreciseColorManagement.h"
+#include "hardware/PreciseColorManagement.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"

@@ -9,7 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "calc/IIIDDeal.h"
+#include "hardware/IIIDDeal.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <spdlog/spdlog.h>
 
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -86,7 +87,7 @@ void BM_TransPortIdx(benchmark::State& state)
     chassis();
     constexpr uint16_t kLast = kOutputBoards * kNetportsPerBoard - 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CTrans2Miravo::TransPortIdx(kLast));
+        benchmark::DoNotOptimize(TransPortIdx(kLast));
     }
 }
 BENCHMARK(BM_TransPortIdx);

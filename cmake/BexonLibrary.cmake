@@ -32,7 +32,7 @@ endfunction()
 # <name>_linkcheck: the whole library linked into a shared object against
 # what it depends on and nothing else, with no symbol left undefined. A call
 # into a library it does not name fails this link.
-option(BEXON_LINKCHECK "Link each library whole against its dependencies alone" OFF)
+option(BEXON_LINKCHECK "Link each library whole against its dependencies alone" ON)
 if(BEXON_SANITIZE OR BEXON_TSAN)
   set(BEXON_LINKCHECK OFF)
 endif()

@@ -6,7 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calc/CCT2ColorCoord.h"
-#include "device/CDynaGamut.h"
+#include "calc/InputColorSpace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "calc/VideoTiming.h"
-#include "hardware/HardwareRecords.h"
+#include "calc/EdidRecords.h"
 
 struct tagSVideoData {
     uint32_t width;

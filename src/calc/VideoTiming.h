@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "hardware/HardwareRecords.h"
+#include "calc/EdidRecords.h"
 
 // Blanking timing of one video mode.
 struct tagSBlankTiming {

@@ -6,7 +6,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/Uuid.h"
-#include "storage/CZipImplement.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +49,8 @@ std::vector<std::string> CPublicFunction::FindFilesInDir(const std::string& fold
 std::vector<std::string> CPublicFunction::GetFileNameByPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || !CZipImplement::FileExist(path))
+    std::error_code ec;
+    if (slash == std::string::npos || !fs::exists(path, ec))
         return {};
     const std::string name = path.substr(slash + 1);
     const size_t dot = name.rfind('.');

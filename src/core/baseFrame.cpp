@@ -2,9 +2,6 @@
 
 #include "core/FrameRoute.h"
 #include "core/frameFactory.h"
-#include "hardware/CDeviceSimulator.h"
-
-CDeviceSimulator* CBaseFrame::getDeviceSimulator() { return CDeviceSimulator::getInstance(); }
 
 void CFpgaToArmBaseFrame::response(const std::shared_ptr<_stFrameWrapper>& answer)
 {

@@ -6,8 +6,6 @@
 
 #include "core/frameWrapper.h"
 
-class CDeviceSimulator;
-
 class CObject {
 public:
     explicit CObject(std::string className) : m_className(std::move(className)) {}
@@ -32,7 +30,6 @@ public:
     virtual void response(const std::shared_ptr<_stFrameWrapper>&) {}
 
     const std::shared_ptr<_stFrameWrapper>& getFrameWrapper() const { return m_frameWrapper; }
-    CDeviceSimulator* getDeviceSimulator();
 
 protected:
     std::shared_ptr<_stFrameWrapper> m_frameWrapper;

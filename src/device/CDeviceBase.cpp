@@ -200,17 +200,6 @@ bool CDeviceBase::IsSimulator()
     return m_bSimulator;
 }
 
-bool CDeviceBase::ImportLayout(std::string path)
-{
-    return ReadCabinetLayout(std::move(path), false);
-}
-
-bool CDeviceBase::ExportLayout(std::string path)
-{
-    WriteCabinetLayout(std::move(path));
-    return true;
-}
-
 bool CDeviceBase::IsProjectModify(bool clear)
 {
     if (clear)

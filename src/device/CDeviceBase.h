@@ -128,34 +128,34 @@ public:
     void MakeProjectToBuffer(std::string path, char* buffer, int& length) override;
     void LoadProjectFromBuffer(char* buffer, int length) override;
     bool SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
-                           SProjectContainInfo contain) override;
-    bool LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag) override;
+                           SProjectContainInfo contain) override = 0;
+    bool LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag) override = 0;
     SUUID GetProcessorID() override;
     void SetProcessorID(SUUID id) override;
     bool IsSimulator() override;
-    bool ImportLayout(std::string path) override;
-    bool ExportLayout(std::string path) override;
-    bool LoadProjectBasicInfos(std::string folder) override;
-    bool LoadCabinetPackBasicInfos(std::string folder) override;
-    bool ReadCabinetPackXml(std::string path) override;
+    bool ImportLayout(std::string path) override = 0;
+    bool ExportLayout(std::string path) override = 0;
+    bool LoadProjectBasicInfos(std::string folder) override = 0;
+    bool LoadCabinetPackBasicInfos(std::string folder) override = 0;
+    bool ReadCabinetPackXml(std::string path) override = 0;
     bool IsProjectModify(bool clear) override;
     bool SetProjectModify(bool modified) override;
-    bool SaveCustomColorGamutXml(std::string path) override;
-    bool ReadCustomColorGamutXml(std::string path) override;
-    bool SaveCabinetParamFirstPackXml(std::string path) override;
-    bool ReadCabinetParamFirstPackXml(std::string path) override;
+    bool SaveCustomColorGamutXml(std::string path) override = 0;
+    bool ReadCustomColorGamutXml(std::string path) override = 0;
+    bool SaveCabinetParamFirstPackXml(std::string path) override = 0;
+    bool ReadCabinetParamFirstPackXml(std::string path) override = 0;
 
     virtual ~CDeviceBase();
     // Writes name as the project name into the archive at path.
-    virtual bool RenameProjectToFile(std::string path, std::string name);
+    virtual bool RenameProjectToFile(std::string path, std::string name) = 0;
     virtual bool IsProjectValid(std::string path);
     // ---- project and pack archives ----
     // Registers the archive at path in the project list (its id replaced by
     // projectId when that is not empty); false when it cannot be read.
-    virtual bool LoadProjectBasicInfo(const std::string& path, std::string projectId);
+    virtual bool LoadProjectBasicInfo(const std::string& path, std::string projectId) = 0;
     // Makes the sub-pack "<base>_sub.scbp" of the pack archive at path;
     // false when it is not written.
-    virtual bool LoadCabinetPackBasicInfo(std::string path);
+    virtual bool LoadCabinetPackBasicInfo(std::string path) = 0;
     // ---- end of project and pack archives ----
 
     // ---- cabinet pack files ----
@@ -379,9 +379,9 @@ public:
     bool CancelPreset(int index) override;
     bool GetPresetValid(int index) override;
     bool SetPresetName(int index, std::string name) override;
-    bool SetPresetConfig(int index, SPresetConfig config) override;
+    bool SetPresetConfig(int index, SPresetConfig config) override = 0;
     SPresetConfig GetPresetConfig(int index) override;
-    int LoadPresetConfig(int index) override;
+    int LoadPresetConfig(int index) override = 0;
 
     // IRcvStatusData
     void ClearReceiverInfos(int globalPortIndex) override;
@@ -477,9 +477,9 @@ public:
     bool GetRcvInfoByGroup(SUUID id, std::vector<SReceiverStatus>& infos) override;
     bool GetRcvInfoByParam(unsigned int paramType, std::vector<SReceiverStatus>& infos) override;
     // Also keeps the project's copy of the type's receiving-card file.
-    bool AddNewCabinet(SCabinetInfo info) override;
+    bool AddNewCabinet(SCabinetInfo info) override = 0;
     // Removes the type's receiving-card file with the last cabinet of the type.
-    bool DeleteCabinet(SUUID id) override;
+    bool DeleteCabinet(SUUID id) override = 0;
     bool DeleteAllCabinet(bool keepUsedParams) override;
     int GetCabinetCount() override;
     SCabinetInfo GetCabinetInfo(SUUID id) override;

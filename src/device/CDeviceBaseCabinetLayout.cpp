@@ -1,23 +1,8 @@
 // Cabinet library and cabinet layout operations of the device object.
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "device/CCabinetLayout.h"
 #include "device/CCabinetLibraryData.h"
 #include "device/CDeviceBase.h"
-#include "storage/CMiravoAuxiliary.h"
-#include "storage/CZipImplement.h"
-
-namespace {
-std::string typeFileName(unsigned int paramType)
-{
-    char name[16];
-    std::snprintf(name, sizeof(name), "%08x", paramType);
-    return name;
-}
-}  // namespace
 
 // ---- ICabinetLibrary ----
 
@@ -318,48 +303,6 @@ bool CDeviceBase::GetRcvInfoByParam(unsigned int paramType, std::vector<SReceive
 }
 
 // ---- ICabinetLayout: cabinets ----
-
-std::string CDeviceBase::CabinetParamFilePath(unsigned int paramType, bool createFolder)
-{
-    CMiravoAuxiliary auxiliary;
-    std::string folder = auxiliary.GetRunParamTempPath(GetProcessorID().ToString());
-    if (folder.empty())
-        return folder;
-    if (createFolder && !CZipImplement::FolderExist(folder))
-        CZipImplement::CreatedFolder(folder, false);
-    return folder + "/" + typeFileName(paramType) + ".rcvbp";
-}
-
-bool CDeviceBase::AddNewCabinet(SCabinetInfo info)
-{
-    const bool added = MarkIfChanged(m_pCabinetLayout->AddNewCabinet(info));
-    const std::string target = CabinetParamFilePath(info.uParamType, true);
-    if (target.empty())
-        return added;
-    const SCabinetParam param = m_pCabinetLibrary->GetCabinetParamById(info.uParamType);
-    CMiravoAuxiliary auxiliary;
-    const std::string source = auxiliary.GetCabParamFilePath(GetProcessorID().ToString(), param.pack_id.ToString(),
-                                                             typeFileName(info.uParamType));
-    // The copy replaces the project's file only once it is complete.
-    if (!source.empty() && CZipImplement::FileExist(source))
-        CZipImplement::DCopyFile(source, target);
-    return added;
-}
-
-bool CDeviceBase::DeleteCabinet(SUUID id)
-{
-    const unsigned int type = m_pCabinetLayout->GetCabinetParamType(id);
-    const bool removed = MarkIfChanged(m_pCabinetLayout->DeleteCabinet(id));
-    // The file goes with the last cabinet of the type, whether or not the
-    // remaining ones have a receiving card.
-    if (removed && m_pCabinetLayout->GetCabinetCountByParam(type) == 0) {
-        const std::string target = CabinetParamFilePath(type, false);
-        std::error_code ec;
-        if (!target.empty())
-            std::filesystem::remove(target, ec);
-    }
-    return removed;
-}
 
 bool CDeviceBase::DeleteAllCabinet(bool keepUsedParams)
 {

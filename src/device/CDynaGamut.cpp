@@ -6,28 +6,11 @@
 #include "device/StoreIfChanged.h"
 
 namespace {
-bool differs(double a, double b)
-{
-    return std::fabs(a - b) > 1e-6;
-}
-
 int32_t scaled(double value)
 {
     return ScaledInt(value, 100000.0);
 }
 }  // namespace
-
-bool SInputColorSpace::operator!=(const SInputColorSpace& o) const
-{
-    return enQuickSet != o.enQuickSet || enRedColorSpace != o.enRedColorSpace ||
-           enGreenColorSpace != o.enGreenColorSpace || enBlueColorSpace != o.enBlueColorSpace ||
-           enWhitePointType != o.enWhitePointType || bHDMInfoframe != o.bHDMInfoframe ||
-           differs(redTargetX, o.redTargetX) || differs(redTargetY, o.redTargetY) ||
-           differs(greenTargetX, o.greenTargetX) || differs(greenTargetY, o.greenTargetY) ||
-           differs(blueTargetX, o.blueTargetX) || differs(blueTargetY, o.blueTargetY) ||
-           differs(whiteTargetX, o.whiteTargetX) || differs(whiteTargetY, o.whiteTargetY) ||
-           differs(colorTemperature, o.colorTemperature);
-}
 
 void CDynaGamut::SetDefault()
 {

@@ -7,13 +7,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/CurrentInstance.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CInputBoardVariants.h"
-#include "miravo/CActivePushToHostThread.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/miravoToHost.h"
+#include "hardware/HardwareHooks.h"
 
 CDeviceSimulatorHelper CDeviceSimulator::m_helper;
 CDeviceSimulator* CDeviceSimulator::m_pInstance = nullptr;
@@ -60,22 +57,17 @@ CDeviceSimulator::~CDeviceSimulator()
 
 void CDeviceSimulatorHelper::isOtherSoftWareConnect(bool connected, bool noPush)
 {
-    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    CDeviceBase* device = currentDevice();
     if (device == nullptr) {
         spdlog::info("isOtherSoftWareConnect pDeviceBase = NULL");
         return;
     }
     spdlog::info("other software connect changed, miravo exit:{}", connected);
     device->SetExistOtherSoftwareConnect(connected);
-    CActivePushToHostThread* push = currentinstance::get<CActivePushToHostThread>();
-    if (push == nullptr) {
+    if (!hardware_hooks::connectNotice(connected, noPush)) {
         return;
     }
-    SPushToHostFrame note = miravoToHost::getPrcConnectInfo(connected);
-    if (!noPush) {
-        push->setPushParams(note);
-    }
-    CArmToFpgaFrame::WhenOtherSoftWareConnect(!connected);
+    hardware_hooks::whenOtherSoftwareConnect(!connected);
 }
 
 tagSFrameRoute tagSFrameRoute::of(const _stFrameWrapper& frame)

@@ -2,8 +2,8 @@
 #include <array>
 #include <cstring>
 
+#include "calc/FixedPoint.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoHelper.h"
 
 namespace {
 constexpr size_t kCurveTableBytes = kColorCurvePieces * kColorCurvePieceSize;
@@ -152,9 +152,9 @@ bool CDeviceSimulatorHelper::SetDevice3DLUTTable(const S3DLUTPoint* points)
     for (size_t i = 0; i < kDevice3DLUTPoints; ++i) {
         const S3DLUTPoint& p = m_device3DLUT.points[i];
         uint8_t* at = words.data() + 6 * i;
-        putLe16(at, CMiravoHelper::SetFloatToWord(p.blue, 12, 4, scale));
-        putLe16(at + 2, CMiravoHelper::SetFloatToWord(p.green, 12, 4, scale));
-        putLe16(at + 4, CMiravoHelper::SetFloatToWord(p.red, 12, 4, scale));
+        putLe16(at, SetFloatToWord(p.blue, 12, 4, scale));
+        putLe16(at + 2, SetFloatToWord(p.green, 12, 4, scale));
+        putLe16(at + 4, SetFloatToWord(p.red, 12, 4, scale));
     }
     forEachVideoSource([&](CVideoSource& source) {
         for (size_t block = 0; block < kLutBlocks; ++block) {

@@ -7,12 +7,9 @@
 
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
-#include "miravo/CPushLog2Host.h"
-#include "miravo/miravoToHost.h"
+#include "hardware/HardwareHooks.h"
 
 namespace {
 constexpr uint64_t kLayerScalerBit = 0x1ULL;           // layer scaler, input merge, background
@@ -28,20 +25,14 @@ struct tagSCSCCondition {
     uint8_t sampling = 0;
 };
 
-CMiravoHelper* requestHelper()
-{
-    return CMiravoBase::getInstance()->getHelper();
-}
-
 CDeviceBase* deviceBase()
 {
-    CMiravoHelper* helper = requestHelper();
-    return helper != nullptr ? helper->getDeviceBase() : nullptr;
+    return currentDevice();
 }
 
 void pushParams(uint64_t mask)
 {
-    CArmToFpgaFrame::SetParamToFpga(mask, false);
+    hardware_hooks::setParamToFpga(mask, false);
 }
 
 bool signalPresent(const tagSVibEachSignalInfo& signal)
@@ -130,7 +121,7 @@ void CDeviceSimulatorHelper::DealOutputFrameIntervalChange()
     CDeviceBase* device = deviceBase();
     if (device != nullptr) {
         device->SetProcessorVsyncFrameRate(static_cast<double>(interval));
-        requestHelper()->pushToHost(miravoToHost::getPrcVsyncInfo(static_cast<double>(interval)));
+        hardware_hooks::vsyncNotice(static_cast<double>(interval));
     }
     if (device == nullptr || device->GetShuttersync().eMode != kShutterSyncModeOff) {
         spdlog::info("vsyncInfo.autualOutputFrameInterval = {},frameInterval= {}", interval, lastInterval);
@@ -274,7 +265,7 @@ void CDeviceSimulatorHelper::DealLayerInputStable()
         const bool present = signalPresent(signal);
         const bool presenceDiffers = present != signalPresent(seen);
         if (presenceDiffers) {
-            CPushLog2Host().PushSignalChangedLog(video.slot, video.boardType, video.videoType, video.videoIdx);
+            hardware_hooks::signalChangedLog(video.slot, video.boardType, video.videoType, video.videoIdx);
             presenceChanged = true;
         }
         if (hasClip && clip.enable == 1 && present &&
@@ -352,12 +343,12 @@ void CDeviceSimulatorHelper::DealInputSignalChange()
                 spdlog::info("DealInputSignalChange: slotNum: {}, signalIdx: {}, bInputChange: {}, bGamutChange: {}",
                              board->GetSlot(), port->GetPortIdx(), static_cast<int>(inputChanged),
                              static_cast<int>(gamutChanged));
-                CArmToFpgaFrame::setColorSpaceConversionCoefficient(board->GetSlot(), board->GetBoardType(),
-                                                                    port->GetPortIdx());
+                hardware_hooks::setColorSpaceConversionCoefficient(board->GetSlot(), board->GetBoardType(),
+                                                                   port->GetPortIdx());
             }
         }
         if (samplingChanged) {
-            CArmToFpgaFrame::setGrayRangeExtend(board->GetSlot(), board->GetBoardType(), 0);
+            hardware_hooks::setGrayRangeExtend(board->GetSlot(), board->GetBoardType(), 0);
         }
     }
 }

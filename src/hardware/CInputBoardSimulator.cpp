@@ -10,7 +10,7 @@
 #include "upgrade/CKestinFwUnpack.h"
 
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CPushLog2Host.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 constexpr size_t kPortCountAt = 32;
@@ -86,7 +86,7 @@ CInputPortSimulator* CInputBoardSimulator::CreateInputPortSimulator(uint8_t port
     std::lock_guard<std::mutex> lock(m_portMutex);
     auto position = static_cast<uint8_t>(m_ports.size());
     auto port = std::make_unique<CInputPortSimulator>(portType, portIdx, position, chipType, chipIdx);
-    port->SetPortTypeName(CMiravoTransDataConverter::TransSignalTypeToString(portType));
+    port->SetPortTypeName(TransSignalTypeToString(portType));
     m_ports.push_back(std::move(port));
     return m_ports.back().get();
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device/CInputSignal.h"
-#include "miravo/CTrans2Miravo.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 constexpr size_t kPortCountAt = 32;
@@ -321,7 +321,7 @@ int CInputBoardST2110Simulator::UpdateSt2110Info2Miravo(SCnntSignalStatus& statu
     const uint8_t* m = matrox.bytes;
     SST2110Status& st = status.st2110Status;
     const uint8_t selected = u[7] & 0x01;
-    st.iCurrentSFP = (u[6] & 0x03) != 0 ? static_cast<int32_t>(CTrans2Miravo::TransSFPSelected(selected)) : 0;
+    st.iCurrentSFP = (u[6] & 0x03) != 0 ? static_cast<int32_t>(TransSFPSelected(selected)) : 0;
     st.bRJ45Connected = (m[6] & 0x01) != 0;
     st.iNetworkProtocol = (m[6] >> 7) & 0x01;
     st.sfp[0].bConnected = (u[6] & 0x01) != 0;

@@ -8,11 +8,10 @@
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
-#include "miravo/CMiravoTrans.h"
+#include "hardware/HardwareConversions.h"
+#include "hardware/HardwareHooks.h"
 
 namespace {
 
@@ -24,14 +23,6 @@ constexpr int kMaxRcvIdx = 0xFFFF;
 // A temperature move of this much or more counts as a change.
 constexpr double kTemperatureStep = 0.2;
 
-CMiravoHelper* miravoHelper() { return CMiravoBase::getInstance()->getHelper(); }
-
-CMiravoTrans* miravoTrans()
-{
-    CMiravoHelper* helper = miravoHelper();
-    return helper != nullptr ? helper->GetMiravoTrans() : nullptr;
-}
-
 tagSBoardKey boardKeyOf(const SOutputMask& mask)
 {
     return {static_cast<uint16_t>(mask.slot_number), static_cast<uint8_t>(mask.board_type & 0xFF)};
@@ -39,7 +30,7 @@ tagSBoardKey boardKeyOf(const SOutputMask& mask)
 
 uint16_t devicePortOf(const SOutputMask& mask)
 {
-    return CMiravoTrans::TransPortIdx(static_cast<uint16_t>(mask.global_port_index));
+    return TransFlatPortIdx(static_cast<uint16_t>(mask.global_port_index));
 }
 
 bool indexUsable(int rcvIdx) { return rcvIdx >= 0 && rcvIdx <= kMaxRcvIdx; }
@@ -118,13 +109,9 @@ void CDeviceSimulatorHelper::DealRcvBrightnessChange(int flag)
     if (flag == 0) {
         return;
     }
-    CMiravoTrans* trans = miravoTrans();
-    if (trans == nullptr) {
+    if (!hardware_hooks::rcvBrightnessFollowUp()) {
         spdlog::info("{}/DealRcvBrightnessChange: no translator", kClassName);
-        return;
     }
-    trans->SetRcvsPQGain(1, 0);
-    trans->DealAllNetportRcvColorInfo(1, 0);
 }
 
 void CDeviceSimulatorHelper::DealParamRcvCardChange(int bRcvCardCntChanged)
@@ -137,8 +124,7 @@ void CDeviceSimulatorHelper::DealParamRcvCardChange(int bRcvCardCntChanged)
 
 void CDeviceSimulatorHelper::DealRcvRealColorChange(int bRcvCardCntChanged)
 {
-    CMiravoHelper* helper = miravoHelper();
-    CDeviceBase* device = helper != nullptr ? helper->getDeviceBase() : nullptr;
+    CDeviceBase* device = currentDevice();
     if (device == nullptr) {
         spdlog::info("{}/DealRcvRealColorChange: no device model", kClassName);
         return;
@@ -154,10 +140,6 @@ void CDeviceSimulatorHelper::DealRcvRealColorChange(int bRcvCardCntChanged)
     }
     spdlog::info("bRcvCardCntChanged = {},temperature change = {}", bRcvCardCntChanged, changed);
     m_rcvCardSimulator.SetRcvCardsTemperature(temperaturesOf(receivers));
-    if (CMiravoTrans* trans = helper->GetMiravoTrans()) {
-        trans->setScreenLxy();
-        trans->setOGCustomTargetColorSpace();
-    }
-    uint64_t mask = kRcvColourMask;
-    CArmToFpgaFrame::SetParamToFpga(mask, false);
+    hardware_hooks::rcvColourFollowUp();
+    hardware_hooks::setParamToFpga(kRcvColourMask, false);
 }

@@ -8,10 +8,9 @@
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
-#include "miravo/CTrans2Miravo.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ constexpr size_t kLayoutEntryBytes = 10;
 
 CDeviceBase* deviceModel()
 {
-    CMiravoHelper* helper = CMiravoBase::getInstance()->getHelper();
-    return helper != nullptr ? helper->getDeviceBase() : nullptr;
+    return currentDevice();
 }
 
 // The present output boards' net ports, in list order.
@@ -69,7 +67,7 @@ std::vector<SCardReading> cardReadings(CDeviceBase* device)
             spdlog::info("GetRcvCardsTemperature:portIdx = {} reports {} cards, only the first {} have a key",
                          port.GetPortIdx(), available, kMaxKeyedCards);
         }
-        const uint16_t global = CTrans2Miravo::TransPortIdx(port.GetPortIdx());
+        const uint16_t global = TransPortIdx(port.GetPortIdx());
         for (uint32_t i = 0; i < count; ++i) {
             SReceiverStatus status;
             if (!device->GetReceiverInfo(global, static_cast<int>(i), status)) {
@@ -197,7 +195,7 @@ int CDeviceSimulatorHelper::TransLayoutToMeanMatInput(CMeanFilter::TemperatureMa
             grid = false;
             return;
         }
-        const uint16_t global = CTrans2Miravo::TransPortIdx(portIdx);
+        const uint16_t global = TransPortIdx(portIdx);
         for (uint32_t i = 0; i < layout.availableCnt; ++i) {
             const uint8_t* entry = layout.data + i * kLayoutEntryBytes;
             const uint16_t xStart = bigEndianU16(entry);

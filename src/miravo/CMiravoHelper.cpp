@@ -1,5 +1,7 @@
 #include "miravo/CMiravoHelper.h"
 
+#include <functional>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +11,7 @@
 #include "core/configure.h"
 #include "device/CProcessorKestin.h"
 #include "device/CProjectBakOptMethod1.h"
+#include "device/CurrentDevice.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/CmiravoOptLog.h"
@@ -21,6 +24,7 @@ CMiravoHelper::CMiravoHelper()
     : m_optLog(std::make_unique<CmiravoOptLog>()), m_auxiliary(std::make_unique<CMiravoAuxiliary>())
 {
     m_pDeviceBase = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
+    setCurrentDevice(m_pDeviceBase);
     m_projectBak = std::make_unique<CProjectBakOptMethod1>(m_pDeviceBase);
     m_trans2Miravo = std::make_unique<CTrans2Miravo>(m_pDeviceBase);
     m_miravoTrans = std::make_unique<CMiravoTrans>(m_pDeviceBase);
@@ -39,6 +43,9 @@ CMiravoHelper::~CMiravoHelper()
     m_trans2Miravo.reset();
     m_projectBak.reset();
     if (m_pDeviceBase != nullptr) {
+        if (currentDevice() == m_pDeviceBase) {
+            setCurrentDevice(nullptr);
+        }
         m_pDeviceBase->Release();
         m_pDeviceBase = nullptr;
     }
@@ -100,14 +107,25 @@ void CMiravoHelper::InitFinished(int stage)
 }
 
 namespace {
-std::atomic<uint16_t> g_udpBoundPort{0};
-}
+std::mutex g_udpPortMutex;
+std::function<uint16_t()> g_udpBoundPort;
 
-void CMiravoHelper::setUdpBoundPort(uint16_t port) { g_udpBoundPort = port; }
+uint16_t udpBoundPort()
+{
+    std::lock_guard<std::mutex> lock(g_udpPortMutex);
+    return g_udpBoundPort ? g_udpBoundPort() : 0;
+}
+}  // namespace
+
+void CMiravoHelper::setUdpBoundPort(std::function<uint16_t()> port)
+{
+    std::lock_guard<std::mutex> lock(g_udpPortMutex);
+    g_udpBoundPort = std::move(port);
+}
 
 std::string CMiravoHelper::readyMarkerPath()
 {
-    const uint16_t port = g_udpBoundPort.load();
+    const uint16_t port = udpBoundPort();
     if (port == 0) {
         return {};
     }

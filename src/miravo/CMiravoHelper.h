@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <atomic>
 #include <condition_variable>
@@ -146,16 +147,9 @@ public:
     static std::string readyMarkerPath();
     // Removes this run's ready marker when one is left from an earlier run.
     static void removeStaleReadyMarker();
-    // The UDP port the event loop bound for the host, 0 while none.
-    static void setUdpBoundPort(uint16_t port);
-
-    // ---- Fixed-point words of the hardware model's colour tables ----
-    // |scale x value| as an unsigned word of intBits integer and fracBits
-    // fraction bits (low 16 bits kept): the fraction is rounded half up and
-    // a fraction that rounds to a whole step carries into the integer part;
-    // an integer part past its field gives the largest word.
-    static uint16_t SetFloatToWord(float value, int intBits, int fracBits, uint16_t scale);
-    // ---- end of fixed-point words ----
+    // Where to read the UDP port the event loop bound for the host (0 while
+    // none is bound); an empty function while the loop has no UDP server.
+    static void setUdpBoundPort(std::function<uint16_t()> port);
 
     // Copies the hardware model into the device model and on to the processor.
     void InitParamInfo();

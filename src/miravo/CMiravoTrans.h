@@ -69,17 +69,13 @@ public:
     void DeleteAllPackParams();
     int DeleteAllPackParamsCalls() const { return m_deleteAllPackParamsCalls.load(); }
     // ---- end of cabinet parameter packs ----
-    // ---- Output-port numbering and receiving-card colour ----
-    // The device-wide port index of an application port number: the number
-    // itself without a back board, above 79 or at or past 20 x the output
-    // boards; 80 when no present net port has it.
-    static uint16_t TransPortIdx(uint16_t flatPort);
+    // ---- Receiving-card colour ----
     // Receiving-card colour updates; each records its call for now.
     void SetRcvsPQGain(const int& unused, const int& useStored);
     void DealAllNetportRcvColorInfo(int bright, int colourSpace);
     void setScreenLxy();
     void setOGCustomTargetColorSpace();
-    // ---- end of output-port numbering and receiving-card colour ----
+    // ---- end of receiving-card colour ----
     // ---- Receiving-card order indication of output ports ----
     // Port -1 names every port. Records its call and arguments with the
     // other builders that do not reach the hardware yet, and returns true.

@@ -8,27 +8,6 @@
 #include "core/networkUtils.h"
 #include "hardware/CDeviceSimulator.h"
 
-std::string CMiravoTransDataConverter::TransSignalTypeToString(const tagEVideoPortType& type)
-{
-    switch (type) {
-    case 16:
-        return "DVI";
-    case 17:
-    case 32:
-    case 35:
-        return "HDMI";
-    case 18:
-    case 34:
-        return "SDI";
-    case 33:
-        return "DP";
-    case 36:
-        return "ST2110";
-    default:
-        return "ErrorType";
-    }
-}
-
 std::string CPushLog2Host::processorNameLine()
 {
     CDeviceSimulator::getInstance();
@@ -84,7 +63,7 @@ std::optional<std::string> CPushLog2Host::signalChangedLine(uint16_t slot, uint1
     if (port == nullptr || board == nullptr || port->getVideoSource() == nullptr) {
         return std::nullopt;
     }
-    std::string name = CMiravoTransDataConverter::TransSignalTypeToString(videoType);
+    std::string name = TransSignalTypeToString(videoType);
     int locked = port->getVideoSource()->GetSignalInfo().signal & 0x01;
     return inputLine(*board, *port, name, kSignalText[locked]);
 }

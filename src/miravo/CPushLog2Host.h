@@ -4,16 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "hardware/HardwareConversions.h"
 #include "hardware/VsyncInfo.h"
 
-// Video port type as reported by the hardware model.
-using tagEVideoPortType = int32_t;
-
-class CMiravoTransDataConverter {
-public:
-    // Display name of an input-port type.
-    static std::string TransSignalTypeToString(const tagEVideoPortType& type);
-};
 
 // Run-log lines for the desktop application, written on the relay logger.
 class CPushLog2Host {

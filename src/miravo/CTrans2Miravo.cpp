@@ -1,6 +1,5 @@
 #include "miravo/CTrans2Miravo.h"
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/miravoToHost.h"
@@ -28,9 +28,6 @@ constexpr uint8_t kBackupFibreBoard = 135;
 constexpr uint8_t kFibreBackupOffset = 4;
 constexpr uint8_t kNetportBackupOffset = 40;
 constexpr uint8_t kSt2110Board = 45;
-// Net ports counted per output board before a device port id is taken as is.
-constexpr uint32_t kNetportsPerBoard = 20;
-constexpr uint16_t kNoPort = 80;
 
 // Four address bytes, first octet first, as a host-order value.
 uint32_t hostOrder(const uint8_t (&bytes)[4])
@@ -132,7 +129,7 @@ std::vector<SOutputMask> fibreNetports(const COutputBoardSimulator& board, const
     std::vector<SOutputMask> masks;
     for (COutputPortSimulator* net : fibre.getOutputPortSimulators()) {
         if (net != nullptr) {
-            masks.push_back(outputMask(board, CTrans2Miravo::TransPortIdx(net->GetPortIdx())));
+            masks.push_back(outputMask(board, TransPortIdx(net->GetPortIdx())));
         }
     }
     return masks;
@@ -145,17 +142,6 @@ int applicationChipType(const CBaseBoard& board, uint8_t chipType, uint8_t chipI
     tagEBoardActualChipType actual =
         sub != nullptr ? sub->getActualChipType(tagEBoardChipType{chipType}, chipIdx) : tagEBoardActualChipType{0};
     return CTrans2Miravo::TransFirmwareType(actual);
-}
-
-// Size of the board's net-port list, counted without building it.
-uint32_t netportCount(const COutputBoardSimulator& board)
-{
-    uint32_t count = 0;
-    for (const COutputPortSimulator* port : board.getOutputPortSimulators()) {
-        const uint32_t next = port->getOutputPortSimulatorCnt();
-        count += next > 0 ? next : 1;
-    }
-    return count;
 }
 
 CMiravoHelper* requestHelper()
@@ -932,251 +918,4 @@ bool CTrans2Miravo::SetSignalColorAdjust(const SSignalMask& mask)
     device->SetColorAdjust(mask, adjust);
     pushToHost(miravoToHost::getCurPrjSignalColorAdjust(mask, adjust));
     return true;
-}
-
-// ---- Converters ----
-
-int CTrans2Miravo::TransProcType(uint8_t type) const
-{
-    return type == 12 ? 12 : 0xFF00;
-}
-
-int CTrans2Miravo::TransFirmwareType(tagEBoardActualChipType type)
-{
-    switch (static_cast<uint8_t>(type)) {
-    case 1:
-        return 1;
-    case 2:
-        return 5;
-    case 3:
-        return 3;
-    case 4:
-        return 6;
-    default:
-        return 2;
-    }
-}
-
-int CTrans2Miravo::TransTestMode(const int& mode)
-{
-    // Modes 1 to 26; 255 is "no pattern".
-    static constexpr int kTypes[] = {0,   1,   2,   7,   255, 255, 255, 255, 255, 255, 255, 255, 14,
-                                     6,   20,  255, 255, 255, 255, 255, 255, 3,   4,   5,   16,  21};
-    if (mode < 1 || mode > static_cast<int>(sizeof(kTypes) / sizeof(kTypes[0]))) {
-        return 255;
-    }
-    return kTypes[mode - 1];
-}
-
-int CTrans2Miravo::TransSignalType(uint8_t portType)
-{
-    switch (portType) {
-    case 17:
-    case 32:
-    case 35:
-        return 1;
-    case 33:
-        return 2;
-    case 36:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-bool CTrans2Miravo::TransQuanRange(uint8_t range) const
-{
-    return range == 1;
-}
-
-SColorAdjust CTrans2Miravo::TransSignalColorAdjust(const tagSVibVideoColorAdjust& adjust) const
-{
-    SColorAdjust out;
-    out.iBlackLevel = adjust.blackLevel / 100;
-    out.iContrast = adjust.contrast / 100;
-    out.iHue = adjust.hue / 1024;  // toward zero
-    out.iSaturation = adjust.saturation / 100;
-    return out;
-}
-
-int CTrans2Miravo::TransVideoNetworkBitDepth(uint8_t depth) const
-{
-    return depth == 1 || depth == 2 ? depth : 0;
-}
-
-uint32_t CTrans2Miravo::TransGlobalBrightness(uint16_t ratio, uint32_t maximum) const
-{
-    return static_cast<uint32_t>(static_cast<double>(maximum) * (static_cast<double>(ratio) / 10000.0));
-}
-
-int CTrans2Miravo::TransSetGlobalColorTemperature(const tagSOGColorTemperature& temperature) const
-{
-    if ((temperature.flags & 0x01) != 0) {
-        return temperature.temperature;
-    }
-    return m_pDeviceBase != nullptr ? m_pDeviceBase->GetColorTemperature() : 0;
-}
-
-double CTrans2Miravo::TransFrameRate(float rate)
-{
-    return static_cast<double>(rate) / 100.0;
-}
-
-int CTrans2Miravo::TransYCbCrSampling(uint8_t code)
-{
-    return code <= 3 ? code + 1 : 0;
-}
-
-int CTrans2Miravo::TransSignalHDRFormat(uint8_t hdrFlag, uint8_t format)
-{
-    if (hdrFlag == 1 && (format == 2 || format == 3)) {
-        return format;
-    }
-    return 1;
-}
-
-int CTrans2Miravo::TransHDRColorSpace(uint8_t code)
-{
-    switch (code) {
-    case 3:
-        return 2;
-    case 4:
-        return 0;
-    case 7:
-        return 1;
-    default:
-        return 4;
-    }
-}
-
-int CTrans2Miravo::TransSignalBitWidth(uint8_t code)
-{
-    switch (code) {
-    case 1:
-        return 10;
-    case 2:
-        return 12;
-    default:
-        return 8;
-    }
-}
-
-int CTrans2Miravo::TransOutPortType(uint8_t portType) const
-{
-    return portType == 129 ? 1 : 0;
-}
-
-double CTrans2Miravo::TransNetworkportSpeed(uint8_t portType, uint8_t code) const
-{
-    if (portType == 129) {
-        switch (code) {
-        case 0:
-            return 10.0;
-        case 1:
-            return 5.0;
-        default:
-            return 1.0;
-        }
-    }
-    if (portType == 130) {
-        switch (code) {
-        case 1:
-            return 5.0;
-        case 2:
-            return 2.5;
-        case 3:
-            return 10.0;
-        default:
-            return 1.0;
-        }
-    }
-    return 1.0;
-}
-
-int CTrans2Miravo::TransGenlockSource(const tagEVsync& kind) const
-{
-    const auto value = static_cast<uint32_t>(kind);
-    return value <= 2 ? static_cast<int>(2 - value) : 2;
-}
-
-uint32_t CTrans2Miravo::TransSFPSelected(const uint8_t& selected)
-{
-    return selected <= 1 ? selected + 1U : 0U;
-}
-
-int CTrans2Miravo::TransSDISignalSpeed(const uint8_t& speed)
-{
-    static constexpr int kSpeeds[] = {2, 1, 0, 4, 3};
-    return speed < sizeof(kSpeeds) / sizeof(kSpeeds[0]) ? kSpeeds[speed] : 255;
-}
-
-uint16_t CTrans2Miravo::TransPortIdx(uint16_t portId)
-{
-    CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    std::shared_ptr<const CBackBoardSimulator> back = model->getBackBoardSimulator(1);
-    if (back == nullptr) {
-        return portId;
-    }
-    const tagSBoardCntAndSlot slots = back->getBoardCntAndSlot();
-    if (static_cast<uint32_t>(slots.outputBoardCnt) * kNetportsPerBoard <= portId) {
-        return portId;
-    }
-    const auto low = static_cast<uint8_t>(portId & 0xFF);
-    std::shared_ptr<const COutputBoardSimulator> owner = model->getOutputBoardSimulator(low, 1);
-    std::shared_ptr<const COutputPortSimulator> port = model->getOutputPortSimulator(low, 1);
-    if (owner == nullptr || port == nullptr) {
-        return kNoPort;
-    }
-    const auto boards = model->getOutputBoardSimulators(1);
-    uint32_t sum = 0;
-    for (uint32_t slot = slots.outputSlotStart; slot < slots.outputSlotEnd && slot < owner->GetSlot(); ++slot) {
-        const COutputBoardSimulator* inSlot = nullptr;
-        for (const auto& board : boards) {
-            if (board != nullptr && board->GetSlot() == slot) {
-                inSlot = board.get();
-                break;
-            }
-        }
-        if (inSlot != nullptr) {
-            uint32_t count = netportCount(*inSlot);
-            sum += inSlot->GetBoardType() == kBackupFibreBoard ? count / 2 : count;
-        } else {
-            uint32_t count = CDeviceSimulator::m_helper.getOutputPortCntInfo()[5];
-            const bool halved = !boards.empty() && boards.front() != nullptr &&
-                                boards.front()->GetBoardType() == kBackupFibreBoard;
-            sum += halved ? count / 2 : count;
-        }
-    }
-    return static_cast<uint16_t>(sum + port->GetPortIdxToFPGA());
-}
-
-std::string CTrans2Miravo::TransPcbVersion(uint8_t code) const
-{
-    return code == 1 ? "027" : "032";
-}
-
-int CTrans2Miravo::TransRcvTestMode(const EFpgaRcvCardTestMode& mode)
-{
-    static constexpr int kTypes[] = {2, 3, 4, 5, 6, 9, 10, 11, 12, 22, 7, 8, 15, 16, 17, 18, 19, 20, 21, 13, 14};
-    if (mode < 0 || mode >= static_cast<int>(sizeof(kTypes) / sizeof(kTypes[0]))) {
-        return 0;
-    }
-    return kTypes[mode];
-}
-
-std::string CTrans2Miravo::TransMACAddr(const uint8_t* bytes, uint8_t count) const
-{
-    std::string text;
-    if (bytes == nullptr || count == 0) {
-        return text;
-    }
-    char pair[3];
-    for (unsigned i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof(pair), "%02x", bytes[i]);
-        text += pair;
-        if (i <= 4) {
-            text += '-';
-        }
-    }
-    return text;
 }

@@ -244,14 +244,8 @@ public:
     // Gbit/s of a net port's speed code.
     double TransNetworkportSpeed(uint8_t portType, uint8_t code) const;
     int TransGenlockSource(const tagEVsync& kind) const;
-    // Number of the selected SFP: 0 gives 1, 1 gives 2, any other value 0.
-    static uint32_t TransSFPSelected(const uint8_t& selected);
     // SDI speed code of a live signal record to the application's; 255 for an unknown code.
     static int TransSDISignalSpeed(const uint8_t& speed);
-    // The application's flat net-port number of a device port id: the id
-    // itself without a back board or at or past 20 × the output-board
-    // count, 80 when the port or its board is not present.
-    static uint16_t TransPortIdx(uint16_t portId);
     std::string TransPcbVersion(uint8_t code) const;
     // The application's test module type of a card's test-pattern code:
     // codes 0..20 give 2, 3, 4, 5, 6, 9, 10, 11, 12, 22, 7, 8, 15..21, 13,

@@ -12,6 +12,7 @@
 #include "core/WorkerManager.h"
 #include "service/OutputManager.h"
 #include "service/UpgradeManager.h"
+#include "miravo/InstallHardwareHooks.h"
 
 // The table that keeps every frame file of the registry linked in.
 extern const int g_frameLinks_service;
@@ -52,6 +53,7 @@ CCenterManager::CCenterManager()
     currentinstance::publish<IUpgradeRequests>(m_pUpgradeManager);
     currentinstance::publish(m_pWorkerManager.load());
     frameroute::install(m_pDataManager);
+    installHardwareHooks();
     g_created = this;
 }
 

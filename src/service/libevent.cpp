@@ -206,13 +206,15 @@ void CLibevent::createUdpDiscover()
     // A marker left by an earlier run that was killed must not announce
     // this one: it is removed once the port is known, long before the
     // delayed initialisation can write it again.
-    CMiravoHelper::setUdpBoundPort(m_udpServer->waitForBind(std::chrono::seconds(5)));
+    m_udpServer->waitForBind(std::chrono::seconds(5));
+    CUdpServer* server = m_udpServer;
+    CMiravoHelper::setUdpBoundPort([server] { return server->getBoundPort(); });
     CMiravoHelper::removeStaleReadyMarker();
 }
 
 void CLibevent::destroyUdpDiscover()
 {
-    CMiravoHelper::setUdpBoundPort(0);
+    CMiravoHelper::setUdpBoundPort({});
     delete m_udpServer;
     m_udpServer = nullptr;
 }

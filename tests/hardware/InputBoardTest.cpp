@@ -7,7 +7,7 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/RecordBuilder.h"
-#include "miravo/CTrans2Miravo.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 
@@ -308,9 +308,9 @@ TEST(InputBoardVariants, St2110PortsAndStatus)
     board->FilterSt2110HdmiInfo();
     EXPECT_EQ(board->CInputBoardSimulator::getInputPortSimulators().size(), 1u);
     EXPECT_EQ(made->GetPortIdx(), 5);  // still allocated
-    EXPECT_EQ(CTrans2Miravo::TransSFPSelected(0), 1u);
-    EXPECT_EQ(CTrans2Miravo::TransSFPSelected(1), 2u);
-    EXPECT_EQ(CTrans2Miravo::TransSFPSelected(2), 0u);
+    EXPECT_EQ(TransSFPSelected(0), 1u);
+    EXPECT_EQ(TransSFPSelected(1), 2u);
+    EXPECT_EQ(TransSFPSelected(2), 0u);
 }
 
 TEST(InputBoardVariants, SixSel4SevenPortRecords)

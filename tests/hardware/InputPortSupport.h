@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"
 
 // A present input board in that slot with ports 0 .. ports - 1 of one type.
@@ -44,28 +42,4 @@ inline tagSVibEachSignalInfo signalRecord(bool present, uint16_t width = 1920, u
     info.frameRate = rate;
     info.format = format;
     return info;
-}
-
-// The masks handed to SetParamToFpga since the last clear, in order.
-inline std::vector<uint64_t> pushedMasks()
-{
-    std::vector<uint64_t> masks;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == "SetParamToFpga") {
-            masks.push_back(std::stoull(call.args.at(0), nullptr, 16));
-        }
-    }
-    return masks;
-}
-
-// The recorded calls of one builder, their arguments each.
-inline std::vector<std::vector<std::string>> recordedCalls(const std::string& name)
-{
-    std::vector<std::vector<std::string>> out;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == name) {
-            out.push_back(call.args);
-        }
-    }
-    return out;
 }

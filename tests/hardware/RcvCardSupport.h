@@ -13,16 +13,14 @@
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "hardware/ChassisSupport.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
-#include "miravo/CTrans2Miravo.h"
+#include "hardware/HardwareConversions.h"
+#include "hardware/TestDevice.h"
 
 namespace rcv_wall {
 
 inline CDeviceBase* device()
 {
-    TestHome::path();
-    return CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    return testDevice();
 }
 
 inline std::shared_ptr<COutputPortSimulator> netport(uint8_t portIdx)
@@ -100,7 +98,7 @@ inline SOutputMask maskOf(uint8_t portIdx)
     mask.slot_number = 7;
     mask.board_type = 131;
     mask.port_index = portIdx;
-    mask.global_port_index = CTrans2Miravo::TransPortIdx(portIdx);
+    mask.global_port_index = TransPortIdx(portIdx);
     return mask;
 }
 

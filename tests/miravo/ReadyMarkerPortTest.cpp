@@ -11,15 +11,19 @@
 TEST(ReadyMarkerPort, NoMarkerUntilThePortIsHandedOver)
 {
     TestHome::path();
-    CMiravoHelper::setUdpBoundPort(0);
+    CMiravoHelper::setUdpBoundPort({});
     EXPECT_TRUE(CMiravoHelper::readyMarkerPath().empty());
     // Nothing to remove and nothing removed.
     CMiravoHelper::removeStaleReadyMarker();
 
-    CMiravoHelper::setUdpBoundPort(40123);
+    uint16_t bound = 0;
+    CMiravoHelper::setUdpBoundPort([&bound] { return bound; });
+    // Handed over before the bind: no marker until the port is bound.
+    EXPECT_TRUE(CMiravoHelper::readyMarkerPath().empty());
+    bound = 40123;
     CMiravoAuxiliary auxiliary;
     EXPECT_EQ(CMiravoHelper::readyMarkerPath(), auxiliary.GetSimulatorRootPath() + "40123");
 
-    CMiravoHelper::setUdpBoundPort(0);
+    CMiravoHelper::setUdpBoundPort({});
     EXPECT_TRUE(CMiravoHelper::readyMarkerPath().empty());
 }

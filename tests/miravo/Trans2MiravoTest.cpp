@@ -21,6 +21,7 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CTrans2Miravo.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/SignalMask.h"
 
 namespace {
@@ -200,9 +201,9 @@ TEST(Trans2MiravoConverters, EveryRowAndDefault)
         {"genlock 2", [&] { return gl(2); }, 0},
         {"genlock 3", [&] { return gl(3); }, 2},
         {"genlock 255", [&] { return gl(255); }, 2},
-        {"sfp 0", [] { return CTrans2Miravo::TransSFPSelected(0); }, 1},
-        {"sfp 1", [] { return CTrans2Miravo::TransSFPSelected(1); }, 2},
-        {"sfp 2", [] { return CTrans2Miravo::TransSFPSelected(2); }, 0},
+        {"sfp 0", [] { return TransSFPSelected(0); }, 1},
+        {"sfp 1", [] { return TransSFPSelected(1); }, 2},
+        {"sfp 2", [] { return TransSFPSelected(2); }, 0},
         {"sdi 0", [&] { return sdi(0); }, 2},
         {"sdi 1", [&] { return sdi(1); }, 1},
         {"sdi 2", [&] { return sdi(2); }, 0},
@@ -269,16 +270,16 @@ TEST_F(Trans2MiravoTest, PortIdxCountsTheNetportsOfEarlierSlots)
         }
         // The port with id 23 sits at position 3 of the slot-6 board.
         netportBoard(6, 7, 20, c.secondPorts);
-        EXPECT_EQ(CTrans2Miravo::TransPortIdx(23), c.expected) << c.what;
-        EXPECT_EQ(CTrans2Miravo::TransPortIdx(40), 40) << c.what;  // 20 x 2 boards
+        EXPECT_EQ(TransPortIdx(23), c.expected) << c.what;
+        EXPECT_EQ(TransPortIdx(40), 40) << c.what;  // 20 x 2 boards
         if (c.absentId != 0) {
-            EXPECT_EQ(CTrans2Miravo::TransPortIdx(c.absentId), 80) << c.what;
+            EXPECT_EQ(TransPortIdx(c.absentId), 80) << c.what;
         }
         TearDown();
         m_slots.clear();
         SetUp();
     }
-    EXPECT_EQ(CTrans2Miravo::TransPortIdx(23), 23);  // no back board
+    EXPECT_EQ(TransPortIdx(23), 23);  // no back board
 }
 
 // The reverse numbering: application port number to device port id.
@@ -304,21 +305,21 @@ TEST_F(Trans2MiravoTest, FlatPortNumberFindsTheDevicePort)
             netportBoard(5, c.firstType, 0, c.firstPorts);
         }
         netportBoard(6, 7, 20, c.secondPorts);
-        EXPECT_EQ(CMiravoTrans::TransPortIdx(c.flat), 23) << c.what;
-        EXPECT_EQ(CTrans2Miravo::TransPortIdx(CMiravoTrans::TransPortIdx(c.flat)), c.flat) << c.what;
-        EXPECT_EQ(CMiravoTrans::TransPortIdx(40), 40) << c.what;  // 20 x 2 boards
-        EXPECT_EQ(CMiravoTrans::TransPortIdx(85), 85) << c.what;
+        EXPECT_EQ(TransFlatPortIdx(c.flat), 23) << c.what;
+        EXPECT_EQ(TransPortIdx(TransFlatPortIdx(c.flat)), c.flat) << c.what;
+        EXPECT_EQ(TransFlatPortIdx(40), 40) << c.what;  // 20 x 2 boards
+        EXPECT_EQ(TransFlatPortIdx(85), 85) << c.what;
         if (c.emptyFlat != 0) {
-            EXPECT_EQ(CMiravoTrans::TransPortIdx(c.emptyFlat), 80) << c.what;
+            EXPECT_EQ(TransFlatPortIdx(c.emptyFlat), 80) << c.what;
         }
         if (c.pastLast != 0) {
-            EXPECT_EQ(CMiravoTrans::TransPortIdx(c.pastLast), 80) << c.what;
+            EXPECT_EQ(TransFlatPortIdx(c.pastLast), 80) << c.what;
         }
         TearDown();
         m_slots.clear();
         SetUp();
     }
-    EXPECT_EQ(CMiravoTrans::TransPortIdx(23), 23);  // no back board
+    EXPECT_EQ(TransFlatPortIdx(23), 23);  // no back board
 }
 
 TEST(MiravoTransColourCalls, RecordTheirArguments)
@@ -341,37 +342,6 @@ TEST(MiravoTransColourCalls, RecordTheirArguments)
     };
     EXPECT_EQ(calls, expected);
     CArmToFpgaFrame::clearLeastFormCalls();
-}
-
-TEST(FixedPointWord, RoundsCarriesAndClamps)
-{
-    struct Case {
-        float value;
-        int intBits;
-        int fracBits;
-        uint16_t scale;
-        uint16_t word;
-    };
-    const Case cases[] = {
-        {1.0F, 12, 4, 255, 0x0FF0},
-        {0.25F, 12, 4, 255, 0x03FC},
-        {0.5F, 12, 4, 255, 0x07F8},
-        {-0.5F, 12, 4, 255, 0x07F8},      // the sign is dropped
-        {1.0F, 12, 4, 4095, 0xFFF0},
-        {0.0F, 12, 4, 4095, 0x0000},
-        {63.97F / 255.0F, 12, 4, 255, 0x0400},    // 15.52 + 0.5 carries: 64, fraction 0
-        {63.95F / 255.0F, 12, 4, 255, 0x03FF},    // 15.2 + 0.5 stays 15
-        {4095.97F / 4095.0F, 12, 4, 4095, 0xFFFF},  // the carry would pass 12 bits
-        {2.0F, 12, 4, 4095, 0xFFFF},              // 8190 does not fit 12 bits
-        {3.7F, 8, 0, 1, 3},
-        {300.0F, 8, 0, 1, 0xFF},
-        {std::numeric_limits<float>::quiet_NaN(), 12, 4, 255, 0},
-        {std::numeric_limits<float>::infinity(), 12, 4, 255, 0xFFFF},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CMiravoHelper::SetFloatToWord(c.value, c.intBits, c.fracBits, c.scale), c.word)
-            << c.value << " x " << c.scale;
-    }
 }
 
 // ---- Copy at every request ----

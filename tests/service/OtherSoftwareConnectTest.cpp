@@ -17,6 +17,7 @@
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/InstallHardwareHooks.h"
 #include "vprotocal/ProtocDecode.h"
 
 namespace {
@@ -38,6 +39,7 @@ std::vector<std::vector<std::string>> argsOf(const Calls& calls)
 TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
 {
     TestHome::path();
+    installHardwareHooks();
     LogCapture log;
     ASSERT_NE(device(), nullptr);
     CArmToFpgaFrame::clearLeastFormCalls();
@@ -87,28 +89,6 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     SPushToHostFrame off = miravoToHost::getPrcConnectInfo(false);
     EXPECT_EQ(off.data, (std::vector<uint8_t>{0x10, 0x01}));
     CArmToFpgaFrame::clearLeastFormCalls();
-}
-
-TEST(ReplyRoute, ReplacedAndAppliedWhole)
-{
-    CDeviceSimulatorHelper fresh;
-    const tagSFrameRoute zero;
-    tagSFrameRoute start = fresh.getTransparentRcvRoute();
-    EXPECT_EQ(std::memcmp(&start, &zero, sizeof(zero)), 0);
-
-    _stFrameWrapper request;
-    request.fd = 77;
-    std::memset(request.peer, 0xAB, sizeof(request.peer));
-    request.channelType = FrameChannelType_HTA_LAN;
-    request.controlType = FrameControlType_TRANSPARENT_RCV;
-    fresh.setTransparentRcvRoute(tagSFrameRoute::of(request));
-
-    _stFrameWrapper answer;
-    fresh.getTransparentRcvRoute().applyTo(answer);
-    EXPECT_EQ(+answer.fd, 77);
-    EXPECT_EQ(+answer.peer[15], 0xAB);
-    EXPECT_EQ(answer.channelType, FrameChannelType_HTA_LAN);
-    EXPECT_EQ(answer.controlType, FrameControlType_UNKNOWN);  // only the 28 routing bytes
 }
 
 } // namespace

@@ -14,9 +14,8 @@
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "core/OutputBaseFrame.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
@@ -273,7 +272,7 @@ void CArmToFpgaFrame::A2FDisableScreen(uint8_t disable)
 void CArmToFpgaFrame::A2FEnableScreen()
 {
     spdlog::info("{}", "A2FEnableScreen");
-    CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
+    CDeviceBase* device = currentDevice();
     if (device == nullptr || device->GetCurrentProjectID() == GetNULL_UUID()) {
         spdlog::info("{} null", "A2FEnableScreen");
         return;

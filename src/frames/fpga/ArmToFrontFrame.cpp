@@ -16,9 +16,8 @@
 #include "core/frameFactory.h"
 #include "core/networkUtils.h"
 #include "device/CDeviceBase.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
-#include "miravo/CMiravoBase.h"
-#include "miravo/CMiravoHelper.h"
 
 namespace {
 constexpr uint32_t kBlockHeader = 32;
@@ -90,8 +89,7 @@ uint32_t groupRecordBlock(uint8_t* at, uint8_t code, uint32_t recordSize, uint32
 
 CDeviceBase* deviceBase()
 {
-    CMiravoHelper* miravo = CMiravoBase::getInstance()->getHelper();
-    return miravo == nullptr ? nullptr : miravo->getDeviceBase();
+    return currentDevice();
 }
 
 tagSNetworkState lanState()

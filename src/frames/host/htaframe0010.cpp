@@ -50,7 +50,7 @@ FrameList CHostToArmFrame001000::localProcess()
         device->SetNetworkControl(control);
     }
 
-    getDeviceSimulator();
+    CDeviceSimulator::getInstance();
     CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
     if (basic->SetDeviceNetwork(setting) != 0) {
         CSaveParam::getInstance()->SaveParam();
@@ -69,7 +69,7 @@ FrameList CHostToArmFrame001100::localProcess()
     std::memcpy(name.name, data.bytes, sizeof(name.name));
     spdlog::info("name={}", printableField(name.name, sizeof(name.name)));
 
-    getDeviceSimulator();
+    CDeviceSimulator::getInstance();
     CDeviceSimulator::m_helper.getBasicData()->SetDeviceName(name);
     if (CMiravoHelper* h = dispatcherHelper(); h != nullptr) {
         if (CTrans2Miravo* trans = h->GetTrans2Miravo()) {

@@ -30,7 +30,7 @@ FrameList CHostToArmFrame004100::localProcess()
     dumpHostFrame(*m_frameWrapper);
     spdlog::info("CHostToArmFrame004100: chipType={} flag={} mianVer={} subVer={} svn={}", data.bytes[0],
                  data.bytes[2], data.bytes[7], data.bytes[8], data.u16(9));
-    std::shared_ptr<CFrontPanelSimulator> front = getDeviceSimulator()->getFrontPanelSimulator(0);
+    std::shared_ptr<CFrontPanelSimulator> front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
     if (front == nullptr) {
         return {};
     }

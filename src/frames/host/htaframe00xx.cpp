@@ -32,7 +32,7 @@ const uint8_t kHeartbeat[CHostToArmFrame999900::kHeartbeatSize] = {0x99, 0x99, 0
 
 FrameList CHostToArmFrame00eb00::localProcess()
 {
-    getDeviceSimulator();
+    CDeviceSimulator::getInstance();
     const tagSNetworkSetting setting = CDeviceSimulator::m_helper.getBasicData()->GetDeviceNetWork();
     tagSNetworkState state{};
     CNetworkUtils::getNetworkState(state, CNetworkUtils::GetConfigLanName());
@@ -97,7 +97,7 @@ FrameList CHostToArmFrame00cd00::localProcess()
         return {};
     }
     spdlog::info("CHostToArmFrame00cd00 portIdx={}", portIdx);
-    getDeviceSimulator();
+    CDeviceSimulator::getInstance();
     CDeviceSimulator::m_helper.setTransparentRcvRoute(tagSFrameRoute::of(*m_frameWrapper));
     CArmToRcvCardFrame::sendToRcv(portIdx, data.bytes + 6, length, 0);
     return {};

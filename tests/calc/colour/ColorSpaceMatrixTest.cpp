@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "calc/ColorSpaceMatrix.h"
-#include "device/CDynaGamut.h"
+#include "calc/InputColorSpace.h"
 
 namespace {
 

@@ -192,6 +192,7 @@ TEST_F(NetworkTest, WatcherRecordsRepairOnly)
     EXPECT_EQ(exec[2].args[1], "broadcast");
 }
 
+#include "hardware/HardwareConversions.h"
 #include "miravo/CPushLog2Host.h"
 
 TEST_F(NetworkTest, ProcessorNameLine)
@@ -220,7 +221,7 @@ TEST(SignalTypeNames, Table)
     const std::pair<int, const char*> cases[] = {{16, "DVI"}, {17, "HDMI"}, {32, "HDMI"}, {35, "HDMI"}, {18, "SDI"},
                                                  {34, "SDI"}, {33, "DP"},   {36, "ST2110"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(c.first), c.second) << c.first;
+        EXPECT_EQ(TransSignalTypeToString(c.first), c.second) << c.first;
     }
-    EXPECT_EQ(CMiravoTransDataConverter::TransSignalTypeToString(19), "ErrorType");
+    EXPECT_EQ(TransSignalTypeToString(19), "ErrorType");
 }

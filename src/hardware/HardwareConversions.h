@@ -1,0 +1,24 @@
+#pragma once
+// Codes of the hardware model as the desktop application knows them.
+
+#include <cstdint>
+#include <string>
+
+// Video port type as reported by the hardware model.
+using tagEVideoPortType = int32_t;
+
+// Display name of an input-port type.
+std::string TransSignalTypeToString(const tagEVideoPortType& type);
+
+// Number of the selected SFP: 0 gives 1, 1 gives 2, any other value 0.
+uint32_t TransSFPSelected(const uint8_t& selected);
+
+// The application's flat net-port number of a device port id: the id
+// itself without a back board or at or past 20 × the output-board
+// count, 80 when the port or its board is not present.
+uint16_t TransPortIdx(uint16_t portId);
+
+// The device-wide port index of an application port number: the number
+// itself without a back board, above 79 or at or past 20 x the output
+// boards; 80 when no present net port has it.
+uint16_t TransFlatPortIdx(uint16_t flatPort);

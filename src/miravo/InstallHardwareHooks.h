@@ -1,0 +1,6 @@
+#pragma once
+
+// Gives the hardware model its FPGA commands, notices to the desktop
+// application and the translator's follow-ups. Called at start-up before
+// the first frame; a second call changes nothing.
+void installHardwareHooks();
