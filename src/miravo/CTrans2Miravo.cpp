@@ -545,47 +545,56 @@ void CTrans2Miravo::SetSignalConnected()
     });
 }
 
+SCnntSignalStatus CTrans2Miravo::SignalStatusOf(const CInputBoardSimulator& board, const CInputPortSimulator& port)
+{
+    SCnntSignalStatus status;
+    const CVideoSource* source = port.getVideoSource();
+    if (source == nullptr) {
+        return status;
+    }
+    const tagSVibEachSignalInfo s = source->GetSignalInfo();
+    const tagSVibVideoHDRInfo h = source->GetHdrInfo();
+    status.iInterfaceType = TransSDISignalSpeed(s.interfaceCode);
+    status.iWidth = s.width;
+    status.iHeight = s.height;
+    status.dFrameRate = static_cast<double>(s.frameRate);
+    status.iColorDepth = TransSignalBitWidth(s.format & 0x03);
+    status.iSampling = TransYCbCrSampling((s.format >> 2) & 0x03);
+    status.bInterlaced = (s.format & 0x10) != 0;
+    SHDRStatus& hdr = status.hdrStatus;
+    hdr.eHDRFormat = TransSignalHDRFormat(h.hdrFlag, h.eotf);
+    hdr.eHDRColorSpace = TransHDRColorSpace(h.colorSpace);
+    // Primaries from byte 7 on: green, blue, red, white, x then y, in 0.00002.
+    const uint8_t* p = h.primaries;
+    constexpr double kChromaUnit = 0.00002;
+    hdr.greenX = le16(p + 0) * kChromaUnit;
+    hdr.greenY = le16(p + 2) * kChromaUnit;
+    hdr.blueX = le16(p + 4) * kChromaUnit;
+    hdr.blueY = le16(p + 6) * kChromaUnit;
+    hdr.redX = le16(p + 8) * kChromaUnit;
+    hdr.redY = le16(p + 10) * kChromaUnit;
+    hdr.whiteX = le16(p + 12) * kChromaUnit;
+    hdr.whiteY = le16(p + 14) * kChromaUnit;
+    hdr.iMaxMasteringLuminance = h.maxMasteringLuminance;
+    hdr.dMinMasteringLuminance = h.minMasteringLuminance * 0.0001;
+    hdr.iMaxCLL = h.maxCLL;
+    hdr.iMaxFALL = h.maxFALL;
+    if (const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(&board)) {
+        st2110->UpdateSt2110Info2Miravo(status);
+    }
+    return status;
+}
+
 void CTrans2Miravo::SetSignalStatus()
 {
     if (m_pDeviceBase == nullptr) {
         return;
     }
     forEachInputPort([this](const CInputBoardSimulator& board, const CInputPortSimulator& port) {
-        const CVideoSource* source = port.getVideoSource();
-        if (source == nullptr) {
+        if (port.getVideoSource() == nullptr) {
             return;
         }
-        const tagSVibEachSignalInfo s = source->GetSignalInfo();
-        const tagSVibVideoHDRInfo h = source->GetHdrInfo();
-        SCnntSignalStatus status;
-        status.iInterfaceType = TransSDISignalSpeed(s.interfaceCode);
-        status.iWidth = s.width;
-        status.iHeight = s.height;
-        status.dFrameRate = static_cast<double>(s.frameRate);
-        status.iColorDepth = TransSignalBitWidth(s.format & 0x03);
-        status.iSampling = ((s.format >> 2) & 0x03) + 1;
-        status.bInterlaced = (s.format & 0x10) != 0;
-        SHDRStatus& hdr = status.hdrStatus;
-        hdr.eHDRFormat = TransSignalHDRFormat(h.hdrFlag, h.eotf);
-        hdr.eHDRColorSpace = TransHDRColorSpace(h.colorSpace);
-        // Primaries from byte 7 on: green, blue, red, white, x then y, in 0.00002.
-        const uint8_t* p = h.primaries;
-        constexpr double kChromaUnit = 0.00002;
-        hdr.greenX = le16(p + 0) * kChromaUnit;
-        hdr.greenY = le16(p + 2) * kChromaUnit;
-        hdr.blueX = le16(p + 4) * kChromaUnit;
-        hdr.blueY = le16(p + 6) * kChromaUnit;
-        hdr.redX = le16(p + 8) * kChromaUnit;
-        hdr.redY = le16(p + 10) * kChromaUnit;
-        hdr.whiteX = le16(p + 12) * kChromaUnit;
-        hdr.whiteY = le16(p + 14) * kChromaUnit;
-        hdr.iMaxMasteringLuminance = h.maxMasteringLuminance;
-        hdr.dMinMasteringLuminance = h.minMasteringLuminance * 0.0001;
-        hdr.iMaxCLL = h.maxCLL;
-        hdr.iMaxFALL = h.maxFALL;
-        if (const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(&board)) {
-            st2110->UpdateSt2110Info2Miravo(status);
-        }
+        SCnntSignalStatus status = SignalStatusOf(board, port);
         m_pDeviceBase->SetSignalStatus(signalMask(board, port), status);
     });
 }

@@ -9,6 +9,8 @@
 #include "hardware/VsyncInfo.h"
 
 class CDeviceBase;
+class CInputBoardSimulator;
+class CInputPortSimulator;
 struct tagSVibVideoColorAdjust;
 
 // Test-pattern code a receiving card reports (bits 3..7 of its state byte).
@@ -54,6 +56,9 @@ public:
     void SetCurGenlockinfo(const bool& push);
     void SetSignalConnected();
     void SetSignalStatus();
+    // The reported state of an input port from its video source (defaults
+    // without one); an ST 2110 board adds its own part.
+    static SCnntSignalStatus SignalStatusOf(const CInputBoardSimulator& board, const CInputPortSimulator& port);
     void SetOutputPortConnected();
     void SetNetworkPortSpeed();
     void SetSupportFlags();

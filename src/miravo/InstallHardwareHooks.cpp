@@ -4,11 +4,13 @@
 
 #include "core/CurrentInstance.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "hardware/HardwareHooks.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/CTrans2Miravo.h"
 #include "miravo/CPushLog2Host.h"
 #include "miravo/miravoToHost.h"
 
@@ -18,6 +20,53 @@ CMiravoHelper* requestHelper()
 {
     CMiravoBase* base = CMiravoBase::getInstance();
     return base != nullptr ? base->getHelper() : nullptr;
+}
+
+CTrans2Miravo* trans2Miravo()
+{
+    CMiravoHelper* helper = requestHelper();
+    return helper != nullptr ? helper->GetTrans2Miravo() : nullptr;
+}
+
+// Each intake call goes to the dispatcher's helper, when there is one.
+template <typename Call>
+auto toHelper(Call call)
+{
+    return [call](const auto&... args) {
+        if (CMiravoHelper* helper = requestHelper()) {
+            call(*helper, args...);
+        }
+    };
+}
+
+// The board notices feed the port and signal intakes and the translator.
+void installBoardNoticeHooks()
+{
+    SBoardNoticeHooks hooks;
+    hooks.portConnectBegin = toHelper([](CMiravoHelper& h) { h.SetPortConnectBegin(); });
+    hooks.fiberConnect = toHelper([](CMiravoHelper& h, const SOutputMask& m, bool on) { h.SetFiberConnect(m, on); });
+    hooks.portConnect = toHelper([](CMiravoHelper& h, const SOutputMask& m, bool on) { h.SetPortConnect(m, on); });
+    hooks.portConnectFinished = toHelper([](CMiravoHelper& h) { h.SetPortConnectFinished(); });
+    hooks.signalUpdateBegin = toHelper([](CMiravoHelper& h) { h.SetSignalUpdateBegin(); });
+    hooks.addDisCnntSignal = toHelper([](CMiravoHelper& h, const SSignalMask& m) { h.AddDisCnntSignal(m); });
+    hooks.addCnntSignalStatus = toHelper(
+        [](CMiravoHelper& h, const SSignalMask& m, const SCnntSignalStatus& s) { h.AddCnntSignalStatus(m, s); });
+    hooks.signalUpdateFinished = toHelper([](CMiravoHelper& h) { h.SetSignalUpdateFinished(); });
+    hooks.signalType = [](uint8_t portType) { return CTrans2Miravo::TransSignalType(portType); };
+    hooks.signalStatus = [](const CInputBoardSimulator& board, const CInputPortSimulator& port) {
+        return CTrans2Miravo::SignalStatusOf(board, port);
+    };
+    hooks.temperatureInfo = [](bool push, bool replace) {
+        if (CTrans2Miravo* trans = trans2Miravo()) {
+            trans->SetTemperatureInfo(push, replace);
+        }
+    };
+    hooks.curGenlockInfo = [](bool push) {
+        if (CTrans2Miravo* trans = trans2Miravo()) {
+            trans->SetCurGenlockinfo(push);
+        }
+    };
+    CFpgaBoardInfoProcessor::setNoticeHooks(std::move(hooks));
 }
 
 CMiravoTrans* miravoTrans()
@@ -74,4 +123,5 @@ void installHardwareHooks()
         }
     };
     setHardwareHooks(std::move(hooks));
+    installBoardNoticeHooks();
 }

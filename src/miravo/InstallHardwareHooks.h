@@ -1,6 +1,7 @@
 #pragma once
 
 // Gives the hardware model its FPGA commands, notices to the desktop
-// application and the translator's follow-ups. Called at start-up before
-// the first frame; a second call changes nothing.
+// application and the translator's follow-ups, and the board notices their
+// port and signal intakes. Called at start-up before the first frame; a
+// second call changes nothing.
 void installHardwareHooks();

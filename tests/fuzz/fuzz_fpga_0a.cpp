@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     tagSBoardHotPlug plug;
-    CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+    CFpgaBoardInfoProcessor::parseFrame(packet, plug);
     return 0;
 }

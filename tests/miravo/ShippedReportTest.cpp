@@ -32,7 +32,7 @@ TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
         packet->setData(frame.data(), static_cast<int64_t>(frame.size()));
         ASSERT_TRUE(CFpgaToArmFrame0a::isFrameValid(packet));
         tagSBoardHotPlug plug;
-        CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+        CFpgaBoardInfoProcessor::parseFrame(packet, plug);
     }
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     ASSERT_NE(model->getBackBoardSimulator(1), nullptr);

@@ -18,9 +18,11 @@
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardVariants.h"
 
 namespace {
 constexpr uint32_t kBlockHeader = 32;
+constexpr uint8_t kSt2110Board = 0x2D;
 
 void put16(uint8_t* at, uint32_t value)
 {
@@ -110,6 +112,43 @@ void projectName(uint8_t* at, const std::string& utf8)
     std::memcpy(at, text.data(), std::min<size_t>(text.size(), 63));
 }
 
+// The port's information record at +7 (u32) and +11 (u8), with bit 1 of
+// byte +10 replaced by the port's backup flag.
+void portInfoRecord(uint8_t* record, const COutputPortSimulator& port)
+{
+    static_assert(sizeof(tagSFobNetportOrNobInfoData) == 5, "port info is 5 bytes");
+    const tagSFobNetportOrNobInfoData info = port.GetPortInfo();
+    std::memcpy(record + 7, &info, sizeof(info));
+    record[10] = static_cast<uint8_t>((record[10] & ~0x02) | ((port.GetBackup() & 0x01) << 1));
+}
+
+// Bytes 14 to 22 of the input-signal block, from the last present ST 2110
+// input board.
+void st2110Fields(uint8_t* at)
+{
+    std::shared_ptr<const CInputBoardST2110Simulator> last;
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        if (board != nullptr && board->GetBoardType() == kSt2110Board) {
+            if (auto st2110 = std::dynamic_pointer_cast<const CInputBoardST2110Simulator>(board)) {
+                last = st2110;
+            }
+        }
+    }
+    if (!last) {
+        return;
+    }
+    const SF2AST2110InBoardMatroxInfo matrox = last->GetSt2110BoardMatroxInfo();
+    const SST2110BoardUniqueInfo unique = last->GetSt2110BoardUniqueInfo();
+    const uint8_t* u = unique.bytes;
+    at[14] = matrox.bytes[6] & 0x01;
+    // The selected SFP's address (4 bytes) and port (u16).
+    const bool second = (u[7] & 0x01) != 0;
+    std::memcpy(at + 15, u + (second ? 31 : 13), 4);
+    std::memcpy(at + 19, u + (second ? 47 : 29), 2);
+    at[21] = u[6] & 0x03;
+    at[22] = u[7] & 0x1F;
+}
+
 uint64_t modifyKey(const SDDateTime& t)
 {
     return static_cast<uint64_t>(t.year) * 10000000000ULL + static_cast<uint64_t>(t.month) * 100000000ULL +
@@ -176,13 +215,13 @@ uint32_t CArmToFrontFrame0001::answer4a(uint8_t* at)
 uint32_t CArmToFrontFrame0001::answer60(uint8_t* at)
 {
     constexpr uint32_t kLength = 256;
-    CBasicData* basic = helper().getBasicData();
-    // Hardware sources that the model does not hold yet read as 0.
-    const uint32_t outputType = 0;
-    const uint32_t maxLayerCnt = 0;
-    const std::array<uint32_t, 8> portCnt{};
-    const uint32_t socTemperature = 0;
-    const uint32_t layerCnt = 0;
+    CDeviceSimulatorHelper& model = helper();
+    CBasicData* basic = model.getBasicData();
+    const uint32_t outputType = static_cast<uint32_t>(model.GetOutputType());
+    const std::array<uint32_t, 8> portCnt = model.getOutputPortCntInfo();
+    // GetOGLayersInfo copies the layers under the group's layer read lock.
+    const auto current = model.currentOutputGroup();
+    const size_t layerCnt = current ? current->GetOGLayersInfo().size() : 0;
 
     blockHeader(at, 0x60, kLength);
     at[16] = 0x0C;
@@ -199,7 +238,7 @@ uint32_t CArmToFrontFrame0001::answer60(uint8_t* at)
     }
     put32(at + 23, static_cast<uint32_t>(basic->GetVpSupportFlag()) & supportMask);
     at[28] = 1;
-    at[29] = static_cast<uint8_t>(maxLayerCnt);
+    at[29] = model.getMaxLayerCnt();
     put16(at + 30, portCnt[0]);
     at[32] = static_cast<uint8_t>(portCnt[4]);
     at[33] = static_cast<uint8_t>(portCnt[5]);
@@ -207,14 +246,16 @@ uint32_t CArmToFrontFrame0001::answer60(uint8_t* at)
     at[35] = 0x01;
     at[36] = 0x80;
     at[37] = 0x00;
-    at[40] = static_cast<uint8_t>(helper().m_outputGroups.size());
+    at[40] = static_cast<uint8_t>(model.m_outputGroups.size());
     at[41] = static_cast<uint8_t>(layerCnt);
     put16(at + 42, portCnt[1]);
-    // 57..105: the device login record; no login data is held yet, so it stays zero.
+    // The panel checks its login against this record; it is never logged.
+    const tagSDeviceUserAccountPassword login = model.getSecurityData()->GetDeviceUserAccountPassword();
+    std::memcpy(at + 57, &login, sizeof(login));
     tagSDeviceName name = basic->GetDeviceName();
     std::memcpy(at + 106, name.name, sizeof(name.name));
     put16(at + 185, 0x10A0);
-    put16(at + 187, socTemperature);
+    put16(at + 187, static_cast<uint32_t>(model.getRkChipTemperature()));
     return kLength;
 }
 
@@ -464,7 +505,8 @@ uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
             tagSVibEachSignalInfo signal = source->GetSignalInfo();
             record[6] = signal.signal & 0x01;
             record[7] = signal.interfaceCode;
-            // Byte 8 (low delay, grey-range extension) is not held by the video source yet.
+            record[8] = static_cast<uint8_t>((source->getVideoLowDelay() & 0x01) |
+                                             ((source->getVideoGrayRangeExtend() & 0x01) << 1));
             put16(record + 13, signal.width);
             put16(record + 15, signal.height);
             // Times 100 in single precision, cut toward zero; kept inside the i16 range.
@@ -472,11 +514,15 @@ uint32_t CArmToFrontFrame0001::answer02(uint8_t* at)
             rate = std::isnan(rate) ? 0.0f : std::clamp(rate, -32768.0f, 32767.0f);
             put16(record + 21, static_cast<uint16_t>(static_cast<int16_t>(rate)));
             record[23] = signal.format;
+            if (source->GetHdrInfo().hdrFlag != 0) {
+                record[23] |= 1u << 5;
+            }
         }
         records += static_cast<uint32_t>(count);
     }
     uint32_t length = recordBlockHeader(at, 0x02, kRecord, records);
     put16(at + 12, records);
+    st2110Fields(at);
     return length;
 }
 
@@ -500,13 +546,22 @@ uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
             if (list[i]->getVideoSource() == nullptr) {
                 continue;
             }
+            const CVideoSource* source = list[i]->getVideoSource();
             uint8_t* record = at + kBlockHeader + records * kRecord;
             put16(record, board->GetSlot());
             record[2] = board->GetBoardType();
             record[4] = list[i]->GetPortType();
             record[5] = list[i]->GetPortIdx();
-            // Brightness, colour temperature and colour adjust (6..30) are not
-            // held by the video source yet.
+            put16(record + 6, source->getVideoBright().bright);
+            const tagSVibVideoColorTemp temperature = source->getVideoColorTemp();
+            std::memcpy(record + 8, &temperature, sizeof(temperature));
+            const tagSVibVideoColorAdjust adjust = source->getVideoColorAdjust();
+            put32(record + 17, static_cast<uint32_t>(adjust.hue));
+            put16(record + 21, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(adjust.hue, -30720, 30720))));
+            put16(record + 23, adjust.saturation);
+            put16(record + 25, static_cast<uint16_t>(adjust.brightCompensation));
+            put16(record + 27, adjust.contrast);
+            put16(record + 29, adjust.blackLevel);
             ++records;
         }
         ports += static_cast<uint32_t>(count);
@@ -516,27 +571,127 @@ uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
     return length;
 }
 
-// The boards hold no chip version records and the model has no output boards
-// yet: the version and output-port blocks carry their headers only.
 uint32_t CArmToFrontFrame0001::answerf0(uint8_t* at)
 {
-    blockHeader(at, 0xF0, kBlockHeader);
-    put32(at + 8, 32);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 32;
+    uint32_t room = roomFrom(at);
+    uint32_t length = kBlockHeader;
+    uint32_t boards = 0;
+    for (const auto& board : CDeviceSimulator::getInstance()->getSubBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        const uint8_t chips = board->GetChipVersionCnt();
+        if (chips == 0) {
+            continue;
+        }
+        const uint32_t need = kRecord * (1u + chips);
+        if (length + need > room) {
+            break;
+        }
+        uint8_t* entry = at + length;
+        put16(entry, kRecord);
+        put16(entry + 2, board->GetSlot());
+        entry[4] = board->GetBoardType();
+        entry[6] = chips;
+        std::vector<uint16_t> subVersion;
+        if (board->GetBoardType() == kSt2110Board) {
+            if (const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(board.get())) {
+                subVersion = st2110->GetSubFpgaVersionNumber();
+            }
+        }
+        for (uint8_t i = 0; i < chips; ++i) {
+            uint8_t* chip = entry + kRecord * (1u + i);
+            if (const tagSEachFpgaVersion* version = board->GetChipVersionInfo(i)) {
+                std::memcpy(chip, version, sizeof(*version));
+            }
+            if (!subVersion.empty()) {
+                put16(chip + 7, subVersion.front());
+            }
+        }
+        length += need;
+        ++boards;
+    }
+    blockHeader(at, 0xF0, length);
+    put32(at + 8, kRecord);
+    at[12] = static_cast<uint8_t>(boards);
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::answera0(uint8_t* at)
 {
-    blockHeader(at, 0xA0, kBlockHeader);
-    put32(at + 8, 12);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 12;
+    uint32_t room = roomFrom(at);
+    uint32_t records = 0;
+    uint32_t ports = 0;
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        const std::vector<COutputPortSimulator*> list = board->getOutputPortSimulators();
+        if (!board->isWithNextLevelPort()) {
+            ports += static_cast<uint32_t>(list.size());
+            continue;
+        }
+        if (kBlockHeader + (records + list.size()) * kRecord > room) {
+            break;
+        }
+        for (const COutputPortSimulator* port : list) {
+            uint8_t* record = at + kBlockHeader + records * kRecord;
+            put16(record, board->GetSlot());
+            record[2] = board->GetBoardType();
+            record[4] = port->GetPortIdx();
+            portInfoRecord(record, *port);
+            ++records;
+        }
+        ports += static_cast<uint32_t>(list.size());
+    }
+    uint32_t length = recordBlockHeader(at, 0xA0, kRecord, records);
+    put16(at + 12, ports);
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::answera1(uint8_t* at)
 {
-    blockHeader(at, 0xA1, kBlockHeader);
-    put32(at + 8, 12);
-    return kBlockHeader;
+    constexpr uint32_t kRecord = 12;
+    uint32_t room = roomFrom(at);
+    uint32_t records = 0;
+    // One group of records: the ports of a board without next-level ports,
+    // or the net ports behind one fibre port.
+    auto write = [&](const CBaseBoard& board, const std::vector<COutputPortSimulator*>& group) {
+        if (kBlockHeader + (records + group.size()) * kRecord > room) {
+            return false;
+        }
+        for (const COutputPortSimulator* port : group) {
+            uint8_t* record = at + kBlockHeader + records * kRecord;
+            put16(record, board.GetSlot());
+            record[2] = board.GetBoardType();
+            record[4] = port->GetUpLevelPortIdx();
+            put16(record + 5, port->GetPortIdx());
+            portInfoRecord(record, *port);
+            ++records;
+        }
+        return true;
+    };
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        if (!board->isWithNextLevelPort()) {
+            if (!write(*board, board->getOutputPortSimulators())) {
+                break;
+            }
+            continue;
+        }
+        for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
+            if (!write(*board, fibre->getOutputPortSimulators())) {
+                break;  // the board's remaining fibre ports are skipped
+            }
+        }
+    }
+    uint32_t length = recordBlockHeader(at, 0xA1, kRecord, records);
+    put16(at + 12, records);
+    return length;
 }
 
 uint32_t CArmToFrontFrame0001::WriteData2FrontPanleBuffer(std::shared_ptr<_stFrameWrapper>& wrapper)

@@ -1,16 +1,73 @@
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+#include <spdlog/spdlog.h>
 
 #include "core/frameWrapper.h"
+#include "device/CDeviceBase.h"
+#include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardVariants.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 constexpr size_t kRecordsAt = 24;
+constexpr int kTemperatureEvery = 5;
+
+std::mutex g_hooksMutex;
+std::shared_ptr<const SBoardNoticeHooks> g_hooks;
+std::atomic<int> g_temperatureCalls{0};
+
+SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
+{
+    SOutputMask mask;
+    mask.slot_number = board.GetSlot();
+    mask.board_type = board.GetBoardType();
+    mask.global_port_index = globalIndex;
+    return mask;
 }
 
-void CFpgaBoardInfoProcessor::updateDeviceSimulator(const std::shared_ptr<_stFrameWrapper>& packet,
-                                                    tagSBoardHotPlug& plug)
+bool connected(const COutputPortSimulator& port)
+{
+    return (port.GetPortInfo().connected & 0x01) != 0;
+}
+}  // namespace
+
+void CFpgaBoardInfoProcessor::setNoticeHooks(SBoardNoticeHooks hooks)
+{
+    auto next = std::make_shared<const SBoardNoticeHooks>(std::move(hooks));
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_hooks = std::move(next);
+}
+
+std::shared_ptr<const SBoardNoticeHooks> CFpgaBoardInfoProcessor::noticeHooks()
+{
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    if (!g_hooks) {
+        g_hooks = std::make_shared<const SBoardNoticeHooks>();
+    }
+    return g_hooks;
+}
+
+tagSBoardHotPlug CFpgaBoardInfoProcessor::process(PacketList packets)
+{
+    tagSBoardHotPlug plug;
+    updateDeviceSimulator(packets, plug);
+    return plug;
+}
+
+void CFpgaBoardInfoProcessor::updateDeviceSimulator(const PacketList& packets, tagSBoardHotPlug& plug)
+{
+    for (const auto& packet : packets) {
+        parseFrame(packet, plug);
+    }
+}
+
+void CFpgaBoardInfoProcessor::parseFrame(const std::shared_ptr<_stFrameWrapper>& packet, tagSBoardHotPlug& plug)
 {
     if (!packet || packet->data == nullptr || packet->bufferSize < static_cast<int64_t>(kRecordsAt)) {
         return;
@@ -28,5 +85,104 @@ void CFpgaBoardInfoProcessor::updateDeviceSimulator(const std::shared_ptr<_stFra
         }
         model->updateSubBoardSimulator(&record, plug);
         at += record.length();
+    }
+}
+
+void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
+{
+    auto hooks = noticeHooks();
+    if (hooks->portConnectBegin) {
+        hooks->portConnectBegin();
+    }
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        if (board->isWithNextLevelPort()) {
+            for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
+                if (fibre != nullptr && hooks->fiberConnect) {
+                    hooks->fiberConnect(outputMask(*board, fibre->GetPortIdx()), connected(*fibre));
+                }
+            }
+        }
+        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
+            if (net != nullptr && hooks->portConnect) {
+                hooks->portConnect(outputMask(*board, TransPortIdx(net->GetPortIdx())), connected(*net));
+            }
+        }
+    }
+    if (hooks->portConnectFinished) {
+        hooks->portConnectFinished();
+    }
+}
+
+void CFpgaBoardInfoProcessor::notifyInputSignalChanged()
+{
+    CDeviceBase* device = currentDevice();
+    if (device == nullptr) {
+        spdlog::error("pDeviceBase is nullptr");
+        return;
+    }
+    auto hooks = noticeHooks();
+    std::vector<SInputSignal> signals;
+    device->GetInputSignalInfos(signals);
+    if (hooks->signalUpdateBegin) {
+        hooks->signalUpdateBegin();
+    }
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        for (const CInputPortSimulator* port : board->getInputPortSimulators()) {
+            if (port == nullptr) {
+                continue;
+            }
+            SSignalMask mask;
+            mask.slotNum = board->GetSlot();
+            mask.boardType = board->GetBoardType();
+            mask.sourceIndex = port->GetPortIdx();
+            mask.eSignalType = hooks->signalType ? hooks->signalType(port->GetPortType()) : 0;
+            const CVideoSource* source = port->getVideoSource();
+            if (source == nullptr || (source->GetSignalInfo().signal & 0x01) == 0) {
+                if (hooks->addDisCnntSignal) {
+                    hooks->addDisCnntSignal(mask);
+                }
+            } else if (hooks->addCnntSignalStatus) {
+                hooks->addCnntSignalStatus(mask, hooks->signalStatus ? hooks->signalStatus(*board, *port)
+                                                                     : SCnntSignalStatus{});
+            }
+        }
+        if (const auto* st2110 = dynamic_cast<const CInputBoardST2110Simulator*>(board.get())) {
+            for (SInputSignal& signal : signals) {
+                if (signal.mask.slotNum == board->GetSlot() && signal.mask.boardType == board->GetBoardType()) {
+                    st2110->UpdateSt2110Info2Miravo(signal);
+                }
+            }
+        }
+    }
+    CInputBoardST2110Simulator::FilterST2110HDMInfo(signals);
+    device->SetInputSignalInfos(signals);
+    if (hooks->signalUpdateFinished) {
+        hooks->signalUpdateFinished();
+    }
+}
+
+void CFpgaBoardInfoProcessor::notifyTemperatureChanged()
+{
+    if (g_temperatureCalls.fetch_add(1) + 1 < kTemperatureEvery) {
+        return;
+    }
+    g_temperatureCalls = 0;
+    auto hooks = noticeHooks();
+    if (hooks->temperatureInfo) {
+        hooks->temperatureInfo(true, false);
+    }
+}
+
+void CFpgaBoardInfoProcessor::notifyActualGenlockChanged()
+{
+    auto hooks = noticeHooks();
+    if (hooks->curGenlockInfo) {
+        hooks->curGenlockInfo(true);
     }
 }

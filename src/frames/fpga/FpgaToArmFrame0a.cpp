@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <spdlog/spdlog.h>
+
 #include "core/BaseEvent.h"
 #include "core/CurrentInstance.h"
 #include "core/WorkerManager.h"
@@ -20,6 +22,19 @@ void CFpgaToArmFrame0a::setFrameWrapper(std::shared_ptr<_stFrameWrapper> wrapper
     if (!isPacketAccepted(wrapper)) {
         return;
     }
+    // A packet that does not continue the held ones starts a new report:
+    // the held packets of the unfinished one are dropped.
+    if (!m_packets.empty()) {
+        const uint8_t* last = m_packets.back()->data;
+        const uint8_t count = wrapper->data[17];
+        const uint8_t index = wrapper->data[18];
+        if (index == 0 || count != last[17] || index != last[18] + 1) {
+            spdlog::warn("CFpgaToArmFrame0a/setFrameWrapper: packet {} of {} does not continue the report held "
+                         "(packet {} of {}); {} held packets dropped",
+                         index, count, last[18], last[17], m_packets.size());
+            m_packets.clear();
+        }
+    }
     m_packets.push_back(std::move(wrapper));
 }
 
@@ -34,10 +49,7 @@ bool CFpgaToArmFrame0a::isComplete()
 
 FrameList CFpgaToArmFrame0a::process()
 {
-    tagSBoardHotPlug plug;
-    for (const auto& packet : m_packets) {
-        CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
-    }
+    tagSBoardHotPlug plug = CFpgaBoardInfoProcessor::process(m_packets);
     m_packets.clear();
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {

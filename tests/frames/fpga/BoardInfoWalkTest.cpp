@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,19 +7,10 @@
 #include "core/frameWrapper.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
+#include "frames/fpga/SeedReport.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
-
-std::shared_ptr<_stFrameWrapper> seedReport(const std::string& name)
-{
-    std::ifstream in(std::string(BEXON_SOURCE_DIR) + "/tests/fuzz/corpus_0a/" + name, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto packet = std::make_shared<_stFrameWrapper>();
-    packet->channelType = FrameChannelType_FTA_SPI;
-    packet->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
-    return packet;
-}
 
 // The seed report of a whole chassis: the walk creates the back board first,
 // so the output boards after it number their ports from its slot record.
@@ -30,7 +19,7 @@ TEST(BoardInfoWalk, ReportWithABackBoardNumbersThePorts)
     auto packet = seedReport("back_board_chassis");
     ASSERT_TRUE(CFpgaToArmFrame0a::isFrameValid(packet));
     tagSBoardHotPlug plug;
-    CFpgaBoardInfoProcessor::updateDeviceSimulator(packet, plug);
+    CFpgaBoardInfoProcessor::parseFrame(packet, plug);
 
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     ASSERT_NE(model->getBackBoardSimulator(1), nullptr);

@@ -211,16 +211,17 @@ TEST_F(FrontPanelStatus, NetworkBlockCarriesSettingAndInterfaceState)
     for (int i = 69; i < 77; ++i) {
         EXPECT_EQ(b[i], 0) << i;
     }
-    // Bit 7 of the processor flags follows the interface.
+    // Bit 7 of the processor flags follows the interface; bit 0 is the main
+    // board's output type (1 by default).
     const Block* info = find(blocks, 0x60);
-    EXPECT_EQ(u16At(f, info->at + 19), 0x1010u | 0x80u);
+    EXPECT_EQ(u16At(f, info->at + 19), 0x1011u | 0x80u);
 
     platform::SInterfaceQuery down;
     platform::desktop::SetInterface("eth0", down);
     std::vector<uint8_t> g = buildFrame();
     auto again = splitBlocks(g);
     EXPECT_EQ(g[find(again, 0x61)->at + 64], 0);
-    EXPECT_EQ(u16At(g, find(again, 0x60)->at + 19), 0x1010u);
+    EXPECT_EQ(u16At(g, find(again, 0x60)->at + 19), 0x1011u);
 }
 
 TEST_F(FrontPanelStatus, ProcessorBlockFields)
@@ -237,7 +238,7 @@ TEST_F(FrontPanelStatus, ProcessorBlockFields)
     EXPECT_EQ(std::memcmp(b + 106, name.name, 64), 0);
     EXPECT_EQ(b[16], 0x0C);
     EXPECT_EQ(u16At(f, info->at + 17), 0x0200u);
-    // Default support word 0x085F5FA5 through the mask (bit 13 kept: output type 0).
+    // Default support word 0x085F5FA5 through the mask (its bit 13 is clear).
     EXPECT_EQ(u32At(f, info->at + 23), 0x085B5FA5u);
     EXPECT_EQ(b[28], 1);
     const uint8_t constant[] = {0x01, 0x01, 0x80, 0x00};

@@ -1,0 +1,44 @@
+#pragma once
+// A frame route that keeps the wrappers sent, installed for the life of the
+// object.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/FrameRoute.h"
+
+class FrameRecorder : public IFrameRoute {
+public:
+    FrameRecorder() { frameroute::install(this); }
+    ~FrameRecorder() override { frameroute::install(nullptr); }
+
+    void setInputFrame(const std::shared_ptr<_stFrameWrapper>&) override {}
+    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.push_back(wrapper);
+    }
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>&) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_outputFrames;
+    }
+    uint64_t getTimeStamp() const override { return 0; }
+
+    std::vector<std::shared_ptr<_stFrameWrapper>> sent() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent;
+    }
+    size_t total() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent.size() + m_outputFrames;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<_stFrameWrapper>> m_sent;
+    size_t m_outputFrames = 0;
+};
