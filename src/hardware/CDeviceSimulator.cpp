@@ -9,6 +9,7 @@
 
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
+#include "hardware/CFpgaLinkSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/HardwareHooks.h"
 
@@ -31,6 +32,8 @@ CDeviceSimulator* CDeviceSimulator::getInstance()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pInstance == nullptr) {
         m_pInstance = new CDeviceSimulator();
+        // The simulated FPGAs and receiving cards answer on the desktop link.
+        CFpgaLinkSimulator::getInstance();
     }
     return m_pInstance;
 }
