@@ -14,6 +14,7 @@
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardVariants.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "platform/Platform.h"
@@ -553,4 +554,146 @@ TEST_F(FrontPanelStatus, BoardPositionBlock)
     EXPECT_EQ(u16At(lone, 4), 0x62u);
     EXPECT_EQ(u16At(lone, 6), 0u);
     EXPECT_EQ(lone[32], 0);
+}
+
+TEST_F(FrontPanelStatus, InputRecordsCarryTheSourcesSettings)
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* board = dynamic_cast<CInputBoardSimulator*>(
+        model->createSubBoardSimulator(3, 0x21, EBoardSet_VideoInputBoard, 1).get());
+    ASSERT_NE(board, nullptr);
+    struct Case {
+        uint8_t lowDelay, greyRange, hdr;
+        int32_t hue;
+        uint8_t byte8;
+        bool hdrBit;
+        int16_t limitedHue;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 40000, 0x01, false, 30720},
+        {0, 1, 1, -40000, 0x02, true, -30720},
+        {1, 1, 1, -1234, 0x03, true, -1234},
+    };
+    for (uint8_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        CVideoSource* source = board->CreateInputPortSimulator(0x10, i, 0, 0)->getVideoSource();
+        tagSVibEachSignalInfo signal;
+        signal.signal = 1;
+        signal.format = 0x05;
+        source->SetSignalInfo(signal);
+        source->setVideoLowDelay(c.lowDelay);
+        source->setVideoGrayRangeExtend(c.greyRange);
+        tagSVibVideoHDRInfo hdr;
+        hdr.hdrFlag = c.hdr;
+        source->SetHdrInfo(hdr);
+        source->setVideoBright({static_cast<uint16_t>(7000 + i)});
+        source->setVideoColorTemp({1, 5600, 9000, 9500, 9800});
+        tagSVibVideoColorAdjust adjust;
+        adjust.hue = c.hue;
+        adjust.saturation = 8000;
+        adjust.brightCompensation = -5;
+        adjust.contrast = 9000;
+        adjust.blackLevel = 9100;
+        source->setVideoColorAdjust(adjust);
+    }
+    std::vector<uint8_t> f = buildFrame();
+    auto blocks = splitBlocks(f);
+    const Block* signals = find(blocks, 0x02);
+    const Block* colour = find(blocks, 0x07);
+    ASSERT_TRUE(signals && colour);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        const size_t s = signals->at + 32 + 28 * i;
+        EXPECT_EQ(f[s + 8], c.byte8);
+        EXPECT_EQ(f[s + 23], 0x05 | (c.hdrBit ? 0x20 : 0));
+        const size_t r = colour->at + 32 + 32 * i;
+        EXPECT_EQ(u16At(f, r + 6), 7000u + i);
+        const uint8_t temperature[] = {1, 0xE0, 0x15, 0x28, 0x23, 0x1C, 0x25, 0x48, 0x26};
+        EXPECT_EQ(std::memcmp(f.data() + r + 8, temperature, sizeof(temperature)), 0);
+        EXPECT_EQ(static_cast<int32_t>(u32At(f, r + 17)), c.hue);
+        EXPECT_EQ(static_cast<int16_t>(u16At(f, r + 21)), c.limitedHue);
+        EXPECT_EQ(u16At(f, r + 23), 8000u);
+        EXPECT_EQ(static_cast<int16_t>(u16At(f, r + 25)), -5);
+        EXPECT_EQ(u16At(f, r + 27), 9000u);
+        EXPECT_EQ(u16At(f, r + 29), 9100u);
+    }
+    // No ST 2110 board: bytes 14 to 22 stay zero.
+    for (size_t b = 14; b <= 22; ++b) {
+        EXPECT_EQ(f[signals->at + b], 0) << b;
+    }
+    model->DeleteSubBoardSimulator(3, 0);
+}
+
+// The last ST 2110 board fills bytes 14 to 22 of the signal block and its
+// sub-board FPGA version replaces bytes 7 and 8 of its chip records.
+TEST_F(FrontPanelStatus, St2110BoardFieldsAndVersions)
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto fill = [&](uint8_t slot, uint8_t selection, uint8_t addressByte) {
+        auto board = std::dynamic_pointer_cast<CInputBoardST2110Simulator>(
+            model->createSubBoardSimulator(slot, 0x2D, EBoardSet_VideoInputBoard, 1));
+        EXPECT_NE(board, nullptr);
+        SST2110BoardUniqueInfo unique;
+        unique.bytes[4] = 0x02;  // sub-board FPGA version 0x0302
+        unique.bytes[5] = 0x03;
+        unique.bytes[6] = 0xFE;
+        unique.bytes[7] = selection;
+        for (int i = 0; i < 4; ++i) {
+            unique.bytes[13 + i] = static_cast<uint8_t>(addressByte + i);
+            unique.bytes[31 + i] = static_cast<uint8_t>(addressByte + 0x10 + i);
+        }
+        unique.bytes[29] = 0x34;  // first SFP's port 0x1234
+        unique.bytes[30] = 0x12;
+        unique.bytes[47] = 0x78;  // second SFP's port 0x5678
+        unique.bytes[48] = 0x56;
+        board->SetSt2110BoardUniqueInfo(unique);
+        SF2AST2110InBoardMatroxInfo matrox;
+        matrox.bytes[6] = 0x81;
+        board->SetSt2110BoardMatroxInfo(matrox);
+        tagSEachFpgaVersion version;
+        version.chipType = 7;
+        version.chipIdx = 1;
+        board->SetChipVersionInfo(version);
+        return board;
+    };
+    fill(3, 0x00, 0x40);
+    auto last = fill(4, 0xE1, 0x80);  // second SFP selected
+
+    std::vector<uint8_t> f = buildFrame();
+    auto blocks = splitBlocks(f);
+    const Block* signals = find(blocks, 0x02);
+    ASSERT_NE(signals, nullptr);
+    const uint8_t* b = f.data() + signals->at;
+    EXPECT_EQ(b[14], 0x01);
+    const uint8_t address[] = {0x90, 0x91, 0x92, 0x93};
+    EXPECT_EQ(std::memcmp(b + 15, address, 4), 0);
+    EXPECT_EQ(u16At(f, signals->at + 19), 0x5678u);
+    EXPECT_EQ(b[21], 0x02);
+    EXPECT_EQ(b[22], 0x01);
+
+    const Block* versions = find(blocks, 0xF0);
+    ASSERT_NE(versions, nullptr);
+    EXPECT_EQ(u32At(f, versions->at + 8), 32u);
+    // Walk the board entries: each a 32-byte entry and its chip records.
+    size_t at = versions->at + 32;
+    int st2110Boards = 0;
+    for (int n = 0; n < f[versions->at + 12]; ++n) {
+        EXPECT_EQ(u16At(f, at), 32u);
+        const uint8_t chips = f[at + 6];
+        if (f[at + 4] == 0x2D) {
+            ++st2110Boards;
+            ASSERT_EQ(chips, 1);
+            EXPECT_EQ(f[at + 32], 7);
+            EXPECT_EQ(f[at + 33], 1);
+            EXPECT_EQ(f[at + 32 + 7], 0x02);
+            EXPECT_EQ(f[at + 32 + 8], 0x03);
+        }
+        at += 32 * (1 + chips);
+    }
+    EXPECT_EQ(at, versions->at + versions->length);
+    EXPECT_EQ(st2110Boards, 2);
+    last.reset();
+    model->DeleteSubBoardSimulator(3, 0);
+    model->DeleteSubBoardSimulator(4, 0);
 }
