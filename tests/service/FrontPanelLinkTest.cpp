@@ -112,6 +112,10 @@ TEST(FrontPanelLink, StatusFrameOfAFixtureChassisAndTheKeyLock)
     const uint8_t savedCurrent = helper.m_curOutputGroupIdx;
     helper.m_outputGroups = {std::make_shared<COutputGroup>(), std::make_shared<COutputGroup>()};
     helper.m_curOutputGroupIdx = 1;
+    helper.m_outputGroups[0]->createNewLayerInfoToLayerVector(0);
+    for (uint8_t layer = 0; layer < 3; ++layer) {
+        helper.m_outputGroups[1]->createNewLayerInfoToLayerVector(layer);
+    }
 
     // Backups: fibre 3 of the board in slot 8 and the second net port behind it.
     auto fibreBoard = CDeviceSimulator::getInstance()->getOutputBoardSimulator(8, 135, 1);
@@ -180,6 +184,17 @@ TEST(FrontPanelLink, StatusFrameOfAFixtureChassisAndTheKeyLock)
     EXPECT_EQ(out["login"], hex(reinterpret_cast<const uint8_t*>(&login), sizeof(login)));
     EXPECT_EQ(out["name"], hex(name.name, sizeof(name.name)));
     EXPECT_EQ(out["soc"], soc);
+    // Two fibre boards of four fibre ports with ten net ports each; three
+    // layers in the group in use.
+    const nlohmann::json& processor = out["processor"];
+    EXPECT_EQ(processor["flags"].get<int>() & 0x1001, 0x1000 | (helper.GetOutputType() & 1));
+    EXPECT_EQ(processor["max_layers"], helper.getMaxLayerCnt());
+    EXPECT_EQ(processor["ports"], 80);
+    EXPECT_EQ(processor["ports_again"], 80);
+    EXPECT_EQ(processor["fibres"], 8);
+    EXPECT_EQ(processor["ports_per_board"], 40);
+    EXPECT_EQ(processor["groups"], 2);
+    EXPECT_EQ(processor["group_layers"], 3);
 
     // Bit 1 of byte 10 is the backup flag, on exactly the two ports set.
     int fibreBackups = 0;

@@ -46,6 +46,12 @@ def main():
     out["login"] = frame[b + 57 : b + 106].hex()
     out["name"] = frame[b + 106 : b + 170].hex()
     (out["soc"],) = struct.unpack_from("<H", frame, b + 187)
+    flags, layers, ports, fibres, per_board = struct.unpack_from("<HxxxxxxxxBHBB", frame, b + 19)
+    groups, group_layers, ports_again = struct.unpack_from("<BBH", frame, b + 40)
+    out["processor"] = {
+        "flags": flags, "max_layers": layers, "ports": ports, "fibres": fibres, "ports_per_board": per_board,
+        "groups": groups, "group_layers": group_layers, "ports_again": ports_again,
+    }
     b = found[0xA0]
     (_, size) = struct.unpack_from("<HH", frame, b + 4)
     out["fibres"] = [

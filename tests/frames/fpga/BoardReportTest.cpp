@@ -182,6 +182,11 @@ TEST(FpgaReportIntake, IgnoredAndUnnamedReports)
     CFtaParser::getInstance()->setInputFrame(ignored);
     CFtaParser::getInstance()->setInputFrame(ignored);
     EXPECT_EQ(recorder.total(), 0u);
+    // One object per class for the life of the parser.
+    const auto first = CFtaParser::getInstance()->getBaseFrame(ignored);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getClassName(), "CFpgaToArmFrame08");
+    EXPECT_EQ(CFtaParser::getInstance()->getBaseFrame(ignored), first);
     EXPECT_EQ(capture.count("Failed to create frame"), 0u);
 
     bytes[16] = 0x09;
