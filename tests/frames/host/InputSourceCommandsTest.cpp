@@ -43,11 +43,11 @@ CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 Bytes command(uint16_t slot, uint8_t videoIdx, Bytes rest = {}, size_t size = 0, uint8_t fill = 0,
               uint8_t type = kType)
 {
-    Bytes b = {static_cast<uint8_t>(slot), static_cast<uint8_t>(slot >> 8), type, 0x00, kPortType, videoIdx};
-    b.insert(b.end(), rest.begin(), rest.end());
-    if (b.size() < size) {
-        b.resize(size, fill);
-    }
+    Bytes b(std::max(size, 6 + rest.size()), fill);
+    const uint8_t address[6] = {static_cast<uint8_t>(slot), static_cast<uint8_t>(slot >> 8), type, 0x00, kPortType,
+                                videoIdx};
+    std::copy(address, address + 6, b.begin());
+    std::copy(rest.begin(), rest.end(), b.begin() + 6);
     return b;
 }
 
