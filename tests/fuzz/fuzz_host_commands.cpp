@@ -1,9 +1,10 @@
 // Fuzz target: every registered host command class (each class name the
 // frame factory gives a host frame, read from its registry, so a class added
 // later is fed too) with random data of random length, oversize among it,
-// over a small hardware model: through the intake's address and validity
-// checks as the parser runs it, or straight into the handler. Every answer
-// goes back on the request's route.
+// over a small hardware model (input boards of eight and of four ports
+// among it): through the intake's address and validity checks as the parser
+// runs it, with or without the target bitmap and the encryption flag, or
+// straight into the handler. Every answer goes back on the request's route.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,7 +80,29 @@ struct SHarness {
         return classes[index % classes.size()];
     }
     SHostModelHarness model{"/tmp/bexon-fuzz-commands-XXXXXX"};
+    bool inputs = addInputPorts();
     std::vector<SCommandClass> classes = hostCommandClasses();
+
+    // Ports on the harness's input board, and a second board of another type,
+    // so that the input-source commands find ports to walk.
+    static bool addInputPorts()
+    {
+        CDeviceSimulator* model = CDeviceSimulator::getInstance();
+        auto first = model->getInputBoardSimulator(2, 17, 1);
+        auto second = std::dynamic_pointer_cast<CInputBoardSimulator>(
+            model->createSubBoardSimulator(3, 0x21, EBoardSet_VideoInputBoard, 1));
+        if (first == nullptr || second == nullptr) {
+            std::fprintf(stderr, "no input board in the harness\n");
+            std::abort();
+        }
+        for (uint8_t i = 0; i < 8; ++i) {
+            first->CreateInputPortSimulator(17, i, 0, 0);
+        }
+        for (uint8_t i = 0; i < 4; ++i) {
+            second->CreateInputPortSimulator(0x11, i, 0, 0);
+        }
+        return true;
+    }
 };
 
 // Every answer is a frame of its own going back on the request's connection
@@ -100,8 +123,8 @@ void checkAnswers(const SCommandClass& c, const _stFrameWrapper& request, const 
 
 // Input: command low byte, high byte and sub-command (a registered class, or
 // else the first byte picks one by index), a mode byte (bit 0: target bitmap,
-// bit 1: straight into the handler, bit 2: over a datagram socket), then the
-// command data.
+// bit 1: straight into the handler, bit 2: over a datagram socket, bit 3:
+// the encryption flag), then the command data.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SHarness& harness = SHarness::instance();
@@ -112,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[3];
     auto frame = hostCommandFrame(c.command, c.sub, (mode & 0x01) != 0, data + 4, size - 4);
     frame->fd = (mode & 0x04) != 0 ? 7 : 0;
+    if ((mode & 0x08) != 0) {
+        frame->data[9] |= 0x08;
+    }
     CHostToArmBaseFrame& object = *c.object;
     object.setFrameWrapper(frame);
     if ((mode & 0x02) != 0) {

@@ -118,6 +118,29 @@ public:
     static void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t portIdx);
     static void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);
     // ---- end of input colour conversion ----
+    // ---- Input picture builders ----
+    // Per-input picture, EDID and colour-tool frames; so far each records
+    // its call. Slot 0xFFFF addresses every present input board.
+    static void setInputVideoEDID(uint16_t slot, uint8_t boardType, uint16_t boardIdx, uint16_t portIdx,
+                                  bool powerOn);
+    static void setLowDelay();
+    static void setVideoBright(uint16_t slot, uint8_t boardType, uint8_t boardIdx, uint8_t port);
+    static void setVideoPictureAdjust(uint16_t slot, uint8_t boardType, uint8_t boardIdx, uint8_t port);
+    static void setBalance(uint16_t slot, uint8_t boardType, uint8_t unused);
+    // The black-level curve of the port, then its enable.
+    static void setBalckLevelShadowHighlightAdjustOp(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setBlackLevelShadowHighlightAdjust(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setBlackLevelShadowHighlightAdjustEnable(uint16_t slot, uint8_t boardType, uint8_t port, int enable);
+    static void enable14DirectionColorAdjustVariable(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void set14DirectionColorAdjustVariable(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setInputColorCurveParam(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setInput3DLUTParam(uint16_t slot, uint8_t boardType, uint8_t port);
+    // One coordinate chunk (0 to 32), from the stored coordinates when
+    // fromModel is 1, else from data; nothing for a larger chunk or for
+    // data needed and missing.
+    static void setInput3DLUTDestCoordinate(uint16_t slot, uint8_t boardType, uint8_t port, uint8_t chunk,
+                                            const uint8_t* data, uint8_t fromModel);
+    // ---- end of input picture builders ----
     // Host setting commands: the factory-reset mask, the flash tunnel, and
     // the builders the setting commands call. The flash tunnel builds its
     // frame; the others so far record their call (leastFormCalls).

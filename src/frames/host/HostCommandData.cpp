@@ -29,10 +29,11 @@ bool commandSizeAtLeast(const std::string& className, const SCommandData& data, 
     return true;
 }
 
-bool acceptCommand(const CHostToArmBaseFrame& frame, size_t minimum, SCommandData& data, bool dump)
+bool acceptCommand(const CHostToArmBaseFrame& frame, size_t minimum, SCommandData& data, bool dump,
+                   std::string_view errorName)
 {
     data = commandData(frame.getFrameWrapper(), frame.getDataOffset());
-    if (!commandSizeAtLeast(frame.getClassName(), data, minimum)) {
+    if (!commandSizeAtLeast(errorName.empty() ? frame.getClassName() : std::string(errorName), data, minimum)) {
         return false;
     }
     if (dump) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/frameFactory.h"
 #include "core/frameWrapper.h"
@@ -22,8 +23,8 @@ struct SCommandData {
 
 SCommandData commandData(const std::shared_ptr<_stFrameWrapper>& frame, uint16_t offset);
 
-// False, with the error line "<className> bufferSize is over", when the data
-// is shorter than minimum.
+// False, with the error line "<name> bufferSize is over", when the data is
+// shorter than minimum.
 bool commandSizeAtLeast(const std::string& className, const SCommandData& data, size_t minimum);
 
 // A text field up to its first zero byte (at most size bytes), control
@@ -39,14 +40,29 @@ CMiravoHelper* dispatcherHelper();
 void pushSendParamFlag(std::optional<uint64_t> replace = std::nullopt);
 
 // The first steps of a setting command's handler: the size check, then (with
-// dump) the frame dump at debug level. False when the data is too short.
-bool acceptCommand(const CHostToArmBaseFrame& frame, size_t minimum, SCommandData& data, bool dump = true);
+// dump) the frame dump at debug level. False when the data is too short. The
+// size error names errorName, or the class when it is empty.
+bool acceptCommand(const CHostToArmBaseFrame& frame, size_t minimum, SCommandData& data, bool dump = true,
+                   std::string_view errorName = {});
 
-// Declares and registers a 0x00xx command class that overrides only localProcess.
-#define BEXON_HOST_SETTING_COMMAND(cls)                                         \
-    class cls : public CHostToArmFrame00 {                                      \
-    public:                                                                     \
-        explicit cls(std::string name) : CHostToArmFrame00(std::move(name)) {}  \
-        FrameList localProcess() override;                                      \
-    };                                                                          \
+// Declares and registers a command class of the family of that group base
+// that overrides only localProcess.
+#define BEXON_HOST_COMMAND(cls, base)                                \
+    class cls : public base {                                        \
+    public:                                                          \
+        explicit cls(std::string name) : base(std::move(name)) {}    \
+        FrameList localProcess() override;                           \
+    };                                                               \
+    BEXON_REGISTER_FRAME(cls)
+
+#define BEXON_HOST_SETTING_COMMAND(cls) BEXON_HOST_COMMAND(cls, CHostToArmFrame00)
+
+// A command known to the service that is accepted and ignored: no answer,
+// no log line, no change.
+#define BEXON_HOST_EMPTY_COMMAND(cls, base)                          \
+    class cls : public base {                                        \
+    public:                                                          \
+        explicit cls(std::string name) : base(std::move(name)) {}    \
+        FrameList localProcess() override { return {}; }             \
+    };                                                               \
     BEXON_REGISTER_FRAME(cls)
