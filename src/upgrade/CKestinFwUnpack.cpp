@@ -373,7 +373,7 @@ bool CKestinFwUnpack::parseFwFileProgramType(const std::string& path, bool send)
             }
             record->info();
             if (offer(*record, boards, results) != nullptr) {
-                auto data = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
+                auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(length));
                 lastRead = readAt(file.get(), offset + kBlockHeaderSize, data.get(), static_cast<size_t>(length));
                 record->data = data.get();
                 m_programs[{record->boardType, record->chipType, record->chipIndex}].push_back(record.get());
