@@ -111,6 +111,11 @@ void CKestinFwUnpack::unpackFw(const std::string& path, bool send)
     spdlog::info("CKestinFwUnpack::unpackFw  {}", path);
     releaseFirmwarePack();
     m_path = path;
+    const std::string extension = extensionOf(path);
+    if (extension != ".fw" && extension != ".bmp" && extension != ".bin" && extension != ".zip") {
+        spdlog::error("CKestinFwUnpack::unpackFw {}: not an upgrade file kind, nothing read", path);
+        return;
+    }
     if (send) {
         pushParamHost(e_reading, 20, 0, 0, 0, 0);
     }
@@ -131,8 +136,6 @@ void CKestinFwUnpack::parseFileBuffer(const std::string& path, bool send)
         parseBinFileBuffer(path, send);
     } else if (extension == ".zip") {
         parseRkImgFileBuffer(path, send);
-    } else {
-        spdlog::error("CKestinFwUnpack::parseFileBuffer {}: not an upgrade file kind, nothing read", path);
     }
 }
 

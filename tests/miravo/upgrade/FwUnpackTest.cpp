@@ -216,8 +216,8 @@ TEST_F(FwUnpack, OtherKindsAreTakenUnread)
         {"front.bmp", {plain(0, 20), plain(0, 30), plain(4, 100)}, "parseBmpFileBuffer"},
         {"font.bin", {plain(0, 20), plain(0, 30), plain(4, 100)}, "parseBinFileBuffer"},
         {"update.zip", {plain(0, 20), plain(0, 30), plain(4, 100)}, "parseRkImgFileBuffer"},
-        {"missing.FW", {plain(0, 20), plain(0, 30)}, "not an upgrade file kind, nothing read"},
-        {"none", {plain(0, 20), plain(0, 30)}, "not an upgrade file kind, nothing read"},
+        {"missing.FW", {}, "not an upgrade file kind, nothing read"},
+        {"none", {}, "not an upgrade file kind, nothing read"},
         {"missing.fw", {plain(0, 20), plain(0, 30), plain(0, 40), plain(11, 100), plain(11, 100)},
          "Failed to open file."},
     };
