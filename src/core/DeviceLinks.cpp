@@ -18,6 +18,12 @@ bufferevent* clientOf(tagEInterfaceSource source)
     return links != nullptr ? links->getTcpClientContextBev(source) : nullptr;
 }
 
+std::vector<bufferevent*> allClientsOf(tagEInterfaceSource source)
+{
+    IDeviceLinks* links = g_links.load();
+    return links != nullptr ? links->getAllTcpClientContextBev(source) : std::vector<bufferevent*>{};
+}
+
 bufferevent* connectionOf(const _stFrameWrapper& frame)
 {
     IDeviceLinks* links = g_links.load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/frameWrapper.h"
 
@@ -20,6 +21,12 @@ class IDeviceLinks {
 public:
     virtual ~IDeviceLinks() = default;
     virtual bufferevent* getTcpClientContextBev(tagEInterfaceSource source) = 0;
+    // Every valid connection of that source; by default the one client.
+    virtual std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source)
+    {
+        bufferevent* bev = getTcpClientContextBev(source);
+        return bev != nullptr ? std::vector<bufferevent*>{bev} : std::vector<bufferevent*>{};
+    }
     virtual bufferevent* tcpClientOf(const _stFrameWrapper& frame) = 0;
     virtual void setTcpClientSource(bufferevent* bev, tagEInterfaceSource source) = 0;
     virtual void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) = 0;
@@ -35,6 +42,8 @@ IDeviceLinks* installed();
 
 // The connection of the client of that source, null when none.
 bufferevent* clientOf(tagEInterfaceSource source);
+// Every connection of that source, empty when none.
+std::vector<bufferevent*> allClientsOf(tagEInterfaceSource source);
 // The TCP connection a frame came over, null for any other frame.
 bufferevent* connectionOf(const _stFrameWrapper& frame);
 void setSource(bufferevent* bev, tagEInterfaceSource source);

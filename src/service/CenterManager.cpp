@@ -13,6 +13,7 @@
 #include "service/OutputManager.h"
 #include "service/UpgradeManager.h"
 #include "miravo/InstallHardwareHooks.h"
+#include "miravo/InstallUpgradeLinks.h"
 
 // The table that keeps every frame file of the registry linked in.
 extern const int g_frameLinks_service;
@@ -54,6 +55,7 @@ CCenterManager::CCenterManager()
     currentinstance::publish(m_pWorkerManager.load());
     frameroute::install(m_pDataManager);
     installHardwareHooks();
+    installUpgradeLinks();
     g_created = this;
 }
 

@@ -115,7 +115,7 @@ public:
     void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) override;
     bool isTcpClientLoginVerified(const _stFrameWrapper& frame) override;
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source) override;
-    std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source);
+    std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source) override;
     void pauseDetectRcvCardThread();
     void exitMiravo(bool flag);
 

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <array>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "upgrade/UpgradeBase.h"
+
+class IFwBoard;
 
 #pragma pack(push, 1)
 // One program block of a firmware package: the 0x23C-byte block header,
@@ -26,6 +33,9 @@ struct tagSFirmwarePack {
     uint16_t svnVersion = 0;
     uint8_t reserved3[14] = {};
     const uint8_t* data = nullptr;
+
+    // Logs the block's versions, program type, board and chip.
+    void info() const;
 };
 #pragma pack(pop)
 static_assert(offsetof(tagSFirmwarePack, mainVersion) == 0x08, "main version at 0x08");
@@ -54,23 +64,82 @@ struct tagSChipType {
     auto operator<=>(const tagSChipType&) const = default;
 };
 
-// Reader of firmware packages.
-class CKestinFwUnpack {
+// Task-progress statuses of a package reading.
+enum EProgressStatus : int {
+    e_reading = 0,
+    e_file_ok = 3,
+    e_file_taken = 4,
+    e_wrong_processor = 7,
+    e_length_differs = 9,
+    e_pcb_differs = 10,
+    e_file_bad = 11,
+};
+
+// Reader of firmware packages: checks a package's trailing CRC-32 and its
+// product type, and keeps the program blocks the present boards accept,
+// keyed by chip, until the next package. Font, logo and image uploads are
+// taken without being read.
+class CKestinFwUnpack : public CFwUnpackBase {
 public:
+    static constexpr size_t kFileHeaderSize = 304;
+    static constexpr size_t kIntroduceHeaderSize = 268;
+    static constexpr size_t kBlockHeaderSize = 0x23C;
+    static constexpr uint8_t kBlockTypeIntroduce = 2;
+    static constexpr uint8_t kProductType = 0x0C;
+
     // Chip kind of a block's program-type code: 0 -> 2, 1 -> 1, 2 -> 3, else 0.
     static uint8_t programTypeParse(uint8_t code);
     CKestinFwUnpack() = default;
-    virtual ~CKestinFwUnpack() = default;
+    ~CKestinFwUnpack() override = default;
     CKestinFwUnpack(const CKestinFwUnpack&) = delete;
     CKestinFwUnpack& operator=(const CKestinFwUnpack&) = delete;
 
-    // Drops the programs of the package read before. Reading and checking a
-    // package is not built yet: no program is kept and nothing is reported.
+    // Reads the file; send asks for task-progress reports. The programs of
+    // the package read before are released first.
     virtual void unpackFw(const std::string& path, bool send);
     // The program blocks of the last package read, by chip; the blocks stay
     // the reader's.
     void getProgramInfos(std::map<tagSChipType, std::vector<tagSFirmwarePack*>>& programs) const;
+    // Frees every block and empties the programs.
+    void releaseFirmwarePack();
+    bool ValidProgramList() const { return true; }
+
+    // One task-progress notice of task type 1. The second additional value
+    // is 1, for status 10 the firmware type of the chip (a2, a3) of the
+    // first present board of type a1 (no such board: nothing is sent).
+    static void pushParamHost(EProgressStatus status, int percent, int a1, int a2, int a3, int a4);
+
+    // The last package's copies: file header, introduction header and data.
+    const std::array<uint8_t, kFileHeaderSize>& fileHeader() const { return m_fileHeader; }
+    const std::array<uint8_t, kIntroduceHeaderSize>& introduceHeader() const { return m_introduceHeader; }
+    const std::vector<uint8_t>& introduceData() const { return m_introduceData; }
 
 protected:
+    void parseFileBuffer(const std::string& path, bool send);
+    void parseFwFileBuffer(const std::string& path, bool send);
+    void parseBmpFileBuffer(const std::string& path, bool send);
+    void parseBinFileBuffer(const std::string& path, bool send);
+    void parseRkImgFileBuffer(const std::string& path, bool send);
+    bool parseFwFileCrcCheck(const std::string& path, bool send);
+    bool parseFwFileCheckProductType(const std::string& path, bool send);
+    bool parseFwFileProgramType(const std::string& path, bool send);
+
     std::map<tagSChipType, std::vector<tagSFirmwarePack*>> m_programs;
+
+private:
+    struct SBoardResult;
+    // Reads length bytes at offset into out; the count read.
+    static size_t readAt(std::FILE* file, uint64_t offset, uint8_t* out, size_t length);
+    // Offers the block to the boards in order; the board that took it, or null.
+    std::shared_ptr<IFwBoard> offer(const tagSFirmwarePack& record, std::vector<std::shared_ptr<IFwBoard>>& boards,
+                                    std::vector<SBoardResult>& results);
+    bool reportBoardResults(const std::vector<SBoardResult>& results);
+
+    std::string m_path;
+    std::array<uint8_t, kFileHeaderSize> m_fileHeader{};
+    std::array<uint8_t, kIntroduceHeaderSize> m_introduceHeader{};
+    std::vector<uint8_t> m_introduceData;
+    // The blocks and data the reader made, which m_programs points into.
+    std::vector<std::unique_ptr<tagSFirmwarePack>> m_owned;
+    std::vector<std::unique_ptr<uint8_t[]>> m_ownedData;
 };

@@ -104,6 +104,12 @@ public:
             m_gate->enter();
         }
     }
+    bool isFrontPanelUpgrading() override { return false; }
+    bool setUpgradePercent(unsigned int) override { return true; }
+    bool setUpgradeResult(unsigned char) override { return true; }
+    void sendStatusMiravo() override {}
+    void updateUpgradeTime(unsigned int) override {}
+    void lockIO(bool) override {}
     static std::atomic<int> runs;
 
 private:

@@ -9,11 +9,13 @@ import io
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
 import unittest
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import request_road_test as road  # noqa: E402
@@ -93,15 +95,36 @@ class UpgradeRoad(project.ProjectRoad):
         self.client.notes.clear()
         self.exact(frame(2, 9, 0, 0x31, field_int(1, 2) + field_bytes(2, logo)).hex(),
                    'F6 00 00 19 00 00 00 00 01 02 09 00 31 00 01 00 00 00 08 02 10 09 20 01 91')
-        notes = self.progress(4)
+        notes = self.progress(7)
         self.assertEqual([n.hex() for n in notes],
                          [progress_note(p).hex() for p in (b'\x08\x01', b'\x08\x01\x18\x05', b'\x08\x01\x18\x0a',
-                                                             b'\x08\x01\x18\x0f')])
+                                                             b'\x08\x01\x18\x0f', b'\x08\x01\x18\x14\x28\x01',
+                                                             b'\x08\x01\x18\x1e\x28\x01',
+                                                             b'\x08\x01\x10\x04\x18\x64\x28\x01')])
         self.assertEqual(notes[0].hex(), 'f6000015000000000301 0a01 000001000000 0801 24'.replace(' ', ''))
         self.assertEqual(self.decode('ResponseFrame.CTaskProgress', notes[3][18:-1]),
                          'task_type: 1\ncur_progress: 15\n')
+        self.assertEqual(self.decode('ResponseFrame.CTaskProgress', notes[6][18:-1]),
+                         'task_type: 1\ncur_status: 4\ncur_progress: 100\nadd_param_2: 1\n')
         with open(os.path.join(upgrade, 'CurLogFile.bmp'), 'rb') as f:
             self.assertEqual(f.read(), logo)
+
+        # A firmware package of only its header (product type 0x0C) and its
+        # CRC-32: read and accepted after the upload's own reports.
+        header = bytearray(304)
+        header[0x15] = 0x0C
+        package = bytes(header) + struct.pack('<I', zlib.crc32(bytes(header)))
+        self.sync((2, 9, 0), 0x38, field_int(1, 0) + field_bytes(2, package), 1)
+        notes = self.progress(11)
+        steps = [(0, 0), (0, 5), (0, 10), (0, 15), (0, 20), (0, 30), (0, 40), (0, 50), (0, 60), (0, 60), (3, 100)]
+        self.assertEqual(len(notes), len(steps))
+        for note, (status, percent) in zip(notes, steps):
+            text = self.decode('ResponseFrame.CTaskProgress', note[18:-1])
+            self.assertIn('task_type: 1\n', text)
+            self.assertEqual('cur_status: %d\n' % status in text, status != 0, text)
+            self.assertEqual('cur_progress: %d\n' % percent in text, percent != 0, text)
+        with open(os.path.join(upgrade, 'CurUpgradeFile.fw'), 'rb') as f:
+            self.assertEqual(f.read(), package)
         before = sorted(os.listdir(upgrade))
         self.sync((2, 9, 0), 0x32, field_int(1, 7) + field_bytes(2, logo), 1)
         self.assertEqual([n[18:-1] for n in self.progress(3)], [b'\x08\x01', b'\x08\x01\x18\x05',

@@ -31,6 +31,8 @@
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+#include <zlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,8 +82,8 @@ protected:
 
     std::string path(int kind) { return CMiravoAuxiliary().GetUpgradeFilePath(helper->GetPrcUUID(), kind); }
 
-    // The upload reports until one that ends it (or the time-out has passed).
-    std::vector<Report> reportsUntilEnd()
+    // The upload's reports until count have come (or the time-out has passed).
+    std::vector<Report> reportsUntilEnd(size_t count)
     {
         std::vector<Report> out;
         const auto end = std::chrono::steady_clock::now() + eventwait::kTimeout;
@@ -93,7 +95,7 @@ protected:
                 EXPECT_EQ(progress.task_type(), 1);
                 out.emplace_back(progress.cur_status(), progress.cur_progress());
             }
-            if (!out.empty() && (out.back().second >= 15)) {
+            if (out.size() >= count) {
                 return out;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -152,22 +154,36 @@ TEST_F(UpgradeRequests, UploadOfEachKindAndItsReports)
     struct SCase {
         int kind;
         int processorType;
+        std::string bytes;
         std::vector<Report> reports;
         bool stored;
     };
-    const SCase cases[] = {
-        {2, 12, {{0, 0}, {0, 5}, {0, 10}, {0, 15}}, true},
-        {0, 12, {{0, 0}, {0, 5}, {0, 10}, {0, 15}}, true},
-        {7, 12, {{0, 0}, {0, 5}, {5, 100}}, false},
-        {1, 22, {{0, 0}, {0, 5}, {0, 10}, {7, 100}}, true},
-    };
-    auto reader = std::make_unique<CFixtureFwUnpack>();
-    CFixtureFwUnpack* fixture = reader.get();
-    helper->SetFwUnpack(std::move(reader));
-    std::string bytes(1024, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<char>(i);
+    // Counting bytes, and a package of only its header with its CRC-32.
+    std::string counting(1024, '\0');
+    for (size_t i = 0; i < counting.size(); ++i) {
+        counting[i] = static_cast<char>(i);
     }
+    std::string header(304, '\0');
+    header[0x15] = 0x0C;
+    const uint32_t crc = static_cast<uint32_t>(
+        ::crc32(0, reinterpret_cast<const Bytef*>(header.data()), static_cast<uInt>(header.size())));
+    std::string package = header;
+    for (int i = 0; i < 4; ++i) {
+        package.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+    }
+    const std::vector<Report> uploaded = {{0, 0}, {0, 5}, {0, 10}, {0, 15}, {0, 20}, {0, 30}};
+    auto then = [&](std::vector<Report> more) {
+        std::vector<Report> out = uploaded;
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    const SCase cases[] = {
+        {2, 12, counting, then({{4, 100}}), true},
+        {0, 12, package, then({{0, 40}, {0, 50}, {0, 60}, {0, 60}, {3, 100}}), true},
+        {0, 12, counting, then({{0, 40}, {11, 100}, {11, 100}}), true},
+        {7, 12, counting, {{0, 0}, {0, 5}, {5, 100}}, false},
+        {1, 22, counting, {{0, 0}, {0, 5}, {0, 10}, {7, 100}}, true},
+    };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
         helper->getDeviceBase()->SetProcessorType(static_cast<PROCESSOR::ProcType>(c.processorType));
@@ -175,14 +191,12 @@ TEST_F(UpgradeRequests, UploadOfEachKindAndItsReports)
             fs::create_directories(fs::path(path(c.kind)).parent_path());
             std::ofstream(path(c.kind)) << "an older, longer file of the kind";
         }
-        const int unpackedBefore = fixture->unpacked;
-        EXPECT_EQ(sync(request(0, upload(c.kind, {bytes}))).op_result(), 1);
-        EXPECT_EQ(reportsUntilEnd(), c.reports);
+        EXPECT_EQ(sync(request(0, upload(c.kind, {c.bytes}))).op_result(), 1);
+        EXPECT_EQ(reportsUntilEnd(c.reports.size()), c.reports);
         helper->StopPrcUpgrades();
         if (c.stored) {
-            EXPECT_EQ(readFile(path(c.kind)), bytes);
+            EXPECT_EQ(readFile(path(c.kind)), c.bytes);
         }
-        EXPECT_EQ(fixture->unpacked - unpackedBefore, c.stored && c.processorType == 12 ? 1 : 0);
     }
     EXPECT_EQ(CCenterManager::getInstance()->getUpgradeManager()->getUpgradeType(), 1);
 }
