@@ -40,6 +40,7 @@ public:
     void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
     bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
     void getRawSocketRkMac(taSRawContextMac& mac) const override { mac = {}; }
+    void sendData(const std::shared_ptr<_stFrameWrapper>&) override {}
     std::vector<bufferevent*> desktops;
 };
 
