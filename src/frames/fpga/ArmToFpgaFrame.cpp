@@ -115,6 +115,17 @@ void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>&
     }
 }
 
+void CArmToFpgaFrame::sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+{
+    if (!wrappers.empty()) {
+        sendOutputFrame(std::make_shared<COutputSerialFrame>(wrappers));
+    }
+}
+
+void CArmToFpgaFrame::log(const std::string& /*text*/) {}
+
+void CArmToFpgaFrame::enableSequentialSending(bool /*enable*/) {}
+
 std::vector<SA2FOutputBoard> CArmToFpgaFrame::getOutputBoards()
 {
     std::vector<SA2FOutputBoard> boards;
@@ -317,16 +328,41 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamT
 }
 
 std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(
-    uint64_t mask, [[maybe_unused]] uint16_t port, [[maybe_unused]] const std::vector<uint16_t>& ports,
-    [[maybe_unused]] uint8_t frame)
+    uint64_t mask, uint16_t port, const std::vector<uint16_t>& ports, uint8_t frame)
 {
     constexpr uint64_t kAreaGroup = bit(12) | bit(13) | bit(16) | bit(24) | bit(27) | bit(35) | bit(44) | bit(57);
     constexpr uint64_t kMarkerGroup = kAreaGroup | bit(29);
+    const uint8_t vpMode = static_cast<uint8_t>(CDeviceSimulator::m_helper.getBasicData()->getVirtualPixel() & 0xFF);
+    const bool virtualLayout = (mask & bit(24)) != 0 && vpMode != 0;
 
-    // Content word: 0 layout only, 1 areas only, 2 both or neither. The layout and
-    // area builders are not there yet, so the batch holds neither.
-    const uint32_t content = 2;
+    // Content word: 0 layout only, 1 areas only, 2 both or neither.
+    uint32_t content = 2;
+    bool withLayout = false;
     std::vector<std::shared_ptr<COutputBaseFrame>> serial;
+    if ((mask & (bit(29) | bit(57))) != 0 || virtualLayout) {
+        std::shared_ptr<COutputSerialFrame> layout;
+        if (virtualLayout) {
+            // Virtual pixels change every port's layout.
+            layout = setLayoutConnection(0xFFFF, ports, 0, nullptr, 0, 1);
+            port = 0xFFFF;
+        } else {
+            layout = setLayoutConnection(port, ports, 0, nullptr, 0, 1);
+        }
+        if (layout) {
+            serial.push_back(layout);
+            content = 0;
+            withLayout = true;
+        }
+    }
+    if ((mask & kAreaGroup) != 0) {
+        std::vector<std::shared_ptr<_stFrameWrapper>> areas = setOutputPortArea_ex();
+        std::vector<std::shared_ptr<_stFrameWrapper>> freqMult = setFreqMultArea_ex(frame);
+        areas.insert(areas.end(), freqMult.begin(), freqMult.end());
+        if (!areas.empty()) {
+            serial.push_back(std::make_shared<COutputSerialFrame>(areas));
+            content = withLayout ? 2 : 1;
+        }
+    }
     if ((mask & kMarkerGroup) != 0) {
         serial.insert(serial.begin(),
                       std::make_shared<COutputRawFrame>(setBatchStart_ex(BatchParamType_NetportAreaAndLayout)));
@@ -339,6 +375,7 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     if (serial.empty()) {
         return nullptr;
     }
+    [[maybe_unused]] const std::vector<uint16_t> batchPorts = port == 0xFFFF ? std::vector<uint16_t>{0xFFFF} : ports;
     auto out = std::make_shared<COutputSerialFrame>(std::move(serial));
     sendOutputFrame(out);
     return out;

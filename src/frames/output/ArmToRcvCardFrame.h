@@ -22,6 +22,10 @@ public:
     // False when nothing was sent.
     static bool sendToRcv(uint16_t port, const uint8_t* data, uint16_t length, uint32_t interval);
 
+    // Asks every output board's receiving cards to reload their stored
+    // parameters; so far it only records its call (leastFormCalls).
+    static void loadRcvCardParam();
+
     // The sends so far, oldest first (the desktop has no FPGA to reach).
     static std::vector<SSent> sentFrames();
     static void clearSentFrames();

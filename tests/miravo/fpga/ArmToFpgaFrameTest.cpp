@@ -274,9 +274,15 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
     auto* serial = dynamic_cast<COutputSerialFrame*>(frame.get());
     ASSERT_NE(serial, nullptr);
     auto wrappers = serial->getFrameWrappers();
-    ASSERT_EQ(wrappers.size(), 2u);
-    EXPECT_EQ(wrappers[0]->data[32 + 16], 0x48);
-    EXPECT_EQ(wrappers[1]->data[32 + 16], 0x49);
+    // Markers around the port areas and the ten frame-multiplication areas.
+    std::vector<uint8_t> codes;
+    for (const auto& w : wrappers) {
+        codes.push_back(w->data[32 + 16]);
+    }
+    std::vector<uint8_t> want{0x48, 0x21};
+    want.insert(want.end(), 10, 0x37);
+    want.push_back(0x49);
+    EXPECT_EQ(codes, want);
     EXPECT_EQ(wrappers[0]->data[32 + 18], BatchParamType_NetportAreaAndLayout);
     EXPECT_EQ(serial->getChannelType(), FrameChannelType_ATF_LAN);
 
