@@ -290,9 +290,13 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
     uint64_t none = 0;
     EXPECT_EQ(CArmToFpgaFrame::SetParamToFpga(none, false), nullptr);
 
-    // Another control program holds the link: the batch is refused.
+    // Another control program holds the link: with the layout unused the
+    // areas still go; a batch of the layout alone is refused.
     CArmToFpgaFrame::m_bOtherSoftWareConnect = true;
     uint64_t again = CArmToFpgaFrame::getParamFlgaToFpgaWhenPowerOn();
+    EXPECT_NE(CArmToFpgaFrame::SetParamToFpga(again, true), nullptr);
+    EXPECT_EQ(log.count("sendNetportAreaAndLayoutOnceTime send failed,other software exist"), 0u);
+    again = 1ULL << 29;
     EXPECT_EQ(CArmToFpgaFrame::SetParamToFpga(again, true), nullptr);
     EXPECT_EQ(again, 0u);
     CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
