@@ -131,6 +131,17 @@ protected:
     void TearDown() override
     {
         frameroute::install(nullptr);
+        // Every queued command names its target in the header as in the envelope.
+        Wrappers all = m_route.wrappers();
+        for (const auto& frame : m_route.frames()) {
+            const Wrappers members = frame->getFrameWrappers();
+            all.insert(all.end(), members.begin(), members.end());
+        }
+        for (const auto& w : all) {
+            const Bytes p = payloadOf(w);
+            EXPECT_EQ(u16At(p, 1), w->slot) << w->debug;
+            EXPECT_EQ(p.at(6), w->boardType) << w->debug;
+        }
         CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
         leastformcalls::clear();
     }
