@@ -11,6 +11,7 @@
 #include "service/DataManager.h"
 #include "core/Spi.h"
 #include "core/Usart.h"
+#include "platform/FpgaLink.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -138,9 +139,35 @@ void CLibevent::onRawReadable()
     }
 }
 
+namespace {
+
+// The link record of one wrapper.
+platform::SFpgaLinkFrame linkFrameOf(platform::EFpgaLink link, const _stFrameWrapper& wrapper)
+{
+    platform::SFpgaLinkFrame frame;
+    frame.link = link;
+    frame.channelType = wrapper.channelType;
+    frame.controlType = wrapper.controlType;
+    frame.slot = wrapper.slot;
+    frame.boardType = wrapper.boardType;
+    frame.interval = wrapper.interval;
+    frame.sequence = wrapper.tm;
+    frame.time = wrapper.time;
+    frame.fd = wrapper.fd;
+    if (wrapper.data != nullptr && wrapper.bufferSize > 0) {
+        frame.bytes.assign(wrapper.data, wrapper.data + wrapper.bufferSize);
+    }
+    return frame;
+}
+
+} // namespace
+
 void CLibevent::sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
     spdlog::debug("CLibevent/sendDataToFrontPanel {}", wrapper->toString());
+    if (wrapper->channelType == FrameChannelType_FATA_RS232 || wrapper->channelType == FrameChannelType_ATFA_RS232) {
+        platform::SendFpgaLinkFrame(linkFrameOf(platform::EFpgaLink::FrontPanel, *wrapper));
+    }
     if (wrapper->fd == m_frontUartFd) {
         CUsart::getInstance()->SendDataToUart(m_frontUartFd, wrapper->data, static_cast<uint16_t>(wrapper->bufferSize));
     }
@@ -150,6 +177,9 @@ void CLibevent::sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
     spdlog::debug("CLibevent/sendDataToFPGA {}", wrapper->toString());
     if (wrapper->channelType == FrameChannelType_ATF_SPI) {
+        platform::SendFpgaLinkFrame(linkFrameOf(platform::EFpgaLink::Spi, *wrapper));
         CSpi::getInstance()->SendDataToFpga(wrapper->data, static_cast<uint16_t>(wrapper->bufferSize));
+    } else if (wrapper->channelType == FrameChannelType_ATF_LAN) {
+        platform::SendFpgaLinkFrame(linkFrameOf(platform::EFpgaLink::Lan, *wrapper));
     }
 }
