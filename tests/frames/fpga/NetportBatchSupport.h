@@ -77,9 +77,45 @@ inline std::vector<uint8_t> codesOf(const Wrappers& wrappers)
     return codes;
 }
 
-// Two net-port output boards of one type in slots 7 and 8 behind a back
-// board, each with chip entries 0 and 1 and four net ports (device-wide
-// 0-3 and 4-7); output type 0 (net ports), every setting at its default.
+// Two net-port output boards of type 131 in slots 7 and 8 behind a back
+// board, each with chip entries 0 and 1 and four net ports (device-wide 0-3
+// and 4-7). Made afresh each time: other tests of a program leave boards
+// of their own.
+inline void buildNetportChassis()
+{
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    for (const auto& board : model->getOutputBoardSimulators(0)) {
+        model->DeleteSubBoardSimulator(static_cast<uint8_t>(board->GetSlot()),
+                                       static_cast<uint8_t>(board->GetBoardType() + 1));
+    }
+    std::shared_ptr<CBackBoardSimulator> back = model->getBackBoardSimulator(1);
+    if (back == nullptr) {
+        back = std::static_pointer_cast<CBackBoardSimulator>(
+            model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+    }
+    tagSBoardCntAndSlot ranges;
+    ranges.outputBoardCnt = 2;
+    ranges.outputSlotStart = 7;
+    ranges.outputSlotEnd = 8;
+    back->SetBoardCntAndSlot(ranges);
+    uint8_t e = 0;
+    for (uint8_t slot : {7, 8}) {
+        auto board = std::static_pointer_cast<COutputBoardSimulator>(
+            model->createSubBoardSimulator(slot, 131, EBoardSet_VideoOutputBoard, 1));
+        for (uint8_t chip = 0; chip < 2; ++chip) {
+            // A record short of every part but the chip entry.
+            RecordBuilder record(kBoardInfoChipEnd, slot, 131, true, chip);
+            tagSBoardInfo info = record.view();
+            board->update(&info);
+        }
+        for (uint8_t i = 0; i < 4; ++i, ++e) {
+            board->createOutputPortSimulator(130, e, 0, static_cast<uint8_t>(i / 2));
+        }
+    }
+}
+
+// The chassis of buildNetportChassis; output type 0 (net ports), every
+// setting at its default.
 class NetportChassis : public ::testing::Test {
 public:
     static constexpr uint8_t kBoardType = 131;
@@ -111,7 +147,7 @@ protected:
     void SetUp() override
     {
         TestHome::path();
-        build();
+        buildNetportChassis();
         model()->getMainBoardSimulator(0)->SetOutputType(0);
         setVirtualPixel(0, 0, 0, 0);
         basic().EnableLayout(0);
@@ -147,38 +183,4 @@ protected:
     }
 
     CRecordRoute m_route;
-
-private:
-    // Made afresh for each test: other tests of the program leave boards of their own.
-    static void build()
-    {
-        for (const auto& board : model()->getOutputBoardSimulators(0)) {
-            model()->DeleteSubBoardSimulator(static_cast<uint8_t>(board->GetSlot()),
-                                             static_cast<uint8_t>(board->GetBoardType() + 1));
-        }
-        std::shared_ptr<CBackBoardSimulator> back = model()->getBackBoardSimulator(1);
-        if (back == nullptr) {
-            back = std::static_pointer_cast<CBackBoardSimulator>(
-                model()->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
-        }
-        tagSBoardCntAndSlot ranges;
-        ranges.outputBoardCnt = 2;
-        ranges.outputSlotStart = kSlots[0];
-        ranges.outputSlotEnd = kSlots[1];
-        back->SetBoardCntAndSlot(ranges);
-        uint8_t e = 0;
-        for (uint16_t slot : kSlots) {
-            auto board = std::static_pointer_cast<COutputBoardSimulator>(
-                model()->createSubBoardSimulator(static_cast<uint8_t>(slot), kBoardType, EBoardSet_VideoOutputBoard, 1));
-            for (uint8_t chip = 0; chip < 2; ++chip) {
-                // A record short of every part but the chip entry.
-                RecordBuilder record(kBoardInfoChipEnd, slot, kBoardType, true, chip);
-                tagSBoardInfo info = record.view();
-                board->update(&info);
-            }
-            for (uint8_t i = 0; i < 4; ++i, ++e) {
-                board->createOutputPortSimulator(130, e, 0, static_cast<uint8_t>(i / 2));
-            }
-        }
-    }
 };
