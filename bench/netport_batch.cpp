@@ -9,7 +9,7 @@
 
 #include "BenchHome.h"
 #include "core/FrameRoute.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"
 

@@ -9,15 +9,26 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "core/CurrentInstance.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/ArmToRcvCardFrame.h"
+#include "frames/output/DetectRcvThread.h"
+#include "frames/output/FpgaLanOutputThread.h"
+#include "frames/output/OutputManager.h"
+#include "frames/output/OutputFrames.h"
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
+
+namespace {
+// The receiving-card tunnel interrupts a running detection through this builder.
+[[maybe_unused]] const bool kDetectInterruptInstalled =
+    (CArmToRcvCardFrame::setDetectInterruptSender(&CArmToFpgaFrame::setDetectRcvInterrupt), true);
+} // namespace
 
 std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
 
@@ -327,6 +338,27 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamT
     return sendSFrameWrapper_ex(cmd, "setBatchEnd_ex");
 }
 
+void CArmToFpgaFrame::holdBackAutoDetection()
+{
+    COutputManager* manager = currentinstance::get<COutputManager>();
+    auto* lan = manager != nullptr
+                    ? dynamic_cast<CFpgaLanOutputThread*>(manager->getOutputThread(FrameChannelType_ATF_LAN))
+                    : nullptr;
+    if (lan == nullptr) {
+        return;
+    }
+    CDetectRcvThread* detect = currentinstance::get<CDetectRcvThread>();
+    const bool paused = detect != nullptr && detect->isPauseStatus();
+    if (lan->getOthToRcvMode() == OTH_AUTODETECT_RCV && !paused) {
+        lan->setOthToRcvMode(OTH_INCOMPATIBLE_AUTODETECT_RCV);
+        if (detect != nullptr && detect->isDetecting()) {
+            setDetectRcvInterrupt();
+        }
+    }
+    // Detection waits until 6000 ms after the newest batch.
+    lan->setDelayToAutoDetectTimer();
+}
+
 std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(
     uint64_t mask, uint16_t port, const std::vector<uint16_t>& ports, uint8_t frame)
 {
@@ -359,7 +391,7 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
         std::vector<std::shared_ptr<_stFrameWrapper>> freqMult = setFreqMultArea_ex(frame);
         areas.insert(areas.end(), freqMult.begin(), freqMult.end());
         if (!areas.empty()) {
-            serial.push_back(std::make_shared<COutputSerialFrame>(areas));
+            serial.push_back(std::make_shared<COutputParallelFrame>(areas));
             content = withLayout ? 2 : 1;
         }
     }
@@ -375,8 +407,14 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     if (serial.empty()) {
         return nullptr;
     }
-    [[maybe_unused]] const std::vector<uint16_t> batchPorts = port == 0xFFFF ? std::vector<uint16_t>{0xFFFF} : ports;
+    holdBackAutoDetection();
     auto out = std::make_shared<COutputSerialFrame>(std::move(serial));
+    auto record = std::make_shared<CNetPortAreaAndLayoutCPFrame>();
+    tagSNetportAreaAndLayoutParam param;
+    param.word = content;
+    param.ports = port == 0xFFFF ? std::vector<uint16_t>{0xFFFF} : ports;
+    record->SetNetportAreaAndLayoutParam(param);
+    out->setCpFrame(record);
     sendOutputFrame(out);
     return out;
 }

@@ -9,22 +9,10 @@
 
 #include "core/LeastFormCalls.h"
 #include "core/frameWrapper.h"
+#include "frames/output/FpgaCommand.h"
 
 class COutputBaseFrame;
 class COutputSerialFrame;
-
-// One FPGA command before it is wrapped.
-struct tagSA2FCmdDeal {
-    uint16_t slot = 0;
-    uint8_t boardType = 0;
-    uint32_t interval = 0;
-    uint32_t transport = 0; // 1: SPI link, anything else: raw Ethernet
-    uint32_t priority = 1;
-    int32_t controlType = FrameControlType_UNKNOWN;
-    uint16_t length = 0;
-    uint32_t flag = 1;
-    uint8_t payload[1536] = {};
-};
 
 // Command codes, byte 16 of the payload.
 enum tagEA2FCmdCode : uint8_t {
@@ -268,5 +256,8 @@ private:
                                                   uint16_t length, int useStored, bool toVirtual);
     static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
                                                                  const std::string& debug);
+    // Takes the raw-Ethernet thread out of receiving-card auto detection
+    // for a batch, interrupting a running detection.
+    static void holdBackAutoDetection();
     // ---- end of net-port areas and layout ----
 };

@@ -5,9 +5,9 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/OutputBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/output/ArmToRcvCardFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
@@ -531,12 +531,12 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::setLayoutConnection(uint16_
             layouts.insert(layouts.end(), part.begin(), part.end());
         }
     }
-    std::vector<std::shared_ptr<COutputBaseFrame>> serial;
+    std::vector<OutputFramePtr> serial;
     if (!layouts.empty()) {
-        serial.push_back(std::make_shared<COutputSerialFrame>(layouts));
+        serial.push_back(std::make_shared<COutputParallelFrame>(layouts));
     }
     if (!switches.empty()) {
-        serial.push_back(std::make_shared<COutputSerialFrame>(switches));
+        serial.push_back(std::make_shared<COutputParallelFrame>(switches));
     }
     if (serial.empty()) {
         return nullptr;

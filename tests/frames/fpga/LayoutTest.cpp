@@ -179,27 +179,22 @@ TEST_F(Layout, ConnectionOfTheBatch)
     struct Case {
         uint16_t port;
         std::vector<uint16_t> ports;
-        std::vector<size_t> parts;  // frames of each member
+        size_t members;
+        std::string letters;
     };
     const Case cases[] = {
-        {0, {}, {2}},
-        {0, {1, 80, 6}, {2, 2}},
-        {0xFFFF, {1}, {16, 2}},
+        {0, {}, 1, "WW"},
+        {0, {1, 80, 6}, 2, "LLWW"},
+        {0xFFFF, {1}, 2, std::string(16, 'L') + "WW"},
     };
     for (const Case& c : cases) {
         auto serial = CArmToFpgaFrame::setLayoutConnection(c.port, c.ports, 0, nullptr, 0, 1);
         ASSERT_NE(serial, nullptr);
-        ASSERT_EQ(serial->getFrames().size(), c.parts.size()) << c.port;
-        for (size_t i = 0; i < c.parts.size(); ++i) {
-            const Wrappers part = serial->getFrames()[i]->getFrameWrappers();
-            EXPECT_EQ(part.size(), c.parts[i]) << c.port << " member " << i;
-            // Layout data first, the switch (enable 1) last.
-            const bool isSwitch = i + 1 == c.parts.size();
-            EXPECT_EQ(payloadOf(part.at(0)).at(23), isSwitch ? 1 : 2);
-            if (isSwitch) {
-                EXPECT_EQ(payloadOf(part.at(0)).at(24), 1);
-            }
-        }
+        // Layout data first, then the switch with enable 1.
+        EXPECT_EQ(serial->frameCount(), c.members) << c.port;
+        const Wrappers all = serial->getFrameWrappers();
+        EXPECT_EQ(lettersOf(all), c.letters) << c.port;
+        EXPECT_EQ(payloadOf(all.back()).at(24), 1);
     }
     EXPECT_TRUE(m_route.wrappers().empty()) << "nothing queued";
     EXPECT_TRUE(m_route.frames().empty());

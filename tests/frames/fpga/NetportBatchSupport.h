@@ -4,11 +4,12 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/FrameRoute.h"
 #include "core/LeastFormCalls.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "core/TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CDeviceSimulator.h"
@@ -67,6 +68,25 @@ inline Bytes payloadOf(const std::shared_ptr<_stFrameWrapper>& w)
 }
 
 inline uint16_t u16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8)); }
+
+// One letter per command: S and E the batch markers, L layout data, W the
+// layout switch, A the port areas, F a frame-multiplication area, ? other.
+inline std::string lettersOf(const Wrappers& wrappers)
+{
+    std::string out;
+    for (const auto& w : wrappers) {
+        const Bytes p = payloadOf(w);
+        switch (p.at(16)) {
+        case 0x48: out += 'S'; break;
+        case 0x49: out += 'E'; break;
+        case 0x8A: out += p.at(23) == 2 ? 'L' : 'W'; break;
+        case 0x21: out += 'A'; break;
+        case 0x37: out += 'F'; break;
+        default: out += '?'; break;
+        }
+    }
+    return out;
+}
 
 inline std::vector<uint8_t> codesOf(const Wrappers& wrappers)
 {

@@ -11,46 +11,32 @@ using NetportBatch = NetportChassis;
 
 constexpr uint64_t bit(int n) { return 1ULL << n; }
 
-// The command codes of each member of a batch, in order.
-std::vector<std::vector<uint8_t>> membersOf(const COutputSerialFrame& serial)
-{
-    std::vector<std::vector<uint8_t>> members;
-    for (const auto& member : serial.getFrames()) {
-        members.push_back(codesOf(member->getFrameWrappers()));
-    }
-    return members;
-}
-
-std::vector<uint8_t> repeat(uint8_t code, size_t n) { return std::vector<uint8_t>(n, code); }
-std::vector<uint8_t> join(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 TEST_F(NetportBatch, MembersByMaskAndSetting)
 {
-    const std::vector<uint8_t> start{0x48}, end{0x49};
-    const std::vector<uint8_t> areas = join({0x21}, repeat(0x37, 10));
-    const std::vector<uint8_t> layouts = repeat(0x8A, 16), switches = repeat(0x8A, 2);
+    const std::string areas = "A" + std::string(10, 'F');
+    const std::string layouts = std::string(16, 'L') + "WW";
+    using Ports = std::vector<uint16_t>;
     struct Case {
         const char* what;
         uint64_t mask;
         uint8_t vpMode, layoutBit;
         uint16_t port;
-        std::vector<uint16_t> ports;
-        std::vector<std::vector<uint8_t>> members;  // empty: nothing queued
+        Ports ports;
+        std::string letters;  // empty: nothing queued
+        size_t members;
+        uint32_t word;
+        Ports recordPorts;
         size_t sentAtOnce;
         bool reload;
     };
     const Case cases[] = {
-        {"areas only", bit(24), 0, 0, 0, {}, {start, areas, end}, 0, false},
-        {"virtual pixels take every layout", bit(24), 2, 0, 0, {}, {start, layouts, switches, areas, end}, 0, false},
-        {"layout only", bit(29), 0, 1, 0xFFFF, {}, {start, layouts, switches, end}, 0, false},
-        {"layout of listed ports", bit(57), 0, 1, 0, {2, 5}, {start, repeat(0x8A, 2), switches, areas, end}, 0, false},
-        {"layout unused", bit(29), 0, 0, 0xFFFF, {}, {start, end}, 2, true},
-        {"frame areas only", bit(12), 0, 1, 0, {}, {start, areas, end}, 0, false},
-        {"no group", bit(7), 0, 1, 0xFFFF, {}, {}, 0, false},
+        {"areas only", bit(24), 0, 0, 0, {}, "S" + areas + "E", 3, 1, {}, 0, false},
+        {"virtual pixels take every layout", bit(24), 2, 0, 0, {}, "S" + layouts + areas + "E", 4, 2, {0xFFFF}, 0, false},
+        {"layout only", bit(29), 0, 1, 0xFFFF, {}, "S" + layouts + "E", 3, 0, {0xFFFF}, 0, false},
+        {"layout of listed ports", bit(57), 0, 1, 0, {2, 5}, "SLLWW" + areas + "E", 4, 2, {2, 5}, 0, false},
+        {"layout unused", bit(29), 0, 0, 0xFFFF, {}, "SE", 2, 2, {0xFFFF}, 2, true},
+        {"frame areas only", bit(12), 0, 1, 3, {4}, "S" + areas + "E", 3, 1, {4}, 0, false},
+        {"no group", bit(7), 0, 1, 0xFFFF, {}, "", 0, 0, {}, 0, false},
     };
     for (const Case& c : cases) {
         m_route.clear();
@@ -60,26 +46,17 @@ TEST_F(NetportBatch, MembersByMaskAndSetting)
         auto serial = CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(c.mask, c.port, c.ports, 0xFF);
         EXPECT_EQ(m_route.wrappers().size(), c.sentAtOnce) << c.what;
         EXPECT_EQ(leastformcalls::calls().size(), c.reload ? 1u : 0u) << c.what;
-        if (c.members.empty()) {
+        if (c.letters.empty()) {
             EXPECT_EQ(serial, nullptr) << c.what;
             EXPECT_TRUE(m_route.frames().empty()) << c.what;
             continue;
         }
         ASSERT_NE(serial, nullptr) << c.what;
-        // A layout member is itself the layout data, then the switch.
-        std::vector<std::vector<uint8_t>> got;
-        for (const auto& member : serial->getFrames()) {
-            auto* inner = dynamic_cast<const COutputSerialFrame*>(member.get());
-            if (inner != nullptr && !inner->getFrames().empty() &&
-                dynamic_cast<const COutputSerialFrame*>(inner->getFrames()[0].get()) != nullptr) {
-                for (const auto& part : membersOf(*inner)) {
-                    got.push_back(part);
-                }
-            } else {
-                got.push_back(codesOf(member->getFrameWrappers()));
-            }
-        }
-        EXPECT_EQ(got, c.members) << c.what;
+        EXPECT_EQ(lettersOf(serial->getFrameWrappers()), c.letters) << c.what;
+        EXPECT_EQ(serial->frameCount(), c.members) << c.what;
+        const tagSNetportAreaAndLayoutParam param = serial->GetNetportAreaAndLayoutParam();
+        EXPECT_EQ(param.word, c.word) << c.what;
+        EXPECT_EQ(param.ports, c.recordPorts) << c.what;
         ASSERT_EQ(m_route.frames().size(), 1u) << c.what;
         EXPECT_EQ(m_route.frames()[0], serial) << c.what;
         const Bytes first = payloadOf(serial->getFrameWrappers().front());
