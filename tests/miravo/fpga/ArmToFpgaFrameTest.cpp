@@ -285,10 +285,11 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
     EXPECT_EQ(codes, want);
     EXPECT_EQ(wrappers[0]->data[32 + 18], BatchParamType_NetportAreaAndLayout);
     EXPECT_EQ(serial->channelType(), FrameChannelType_ATF_LAN);
-    // The batch carries its area and layout record: the word and all ports.
+    // The batch carries its area and layout record: areas only (the layout
+    // is not in use), all ports.
     EXPECT_EQ(serial->getCpFrameType(), FrameCompositeType_NetportAreaAndLayout);
     const tagSNetportAreaAndLayoutParam param = serial->GetNetportAreaAndLayoutParam();
-    EXPECT_EQ(param.word, 2u);
+    EXPECT_EQ(param.word, 1u);
     EXPECT_EQ(param.ports, (std::vector<uint16_t>{0xFFFF}));
 
     // Nothing selected: no batch at all.
