@@ -34,15 +34,19 @@ TEST(FpgaFrameRecord, HeaderTargetsMatchTheEnvelopes)
     CArmToFpgaFrame::setLayout(6, 0, nullptr, 0, 1);
     uint64_t mask = CArmToFpgaFrame::getParamFlgaToFpgaWhenPowerOn();
     ASSERT_NE(CArmToFpgaFrame::SetParamToFpga(mask, true), nullptr);
+    // The interrupts, one layout, and the batch with layouts per board and
+    // chip entry, switches and areas.
+    const size_t expected = 2u + 1u + 2u + 16u + 2u + 11u;
     std::vector<platform::SFpgaLinkFrame> frames;
-    ASSERT_TRUE(eventwait::until([&frames] {
+    ASSERT_TRUE(eventwait::until([&frames, expected] {
         frames = platform::desktop::FpgaLinkFrames();
+        size_t lan = 0;
+        bool ended = false;
         for (const auto& frame : frames) {
-            if (endsTheBatch(frame)) {
-                return true;
-            }
+            lan += frame.link == platform::EFpgaLink::Lan ? 1 : 0;
+            ended = ended || endsTheBatch(frame);
         }
-        return false;
+        return ended && lan >= expected;
     }));
     size_t checked = 0;
     std::vector<uint8_t> codes;
@@ -57,9 +61,7 @@ TEST(FpgaFrameRecord, HeaderTargetsMatchTheEnvelopes)
         codes.push_back(frame.bytes[at + 16]);
         ++checked;
     }
-    // The interrupts, one layout, and the batch with layouts per board and
-    // chip entry, switches and areas.
-    EXPECT_GE(checked, 2u + 1u + 2u + 16u + 2u + 11u);
+    EXPECT_GE(checked, expected);
     for (uint8_t code : {0x51, 0x8A, 0x48, 0x21, 0x37, 0x49}) {
         EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << +code;
     }
