@@ -165,9 +165,13 @@ TEST_F(PowerOnPush, StageThreeReturnsAtOnce)
 TEST_F(PowerOnPush, APushThatNeverGoesOutLeavesTheFlagClear)
 {
     LogCapture log;
-    // Another control program holds the link: the parameter batch is refused.
+    // Another control program holds the link and no output group is in use,
+    // so no batch carries areas alone: every parameter batch is refused.
     CArmToFpgaFrame::m_bOtherSoftWareConnect = true;
+    const uint8_t groupInUse = CDeviceSimulator::m_helper.m_curOutputGroupIdx;
+    CDeviceSimulator::m_helper.m_curOutputGroupIdx = 0xFF;
     CParamInitWorker::SendParamToFpgaPowerOn();
+    CDeviceSimulator::m_helper.m_curOutputGroupIdx = groupInUse;
     EXPECT_EQ(CParamInitWorker::s_powerOnStage.load(), 3);
     EXPECT_FALSE(CDeviceSimulator::m_helper.GetInitParamSentPowOnFinish());
     EXPECT_EQ(stages.size(), 15u);

@@ -9,11 +9,15 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "core/CurrentInstance.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "frames/output/ArmToRcvCardFrame.h"
+#include "frames/output/DetectRcvThread.h"
+#include "frames/output/FpgaLanOutputThread.h"
+#include "frames/output/OutputManager.h"
 #include "frames/output/OutputFrames.h"
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
@@ -22,15 +26,9 @@ std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
 namespace {
 // The receiving-card tunnel interrupts a running detection through this builder.
-const bool kDetectInterruptInstalled =
+[[maybe_unused]] const bool kDetectInterruptInstalled =
     (CArmToRcvCardFrame::setDetectInterruptSender(&CArmToFpgaFrame::setDetectRcvInterrupt), true);
 } // namespace
-
-void CArmToFpgaFrame::setDetectRcvInterrupt()
-{
-    (void)kDetectInterruptInstalled;
-    recordLeastFormCall("setDetectRcvInterrupt", {});
-}
 
 std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
 
@@ -127,6 +125,17 @@ void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>&
         frameroute::sendFrame(std::shared_ptr<COutputBaseFrame>(frame));
     }
 }
+
+void CArmToFpgaFrame::sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+{
+    if (!wrappers.empty()) {
+        sendOutputFrame(std::make_shared<COutputSerialFrame>(wrappers));
+    }
+}
+
+void CArmToFpgaFrame::log(const std::string& /*text*/) {}
+
+void CArmToFpgaFrame::enableSequentialSending(bool /*enable*/) {}
 
 std::vector<SA2FOutputBoard> CArmToFpgaFrame::getOutputBoards()
 {
@@ -329,16 +338,63 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamT
     return sendSFrameWrapper_ex(cmd, "setBatchEnd_ex");
 }
 
+void CArmToFpgaFrame::holdBackAutoDetection()
+{
+    COutputManager* manager = currentinstance::get<COutputManager>();
+    auto* lan = manager != nullptr
+                    ? dynamic_cast<CFpgaLanOutputThread*>(manager->getOutputThread(FrameChannelType_ATF_LAN))
+                    : nullptr;
+    if (lan == nullptr) {
+        return;
+    }
+    CDetectRcvThread* detect = currentinstance::get<CDetectRcvThread>();
+    const bool paused = detect != nullptr && detect->isPauseStatus();
+    if (lan->getOthToRcvMode() == OTH_AUTODETECT_RCV && !paused) {
+        lan->setOthToRcvMode(OTH_INCOMPATIBLE_AUTODETECT_RCV);
+        if (detect != nullptr && detect->isDetecting()) {
+            setDetectRcvInterrupt();
+        }
+    }
+    // Detection waits until 6000 ms after the newest batch.
+    lan->setDelayToAutoDetectTimer();
+}
+
 std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(
-    uint64_t mask, uint16_t port, const std::vector<uint16_t>& ports, [[maybe_unused]] uint8_t frame)
+    uint64_t mask, uint16_t port, const std::vector<uint16_t>& ports, uint8_t frame)
 {
     constexpr uint64_t kAreaGroup = bit(12) | bit(13) | bit(16) | bit(24) | bit(27) | bit(35) | bit(44) | bit(57);
     constexpr uint64_t kMarkerGroup = kAreaGroup | bit(29);
+    const uint8_t vpMode = static_cast<uint8_t>(CDeviceSimulator::m_helper.getBasicData()->getVirtualPixel() & 0xFF);
+    const bool virtualLayout = (mask & bit(24)) != 0 && vpMode != 0;
 
-    // Content word: 0 layout only, 1 areas only, 2 both or neither. The layout and
-    // area builders are not there yet, so the batch holds neither.
-    const uint32_t content = 2;
+    // Content word: 0 layout only, 1 areas only, 2 both or neither.
+    uint32_t content = 2;
+    bool withLayout = false;
     std::vector<std::shared_ptr<COutputBaseFrame>> serial;
+    if ((mask & (bit(29) | bit(57))) != 0 || virtualLayout) {
+        std::shared_ptr<COutputSerialFrame> layout;
+        if (virtualLayout) {
+            // Virtual pixels change every port's layout.
+            layout = setLayoutConnection(0xFFFF, ports, 0, nullptr, 0, 1);
+            port = 0xFFFF;
+        } else {
+            layout = setLayoutConnection(port, ports, 0, nullptr, 0, 1);
+        }
+        if (layout) {
+            serial.push_back(layout);
+            content = 0;
+            withLayout = true;
+        }
+    }
+    if ((mask & kAreaGroup) != 0) {
+        std::vector<std::shared_ptr<_stFrameWrapper>> areas = setOutputPortArea_ex();
+        std::vector<std::shared_ptr<_stFrameWrapper>> freqMult = setFreqMultArea_ex(frame);
+        areas.insert(areas.end(), freqMult.begin(), freqMult.end());
+        if (!areas.empty()) {
+            serial.push_back(std::make_shared<COutputParallelFrame>(areas));
+            content = withLayout ? 2 : 1;
+        }
+    }
     if ((mask & kMarkerGroup) != 0) {
         serial.insert(serial.begin(),
                       std::make_shared<COutputRawFrame>(setBatchStart_ex(BatchParamType_NetportAreaAndLayout)));
@@ -351,7 +407,8 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     if (serial.empty()) {
         return nullptr;
     }
-    auto out = std::make_shared<COutputSerialFrame>(serial);
+    holdBackAutoDetection();
+    auto out = std::make_shared<COutputSerialFrame>(std::move(serial));
     auto record = std::make_shared<CNetPortAreaAndLayoutCPFrame>();
     tagSNetportAreaAndLayoutParam param;
     param.word = content;

@@ -14,6 +14,71 @@
 class COutputBaseFrame;
 class COutputSerialFrame;
 
+// Command codes, byte 16 of the payload.
+enum tagEA2FCmdCode : uint8_t {
+    A2FCmd_SlowUpgrade = 0x06,
+    A2FCmd_DetectAllBoardInfo = 0x09,
+    A2FCmd_Background = 0x15,
+    A2FCmd_ScalerParam = 0x1a,
+    A2FCmd_VirtualPixel = 0x1b,
+    A2FCmd_InputMerge = 0x1c,
+    A2FCmd_OutputPortArea = 0x21,
+    A2FCmd_OutputPortBackup = 0x22,
+    A2FCmd_FreezeScreen = 0x26,
+    A2FCmd_OutputBitWidth = 0x2c,
+    A2FCmd_InputBalance = 0x2e,
+    A2FCmd_InputVideo = 0x32,
+    A2FCmd_LowDelay = 0x33,
+    A2FCmd_Vsync = 0x34,
+    A2FCmd_FreqMultParam = 0x35,
+    A2FCmd_NetportBackup = 0x36,
+    A2FCmd_FreqMultArea = 0x37,
+    A2FCmd_NetportEnable = 0x38,
+    A2FCmd_Input3DLUT = 0x39,
+    A2FCmd_RcvFrameInterval = 0x3b,
+    A2FCmd_ResetErrorRate = 0x3c,
+    A2FCmd_ZeroDelayStatus = 0x40,
+    A2FCmd_3DParam = 0x41,
+    A2FCmd_3DEnable = 0x42,
+    A2FCmd_RcvCardsRealTimeColor = 0x44,
+    A2FCmd_BlackLevelShadowHighlight = 0x45,
+    A2FCmd_AdditionDelay = 0x46,
+    A2FCmd_BatchStart = 0x48,
+    A2FCmd_BatchEnd = 0x49,
+    A2FCmd_ColorSpaceConversion = 0x4a,
+    A2FCmd_RcvCardsRealTimeColorSpace = 0x4b,
+    A2FCmd_ShutterSync = 0x4c,
+    A2FCmd_ColorFormat = 0x4d,
+    A2FCmd_DetectRcvInterrupt = 0x51,
+    A2FCmd_AutoBright = 0x58,
+    A2FCmd_GamutConversion = 0x5c,
+    A2FCmd_Trimming = 0x61,
+    A2FCmd_TestModeRgb = 0x62,
+    A2FCmd_CameraCorrect = 0x63,
+    A2FCmd_TestMode = 0x64,
+    A2FCmd_PictureData = 0x65,
+    A2FCmd_PictureParam = 0x66,
+    A2FCmd_CaptureSignalAsPic = 0x67,
+    A2FCmd_OutputVideoTiming = 0x68,
+    A2FCmd_InputVideoEDID = 0x69,
+    A2FCmd_PLLConfig = 0x6a,
+    A2FCmd_GrayRangeExtend = 0x6b,
+    A2FCmd_NetPortAreaAndLayoutEnd = 0x73,
+    A2FCmd_ProhibitVsyncSwitch = 0x74,
+    A2FCmd_Bright = 0x80,
+    A2FCmd_Screen = 0x81,
+    A2FCmd_PeakBrightAndSharpen = 0x82,
+    A2FCmd_Layout = 0x8a,
+    A2FCmd_VideoPictureAdjust = 0x8c,
+    A2FCmd_14DirectionColorSwitch = 0x90,
+    A2FCmd_14DirectionColorValues = 0x91,
+    A2FCmd_InputColorCurve = 0x96,
+    A2FCmd_OpFlashAllSpeed = 0x9e,
+    A2FCmd_FastUpgrade = 0x9f,
+    A2FCmd_GenLockFrameMulti = 0xa0,
+    A2FCmd_RcvCardTunnel = 0xcc,
+};
+
 // Kind of a batch, byte 18 of the batch markers.
 enum tagEBatchParamType : uint8_t {
     BatchParamType_LayerScale = 0,
@@ -64,9 +129,12 @@ public:
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
-    // FPGA command 0x51 to every output board, interrupting a running
-    // receiving-card detection; so far it only records its call.
-    static void setDetectRcvInterrupt();
+    // One serial frame of the list; an empty list sends nothing.
+    static void sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers);
+    // Debug-log hook of the class; writes nothing.
+    static void log(const std::string& text);
+    // Kept for callers; has no effect.
+    static void enableSequentialSending(bool enable);
 
     // The present output boards of the hardware model, in board-list order.
     static std::vector<SA2FOutputBoard> getOutputBoards();
@@ -92,10 +160,52 @@ public:
     // Pacing of a batch end: periods frame periods at freq Hz, 0 without a frequency.
     static uint32_t framePeriodsMs(float periods, float freq);
 
+    // ---- Output-port and frame-multiplication areas ----
+    // Virtual-pixel scale factors of mode 2 or 3 and routing 0 or 1; other
+    // modes or routings write nothing. False for a null pointer.
+    static bool CalVirtualPixelParam(uint8_t mode, uint8_t routing, uint8_t* vn, uint8_t* vd, uint8_t* hn,
+                                     uint8_t* hd);
+    // A port area of fewer pixels than this is scaled for virtual pixels.
+    static uint32_t virtualPixelAreaLimit(uint8_t mode, uint8_t routing);
+    // Command 0x21: the canvas piece of every output port.
+    static void setOutputPortArea();
+    static std::vector<std::shared_ptr<_stFrameWrapper>> setOutputPortArea_ex();
+    // Commands 0x37, one per multiplied frame (0..9, 255: all) or 3D eye.
+    static void setFreqMultArea(uint8_t frame);
+    static std::vector<std::shared_ptr<_stFrameWrapper>> setFreqMultArea_ex(uint8_t frame);
+    // ---- end of output-port and frame-multiplication areas ----
+
+    // ---- Layout and layout connections ----
+    // Layout switch, command 0x8a sub-command 1, per output board type and chip.
+    static void enableLayout(uint8_t unused);
+    static std::vector<std::shared_ptr<_stFrameWrapper>> enableLayout_ex(uint8_t enable);
+    // Layout data of one net port (0..79) or all (0xFFFF); with useStored the
+    // port's stored layout, else the caller's bytes. The _ex form converts
+    // the data for virtual pixels.
+    static void setLayout(uint16_t port, uint8_t value, const uint8_t* data, uint16_t length, int useStored);
+    static std::vector<std::shared_ptr<_stFrameWrapper>> setLayout_ex(uint16_t port, uint8_t value,
+                                                                      const uint8_t* data, uint16_t length,
+                                                                      int useStored);
+    // Converts the first 40 layout records in place; false for mode 0 or null.
+    static bool RealToVirtualConnect(uint8_t mode, uint8_t routing, uint8_t columnOffset, uint8_t rowOffset,
+                                     uint16_t areaX, uint16_t areaY, uint8_t* data);
+    // The layout frames of the net-port batch; empty when the layout is not
+    // in use (the switch then goes out at once with enable 0) or nothing was built.
+    static std::shared_ptr<COutputSerialFrame> setLayoutConnection(uint16_t port, const std::vector<uint16_t>& ports,
+                                                                   uint8_t value, const uint8_t* data,
+                                                                   uint16_t length, int useStored);
+    // ---- end of layout and layout connections ----
+
+    // ---- Net-port area and layout batch ----
+    // Stops a running receiving-card detection, command 0x51, per output board type and chip.
+    static void setDetectRcvInterrupt();
+    // End marker 0x73 with a rolling counter.
+    static std::shared_ptr<_stFrameWrapper> setNetPortAreaAndLayputEnd_ex();
     // Net-port areas and layout as one serial frame; empty when nothing was queued.
     static std::shared_ptr<COutputSerialFrame> sendNetportAreaAndLayoutOnceTime(uint64_t mask, uint16_t port,
                                                                                const std::vector<uint16_t>& ports,
                                                                                uint8_t frame);
+    // ---- end of net-port area and layout batch ----
 
     // Pushes the parameter groups of the mask, clears it and returns the last
     // batch. Each call is also recorded: the mask (hexadecimal, all 64 bits)
@@ -160,4 +270,17 @@ private:
     static tagSA2FCmdDeal newCmd(uint16_t slot, uint8_t boardType, uint8_t chipIdx, uint8_t code, uint16_t length);
     // The first present board of each output board type.
     static std::vector<SA2FOutputBoard> firstBoardOfEachType(const std::vector<SA2FOutputBoard>& boards);
+
+    // ---- Net-port areas and layout: the commands of the plain and _ex builders ----
+    static std::vector<tagSA2FCmdDeal> outputPortAreaCmds();
+    static std::vector<tagSA2FCmdDeal> freqMultAreaCmds(uint8_t frame, bool logOffsets);
+    static std::vector<tagSA2FCmdDeal> layoutSwitchCmds(uint8_t enable);
+    static std::vector<tagSA2FCmdDeal> layoutCmds(uint16_t port, uint8_t value, const uint8_t* data,
+                                                  uint16_t length, int useStored, bool toVirtual);
+    static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
+                                                                 const std::string& debug);
+    // Takes the raw-Ethernet thread out of receiving-card auto detection
+    // for a batch, interrupting a running detection.
+    static void holdBackAutoDetection();
+    // ---- end of net-port areas and layout ----
 };

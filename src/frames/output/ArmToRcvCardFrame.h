@@ -35,6 +35,10 @@ public:
     static void SendFrameTransParentToRcv(const tagSA2FCmdDeal& cmd);
     static std::shared_ptr<_stFrameWrapper> SendFrameTransParentToRcv_ex(const tagSA2FCmdDeal& cmd);
 
+    // Asks every output board's receiving cards to reload their stored
+    // parameters; so far it only records its call (leastFormCalls).
+    static void loadRcvCardParam();
+
     // The batch markers; the end marker is byte for byte the start marker.
     static std::shared_ptr<_stFrameWrapper> setBatchStart_ex();
     static std::shared_ptr<_stFrameWrapper> setBatchEnd_ex();

@@ -169,7 +169,7 @@ TEST(ReceivingCardTunnel, StoresRouteAndSendsWithinBounds)
     EXPECT_EQ(hosttest::bytesOf(*sent[1].wrapper).at(55), 9);
 }
 
-TEST(ReceivingCardTunnel, DetectInterruptIsRecordedOnlyWhileDetecting)
+TEST(ReceivingCardTunnel, DetectInterruptIsSentOnlyWhileDetecting)
 {
     class CTestDetect : public CDetectRcvThread {
     public:
@@ -181,20 +181,29 @@ TEST(ReceivingCardTunnel, DetectInterruptIsRecordedOnlyWhileDetecting)
     currentinstance::publish<CDetectRcvThread>(&detect);
     const uint16_t port = CTunnelChassis::presentPort();
     const uint8_t byte = 1;
-    auto interrupts = [] {
-        const auto calls = CArmToFpgaFrame::leastFormCalls();
-        return std::count_if(calls.begin(), calls.end(),
-                             [](const SLeastFormCall& c) { return c.name == "setDetectRcvInterrupt"; });
+    // One interrupt per chip entry of the first board of each output board type.
+    size_t perInterrupt = 0;
+    for (const auto& board : CDeviceSimulator::m_helper.getOutputBoardTypesSimulators()) {
+        perInterrupt += board->getChips().size();
+    }
+    ASSERT_GT(perInterrupt, 0u);
+    auto interrupts = [&road] {
+        size_t n = 0;
+        for (const auto& sent : road.links.sent()) {
+            n += sent.wrapper->bufferSize > 48 && sent.wrapper->data[48] == 0x51 ? 1 : 0;
+        }
+        return n;
     };
-    CArmToFpgaFrame::clearLeastFormCalls();
     for (bool detecting : {false, true}) {
         SCOPED_TRACE(detecting);
         road.lan()->setOthToRcvMode(OTH_AUTODETECT_RCV);
         detect.setDetecting(detecting);
-        const auto before = interrupts();
+        road.links.clear();
         CArmToRcvCardFrame::sendToRcv(port, &byte, 1, 0);
         EXPECT_EQ(road.lan()->getOthToRcvMode(), OTH_INCOMPATIBLE_AUTODETECT_RCV);
-        EXPECT_EQ(interrupts() - before, detecting ? 1 : 0);
+        // The interrupts are queued before the tunnel command.
+        ASSERT_TRUE(road.links.waitFor(1 + (detecting ? perInterrupt : 0)));
+        EXPECT_EQ(interrupts(), detecting ? perInterrupt : 0u);
     }
     currentinstance::withdraw<CDetectRcvThread>(&detect);
 }

@@ -274,24 +274,35 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
     auto* serial = dynamic_cast<COutputSerialFrame*>(frame.get());
     ASSERT_NE(serial, nullptr);
     auto wrappers = serial->getFrameWrappers();
-    ASSERT_EQ(wrappers.size(), 2u);
-    EXPECT_EQ(wrappers[0]->data[32 + 16], 0x48);
-    EXPECT_EQ(wrappers[1]->data[32 + 16], 0x49);
+    // Markers around the port areas and the ten frame-multiplication areas.
+    std::vector<uint8_t> codes;
+    for (const auto& w : wrappers) {
+        codes.push_back(w->data[32 + 16]);
+    }
+    std::vector<uint8_t> want{0x48, 0x21};
+    want.insert(want.end(), 10, 0x37);
+    want.push_back(0x49);
+    EXPECT_EQ(codes, want);
     EXPECT_EQ(wrappers[0]->data[32 + 18], BatchParamType_NetportAreaAndLayout);
     EXPECT_EQ(serial->channelType(), FrameChannelType_ATF_LAN);
-    // The batch carries its area and layout record: the word and all ports.
+    // The batch carries its area and layout record: areas only (the layout
+    // is not in use), all ports.
     EXPECT_EQ(serial->getCpFrameType(), FrameCompositeType_NetportAreaAndLayout);
     const tagSNetportAreaAndLayoutParam param = serial->GetNetportAreaAndLayoutParam();
-    EXPECT_EQ(param.word, 2u);
+    EXPECT_EQ(param.word, 1u);
     EXPECT_EQ(param.ports, (std::vector<uint16_t>{0xFFFF}));
 
     // Nothing selected: no batch at all.
     uint64_t none = 0;
     EXPECT_EQ(CArmToFpgaFrame::SetParamToFpga(none, false), nullptr);
 
-    // Another control program holds the link: the batch is refused.
+    // Another control program holds the link: with the layout unused the
+    // areas still go; a batch of the layout alone is refused.
     CArmToFpgaFrame::m_bOtherSoftWareConnect = true;
     uint64_t again = CArmToFpgaFrame::getParamFlgaToFpgaWhenPowerOn();
+    EXPECT_NE(CArmToFpgaFrame::SetParamToFpga(again, true), nullptr);
+    EXPECT_EQ(log.count("sendNetportAreaAndLayoutOnceTime send failed,other software exist"), 0u);
+    again = 1ULL << 29;
     EXPECT_EQ(CArmToFpgaFrame::SetParamToFpga(again, true), nullptr);
     EXPECT_EQ(again, 0u);
     CArmToFpgaFrame::m_bOtherSoftWareConnect = false;

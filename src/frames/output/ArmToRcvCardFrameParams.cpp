@@ -1,0 +1,4 @@
+#include "core/LeastFormCalls.h"
+#include "frames/output/ArmToRcvCardFrame.h"
+
+void CArmToRcvCardFrame::loadRcvCardParam() { leastformcalls::record("loadRcvCardParam", {}); }
