@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,46 @@ public:
                           int deEmphasis, int outputSwing);
     // ---- end of input signals on the hardware
 
-    // ---- cabinet parameter packs ----
-    // Removes the run-data root's pack archives whose pack has left the
-    // cabinet library. Pack files are not translated in this build: the
-    // call is only counted and logged.
+    // ---- Output-port numbering and backup pairs ----
+    // Ports here are the application's flat numbers unless named device-wide
+    // port indexes; the flat-to-device mapping is TransFlatPortIdx.
+    static constexpr uint16_t kAllPorts = 0xFFFF;
+    // True when the device model does not mark the port as a backup port.
+    bool IsMainPort(uint16_t port);
+    // 1 with the recorded backup of main in backup; else 0, backup untouched.
+    int GetBackupPort(uint16_t main, uint16_t& backup);
+    // 1 with the main of a recorded backup port in main; else 0.
+    int GetMainPort(uint16_t backup, uint16_t& main);
+    // The prohibit and backup bytes of every present net port from the
+    // fail-over role and behaviour; true when any byte changed.
+    bool CalcNetportBackup();
+    // ---- end of output-port numbering and backup pairs ----
+
+    // ---- Net-port areas ----
+    // The area of the port (kAllPorts: of every port that feeds a cabinet)
+    // from its cabinets, copied onto its backup; true when any area changed.
+    bool CalcNetportArea(const uint16_t& port);
+    // The area {0, 0, width, height} on the port, copied onto its backup.
+    void setNetPortArea(uint16_t port, int width, int height);
+    // ---- end of net-port areas ----
+
+    // ---- Cabinet layout blocks ----
+    // The receiving-card layout block of the port (kAllPorts: of every port
+    // that feeds a cabinet) and of its backup; the device-wide port indexes
+    // whose block changed, each once, in the order of the changes.
+    std::vector<uint16_t> CalcCabinetLayout(int port);
+    // Every card of the port gets {0, 0, width, height}; its backup the
+    // reverse copy. The port's device-wide index and its partner's.
+    std::vector<uint16_t> setCabinetLayout(int port, int width, int height);
+    // ---- end of cabinet layout blocks ----
+
+    // ---- Clean-up of the run's data folder ----
+    // Removes the projects folder with everything in it.
+    static void DeleteAllProjects();
+    // Removes the stored cabinet parameter packs that the cabinet library no
+    // longer lists: "<id>.cbp", "<id>_sub.scbp" and the folder "<id>".
     void DeleteAllPackParams();
-    int DeleteAllPackParamsCalls() const { return m_deleteAllPackParamsCalls.load(); }
-    // ---- end of cabinet parameter packs ----
+    // ---- end of clean-up ----
     // ---- Receiving-card colour ----
     // Receiving-card colour updates; each records its call for now.
     void SetRcvsPQGain(const int& unused, const int& useStored);
@@ -83,11 +117,15 @@ public:
     // ---- end of receiving-card order indication ----
 
 private:
-    // ---- cabinet parameter packs ----
-    std::atomic<int> m_deleteAllPackParamsCalls{0};
-    // ---- end of cabinet parameter packs ----
     void pushOutputGroup(COutputGroup& group);
     void pushDeviceWide();
 
     CDeviceBase* m_pDeviceBase = nullptr;
+    // Set and read by the picture imports.
+    std::atomic<bool> m_bPictureSendDone{false};
+    // Set once the picture import's progress thread has been started.
+    std::atomic<bool> m_bProgressThreadStarted{false};
+    // Picture imports so far; read and reset by the test pattern.
+    uint16_t m_pictureCount = 0;
+    std::mutex m_mutex;
 };

@@ -17,6 +17,7 @@
 
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
+#include "core/configure.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoTrans.h"
@@ -511,9 +512,25 @@ TEST_F(ProjectRequests, PackRequests)
     EXPECT_EQ(send(4, 1, 0, packMsg(kPack, {"a", "b"})).result, 0);
     EXPECT_EQ(tree(), before);
 
-    const int restores = helper().GetMiravoTrans()->DeleteAllPackParamsCalls();
-    EXPECT_EQ(send(4, 5, 0, msg<cp::CRestoreDefaultParamPack>([](auto& m) { m.add_reserve(3); })).result, 1);
-    EXPECT_EQ(helper().GetMiravoTrans()->DeleteAllPackParamsCalls(), restores + 1);
+    // The restore-default keeps the built-in packs' files and removes the others'.
+    {
+        SCabinetLibPackInfo builtIn;
+        builtIn.packId = SUUID(kNew);
+        builtIn.bBuiltIn = true;
+        device().AddCabinetLibPackInfo(builtIn);
+        const std::string packs = CConfigure().GetParamPacksDirPath() + "/";
+        for (const std::string& name : {kNew + ".cbp", kOld + ".cbp", kOld + "_sub.scbp", kOld + "/a.rcvbp",
+                                        std::string("notes.cbp.txt")}) {
+            write(packs + name, name);
+        }
+        EXPECT_EQ(send(4, 5, 0, msg<cp::CRestoreDefaultParamPack>([](auto& m) { m.add_reserve(3); })).result, 1);
+        EXPECT_TRUE(fs::exists(packs + kNew + ".cbp"));
+        EXPECT_TRUE(fs::exists(packs + "notes.cbp.txt"));
+        EXPECT_FALSE(fs::exists(packs + kOld + ".cbp"));
+        EXPECT_FALSE(fs::exists(packs + kOld + "_sub.scbp"));
+        EXPECT_FALSE(fs::exists(packs + kOld));
+        fs::remove_all(packs);
+    }
     EXPECT_EQ(send(4, 4, 0, msg<cp::CSetCabinetParamPackZOrder>([](auto& m) { m.set_package_id(kPack); })).result,
               1);
     EXPECT_EQ(send(4, 4, 1, msg<cp::CSetCabinetParamFirstPack>([](auto& m) { m.set_package_id(kPack); })).result,
