@@ -53,4 +53,11 @@ void rawEthernetHeader(taSRawContextMac& mac)
     }
 }
 
+void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->sendData(wrapper);
+    }
+}
+
 }  // namespace devicelinks

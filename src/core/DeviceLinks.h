@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/frameWrapper.h"
 
@@ -15,7 +16,8 @@ using tagEInterfaceSource = uint32_t;
 
 // What lower code asks of the links to the desktop client and the boards,
 // installed by the service's event loop. Until then there is no client, no
-// connection of a frame, no login, and the raw-Ethernet header is zeros.
+// connection of a frame, no login, the raw-Ethernet header is zeros and a
+// frame sent is dropped.
 class IDeviceLinks {
 public:
     virtual ~IDeviceLinks() = default;
@@ -25,6 +27,8 @@ public:
     virtual void setTcpClientLoginVerified(const _stFrameWrapper& frame, bool verified) = 0;
     virtual bool isTcpClientLoginVerified(const _stFrameWrapper& frame) = 0;
     virtual void getRawSocketRkMac(taSRawContextMac& mac) const = 0;
+    // Sends one wrapper over the link its channel type names.
+    virtual void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) = 0;
 };
 
 namespace devicelinks {
@@ -41,5 +45,6 @@ void setSource(bufferevent* bev, tagEInterfaceSource source);
 void setLoginVerified(const _stFrameWrapper& frame, bool verified);
 bool isLoginVerified(const _stFrameWrapper& frame);
 void rawEthernetHeader(taSRawContextMac& mac);
+void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
 
 }  // namespace devicelinks

@@ -56,6 +56,8 @@ struct _stFrameWrapper {
     std::string info;
     uint8_t* data = nullptr;
     int64_t bufferSize = 0;
+    // The receiving-card tunnel copies its command's wrapper flag here.
+    int flag = 1;
     std::string debug;
 };
 

@@ -10,7 +10,8 @@
 #include "core/Worker.h"
 #include "service/ParamInitWorker.h"
 #include "core/WorkerManager.h"
-#include "service/OutputManager.h"
+#include "frames/output/OutputManager.h"
+#include "service/libevent.h"
 #include "service/UpgradeManager.h"
 #include "miravo/InstallHardwareHooks.h"
 
@@ -47,11 +48,14 @@ CCenterManager::CCenterManager()
     m_pDataManager = new CDataManager();
     m_pUpgradeManager = new CUpgradeManager();
     m_pWorkerManager = new CWorkerManager();
+    // The output threads send through the event loop's links.
+    CLibevent::getInstance();
     m_pOutputManager = new COutputManager();
     m_pThreadManager = new CThreadManager();
     m_pLogManager = new CLogManager();
     currentinstance::publish<IUpgradeRequests>(m_pUpgradeManager);
     currentinstance::publish(m_pWorkerManager.load());
+    currentinstance::publish(m_pOutputManager);
     frameroute::install(m_pDataManager);
     installHardwareHooks();
     g_created = this;
@@ -85,6 +89,7 @@ CCenterManager::~CCenterManager()
     currentinstance::withdraw<IUpgradeRequests>(m_pUpgradeManager);
     delete m_pUpgradeManager;
     m_pUpgradeManager = nullptr;
+    currentinstance::withdraw(m_pOutputManager);
     delete m_pOutputManager;
     m_pOutputManager = nullptr;
     frameroute::install(nullptr);

@@ -4,7 +4,7 @@
 
 #include "service/CenterManager.h"
 #include "core/parser.h"
-#include "service/OutputManager.h"
+#include "frames/output/OutputManager.h"
 #include "hardware/CDeviceSimulator.h"
 
 CDataManager::CDataManager() : m_created(std::chrono::steady_clock::now()) {}

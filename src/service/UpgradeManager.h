@@ -40,6 +40,9 @@ public:
                  std::shared_ptr<_stFrameWrapper> request) override;
     // ---- end of upgrade of an uploaded file ----
 
+    // No upgrade job writes to the front panel yet.
+    bool isFontPanelUpgrading() const override { return false; }
+
 private:
     void upgradeDone();
 

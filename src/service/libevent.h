@@ -63,7 +63,7 @@ public:
     static void catchEarlyInterrupt();
 
     void run(uint16_t tcpPort, uint32_t udpPort);
-    void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
     void sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper);

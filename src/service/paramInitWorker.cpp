@@ -13,7 +13,7 @@
 #include "service/NetWorkConfig.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "storage/CSaveParam.h"

@@ -18,4 +18,6 @@ public:
     // Upgrades by the stored type from the file at path.
     virtual void upgrade(const std::string& path, const std::vector<SRkUpgradeProcessor>& targets,
                          std::shared_ptr<_stFrameWrapper> request) = 0;
+    // True while a running upgrade job writes to the front panel.
+    virtual bool isFontPanelUpgrading() const = 0;
 };

@@ -8,12 +8,19 @@
 #include "core/CurrentInstance.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
-#include "core/OutputBaseFrame.h"
 #include "core/RunLog.h"
 #include "core/Worker.h"
 #include "core/WorkerManager.h"
 
 namespace {
+
+// The route forwards output frames without looking into them: an opaque
+// pointer stands in for one.
+std::shared_ptr<COutputBaseFrame> opaqueFrame()
+{
+    auto holder = std::make_shared<int>(0);
+    return std::shared_ptr<COutputBaseFrame>(holder, reinterpret_cast<COutputBaseFrame*>(holder.get()));
+}
 
 std::shared_ptr<_stFrameWrapper> frameOf(uint8_t byte)
 {
@@ -53,7 +60,7 @@ TEST(FrameRouteHook, FramesBeforeTheRouteAreDroppedThenRouted)
     frameroute::install(nullptr);
     auto early = frameOf(1);
     frameroute::sendFrame(early);
-    frameroute::sendFrame(std::shared_ptr<COutputBaseFrame>(std::make_shared<COutputRawFrame>(early)));
+    frameroute::sendFrame(opaqueFrame());
     frameroute::takeInputFrame(early);
     EXPECT_EQ(frameroute::timeStamp(), 0u);
     EXPECT_EQ(frameroute::installed(), nullptr);
@@ -67,7 +74,7 @@ TEST(FrameRouteHook, FramesBeforeTheRouteAreDroppedThenRouted)
 
     auto out = frameOf(2);
     auto in = frameOf(3);
-    auto queued = std::shared_ptr<COutputBaseFrame>(std::make_shared<COutputRawFrame>(out));
+    auto queued = opaqueFrame();
     frameroute::sendFrame(out);
     frameroute::sendFrame(queued);
     frameroute::takeInputFrame(in);
@@ -102,12 +109,14 @@ public:
     void setTcpClientLoginVerified(const _stFrameWrapper&, bool verified) override { login = verified; }
     bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return login; }
     void getRawSocketRkMac(taSRawContextMac& mac) const override { std::memset(mac.bytes, 0xAB, sizeof(mac.bytes)); }
+    void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) override { sent.push_back(wrapper); }
 
     bufferevent* client = reinterpret_cast<bufferevent*>(0x1000);
     tagEInterfaceSource askedSource = 0;
     bufferevent* sourceOf = nullptr;
     tagEInterfaceSource sourceSet = 0;
     bool login = false;
+    std::vector<std::shared_ptr<_stFrameWrapper>> sent;
 };
 
 }  // namespace
@@ -128,6 +137,7 @@ TEST(DeviceLinksHook, NeutralBeforeTheLinksThenAsked)
     for (uint8_t byte : mac.bytes) {
         EXPECT_EQ(byte, 0);
     }
+    devicelinks::sendData(frameOf(1));
 
     CFakeLinks links;
     devicelinks::install(&links);
@@ -144,6 +154,11 @@ TEST(DeviceLinksHook, NeutralBeforeTheLinksThenAsked)
     for (uint8_t byte : mac.bytes) {
         EXPECT_EQ(byte, 0xAB);
     }
+    EXPECT_TRUE(links.sent.empty());
+    auto sent = frameOf(2);
+    devicelinks::sendData(sent);
+    ASSERT_EQ(links.sent.size(), 1u);
+    EXPECT_EQ(links.sent[0], sent);
 }
 
 TEST(RunLogHook, LinesBeforeTheSinkGoNowhereThenReachIt)

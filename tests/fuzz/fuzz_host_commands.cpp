@@ -16,7 +16,6 @@
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "frames/output/ArmToRcvCardFrame.h"
 #include "platform/Platform.h"
 
 // The service's table of frame files: every registered class is linked in.
@@ -121,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkAnswers(c, *frame, object.process());
     }
     CArmToFpgaFrame::clearLeastFormCalls();
-    CArmToRcvCardFrame::clearSentFrames();
     platform::desktop::ClearCalls();
     return 0;
 }

@@ -18,7 +18,6 @@
 #include "core/frameFactory.h"
 #include "frames/host/htaframe0001.h"
 #include "frames/host/htaframe00xx.h"
-#include "frames/output/ArmToRcvCardFrame.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 
@@ -162,7 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
         harness.tunnel.setFrameWrapper(frame);
         harness.tunnel.process();
-        CArmToRcvCardFrame::clearSentFrames();
         break;
     default:
         harness.source.setFrameWrapper(frame);

@@ -57,9 +57,9 @@ TEST(CenterManager, OutputFramesReachSendData)
         size_t count;
     };
     const Case cases[] = {
-        {-1, "CLibevent/sendData should not been here", 1},
+        {-1, "OutputThread not exist: -1", 1},
         {0, "sendData error,channelType = FrameChannelType_FTA_SPI", 1},
-        {8, "sendData error,channelType = default", 2},
+        {8, "sendData error,channelType = default", 1},
         {1, "tcp-life sendDataToHost interfaceInfo not valid", 1},
     };
     size_t defaults = 0;
@@ -68,7 +68,7 @@ TEST(CenterManager, OutputFramesReachSendData)
         w->channelType = c.channel;
         data->setOutputFrame(w);
         ASSERT_TRUE(waitForLog(log, c.line, c.count)) << c.channel;
-        if (c.channel == -1 || c.channel == 8) {
+        if (c.channel == 8) {
             ++defaults;
         }
         EXPECT_EQ(log.count("sendData error,channelType = default"), defaults) << c.channel;

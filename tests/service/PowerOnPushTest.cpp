@@ -11,7 +11,7 @@
 #include "service/CenterManager.h"
 #include "service/ParamInitWorker.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
@@ -125,7 +125,9 @@ TEST_F(PowerOnPush, StagesRunInOrderAndTheFlagIsSetOnceWhenSent)
     EXPECT_NE(finishAt, 0u);
     EXPECT_EQ(lines[1 + 15 + 1], "A2FEnableScreen");
 
-    // The screen-off frame left on the FPGA link before the parameter batch.
+    // The screen-off frame and the parameter batch left on the FPGA link.
+    // The batch reports progress, so it leaves alone and before frames
+    // queued with it: only its own order is fixed.
     const auto all = trimmed(log);
     auto firstWith = [&](const std::string& text, size_t from) {
         for (size_t i = from; i < all.size(); ++i) {
@@ -136,7 +138,7 @@ TEST_F(PowerOnPush, StagesRunInOrderAndTheFlagIsSetOnceWhenSent)
         return all.size();
     };
     const size_t off = firstWith("debug: A2FDisableScreen", 0);
-    const size_t start = firstWith("debug: setBatchStart_ex", off);
+    const size_t start = firstWith("debug: setBatchStart_ex", 0);
     const size_t end = firstWith("debug: setBatchEnd_ex", start);
     ASSERT_LT(off, all.size());
     EXPECT_LT(start, all.size());

@@ -13,11 +13,24 @@
 #include "core/FrameRoute.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/ArmToRcvCardFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
+
+namespace {
+// The receiving-card tunnel interrupts a running detection through this builder.
+const bool kDetectInterruptInstalled =
+    (CArmToRcvCardFrame::setDetectInterruptSender(&CArmToFpgaFrame::setDetectRcvInterrupt), true);
+} // namespace
+
+void CArmToFpgaFrame::setDetectRcvInterrupt()
+{
+    (void)kDetectInterruptInstalled;
+    recordLeastFormCall("setDetectRcvInterrupt", {});
+}
 
 std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
 
@@ -317,8 +330,7 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamT
 }
 
 std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(
-    uint64_t mask, [[maybe_unused]] uint16_t port, [[maybe_unused]] const std::vector<uint16_t>& ports,
-    [[maybe_unused]] uint8_t frame)
+    uint64_t mask, uint16_t port, const std::vector<uint16_t>& ports, [[maybe_unused]] uint8_t frame)
 {
     constexpr uint64_t kAreaGroup = bit(12) | bit(13) | bit(16) | bit(24) | bit(27) | bit(35) | bit(44) | bit(57);
     constexpr uint64_t kMarkerGroup = kAreaGroup | bit(29);
@@ -339,7 +351,13 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     if (serial.empty()) {
         return nullptr;
     }
-    auto out = std::make_shared<COutputSerialFrame>(std::move(serial));
+    auto out = std::make_shared<COutputSerialFrame>(serial);
+    auto record = std::make_shared<CNetPortAreaAndLayoutCPFrame>();
+    tagSNetportAreaAndLayoutParam param;
+    param.word = content;
+    param.ports = port == 0xFFFF ? std::vector<uint16_t>{0xFFFF} : ports;
+    record->SetNetportAreaAndLayoutParam(param);
+    out->setCpFrame(record);
     sendOutputFrame(out);
     return out;
 }

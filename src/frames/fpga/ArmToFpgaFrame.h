@@ -9,22 +9,10 @@
 
 #include "core/LeastFormCalls.h"
 #include "core/frameWrapper.h"
+#include "frames/output/FpgaCommand.h"
 
 class COutputBaseFrame;
 class COutputSerialFrame;
-
-// One FPGA command before it is wrapped.
-struct tagSA2FCmdDeal {
-    uint16_t slot = 0;
-    uint8_t boardType = 0;
-    uint32_t interval = 0;
-    uint32_t transport = 0; // 1: SPI link, anything else: raw Ethernet
-    uint32_t priority = 1;
-    int32_t controlType = FrameControlType_UNKNOWN;
-    uint16_t length = 0;
-    uint32_t flag = 1;
-    uint8_t payload[1536] = {};
-};
 
 // Kind of a batch, byte 18 of the batch markers.
 enum tagEBatchParamType : uint8_t {
@@ -76,6 +64,9 @@ public:
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
+    // FPGA command 0x51 to every output board, interrupting a running
+    // receiving-card detection; so far it only records its call.
+    static void setDetectRcvInterrupt();
 
     // The present output boards of the hardware model, in board-list order.
     static std::vector<SA2FOutputBoard> getOutputBoards();

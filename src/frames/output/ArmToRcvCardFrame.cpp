@@ -1,37 +1,182 @@
 #include "frames/output/ArmToRcvCardFrame.h"
 
-#include <mutex>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 
 #include <spdlog/spdlog.h>
 
+#include "core/CurrentInstance.h"
+#include "core/DeviceLinks.h"
+#include "core/FrameRoute.h"
+#include "frames/output/DetectRcvThread.h"
+#include "frames/output/FpgaLanOutputThread.h"
+#include "frames/output/OutputManager.h"
+#include "hardware/CDeviceSimulator.h"
+
 namespace {
-std::mutex g_sentMutex;
-std::vector<CArmToRcvCardFrame::SSent> g_sent;
-}  // namespace
 
-bool CArmToRcvCardFrame::sendToRcv(uint16_t port, const uint8_t* data, uint16_t length, uint32_t interval)
+constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);
+constexpr int kPresentOnly = 1;
+
+std::atomic<CArmToRcvCardFrame::DetectInterruptSender> g_detectInterrupt{nullptr};
+
+void putU16(uint8_t* at, uint16_t value)
 {
-    if ((port >= kPortCount && port != kAllPorts) || data == nullptr || length > kMaxLength) {
-        return false;
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+tagSA2FCmdDeal tunnelCmd(uint16_t slot, uint8_t boardType, uint16_t portIdx, const uint8_t* data, uint16_t length,
+                         uint32_t interval)
+{
+    tagSA2FCmdDeal cmd;
+    cmd.slot = slot;
+    cmd.boardType = boardType;
+    cmd.interval = interval;
+    cmd.transport = 0;
+    cmd.priority = 1;
+    cmd.controlType = FrameControlType_UNKNOWN;
+    cmd.flag = 1;
+    cmd.length = static_cast<uint16_t>(CArmToRcvCardFrame::kTunnelHeaderSize + length);
+    uint8_t* p = cmd.payload;
+    p[0] = 1;
+    putU16(p + 1, slot);
+    p[3] = static_cast<uint8_t>(interval & 0xFF);
+    p[6] = boardType;
+    putU16(p + 14, static_cast<uint16_t>(length + 7));
+    p[16] = CArmToRcvCardFrame::kTunnelCommand;
+    putU16(p + 17, portIdx);
+    p[19] = 0;
+    p[20] = 0;
+    putU16(p + 21, length);
+    if (length > 0) {
+        std::memcpy(p + CArmToRcvCardFrame::kTunnelHeaderSize, data, length);
     }
-    SSent sent;
-    sent.port = port;
-    sent.bytes.assign(data, data + length);
-    sent.interval = interval;
-    spdlog::debug("CArmToRcvCardFrame::sendToRcv port={} length={}", port, length);
-    std::lock_guard<std::mutex> lock(g_sentMutex);
-    g_sent.push_back(std::move(sent));
-    return true;
+    return cmd;
 }
 
-std::vector<CArmToRcvCardFrame::SSent> CArmToRcvCardFrame::sentFrames()
+CFpgaLanOutputThread* lanOutputThread()
 {
-    std::lock_guard<std::mutex> lock(g_sentMutex);
-    return g_sent;
+    COutputManager* manager = currentinstance::get<COutputManager>();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<CFpgaLanOutputThread*>(manager->getOutputThread(FrameChannelType_ATF_LAN));
 }
 
-void CArmToRcvCardFrame::clearSentFrames()
+} // namespace
+
+void CArmToRcvCardFrame::setDetectInterruptSender(DetectInterruptSender sender) { g_detectInterrupt = sender; }
+
+std::vector<tagSA2FCmdDeal> CArmToRcvCardFrame::commandsFor(uint16_t port, const uint8_t* data, uint16_t length,
+                                                            uint32_t interval)
 {
-    std::lock_guard<std::mutex> lock(g_sentMutex);
-    g_sent.clear();
+    std::vector<tagSA2FCmdDeal> cmds;
+    if ((port >= kPortCount && port != kAllPorts) || data == nullptr || length > kMaxLength) {
+        return cmds;
+    }
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    if (port == kAllPorts) {
+        for (uint8_t type : CDeviceSimulator::m_helper.getOutputBoardTypes()) {
+            cmds.push_back(tunnelCmd(kAllPorts, type, kAllPorts, data, length, interval));
+        }
+        return cmds;
+    }
+    const auto portIdx = static_cast<uint8_t>(port & 0xFF);
+    auto outputPort = model->getOutputPortSimulator(portIdx, kPresentOnly);
+    auto board = model->getOutputBoardSimulator(portIdx, kPresentOnly);
+    if (outputPort && board) {
+        cmds.push_back(tunnelCmd(board->GetSlotToFPGA(), board->GetBoardType(), outputPort->GetPortIdxToFPGA(), data,
+                                 length, interval));
+    }
+    return cmds;
 }
+
+void CArmToRcvCardFrame::sendToRcv(uint16_t port, const uint8_t* data, uint16_t length, uint32_t interval)
+{
+    for (const auto& cmd : commandsFor(port, data, length, interval)) {
+        SendFrameTransParentToRcv(cmd);
+    }
+}
+
+std::vector<std::shared_ptr<_stFrameWrapper>> CArmToRcvCardFrame::sendToRcv_ex(uint16_t port, const uint8_t* data,
+                                                                               uint16_t length, uint32_t interval)
+{
+    std::vector<std::shared_ptr<_stFrameWrapper>> wrappers;
+    for (const auto& cmd : commandsFor(port, data, length, interval)) {
+        wrappers.push_back(SendFrameTransParentToRcv_ex(cmd));
+    }
+    return wrappers;
+}
+
+void CArmToRcvCardFrame::switchMode(const tagSA2FCmdDeal& cmd)
+{
+    if (cmd.payload[16] != kTunnelCommand) {
+        return;
+    }
+    CFpgaLanOutputThread* lan = lanOutputThread();
+    if (lan == nullptr) {
+        return;
+    }
+    CDetectRcvThread* detect = currentinstance::get<CDetectRcvThread>();
+    const bool paused = detect != nullptr && detect->isPauseStatus();
+    if (lan->getOthToRcvMode() != OTH_AUTODETECT_RCV || paused) {
+        return;
+    }
+    const bool detecting = detect != nullptr && detect->isDetecting();
+    lan->setOthToRcvMode(OTH_INCOMPATIBLE_AUTODETECT_RCV);
+    if (detecting) {
+        if (DetectInterruptSender sender = g_detectInterrupt.load()) {
+            sender();
+        }
+    }
+    lan->setDelayToAutoDetectTimer();
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::wrap(const tagSA2FCmdDeal& cmd)
+{
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    wrapper->channelType = FrameChannelType_ATF_LAN;
+    wrapper->controlType = FrameControlType_TRANSPARENT_RCV;
+    wrapper->interval = cmd.interval;
+    wrapper->slot = cmd.slot;
+    wrapper->boardType = cmd.boardType;
+    wrapper->flag = static_cast<int>(cmd.flag);
+    const size_t length = std::min<size_t>(cmd.length, kPayloadSize);
+    std::vector<uint8_t> bytes(std::max<size_t>(length, kRawContextSize) + kRawContextSize, 0);
+    taSRawContextMac mac;
+    devicelinks::rawEthernetHeader(mac);
+    std::memcpy(bytes.data(), mac.bytes, kRawContextSize);
+    std::memcpy(bytes.data() + kRawContextSize, cmd.payload, length);
+    wrapper->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return wrapper;
+}
+
+void CArmToRcvCardFrame::SendFrameTransParentToRcv(const tagSA2FCmdDeal& cmd)
+{
+    frameroute::sendFrame(SendFrameTransParentToRcv_ex(cmd));
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::SendFrameTransParentToRcv_ex(const tagSA2FCmdDeal& cmd)
+{
+    switchMode(cmd);
+    return wrap(cmd);
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::batchMarker()
+{
+    tagSA2FCmdDeal cmd;
+    cmd.slot = 0xFFFE;
+    cmd.boardType = 0xFE;
+    cmd.interval = 0;
+    cmd.flag = 0;
+    cmd.length = 24;
+    static const uint8_t head[16] = {0x01, 0xFE, 0xFF, 0, 0, 0, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0x08, 0x00};
+    std::memcpy(cmd.payload, head, sizeof(head));
+    return SendFrameTransParentToRcv_ex(cmd);
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchStart_ex() { return batchMarker(); }
+
+std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchEnd_ex() { return batchMarker(); }

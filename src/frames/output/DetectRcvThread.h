@@ -15,6 +15,11 @@ public:
 
     // Raises the receiving-cards-changed flag; returns its previous value.
     bool rcvCardChanged() { return m_rcvCardChanged.exchange(true); }
+    // True while a detect command is outstanding.
+    bool isDetecting() const { return m_detecting.load(); }
+
+protected:
+    std::atomic<bool> m_detecting{false};
 
 private:
     std::atomic<bool> m_rcvCardChanged{false};

@@ -9,7 +9,10 @@
 #include "core/parser.h"
 #include "frames/host/HostFrameDump.h"
 #include "frames/host/HostFrameTestUtil.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/output/ArmToRcvCardFrame.h"
+#include "frames/output/OutputRoad.h"
+#include "frames/output/TunnelChassis.h"
 #include "frames/output/DetectRcvThread.h"
 #include "hardware/CDeviceSimulator.h"
 #include "platform/Platform.h"
@@ -112,7 +115,10 @@ TEST(FrameDump, SixteenBytesToARowNumberedFromZero)
 
 TEST(ReceivingCardTunnel, StoresRouteAndSendsWithinBounds)
 {
-    CDeviceSimulator::getInstance();
+    CTunnelChassis chassis;
+    outputroad::COutputRoad road;
+    const uint16_t port = CTunnelChassis::presentPort();
+    ASSERT_LT(port, 80);
     auto tunnel = [](uint16_t port, const Bytes& cardBytes, int lengthDelta = 0) {
         Bytes data{static_cast<uint8_t>(port), static_cast<uint8_t>(port >> 8), 0, 0};
         const auto length = static_cast<uint16_t>(cardBytes.size() + lengthDelta);
@@ -121,18 +127,21 @@ TEST(ReceivingCardTunnel, StoresRouteAndSendsWithinBounds)
         data.insert(data.end(), cardBytes.begin(), cardBytes.end());
         return data;
     };
-    CArmToRcvCardFrame::clearSentFrames();
 
-    auto first = datagram(0x00CD, 0, tunnel(5, {0xA1, 0xA2, 0xA3}));
+    auto first = datagram(0x00CD, 0, tunnel(port, {0xA1, 0xA2, 0xA3}));
     {
         LogCapture log;
         EXPECT_TRUE(hosttest::run(first).empty());
-        EXPECT_EQ(log.count("CHostToArmFrame00cd00 portIdx=5"), 1u);
+        EXPECT_EQ(log.count("CHostToArmFrame00cd00 portIdx=" + std::to_string(port)), 1u);
     }
-    auto sent = CArmToRcvCardFrame::sentFrames();
+    ASSERT_TRUE(road.links.waitFor(1));
+    auto sent = road.links.sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].port, 5u);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0xA1, 0xA2, 0xA3}));
+    const Bytes bytes = hosttest::bytesOf(*sent[0].wrapper);
+    EXPECT_EQ(bytes.at(48), 0xCC);
+    EXPECT_EQ(bytes.at(49), CTunnelChassis::model()->getOutputPortSimulator(static_cast<uint8_t>(port), 1)
+                                ->GetPortIdxToFPGA());
+    EXPECT_EQ(Bytes(bytes.begin() + 55, bytes.begin() + 58), (Bytes{0xA1, 0xA2, 0xA3}));
     tagSFrameRoute route = CDeviceSimulator::m_helper.getTransparentRcvRoute();
     EXPECT_EQ(route.fd, 5);
     EXPECT_EQ(0, std::memcmp(route.peer, first->peer, sizeof(route.peer)));
@@ -141,7 +150,6 @@ TEST(ReceivingCardTunnel, StoresRouteAndSendsWithinBounds)
     auto second = hosttest::frame(0x00CD, 0, tunnel(80, {1, 2}));
     second->peer[0] = 0x77;
     EXPECT_TRUE(hosttest::run(second).empty());
-    EXPECT_EQ(CArmToRcvCardFrame::sentFrames().size(), 1u);
     route = CDeviceSimulator::m_helper.getTransparentRcvRoute();
     EXPECT_EQ(route.fd, 0);
     EXPECT_EQ(route.peer[0], 0x77);
@@ -153,25 +161,42 @@ TEST(ReceivingCardTunnel, StoresRouteAndSendsWithinBounds)
         EXPECT_EQ(log.count("CHostToArmFrame00cd00 portIdx="), 0u);
         EXPECT_EQ(CDeviceSimulator::m_helper.getTransparentRcvRoute().peer[0], 0x77);
     }
-    EXPECT_EQ(CArmToRcvCardFrame::sentFrames().size(), 1u);
+    // Anchored on a later command: nothing else reached the link.
+    EXPECT_TRUE(hosttest::run(datagram(0x00CD, 0, tunnel(port, {9}))).empty());
+    ASSERT_TRUE(road.links.waitFor(2));
+    sent = road.links.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(hosttest::bytesOf(*sent[1].wrapper).at(55), 9);
 }
 
-TEST(ReceivingCardTunnel, SendChecks)
+TEST(ReceivingCardTunnel, DetectInterruptIsRecordedOnlyWhileDetecting)
 {
-    CArmToRcvCardFrame::clearSentFrames();
+    class CTestDetect : public CDetectRcvThread {
+    public:
+        void setDetecting(bool detecting) { m_detecting = detecting; }
+    };
+    CTunnelChassis chassis;
+    outputroad::COutputRoad road;
+    CTestDetect detect;
+    currentinstance::publish<CDetectRcvThread>(&detect);
+    const uint16_t port = CTunnelChassis::presentPort();
     const uint8_t byte = 1;
-    std::vector<uint8_t> big(CArmToRcvCardFrame::kMaxLength + 1, 0);
-    EXPECT_TRUE(CArmToRcvCardFrame::sendToRcv(79, &byte, 1, 0));
-    EXPECT_TRUE(CArmToRcvCardFrame::sendToRcv(0xFFFF, &byte, 1, 0));
-    EXPECT_TRUE(CArmToRcvCardFrame::sendToRcv(0, big.data(), CArmToRcvCardFrame::kMaxLength, 0));
-    EXPECT_FALSE(CArmToRcvCardFrame::sendToRcv(80, &byte, 1, 0));
-    EXPECT_FALSE(CArmToRcvCardFrame::sendToRcv(0xFFFE, &byte, 1, 0));
-    EXPECT_FALSE(CArmToRcvCardFrame::sendToRcv(0, nullptr, 1, 0));
-    EXPECT_FALSE(CArmToRcvCardFrame::sendToRcv(0, big.data(), static_cast<uint16_t>(big.size()), 0));
-    const auto sent = CArmToRcvCardFrame::sentFrames();
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1].port, 0xFFFFu);
-    EXPECT_EQ(sent[2].bytes.size(), CArmToRcvCardFrame::kMaxLength);
+    auto interrupts = [] {
+        const auto calls = CArmToFpgaFrame::leastFormCalls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [](const SLeastFormCall& c) { return c.name == "setDetectRcvInterrupt"; });
+    };
+    CArmToFpgaFrame::clearLeastFormCalls();
+    for (bool detecting : {false, true}) {
+        SCOPED_TRACE(detecting);
+        road.lan()->setOthToRcvMode(OTH_AUTODETECT_RCV);
+        detect.setDetecting(detecting);
+        const auto before = interrupts();
+        CArmToRcvCardFrame::sendToRcv(port, &byte, 1, 0);
+        EXPECT_EQ(road.lan()->getOthToRcvMode(), OTH_INCOMPATIBLE_AUTODETECT_RCV);
+        EXPECT_EQ(interrupts() - before, detecting ? 1 : 0);
+    }
+    currentinstance::withdraw<CDetectRcvThread>(&detect);
 }
 
 TEST(ReceivingCardsChanged, FlagRaisedOnceAndLineWithoutThread)

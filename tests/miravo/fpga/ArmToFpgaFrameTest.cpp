@@ -11,7 +11,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
-#include "core/OutputBaseFrame.h"
+#include "frames/output/OutputFrames.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
@@ -278,7 +278,12 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
     EXPECT_EQ(wrappers[0]->data[32 + 16], 0x48);
     EXPECT_EQ(wrappers[1]->data[32 + 16], 0x49);
     EXPECT_EQ(wrappers[0]->data[32 + 18], BatchParamType_NetportAreaAndLayout);
-    EXPECT_EQ(serial->getChannelType(), FrameChannelType_ATF_LAN);
+    EXPECT_EQ(serial->channelType(), FrameChannelType_ATF_LAN);
+    // The batch carries its area and layout record: the word and all ports.
+    EXPECT_EQ(serial->getCpFrameType(), FrameCompositeType_NetportAreaAndLayout);
+    const tagSNetportAreaAndLayoutParam param = serial->GetNetportAreaAndLayoutParam();
+    EXPECT_EQ(param.word, 2u);
+    EXPECT_EQ(param.ports, (std::vector<uint16_t>{0xFFFF}));
 
     // Nothing selected: no batch at all.
     uint64_t none = 0;
@@ -303,17 +308,17 @@ TEST(OutputSerialFrame, AnswersForItsFirstFrameAndClampsProgress)
     COutputSerialFrame serial(std::vector<std::shared_ptr<_stFrameWrapper>>{a, nullptr, b});
     EXPECT_EQ(serial.getName(), "COutputSerialFrame");
     EXPECT_EQ(serial.frameCount(), 2u);
-    EXPECT_EQ(serial.getChannelType(), FrameChannelType_ATF_LAN);
-    EXPECT_EQ(serial.getSlot(), 9);
-    EXPECT_EQ(serial.getInterval(), 5u);
-    EXPECT_EQ(serial.getKey(), a->info);
+    EXPECT_EQ(serial.channelType(), FrameChannelType_ATF_LAN);
+    EXPECT_EQ(serial.slot(), 9);
+    EXPECT_EQ(serial.interval(), 5);
+    EXPECT_EQ(serial.frameKey(), a->info);
     EXPECT_EQ(serial.getFrameWrappers(), (std::vector<std::shared_ptr<_stFrameWrapper>>{a, b}));
-    EXPECT_EQ(serial.getSendProgress(), 0);
-    serial.setSendProgress(250);
-    EXPECT_EQ(serial.getSendProgress(), 100);
+    EXPECT_EQ(serial.getSendProgress(), 0u);
+    serial.calProgress(2.5f);
+    EXPECT_EQ(serial.getSendProgress(), 100u);
 
     COutputSerialFrame empty(std::vector<std::shared_ptr<COutputBaseFrame>>{});
-    EXPECT_EQ(empty.getChannelType(), FrameChannelType_UNKNOW);
+    EXPECT_EQ(empty.channelType(), FrameChannelType_UNKNOW);
     EXPECT_TRUE(empty.getFrameWrappers().empty());
 }
 

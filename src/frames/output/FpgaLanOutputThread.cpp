@@ -1,0 +1,320 @@
+#include "frames/output/FpgaLanOutputThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <spdlog/spdlog.h>
+
+#include "core/FrameRoute.h"
+
+namespace {
+
+constexpr auto kPassPause = std::chrono::microseconds(200);
+constexpr uint16_t kAllSlots = 0xFFFF;
+constexpr int kAnswerPriority = 4;
+
+void removeFirstByKey(std::list<OutputFramePtr>& list, const std::string& key)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&key](const OutputFramePtr& f) { return f->frameKey() == key; });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+} // namespace
+
+CFpgaLanOutputThread::CFpgaLanOutputThread()
+{
+    CBaseOutputThread::m_name = m_lanName;
+    CTimerThread::m_name = m_lanName;
+    spdlog::debug("{}/{} construction", m_lanName, m_lanName);
+    startLoop();
+}
+
+CFpgaLanOutputThread::~CFpgaLanOutputThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_autoDetectTimerId = killTimer(m_autoDetectTimerId);
+    }
+    stopLoop();
+    releaseThread();
+}
+
+std::string CFpgaLanOutputThread::fpgaLanOutputToRcvEnumToString(int mode)
+{
+    switch (mode) {
+    case OTH_AUTODETECT_RCV:
+        return "OTH_AUTODETECT_RCV";
+    case OTH_INCOMPATIBLE_AUTODETECT_RCV:
+        return "OTH_INCOMPATIBLE_AUTODETECT_RCV";
+    default:
+        spdlog::critical("{}/{}: Param not valid", m_lanName, "fpgaLanOutputToRcvEnumToString");
+        return {};
+    }
+}
+
+bool CFpgaLanOutputThread::detectFrameRefused(const OutputFramePtr& frame)
+{
+    return frame->ctlType() == FrameControlType_DETECTRCV_AUTOMATIC &&
+           (m_mode.load() == OTH_INCOMPATIBLE_AUTODETECT_RCV || isFrameIncompatibleWithAutoDetectRcv() != 0);
+}
+
+void CFpgaLanOutputThread::setOutputFrame(const OutputFramePtr& frame)
+{
+    spdlog::debug("{}/{}: mode: {} frame: {}", m_lanName, "setOutputFrame",
+                  fpgaLanOutputToRcvEnumToString(getOthToRcvMode()), frame->getDebugString());
+    {
+        std::unique_lock<std::mutex> queue(m_queueMutex);
+        if (detectFrameRefused(frame)) {
+            spdlog::debug("{}/{} discard cd frame  incompatibleWithAutoDetectRcvFrames exists: {}", m_lanName,
+                          "setOutputFrame", isFrameIncompatibleWithAutoDetectRcv());
+            return;
+        }
+        OutputFrameList& list =
+            m_slotQueues[static_cast<uint8_t>(frame->boardType())][static_cast<uint16_t>(frame->slot())];
+        if (frame->priority() == kAnswerPriority) {
+            list.push_front(frame);
+        } else {
+            list.push_back(frame);
+        }
+        std::lock_guard<std::mutex> cc(m_ccMutex);
+        const _eFrameCompositeType type = frame->getCpFrameType();
+        if (frame->ctlType() == FrameControlType_TRANSPARENT_RCV && type == FrameCompositeType_None) {
+            ccFrames.push_back(frame);
+        }
+        std::lock_guard<std::mutex> cp(m_cpMutex);
+        if (type != FrameCompositeType_None) {
+            m_cpTypeFrames[type].push_back(frame);
+        }
+    }
+    if (frame->IsFrameInCompatibleWithCDAutoCard()) {
+        setDelayToAutoDetectTimer();
+    }
+    m_queueCond.notify_one();
+}
+
+void CFpgaLanOutputThread::run()
+{
+    while (m_running.load()) {
+        OutputFramePtr selection = getCpFrame();
+        if (selection && selection->isValid()) {
+            spdlog::debug("{}/{} frames: {}", m_lanName, "run", selection->getDebugString());
+            m_selectionSize = static_cast<uint32_t>(selection->getFrameWrappers().size());
+            m_current = selection;
+            selection->send(this);
+            m_sentCount = 0;
+        }
+        std::this_thread::sleep_for(kPassPause);
+    }
+    spdlog::debug("{}/{} : {}", m_lanName, "run", "run exit");
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_slotQueues.clear();
+}
+
+OutputFramePtr CFpgaLanOutputThread::getCpFrame()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_queueCond.wait(lock, [this] { return !m_slotQueues.empty() || !m_running.load(); });
+    filterCPTypeFrame();
+    return selectFrame();
+}
+
+void CFpgaLanOutputThread::filterCPTypeFrame()
+{
+    std::lock_guard<std::mutex> cp(m_cpMutex);
+    for (auto& [type, frames] : m_cpTypeFrames) {
+        if (frames.size() > 1 && frames.front()->IsFilterType()) {
+            const OutputFramePtr first = frames.front();
+            first->FitledWay(frames, m_slotQueues);
+        }
+    }
+}
+
+OutputFramePtr CFpgaLanOutputThread::selectFrame()
+{
+    for (auto& [type, slots] : m_slotQueues) {
+        for (auto& [slot, frames] : slots) {
+            for (auto it = frames.begin(); it != frames.end(); ++it) {
+                if ((*it)->IsNeedCalProgress()) {
+                    OutputSlotQueues alone;
+                    alone[type][slot].push_back(*it);
+                    frames.erase(it);
+                    return std::make_shared<COutputParallelFrame>(alone);
+                }
+            }
+        }
+    }
+    OutputSlotQueues selection;
+    selection.swap(m_slotQueues);
+    for (const auto& [type, slots] : selection) {
+        for (const auto& [slot, frames] : slots) {
+            if (!frames.empty()) {
+                return std::make_shared<COutputParallelFrame>(selection);
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CFpgaLanOutputThread::isTimeToSend(const OutputFramePtr& frame)
+{
+    auto records = m_lastSendTimes[static_cast<uint8_t>(frame->boardType())];
+    if (records.empty()) {
+        return true;
+    }
+    records.sort(_tagSLastFrameSendTime::spValueCmp);
+    const uint64_t now = frameroute::timeStamp();
+    auto end = [](const std::shared_ptr<_tagSLastFrameSendTime>& r) {
+        return r->time + static_cast<uint64_t>(r->interval);
+    };
+    if (static_cast<uint16_t>(frame->slot()) == kAllSlots) {
+        return now >= end(records.back());
+    }
+    const auto slot = static_cast<uint16_t>(frame->slot());
+    for (const auto& record : records) {
+        if (end(record) > now && (record->slot == slot || record->slot == kAllSlots)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CFpgaLanOutputThread::updateSentTime(COutputBaseFrame* frame)
+{
+    if (frame != nullptr) {
+        updateSentTime(frame->getFrameWrappers());
+    }
+}
+
+void CFpgaLanOutputThread::updateSentTime(const OutputWrapperList& wrappers)
+{
+    const uint64_t now = frameroute::timeStamp();
+    for (const auto& wrapper : wrappers) {
+        if (!wrapper) {
+            continue;
+        }
+        const auto type = static_cast<uint8_t>(wrapper->boardType);
+        const int64_t interval = static_cast<uint32_t>(wrapper->interval * 1000u);
+        auto& records = m_lastSendTimes[type];
+        auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) {
+            return r->boardType == type && r->slot == wrapper->slot;
+        });
+        if (it != records.end()) {
+            (*it)->time = now;
+            (*it)->interval = interval;
+        } else {
+            auto record = std::make_shared<_tagSLastFrameSendTime>();
+            record->slot = wrapper->slot;
+            record->boardType = type;
+            record->time = now;
+            record->interval = interval;
+            records.push_back(record);
+        }
+    }
+}
+
+bool CFpgaLanOutputThread::isToDiscard(const OutputFramePtr& frame)
+{
+    if (detectFrameRefused(frame)) {
+        spdlog::debug("{} {} discard: {}", m_lanName, "isToDiscard", frame->toString());
+        return true;
+    }
+    return false;
+}
+
+void CFpgaLanOutputThread::outputFrameSent(COutputBaseFrame* frame)
+{
+    if (frame == nullptr) {
+        return;
+    }
+    updateSentTime(frame);
+    const std::string key = frame->frameKey();
+    {
+        std::lock_guard<std::mutex> cc(m_ccMutex);
+        removeFirstByKey(ccFrames, key);
+        spdlog::debug("{}/{} ccFrames: {}", m_lanName, "outputFrameSent", ccFrames.size());
+        std::lock_guard<std::mutex> cp(m_cpMutex);
+        const _eFrameCompositeType type = frame->getCpFrameType();
+        auto it = m_cpTypeFrames.find(type);
+        if (it != m_cpTypeFrames.end()) {
+            removeFirstByKey(it->second, key);
+            spdlog::debug("{}/{} m_cpTypeFrames: type = {}, cnt = {}", m_lanName, "outputFrameSent",
+                          static_cast<int>(type), it->second.size());
+        }
+    }
+    outputFrameProgress(frame);
+}
+
+void CFpgaLanOutputThread::outputFrameProgress(COutputBaseFrame* frame)
+{
+    if (!m_current || !m_current->IsNeedCalProgress()) {
+        return;
+    }
+    if (dynamic_cast<COutputRawFrame*>(frame) != nullptr) {
+        ++m_sentCount;
+    }
+    const double fraction = m_selectionSize == 0 ? 1.0 : static_cast<double>(m_sentCount) / m_selectionSize;
+    m_current->calProgress(static_cast<float>(fraction));
+    std::shared_ptr<CCompostieBaseFrame> record = m_current->getCpFrame();
+    if (record && !record->GetAutoSendProgressThreadStart()) {
+        record->SetAutoSendProgressThreadStart();
+        std::thread([record] { CCompostieBaseFrame::autoToSendProgress(record); }).detach();
+    }
+}
+
+void CFpgaLanOutputThread::setOthToRcvMode(int mode)
+{
+    spdlog::debug("{} {}: from {} to {}", m_lanName, "setOthToRcvMode", fpgaLanOutputToRcvEnumToString(getOthToRcvMode()),
+                  fpgaLanOutputToRcvEnumToString(mode));
+    m_mode.store(mode);
+}
+
+void CFpgaLanOutputThread::setDelayToAutoDetectTimer()
+{
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    if (m_autoDetectTimerId == 0) {
+        spdlog::debug("{}/{} startTimer", m_lanName, "setDelayToAutoDetectTimer");
+        m_autoDetectTimerId = startTimer(kAutoDetectDelayMs);
+    } else {
+        spdlog::debug("{}/{} restartTimer", m_lanName, "setDelayToAutoDetectTimer");
+        restartTimer(m_autoDetectTimerId, kAutoDetectDelayMs);
+    }
+}
+
+void CFpgaLanOutputThread::timerEvent(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        if (id == m_autoDetectTimerId) {
+            spdlog::debug("{}/{} CC TIME OUT: enter auto detect mode", m_lanName, "timerEvent");
+            stopTimer(id);
+        }
+    }
+    spdlog::debug("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXAAAAAAAAA");
+    setOthToRcvMode(OTH_AUTODETECT_RCV);
+    spdlog::debug("XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXBBBBBBBBB");
+}
+
+int CFpgaLanOutputThread::isCompositeTypeFrameInQueue()
+{
+    std::lock_guard<std::mutex> cp(m_cpMutex);
+    for (const auto& [type, frames] : m_cpTypeFrames) {
+        if (!frames.empty() && frames.front()->IsCpTypeInCompatibleWithCDAutoCard()) {
+            return static_cast<int>(frames.size());
+        }
+    }
+    return 0;
+}
+
+int CFpgaLanOutputThread::isCCFrameInQueue()
+{
+    std::lock_guard<std::mutex> cc(m_ccMutex);
+    return static_cast<int>(ccFrames.size());
+}
+
+int CFpgaLanOutputThread::isFrameIncompatibleWithAutoDetectRcv()
+{
+    return isCCFrameInQueue() + isCompositeTypeFrameInQueue();
+}

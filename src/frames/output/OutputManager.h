@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frames/output/OutputThread.h"
+
+// The one scheduler of outgoing frames: picks the output thread by channel
+// type, stamps every envelope with the output sequence number and the time,
+// completes the transport's fields and queues the frame.
+class COutputManager {
+public:
+    COutputManager();
+    virtual ~COutputManager();
+    COutputManager(const COutputManager&) = delete;
+    COutputManager& operator=(const COutputManager&) = delete;
+
+    void setOutputBaseFrame(const OutputFramePtr& frame);
+    // Null, with a critical line, for a channel type without a thread.
+    CBaseOutputThread* getOutputThread(int channelType);
+    CBaseOutputThread* getOutputThread(const OutputFramePtr& frame);
+    bool isOutputFrameThrough(const OutputFramePtr& frame);
+    void updateOutputFrameTimeStamp(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void updateOutputFrameInterface(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    void updateOutputFrameControlType(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    int getOthToRcvMode();
+
+    // The next sequence number to stamp; process-wide.
+    static uint64_t nextSequence();
+
+private:
+    std::vector<std::unique_ptr<CBaseOutputThread>> m_threads;
+    std::map<int, CBaseOutputThread*> m_channelMap;
+    std::string m_name = "COutputManager";
+};
