@@ -2,6 +2,7 @@
 // Keys and records of the receiving-card state of the hardware model.
 
 #include <cstdint>
+#include <string>
 
 #pragma pack(push, 1)
 // An output board: its slot and board type.
@@ -16,6 +17,8 @@ struct tagSBoardKey {
     }
     // Slot, then board type, as one value: the fields are read, never referenced.
     uint32_t order() const { return static_cast<uint32_t>(slot) << 8 | boardType; }
+    // Board type and slot in decimal, joined by "_".
+    std::string toString() const { return std::to_string(boardType) + "_" + std::to_string(slot); }
 };
 static_assert(sizeof(tagSBoardKey) == 3, "tagSBoardKey is 3 bytes");
 

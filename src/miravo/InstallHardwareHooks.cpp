@@ -5,6 +5,8 @@
 #include "core/CurrentInstance.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/output/Rtaframe08.h"
+#include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareHooks.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
@@ -69,6 +71,69 @@ void installBoardNoticeHooks()
     CFpgaBoardInfoProcessor::setNoticeHooks(std::move(hooks));
 }
 
+// The receiving cards' replies as the receiver intake takes them: views of
+// the collector's records.
+std::vector<SRcvBuffer> rcvBuffers(const RcvRecords& records)
+{
+    std::vector<SRcvBuffer> buffers;
+    buffers.reserve(records.size());
+    for (const auto& record : records) {
+        buffers.push_back(SRcvBuffer{record.data(), static_cast<int>(record.size())});
+    }
+    return buffers;
+}
+
+// The detection's hand-over and plausibility tests go to the receiver intake.
+void installRcvCardIntakeHooks()
+{
+    SRcvCardIntakeHooks hooks;
+    hooks.updateBegin = toHelper([](CMiravoHelper& h, int port) { h.SetRcvUpdateBegin(port); });
+    hooks.updateData = toHelper([](CMiravoHelper& h, int type, const RcvRecords& records, bool keep) {
+        const std::vector<SRcvBuffer> buffers = rcvBuffers(records);
+        switch (type) {
+        case 0xFF:
+            h.SetReceiverBasicInfos(buffers, keep);
+            break;
+        case 0x0B:
+            h.SetRcvModuleColorGamutInfoOriginal0t15(buffers);
+            break;
+        case 0x0F:
+            h.SetRcvModuleColorGamutInfoAfter0t15(buffers);
+            break;
+        case 0x0D:
+            h.SetRcvModuleCabinetTypeInfo0t15(buffers);
+            break;
+        case 0x09:
+            h.SetReceiverUpgradeStatus(buffers);
+            break;
+        default:
+            break;
+        }
+    });
+    hooks.updateFinished = toHelper([](CMiravoHelper& h) { h.SetRcvUpdateFinished(); });
+    hooks.plausible = [](int type, const RcvRecords& records) {
+        CMiravoHelper* h = requestHelper();
+        if (h == nullptr) {
+            return false;
+        }
+        const std::vector<SRcvBuffer> buffers = rcvBuffers(records);
+        switch (type) {
+        case 0xFF:
+            return h->ReceiverBasicInfoValidity(buffers);
+        case 0x0B:
+            return h->RcvModuleColorGamutInfoOriginal0t15Validity(buffers);
+        case 0x0F:
+            return h->RcvModuleColorGamutInfoAfter0t15Validity(buffers);
+        case 0x0D:
+            return h->RcvModuleCabinetTypeInfo0t15Validity(buffers);
+        default:
+            return false;
+        }
+    };
+    hooks.cardsChanged = [](int changed) { CDeviceSimulator::m_helper.DealParamRcvCardChange(changed); };
+    setRcvCardIntakeHooks(std::move(hooks));
+}
+
 CMiravoTrans* miravoTrans()
 {
     CMiravoHelper* helper = requestHelper();
@@ -124,4 +189,5 @@ void installHardwareHooks()
     };
     setHardwareHooks(std::move(hooks));
     installBoardNoticeHooks();
+    installRcvCardIntakeHooks();
 }

@@ -10,6 +10,7 @@
 #include "core/Worker.h"
 #include "service/ParamInitWorker.h"
 #include "core/WorkerManager.h"
+#include "frames/fpga/FpgaToArmFrameee.h"
 #include "frames/output/OutputManager.h"
 #include "service/libevent.h"
 #include "service/UpgradeManager.h"
@@ -60,6 +61,7 @@ CCenterManager::CCenterManager()
     frameroute::install(m_pDataManager);
     installHardwareHooks();
     installUpgradeLinks();
+    CFpgaToArmFrameee::setRcvLoggerSource([this] { return m_pRcvLogger; });
     g_created = this;
 }
 
@@ -99,5 +101,6 @@ CCenterManager::~CCenterManager()
     m_pDataManager = nullptr;
     delete m_pLogManager;
     m_pLogManager = nullptr;
+    CFpgaToArmFrameee::setRcvLoggerSource(nullptr);
     m_pRcvLogger = nullptr;
 }

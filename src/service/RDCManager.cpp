@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <spdlog/spdlog.h>
 
+#include "frames/output/DetectRcvThread.h"
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
 #include "service/libevent.h"
@@ -131,8 +132,11 @@ std::string CRDCParam::process(int argc, char** argv)
         m_infoOutput = info == 1;
         return "rdc info output changed";
     case RDC_CMD_DETECT:
-        spdlog::info("rdc: receiving-card detection not available in this build");
+    {
+        CDetectRcvcardTest test;
+        test.detect();
         return {};
+    }
     case RDC_CMD_UPGRADE:
         upgrade(item);
         return {};

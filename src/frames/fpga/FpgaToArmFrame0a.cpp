@@ -75,5 +75,9 @@ BEXON_REGISTER_FRAME(CFpgaToArmFrame0a)
 // Keeps the FPGA report classes linked in with the frame registry.
 extern const int g_frameLink_fpgaToArmFrame08;
 [[gnu::used]] static const int* const g_frame08Link = &g_frameLink_fpgaToArmFrame08;
+extern const int g_frameLink_fpgaToArmFrameee;
+[[gnu::used]] static const int* const g_frameeeLink = &g_frameLink_fpgaToArmFrameee;
+extern const int g_frameLink_rcvCardToArmFrame08;
+[[gnu::used]] static const int* const g_rcvFrame08Link = &g_frameLink_rcvCardToArmFrame08;
 extern const int g_frameLink_fpgaToArmFrame0a;
 const int g_frameLink_fpgaToArmFrame0a = 1;

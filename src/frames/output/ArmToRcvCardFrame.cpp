@@ -10,6 +10,7 @@
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "frames/output/DetectRcvThread.h"
+#include "frames/output/Frame07.h"
 #include "frames/output/FpgaLanOutputThread.h"
 #include "frames/output/OutputManager.h"
 #include "hardware/CDeviceSimulator.h"
@@ -56,7 +57,9 @@ tagSA2FCmdDeal tunnelCmd(uint16_t slot, uint8_t boardType, uint16_t portIdx, con
     return cmd;
 }
 
-CFpgaLanOutputThread* lanOutputThread()
+} // namespace
+
+CFpgaLanOutputThread* CArmToRcvCardFrame::fpgaLanThread()
 {
     COutputManager* manager = currentinstance::get<COutputManager>();
     if (manager == nullptr) {
@@ -64,8 +67,6 @@ CFpgaLanOutputThread* lanOutputThread()
     }
     return dynamic_cast<CFpgaLanOutputThread*>(manager->getOutputThread(FrameChannelType_ATF_LAN));
 }
-
-} // namespace
 
 void CArmToRcvCardFrame::setDetectInterruptSender(DetectInterruptSender sender) { g_detectInterrupt = sender; }
 
@@ -115,7 +116,7 @@ void CArmToRcvCardFrame::switchMode(const tagSA2FCmdDeal& cmd)
     if (cmd.payload[16] != kTunnelCommand) {
         return;
     }
-    CFpgaLanOutputThread* lan = lanOutputThread();
+    CFpgaLanOutputThread* lan = fpgaLanThread();
     if (lan == nullptr) {
         return;
     }
@@ -180,3 +181,64 @@ std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::batchMarker()
 std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchStart_ex() { return batchMarker(); }
 
 std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchEnd_ex() { return batchMarker(); }
+
+void CArmToRcvCardFrame::detectRcvCard(int detectType, int subCmd)
+{
+    const std::vector<uint8_t> types = CDeviceSimulator::m_helper.getOutputBoardTypes();
+    if (types.empty()) {
+        spdlog::warn("CArmToRcvCardFrame/{}: output board empty, discard frame", "detectRcvCard");
+        return;
+    }
+    tagSA2RDetectRcvCard request;
+    uint8_t* p = request.header;
+    p[0] = 1;
+    putU16(p + 1, 0xFFFF);
+    p[6] = types.front();
+    p[16] = kTunnelCommand;
+    putU16(p + 17, 0x00FF);
+    p[19] = 3;
+    p[20] = 0xFF;
+
+    CFrame07 frame;
+    frame.subFrame = CFrame07::subFrameFor(detectType, subCmd);
+    std::vector<uint8_t> out;
+    const int written = frame.serialze(out);
+    putU16(p + 21, static_cast<uint16_t>(written));
+    request.cardData.assign(out.begin(), out.begin() + written);
+    putU16(p + 14, 256);
+    spdlog::info("tagSA2FSendToRcv cmdType: {}  portIdx: {}  back: {} ethPortCnt: {}", p[16], p[17] | (p[18] << 8),
+                 p[19], p[20]);
+    sendFrameAutoDetectRcv(request);
+}
+
+void CArmToRcvCardFrame::sendFrameAutoDetectRcv(const tagSA2RDetectRcvCard& request)
+{
+    std::vector<uint8_t> payload(kDetectPayloadSize, 0);
+    std::memcpy(payload.data(), request.header, kTunnelHeaderSize);
+    const size_t cardBytes = std::min(request.cardData.size(), kDetectPayloadSize - kTunnelHeaderSize);
+    std::copy_n(request.cardData.begin(), cardBytes, payload.begin() + kTunnelHeaderSize);
+
+    auto wrapper = std::make_shared<_stFrameWrapper>();
+    wrapper->channelType = FrameChannelType_ATF_LAN;
+    wrapper->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
+    wrapper->slot = static_cast<uint16_t>(payload[1] | (payload[2] << 8));
+    wrapper->boardType = payload[6];
+    wrapper->interval = 0;
+    wrapper->debug = "sendFrameAutoDetectRcv";
+    std::vector<uint8_t> bytes(kRawContextSize + kDetectPayloadSize, 0);
+    static const uint8_t mac[14] = {0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40, 0x22,
+                                    0x33, 0x44, 0x55, 0x66, 0x0A, 0x00};
+    std::memcpy(bytes.data(), mac, sizeof(mac));
+    std::memcpy(bytes.data() + kRawContextSize, payload.data(), payload.size());
+    wrapper->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (spdlog::should_log(spdlog::level::debug)) {
+        for (size_t row = 0; row * 16 < bytes.size(); ++row) {
+            std::string text;
+            for (size_t i = row * 16; i < std::min(bytes.size(), row * 16 + 16); ++i) {
+                text += fmt::format(" {:02x}", bytes[i]);
+            }
+            spdlog::debug(" 0x{:02x}: {}", row, text);
+        }
+    }
+    frameroute::sendFrame(wrapper);
+}

@@ -10,8 +10,13 @@
 // Receiving-card commands, tunnelled through the FPGA of the output boards
 // (FPGA command 0xCC): the card data goes to the chain of cards behind one
 // net port, or behind every port.
+class CFpgaLanOutputThread;
+
 class CArmToRcvCardFrame {
 public:
+    // The output manager's FPGA-LAN thread; null while none runs.
+    static CFpgaLanOutputThread* fpgaLanThread();
+
     static constexpr uint16_t kAllPorts = 0xFFFF;
     static constexpr uint16_t kPortCount = 80;
     static constexpr size_t kPayloadSize = sizeof(tagSA2FCmdDeal::payload);
@@ -49,6 +54,19 @@ public:
     static void setDetectInterruptSender(DetectInterruptSender sender);
 
     void SetDownStreamTime() { m_downStreamTime = 0; }
+
+    // The detect request of a detect type (frame 07) to every card behind
+    // every port, sent as an automatic-detection frame; nothing without an
+    // output board.
+    static void detectRcvCard(int detectType, int subCmd);
+    // The request payload: the tunnel header and the card data.
+    struct tagSA2RDetectRcvCard {
+        uint8_t header[kTunnelHeaderSize] = {};
+        std::vector<uint8_t> cardData;
+    };
+    static constexpr size_t kDetectPayloadSize = 272;
+    // Wraps the request (channel 7, control type 1, 304 bytes) and queues it.
+    static void sendFrameAutoDetectRcv(const tagSA2RDetectRcvCard& request);
 
 private:
     // Commands for the data, in sending order.

@@ -11,6 +11,8 @@
 #include "service/RDCManager.h"
 #include "core/TestHome.h"
 #include "service/libevent.h"
+#include "frames/output/OutputRoad.h"
+#include "frames/output/TunnelChassis.h"
 
 namespace {
 std::string run(const std::string& line)
@@ -133,4 +135,22 @@ TEST(Console, RawFrameFileNames)
     }
     EXPECT_EQ(capture.count(" 0x02: "), 1u);
     EXPECT_EQ(capture.count("fpga frame of"), injected);
+}
+
+TEST(Console, DetectSendsOneBasicDetectRequest)
+{
+    CTunnelChassis chassis;
+    outputroad::COutputRoad road;
+    LogCapture capture;
+    EXPECT_EQ(run("rdc detect 1"), "");
+    for (const char* line : {"CDetectRcvThread thread created", "CDetectRcvThread thread running",
+                             "CDetectRcvThread thread destroyed"}) {
+        EXPECT_EQ(capture.count(line), 1u) << line;
+    }
+    ASSERT_TRUE(road.links.waitFor(1));
+    const auto sent = road.links.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].wrapper->bufferSize, 304);
+    EXPECT_EQ(sent[0].wrapper->controlType, FrameControlType_DETECTRCV_AUTOMATIC);
+    EXPECT_EQ(sent[0].wrapper->data[32 + 21], 12);
 }
