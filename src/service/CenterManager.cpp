@@ -84,6 +84,11 @@ void CCenterManager::stopThreads()
     currentinstance::withdraw(workers);
     delete workers;
     delete m_pThreadManager.exchange(nullptr);
+    // Last, as the threads above may still have queued frames; nothing of
+    // the output threads runs on into the exit.
+    if (m_pOutputManager != nullptr) {
+        m_pOutputManager->releaseThreads();
+    }
 }
 
 CCenterManager::~CCenterManager()

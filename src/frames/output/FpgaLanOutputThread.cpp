@@ -32,14 +32,16 @@ CFpgaLanOutputThread::CFpgaLanOutputThread()
     startLoop();
 }
 
-CFpgaLanOutputThread::~CFpgaLanOutputThread()
+CFpgaLanOutputThread::~CFpgaLanOutputThread() { CFpgaLanOutputThread::releaseThread(); }
+
+void CFpgaLanOutputThread::releaseThread()
 {
     {
         std::lock_guard<std::mutex> lock(m_timerMutex);
         m_autoDetectTimerId = killTimer(m_autoDetectTimerId);
     }
     stopLoop();
-    releaseThread();
+    CBaseOutputThread::releaseThread();
 }
 
 std::string CFpgaLanOutputThread::fpgaLanOutputToRcvEnumToString(int mode)

@@ -32,6 +32,8 @@ public:
     ~CFpgaLanOutputThread() override;
 
     void run() override;
+    // Also ends the mode timer's loop, so nothing of this thread runs after.
+    void releaseThread() override;
     bool isAdapted(int channelType) override { return channelType == FrameChannelType_ATF_LAN; }
     void setOutputFrame(const OutputFramePtr& frame) override;
     bool isTimeToSend(const OutputFramePtr& frame) override;

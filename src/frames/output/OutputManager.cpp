@@ -46,6 +46,13 @@ COutputManager::~COutputManager()
     m_channelMap.clear();
 }
 
+void COutputManager::releaseThreads()
+{
+    for (auto& thread : m_threads) {
+        thread->releaseThread();
+    }
+}
+
 uint64_t COutputManager::nextSequence() { return frameSquence.load(); }
 
 CBaseOutputThread* COutputManager::getOutputThread(int channelType)

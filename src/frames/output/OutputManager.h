@@ -27,6 +27,8 @@ public:
     void updateOutputFrameInterface(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void updateOutputFrameControlType(const std::shared_ptr<_stFrameWrapper>& wrapper);
     int getOthToRcvMode();
+    // Ends every output thread; frames queued afterwards are not sent.
+    void releaseThreads();
 
     // The next sequence number to stamp; process-wide.
     static uint64_t nextSequence();

@@ -30,6 +30,7 @@
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
+#include "service/CenterManager.h"
 #include "service/libevent.h"
 #include "core/tcpPacking.h"
 #include "core/EventWait.h"
@@ -131,6 +132,8 @@ public:
         if (blocker >= 0) {
             ::close(blocker);
         }
+        // The service's threads log; they end before the capture goes away.
+        CCenterManager::stopWorkers();
         log.reset();
         std::filesystem::remove_all(home);
     }
