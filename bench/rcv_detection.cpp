@@ -1,14 +1,31 @@
-// Detection replies of a wall of 4 output boards x 20 net ports x 128 cards
-// filed into the collector for the five detect types of a full detection,
-// then checked and handed to the receiver intake: replies per second.
+// One full receiving-card detection of a simulated wall of 4 output boards
+// x 20 net ports x 128 cards: from the first detect request to the end of
+// the hand-over (the last SetRcvUpdateFinished, after which the thread ends
+// the full detection), requests over the output thread and the FPGA link,
+// replies from the simulated cards through the report frame; beside the
+// same replies filed straight into the collector (setFrameWrapper, process).
+// Replies per second.
 #include <benchmark/benchmark.h>
 
 #include "BenchHome.h"
 
-#include <spdlog/spdlog.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
+#include "core/CurrentInstance.h"
+#include "frames/fpga/ReportRoute.h"
+#include "frames/output/DetectRcvThread.h"
 #include "frames/output/Rtaframe08.h"
+#include "hardware/CDeviceSimulator.h"
 #include "hardware/CFpgaLinkSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
+#include "hardware/COutputPortSimulator.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -18,62 +35,191 @@ namespace {
 
 constexpr int kBoards = 4;
 constexpr int kPorts = 20;
-constexpr int kCards = 128;
-constexpr int kTypes[] = {0xFF, 0x0B, 0x0F, 0x0D, 0x09};
+constexpr uint16_t kCards = 128;
+constexpr size_t kRepliesPerPass = size_t{kBoards} * kPorts * kCards;
+// The detect types of a full detection; the process's first one sees new
+// identities and runs the basic pass twice.
+constexpr uint8_t kTypes[] = {0xFF, 0x0B, 0x0F, 0x0D, 0x09};
 
-// One report 0xEE per card and detect type, as the simulated cards send it.
-std::vector<RcvFramePtr> reports(int type)
-{
-    std::vector<RcvFramePtr> all;
-    for (int b = 0; b < kBoards; ++b) {
-        for (int p = 0; p < kPorts; ++p) {
-            for (int c = 0; c < kCards; ++c) {
-                std::vector<uint8_t> r(37, 0);
-                r[16] = 0xEE;
-                r[23] = 0x05;
-                const auto reply = CFpgaLinkSimulator::cardReply(static_cast<uint8_t>(type), static_cast<uint16_t>(b),
-                                                                 static_cast<uint8_t>(b * kPorts + p),
-                                                                 static_cast<uint16_t>(c));
-                r.insert(r.end(), reply.begin(), reply.end());
-                all.push_back(std::make_shared<tagSParseF2ARcvFrame>(r.data(), static_cast<uint16_t>(r.size())));
+using Clock = std::chrono::steady_clock;
+
+// The wall, the cards, the device model's intake and the output road.
+struct SWall {
+    SWall()
+    {
+        installHardwareHooks();
+        helper = CMiravoBase::getInstance()->getHelper();
+        push.SetExit();
+        helper->SetPushThread(&push);
+        CDeviceSimulator* model = CDeviceSimulator::getInstance();
+        CFpgaLinkSimulator::getInstance();
+        auto back = std::static_pointer_cast<CBackBoardSimulator>(
+            model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+        tagSBoardCntAndSlot ranges;
+        ranges.outputBoardCnt = kBoards;
+        ranges.outputSlotStart = 7;
+        ranges.outputSlotEnd = 7 + kBoards - 1;
+        back->SetBoardCntAndSlot(ranges);
+        std::map<uint8_t, CFpgaLinkSimulator::SPortCards> table;
+        uint8_t e = 0;
+        for (uint8_t slot = 7; slot < 7 + kBoards; ++slot) {
+            auto board = std::static_pointer_cast<COutputBoardSimulator>(
+                model->createSubBoardSimulator(slot, 131, EBoardSet_VideoOutputBoard, 1));
+            std::vector<uint8_t> record(kBoardInfoChipEnd, 0);
+            record[0] = static_cast<uint8_t>(record.size());
+            record[2] = slot;
+            record[4] = 1;
+            record[8] = 131;
+            tagSBoardInfo info(record.data(), record.size());
+            board->update(&info);
+            for (uint8_t i = 0; i < kPorts; ++i, ++e) {
+                board->createOutputPortSimulator(130, e, 0, static_cast<uint8_t>(i / 10));
+                table[e].cards = kCards;
             }
         }
-    }
-    return all;
-}
-
-void BM_FullDetectionFiledAndHandedOver(benchmark::State& state)
-{
-    static CBenchHome home;
-    installHardwareHooks();
-    CActivePushToHostThread push;
-    push.SetExit();
-    CMiravoHelper* helper = CMiravoBase::getInstance()->getHelper();
-    helper->SetPushThread(&push);
-    std::map<int, std::vector<RcvFramePtr>> byType;
-    for (int type : kTypes) {
-        byType[type] = reports(type);
-    }
-    CRtaframe08 collector;
-    for (auto _ : state) {
-        for (int type : kTypes) {
-            size_t i = 0;
-            for (int b = 0; b < kBoards; ++b) {
-                const tagSBoardKey key{static_cast<uint16_t>(b), 131};
-                for (int p = 0; p < kPorts; ++p) {
-                    for (int c = 0; c < kCards; ++c) {
-                        collector.fileReply(type, key, static_cast<uint16_t>(b * kPorts + p), byType[type][i++]);
-                    }
+        CFpgaLinkSimulator::getInstance()->setCardTable(table);
+        CDeviceSimulator::m_helper.InitParamSentPowOnFinish(1);
+        road.links.onSend = [this](const std::shared_ptr<_stFrameWrapper>& w) {
+            const bool detectRequest = w->controlType == FrameControlType_DETECTRCV_AUTOMATIC && w->bufferSize == 304;
+            if (detectRequest) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (requests.empty()) {
+                    firstRequest = Clock::now();
                 }
+                const uint8_t length = w->data[32 + 21];
+                requests.push_back(length > 12 ? w->data[32 + 23 + 12] : 0xFF);
             }
+            if (forward) {
+                outputroad::sendToFpgaLink(*w);
+            }
+        };
+        route.manager = road.manager.get();
+        frameroute::install(&route);
+    }
+
+    // A fresh detection thread, started; the requests recorded afresh.
+    std::unique_ptr<CDetectRcvThread> startDetection()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requests.clear();
         }
-        benchmark::DoNotOptimize(collector.CheckRcvCardBeforeMcsValidtity());
-        benchmark::DoNotOptimize(collector.updateRcvCardInfos());
+        auto detect = std::make_unique<CDetectRcvThread>();
+        currentinstance::publish(detect.get());
+        detect->Start();
+        return detect;
+    }
+    void stopDetection(std::unique_ptr<CDetectRcvThread>& detect)
+    {
+        currentinstance::withdraw(detect.get());
+        detect.reset();
         push.getPushFrames();
     }
-    helper->SetPushThread(nullptr);
-    state.SetItemsProcessed(state.iterations() * kBoards * kPorts * kCards * 5);
+    // The passes of the full detection just run: its requests up to the
+    // first 0x09; 0 when there was none.
+    size_t passesOfTheDetection()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto last = std::find(requests.begin(), requests.end(), 0x09);
+        return last == requests.end() ? 0 : static_cast<size_t>(last - requests.begin()) + 1;
+    }
+    size_t requestCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requests.size();
+    }
+    static void waitFor(const std::function<bool()>& done)
+    {
+        while (!done()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
+    CBenchHome home;
+    CActivePushToHostThread push;
+    CMiravoHelper* helper = nullptr;
+    outputroad::COutputRoad road;
+    outputroad::CReportRoute route;
+    std::atomic<bool> forward{true};
+    std::mutex mutex;
+    std::vector<int> requests;
+    Clock::time_point firstRequest;
+};
+
+SWall& wall()
+{
+    static SWall w;
+    return w;
 }
-BENCHMARK(BM_FullDetectionFiledAndHandedOver)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FullDetection(benchmark::State& state)
+{
+    SWall& w = wall();
+    w.forward = true;
+    size_t replies = 0;
+    for (auto _ : state) {
+        auto detect = w.startDetection();
+        SWall::waitFor([&detect] { return !detect->isDetectAll(); });
+        const auto end = Clock::now();
+        std::chrono::duration<double> took;
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            took = end - w.firstRequest;
+        }
+        state.SetIterationTime(took.count());
+        replies += w.passesOfTheDetection() * kRepliesPerPass;
+        w.stopDetection(detect);
+    }
+    state.counters["replies/s"] = benchmark::Counter(static_cast<double>(replies), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FullDetection)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same passes, each pass's replies (as the simulated cards send them)
+// handed straight to the collector while the thread waits for them; only
+// the filing is timed.
+void BM_RepliesFiledStraight(benchmark::State& state)
+{
+    SWall& w = wall();
+    std::map<uint8_t, std::vector<std::shared_ptr<_stFrameWrapper>>> byType;
+    for (uint8_t type : kTypes) {
+        auto& list = byType[type];
+        if (!list.empty()) {
+            continue;
+        }
+        for (const auto& report : CFpgaLinkSimulator::getInstance()->detectReplies(type)) {
+            auto wrapper = std::make_shared<_stFrameWrapper>();
+            wrapper->setData(report.data(), static_cast<int64_t>(report.size()));
+            list.push_back(wrapper);
+        }
+    }
+    w.forward = false;
+    size_t replies = 0;
+    for (auto _ : state) {
+        auto detect = w.startDetection();
+        CRtaframe08* collector = detect->collector();
+        std::chrono::duration<double> took{0};
+        int type = 0;
+        for (size_t pass = 0; type != 0x09; ++pass) {
+            SWall::waitFor([&w, pass] { return w.requestCount() > pass; });
+            {
+                std::lock_guard<std::mutex> lock(w.mutex);
+                type = w.requests[pass];
+            }
+            const auto start = Clock::now();
+            for (const auto& wrapper : byType[static_cast<uint8_t>(type)]) {
+                collector->setFrameWrapper(wrapper);
+                collector->process();
+            }
+            took += Clock::now() - start;
+        }
+        SWall::waitFor([&detect] { return !detect->isDetectAll(); });
+        state.SetIterationTime(took.count());
+        replies += w.passesOfTheDetection() * kRepliesPerPass;
+        w.stopDetection(detect);
+    }
+    w.forward = true;
+    state.counters["replies/s"] = benchmark::Counter(static_cast<double>(replies), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RepliesFiledStraight)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

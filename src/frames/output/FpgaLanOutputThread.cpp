@@ -136,6 +136,20 @@ void CFpgaLanOutputThread::filterCPTypeFrame()
 
 OutputFramePtr CFpgaLanOutputThread::selectFrame()
 {
+    // Priority-4 frames (answers, detect interrupts) head their slot lists;
+    // they leave together before anything else, a progress batch included.
+    OutputSlotQueues urgent;
+    for (auto& [type, slots] : m_slotQueues) {
+        for (auto& [slot, frames] : slots) {
+            while (!frames.empty() && frames.front()->priority() == kAnswerPriority) {
+                urgent[type][slot].push_back(frames.front());
+                frames.pop_front();
+            }
+        }
+    }
+    if (!urgent.empty()) {
+        return std::make_shared<COutputParallelFrame>(urgent);
+    }
     for (auto& [type, slots] : m_slotQueues) {
         for (auto& [slot, frames] : slots) {
             for (auto it = frames.begin(); it != frames.end(); ++it) {

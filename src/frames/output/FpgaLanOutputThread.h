@@ -20,8 +20,8 @@ enum : int64_t {
 
 // FPGA frames over raw Ethernet (channel 7): one queue per board type and
 // slot, paced per slot (a frame for all slots, 0xFFFF, waits for every slot
-// of its board type), superseded batches dropped, a batch that reports
-// progress sent alone, and detection frames dropped while tunnel traffic
+// of its board type), superseded batches dropped, priority-4 frames first,
+// then a batch that reports progress sent alone, and detection frames dropped while tunnel traffic
 // or an operation that disturbs detection is in flight. The mode falls back
 // to 0 6000 ms after the last arming of its timer.
 class CFpgaLanOutputThread : public CBaseOutputThread, private CTimerThread {

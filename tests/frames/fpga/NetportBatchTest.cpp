@@ -45,7 +45,17 @@ TEST_F(NetportBatch, MembersByMaskAndSetting)
         basic().EnableLayout(c.layoutBit);
         auto serial = CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(c.mask, c.port, c.ports, 0xFF);
         EXPECT_EQ(m_route.wrappers().size(), c.sentAtOnce) << c.what;
-        EXPECT_EQ(leastformcalls::calls().size(), c.reload ? 1u : 0u) << c.what;
+        // Sent at once: the layout switch with enable 0.
+        for (const auto& w : m_route.wrappers()) {
+            const Bytes p = payloadOf(w);
+            EXPECT_EQ(p.at(16), 0x8A) << c.what;
+            EXPECT_EQ(p.at(24), 0) << c.what;
+        }
+        const auto calls = leastformcalls::calls();
+        ASSERT_EQ(calls.size(), c.reload ? 1u : 0u) << c.what;
+        if (c.reload) {
+            EXPECT_EQ(calls.front().name, "loadRcvCardParam") << c.what;
+        }
         if (c.letters.empty()) {
             EXPECT_EQ(serial, nullptr) << c.what;
             EXPECT_TRUE(m_route.frames().empty()) << c.what;

@@ -230,7 +230,29 @@ TEST_F(FpgaLan, AnswersGoFirstInTheirSlot)
     for (const auto& f : {first, second, older, newer}) {
         lan.setOutputFrame(f);
     }
-    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{newer, older, first, second}));
+    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{newer, older}));
+    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{first, second}));
+}
+
+TEST_F(FpgaLan, PriorityFourFramesLeaveBeforeAProgressBatch)
+{
+    auto urgentOf = [](uint8_t boardType) {
+        auto wrapper = wrapperOf(FrameChannelType_ATF_LAN, 64, 0xFFFF, boardType, 50);
+        wrapper->priority = 4;
+        wrapper->controlType = FrameControlType_INTERRUPT_RCV;
+        return std::make_shared<COutputRawFrame>(wrapper);
+    };
+    const OutputFramePtr plain = rawFrame(0x20, 1);
+    const OutputFramePtr batch = batchWith(0x20, 1, std::make_shared<CNetPortAreaAndLayoutCPFrame>(), 3);
+    const OutputFramePtr first = urgentOf(0x83);
+    const OutputFramePtr second = urgentOf(0x83);
+    const OutputFramePtr other = urgentOf(0x20);
+    for (const auto& f : {plain, batch, first, second, other}) {
+        lan.setOutputFrame(f);
+    }
+    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{other, second, first}));
+    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{batch}));
+    EXPECT_EQ(framesOf(lan.getCpFrame()), (std::vector<OutputFramePtr>{plain}));
 }
 
 TEST_F(FpgaLan, SupersededColourBatchesDropOnlyForTheirOwnBoard)

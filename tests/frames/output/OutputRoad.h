@@ -14,6 +14,7 @@
 #include "core/FrameRoute.h"
 #include "frames/output/FpgaLanOutputThread.h"
 #include "frames/output/OutputManager.h"
+#include "platform/FpgaLink.h"
 
 // The way of output frames as the service lays it, without the service:
 // a route that serialises producers into an output manager and reads a
@@ -164,6 +165,21 @@ inline std::shared_ptr<_stFrameWrapper> wrapperOf(int32_t channel, size_t bytes 
     std::vector<uint8_t> data(bytes, 0);
     wrapper->setData(data.data(), static_cast<int64_t>(data.size()));
     return wrapper;
+}
+
+// Hands a wrapper the links got to the desktop FPGA link as a raw-Ethernet
+// frame, for its record and its listener (the simulated boards and cards).
+inline void sendToFpgaLink(const _stFrameWrapper& w)
+{
+    platform::SFpgaLinkFrame f;
+    f.link = platform::EFpgaLink::Lan;
+    f.channelType = w.channelType;
+    f.controlType = w.controlType;
+    f.slot = w.slot;
+    f.boardType = w.boardType;
+    f.interval = w.interval;
+    f.bytes.assign(w.data, w.data + w.bufferSize);
+    platform::SendFpgaLinkFrame(f);
 }
 
 } // namespace outputroad

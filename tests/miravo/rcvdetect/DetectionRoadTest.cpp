@@ -4,15 +4,18 @@
 // model, which notifies the desktop application.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 #include "core/CurrentInstance.h"
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
-#include "frames/fpga/FpgaToArmFrameee.h"
+#include "frames/fpga/ReportRoute.h"
 #include "frames/output/DetectRcvThread.h"
 #include "frames/output/OutputRoad.h"
+#include "frames/output/Rtaframe08.h"
 #include "frames/output/TunnelChassis.h"
 #include "hardware/CFpgaLinkSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
@@ -29,22 +32,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The service's intake of FPGA reports: one report object, one report at a time.
-class CReportRoute : public outputroad::CManagedRoute {
-public:
-    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_report.setFrameWrapper(wrapper);
-        for (const auto& answer : m_report.process()) {
-            m_report.response(answer);
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    CFpgaToArmFrameee m_report{"CFpgaToArmFrameee"};
-};
+using outputroad::CReportRoute;
 
 class DetectionRoad : public ::testing::Test {
 protected:
@@ -53,16 +41,7 @@ protected:
         TestHome::path();
         installHardwareHooks();
         CFpgaLinkSimulator::getInstance();
-        road.links.onSend = [](const std::shared_ptr<_stFrameWrapper>& w) {
-            platform::SFpgaLinkFrame f;
-            f.link = platform::EFpgaLink::Lan;
-            f.channelType = w->channelType;
-            f.controlType = w->controlType;
-            f.slot = w->slot;
-            f.boardType = w->boardType;
-            f.bytes.assign(w->data, w->data + w->bufferSize);
-            platform::SendFpgaLinkFrame(f);
-        };
+        road.links.onSend = [](const std::shared_ptr<_stFrameWrapper>& w) { outputroad::sendToFpgaLink(*w); };
         route.manager = road.manager.get();
         frameroute::install(&route);
         helper = CMiravoBase::getInstance()->getHelper();
@@ -166,6 +145,55 @@ TEST_F(DetectionRoad, WithheldPortEndTimesOutAndTheBasicPassFollows)
     EXPECT_EQ(got[1], 0xFF);
     EXPECT_EQ(detect->getDetectedCnt(), 0u);
     EXPECT_TRUE(detect->isDetectAll());
+}
+
+// Data that no plausibility test accepts: each full detection's last pass
+// asks for a fresh one, ten times in a row; the eleventh is handed over.
+TEST_F(DetectionRoad, EleventhInvalidPassInARowIsHandedOver)
+{
+    cards(false);
+    std::mutex mutex;
+    std::vector<std::string> handedOver;
+    SRcvCardIntakeHooks hooks;
+    hooks.updateData = [&](int type, const RcvRecords&, bool keep) {
+        std::lock_guard<std::mutex> lock(mutex);
+        handedOver.push_back(std::to_string(type) + (keep ? " keep" : ""));
+    };
+    hooks.plausible = [](int, const RcvRecords&) { return false; };
+    setRcvCardIntakeHooks(hooks);
+    LogCapture log;
+    start();
+    // The first cycle, ten more after the invalid ones, then basic passes.
+    std::vector<int> expected{0xFF};
+    for (int cycle = 0; cycle < 11; ++cycle) {
+        expected.insert(expected.end(), {0xFF, 0x0B, 0x0F, 0x0D, 0x09});
+    }
+    expected.push_back(0xFF);
+    // Eleven cycles of five passes: longer than one event, still bounded.
+    ASSERT_TRUE(eventwait::until([&] { return requests().size() >= expected.size(); }, 4 * eventwait::kTimeout));
+    std::vector<int> got = requests();
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+    ASSERT_TRUE(eventwait::until([&] { return log.count("CRtaframe08/process updateRcvCardInfos called") >= 1; }));
+    currentinstance::withdraw(detect.get());
+    detect.reset();
+    EXPECT_EQ(log.count("CRtaframe08/process updateRcvCardInfos called"), 1u);
+    EXPECT_EQ(log.count("rcv card info inconsistency!"), 0u);
+    std::lock_guard<std::mutex> lock(mutex);
+    // Per port: the first pass's new identities, then the eleventh full
+    // detection, nothing of the ten before it (basic passes follow).
+    const auto ports = static_cast<size_t>(
+        std::find_if(handedOver.begin(), handedOver.end(), [](const std::string& h) { return h != "255 keep"; }) -
+        handedOver.begin());
+    ASSERT_GT(ports, 0u);
+    std::vector<std::string> want(ports, "255 keep");
+    for (size_t p = 0; p < ports; ++p) {
+        want.insert(want.end(), {"255", "11", "15", "13", "9"});
+    }
+    ASSERT_GE(handedOver.size(), want.size());
+    handedOver.resize(want.size());
+    EXPECT_EQ(handedOver, want);
+    setRcvCardIntakeHooks({});
 }
 
 } // namespace

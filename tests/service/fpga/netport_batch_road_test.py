@@ -64,9 +64,10 @@ class NetportBatchRoad(road.RequestRoad):
                     break
                 buffer = buffer[length:]
 
-    def batch_codes(self):
-        """The codes of the last 0x48 ... 0x49 run of type 1 in the capture, or None."""
-        payloads = fpga_capture.checked_payloads(self.capture)
+    def batch_codes(self, before):
+        """The codes of the last 0x48 ... 0x49 run of type 1 among the
+        command frames after the first `before` ones, or None."""
+        payloads = fpga_capture.checked_payloads(self.capture)[before:]
         codes = [(p[16], p[18] if len(p) > 18 else None) for _, p in payloads]
         ends = [i for i, (code, kind) in enumerate(codes) if code == 0x49 and kind == 1]
         if not ends:
@@ -82,7 +83,8 @@ class NetportBatchRoad(road.RequestRoad):
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output()[-3000:])
         sock = socket.create_connection(('127.0.0.1', int(self.tcp_port())), timeout=road.EVENT_WAIT)
         self.addCleanup(sock.close)
-        before = len(fpga_capture.read_frames(self.capture)) if os.path.exists(self.capture) else 0
+        # Only frames sent from here on count: the power-on push has its own batch.
+        before = len(fpga_capture.checked_payloads(self.capture)) if os.path.exists(self.capture) else 0
         sock.send(host_frame(0x0051, 0, bytes(4)))
         self.heartbeat(sock)
         self.assertTrue(self.wait_for('CHostToArmFrame005100 factory restore name'), self.output()[-3000:])
@@ -90,8 +92,8 @@ class NetportBatchRoad(road.RequestRoad):
         end = time.monotonic() + road.EVENT_WAIT
         codes = None
         while time.monotonic() < end:
-            if os.path.exists(self.capture) and len(fpga_capture.read_frames(self.capture)) > before:
-                codes = self.batch_codes()
+            if os.path.exists(self.capture) and len(fpga_capture.checked_payloads(self.capture)) > before:
+                codes = self.batch_codes(before)
                 if codes is not None:
                     break
             time.sleep(0.05)
