@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -58,7 +57,17 @@ bool CBitmap::Load(const char* path)
     if (!in) {
         return false;
     }
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (end < 0) {
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> file(static_cast<size_t>(end));
+    in.read(reinterpret_cast<char*>(file.data()), end);
+    if (in.gcount() != end) {
+        return false;
+    }
     const uint64_t size = file.size();
     if (size < kFileHeaderSize || static_cast<uint16_t>(file[0] | (file[1] << 8)) != kBmpMark) {
         return false;
@@ -103,19 +112,20 @@ bool CBitmap::Load(const char* path)
     m_palette.assign(file.begin() + static_cast<std::ptrdiff_t>(paletteAt),
                      file.begin() + static_cast<std::ptrdiff_t>(paletteAt + paletteBytes));
 
+    const uint64_t rowLength = ((static_cast<uint64_t>(bitCount()) * w + 31) / 32) * 4;
+    const uint64_t pixelsAt = u32(10);
+    const bool rows = compression() == kUncompressed || compression() == kBitFields;
+    if (rows && (pixelsAt > size || rowLength * h > size - pixelsAt)) {
+        return refuse("rows pass the end of the file");
+    }
     m_absWidth = static_cast<uint32_t>(w);
     m_absHeight = static_cast<uint32_t>(h);
     m_pixelCount = static_cast<uint32_t>(w * h);
     m_pixels.assign(static_cast<size_t>(m_pixelCount) * 4, 0);
 
-    const uint64_t rowLength = ((static_cast<uint64_t>(bitCount()) * w + 31) / 32) * 4;
-    const uint64_t pixelsAt = u32(10);
     switch (compression()) {
     case kUncompressed:
     case kBitFields:
-        if (pixelsAt > size || rowLength * h > size - pixelsAt) {
-            return refuse("rows pass the end of the file");
-        }
         if (compression() == kUncompressed) {
             decodeRows(file.data() + pixelsAt, rowLength);
         } else {
