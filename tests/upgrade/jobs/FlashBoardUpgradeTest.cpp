@@ -143,7 +143,7 @@ TEST_F(FlashBoardUpgrade, StepsPollsAndResults)
         planWaits(*job, waits, c.flags);
         LogCapture log;
         ASSERT_TRUE(runOnPool(job, creator));
-        closeRun(kInputType);
+        closeRun(kInputType, c.targets.size() == 1 ? static_cast<uint16_t>(c.targets.front().slot) : 0xFFFF);
 
         const std::vector<Bytes> frames = slowUpgradePayloads();
         size_t at = 0;

@@ -32,15 +32,16 @@ constexpr uint8_t kInputType = 16;
 constexpr uint32_t kMarker = 0xFEEDF00D;  // address of the frame that closes a run's frames
 constexpr size_t kRaw = 32;               // raw-Ethernet header of an FPGA frame
 
-// Told by the pool when a job has ended.
+// Told by the pool when a job has ended; keeps the jobs it was told of, so
+// that a later job never shares an ended one's address.
 class CJobCreator : public CEventCreator {
 public:
     void eventDone(const std::shared_ptr<CBaseEvent>& event) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_done.push_back(event.get());
+        m_done.push_back(event);
     }
-    bool ended(const CBaseEvent* event) const
+    bool ended(const std::shared_ptr<CBaseEvent>& event) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return std::find(m_done.begin(), m_done.end(), event) != m_done.end();
@@ -48,7 +49,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<const CBaseEvent*> m_done;
+    std::vector<std::shared_ptr<CBaseEvent>> m_done;
 };
 
 // The waits of one run, by kind, and what the test does at a given wait.
@@ -100,7 +101,7 @@ inline bool runOnPool(const std::shared_ptr<CBaseEvent>& job, const CJobCreator&
     if (!CCenterManager::getInstance()->getWorkerManager()->run(job)) {
         return false;
     }
-    return eventwait::until([&] { return creator.ended(job.get()); });
+    return eventwait::until([&] { return creator.ended(job); });
 }
 
 inline Bytes payloadOf(const platform::SFpgaLinkFrame& frame)
@@ -115,10 +116,11 @@ inline uint32_t u32At(const Bytes& b, size_t at)
 }
 
 // Sends the closing frames after a run and waits for both: every frame
-// the run queued before is then in the records.
-inline void closeRun(uint8_t boardType)
+// the run queued before for that board type and slot (the FPGA link keeps
+// one queue per target) and for the front panel is then in the records.
+inline void closeRun(uint8_t boardType, uint16_t slot = 0xFFFF)
 {
-    CArmToFpgaFrame::sLowUpgrade(0xFFFF, boardType, 0, 0, 0x00, kMarker, 0, nullptr, 0);
+    CArmToFpgaFrame::sLowUpgrade(slot, boardType, 0, 0, 0x00, kMarker, 0, nullptr, 0);
     tagSOpFlash marker;
     marker.address = kMarker;
     COpFlash::GetInstance()->OpFrontPanelFlash(39, &marker, 4);
