@@ -1,5 +1,6 @@
 # bexon_library(<name> [DEPS ...]): a static library from every .cpp in the
-# calling folder (recursively, excluding main/), linked into bexon_all.
+# calling folder (recursively, excluding main/ and subfolders that are
+# libraries of their own), linked into bexon_all.
 if(NOT TARGET bexon_all)
   add_library(bexon_all INTERFACE)
 endif()
@@ -10,6 +11,12 @@ function(bexon_library name)
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   # main/ holds the entry point of the executable, not library code.
   list(FILTER _srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/main/")
+  # A subfolder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB_RECURSE _sublists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_sublist ${_sublists})
+    get_filename_component(_subdir ${_sublist} DIRECTORY)
+    list(FILTER _srcs EXCLUDE REGEX "^${_subdir}/")
+  endforeach()
   if(_srcs)
     add_library(${name} STATIC ${_srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -29,7 +29,7 @@ public:
             return std::nullopt;
         }
         const tagSEachFpgaVersion copy = *record;
-        return SFwChipVersion{copy.flag, copy.pcbVersion, copy.programLength()};
+        return SFwChipVersion{copy.flag, copy.pcbVersion, copy.programLength(), copy.further};
     }
     void ClearChipUpgradeFlag(uint8_t chipType, uint8_t chipIndex) override
     {
@@ -39,6 +39,11 @@ public:
     {
         return CTrans2Miravo::TransFirmwareType(m_board->getActualChipType(tagEBoardChipType{chipType}, chipIndex));
     }
+    uint16_t fpgaChipType(uint8_t chipType, uint8_t chipIndex) const override
+    {
+        return m_board->getFPGAChipType(chipType, chipIndex);
+    }
+    bool isHasSameChipType() const override { return m_board->isHasSameChipType(); }
 
 private:
     std::shared_ptr<CSubBoardSimulator> m_board;

@@ -205,7 +205,7 @@ void CFwUpgradeBase::ClearUpgradeFlag(unsigned short slot, unsigned char boardTy
     board->ClearChipUpgradeFlag(chipType, chipIndex);
 }
 
-void CFwUpgradeBase::sleepFor(std::chrono::milliseconds duration) const
+void CFwUpgradeBase::sleepFor(std::chrono::microseconds duration) const
 {
     if (m_sleep) {
         m_sleep(duration);

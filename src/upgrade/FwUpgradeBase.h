@@ -35,7 +35,7 @@ struct tagSUpgradeTime {
 // flags and the upgrade-progress report to the desktop application.
 class CFwUpgradeBase : public CUpgradeBase {
 public:
-    using Sleep = std::function<void(std::chrono::milliseconds)>;
+    using Sleep = std::function<void(std::chrono::microseconds)>;
 
     CFwUpgradeBase(std::vector<SRkUpgradeProcessor> targets, tagSFirmwarePack* pack, const tagSInterface& iface,
                    CEventCreator* creator);
@@ -68,7 +68,7 @@ public:
     const tagSUpgradeTime& upgradeTime() const { return m_upgradeTime; }
 
 protected:
-    void sleepFor(std::chrono::milliseconds duration) const;
+    void sleepFor(std::chrono::microseconds duration) const;
 
     std::vector<SRkUpgradeProcessor> m_ups;
     tagSFirmwarePack* m_pFwPack = nullptr;

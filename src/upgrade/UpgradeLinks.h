@@ -19,6 +19,7 @@ struct SFwChipVersion {
     uint8_t flags = 0;  // upgrade flags
     uint8_t pcbVersion = 0;
     uint32_t programLength = 0;
+    uint32_t flashAddress = 0;  // where the chip's program starts in flash
 };
 
 // One board of the hardware model, held while the upgrade uses it.
@@ -37,6 +38,11 @@ public:
     virtual void ClearChipUpgradeFlag(uint8_t chipType, uint8_t chipIndex) = 0;
     // The desktop application's firmware type of that chip.
     virtual int firmwareType(uint8_t chipType, uint8_t chipIndex) const = 0;
+    // The FPGA chip type of that chip in the board's chip list; 0xFFFF when
+    // the list has no such chip.
+    virtual uint16_t fpgaChipType(uint8_t chipType, uint8_t chipIndex) const = 0;
+    // True when several chips of one type on the board take one program.
+    virtual bool isHasSameChipType() const = 0;
 };
 
 // Seven values of a task-progress notice: task type, status, percent and

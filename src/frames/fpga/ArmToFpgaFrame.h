@@ -254,6 +254,14 @@ public:
                                                     const uint8_t* data);
     static void A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param, uint32_t a,
                                    uint32_t b, uint32_t c, uint16_t n, const uint8_t* data);
+    // Command 0x06, one step of a slow flash upgrade: op 0x32 erase (length),
+    // 0x86 write (the 256 bytes at data), 0x87 CRC check (length, and the CRC
+    // in data's first four bytes), any other op the bare step. The chip index
+    // is not carried; the interval goes into the envelope and payload byte 3.
+    // Nothing is sent for a slot other than 0xFFFF without a present board of
+    // that slot and type, or for a write or check without data.
+    static void sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpgaChipType, uint8_t chipIdx, uint8_t op,
+                            uint32_t address, uint32_t length, const uint8_t* data, uint32_t interval);
     static void setShutterSync(int kind, const std::vector<uint16_t>& ports, int force);
     static void setVsync();
     static void setRcvFrameInterval(uint16_t interval);

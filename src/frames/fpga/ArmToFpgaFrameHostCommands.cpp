@@ -1,4 +1,5 @@
-// FPGA builders reached by the host setting commands.
+// FPGA builders reached by the host setting commands, and the step command
+// of the slow flash upgrade.
 #include <cstring>
 #include <string>
 
@@ -70,6 +71,65 @@ void CArmToFpgaFrame::A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8
     if (auto cmd = opFlashCmd(slot, boardType, op, param, a, b, c, n, data)) {
         sendSFrameWrapper(*cmd, "A2FOpFlashAllSpeed");
     }
+}
+
+void CArmToFpgaFrame::sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpgaChipType, uint8_t /*chipIdx*/,
+                                  uint8_t op, uint32_t address, uint32_t length, const uint8_t* data,
+                                  uint32_t interval)
+{
+    constexpr uint8_t kErase = 0x32;
+    constexpr uint8_t kWrite = 0x86;
+    constexpr uint8_t kCheck = 0x87;
+    constexpr uint16_t kPage = 256;
+    if ((op == kWrite || op == kCheck) && data == nullptr) {
+        spdlog::warn("sLowUpgrade op 0x{:02x} without data, nothing sent", op);
+        return;
+    }
+    uint16_t fpgaSlot = 0xFFFF;
+    if (slot != 0xFFFF) {
+        std::shared_ptr<CBaseBoard> board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
+        if (board == nullptr) {
+            spdlog::warn("Not find SubBoard:slot  {} type {}", slot, boardType);
+            return;
+        }
+        fpgaSlot = board->GetSlotToFPGA();
+    }
+    tagSA2FCmdDeal cmd;
+    cmd.slot = fpgaSlot;
+    cmd.boardType = boardType;
+    cmd.interval = interval;
+    cmd.transport = 0;
+    cmd.priority = 1;
+    cmd.controlType = FrameControlType_UNKNOWN;
+    cmd.payload[0] = 0x01;
+    putU16(&cmd.payload[1], fpgaSlot);
+    cmd.payload[3] = static_cast<uint8_t>(interval & 0xFF);
+    cmd.payload[6] = boardType;
+    cmd.payload[7] = fpgaChipType;
+    cmd.payload[16] = A2FCmd_SlowUpgrade;
+    cmd.payload[17] = op;
+    putU32(&cmd.payload[18], address);
+    uint16_t count = 6;
+    switch (op) {
+    case kWrite:
+        std::memcpy(&cmd.payload[22], data, kPage);
+        count = 6 + kPage;
+        break;
+    case kErase:
+        putU32(&cmd.payload[31], length);
+        count = 19;
+        break;
+    case kCheck:
+        putU32(&cmd.payload[22], length);
+        std::memcpy(&cmd.payload[26], data, 4);
+        count = 14;
+        break;
+    default:
+        break;
+    }
+    putU16(&cmd.payload[14], count);
+    cmd.length = static_cast<uint16_t>(kHeaderSize + count);
+    sendSFrameWrapper(cmd, "sLowUpgrade");
 }
 
 void CArmToFpgaFrame::setShutterSync(int kind, const std::vector<uint16_t>& ports, int force)

@@ -275,8 +275,8 @@ TEST_F(FwUpgradeBase, InjectedSleepRunsThePolls)
     tagSFirmwarePack fpga = block(16, 1, 0);
     CPollJob job({target}, &fpga, {}, nullptr);
     job.updateUpgradeTime(0);
-    std::vector<std::chrono::milliseconds> waits;
-    job.setSleep([&](std::chrono::milliseconds d) {
+    std::vector<std::chrono::microseconds> waits;
+    job.setSleep([&](std::chrono::microseconds d) {
         waits.push_back(d);
         if (waits.size() == 3) {
             chip()->flag = 0x08;
@@ -284,7 +284,7 @@ TEST_F(FwUpgradeBase, InjectedSleepRunsThePolls)
     });
     job.upgrade();
     EXPECT_EQ(job.polls, 3);
-    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(100)));
+    EXPECT_EQ(waits, std::vector<std::chrono::microseconds>(3, std::chrono::milliseconds(100)));
     EXPECT_EQ(job.upgradeTime().doneTime, 300);
 }
 
