@@ -85,6 +85,15 @@ struct tagSVibVideoMultiClip {
     uint16_t height = 0;
 };
 
+// One hue sector of the 14-direction colour adjustment.
+struct tagSVibVideo14DirectionColorAdjustVariableHsv {
+    int16_t hue = 0;         // tenths of a degree
+    int16_t saturation = 0;  // thousandths
+    int16_t value = 0;       // thousandths
+};
+
+// The two RGB adjustments (red, green, blue in thousandths each), then the
+// twelve hue sectors, as stored.
 struct tagSVibVideo14DirectionColorAdjustVariable {
     uint8_t bytes[84] = {};
 };

@@ -45,6 +45,33 @@ uint32_t blockSize(const COutputBoardSimulator* board,
 }
 }  // namespace
 
+int TransSignalType(uint8_t portType)
+{
+    switch (portType) {
+    case 17:
+    case 32:
+    case 35:
+        return 1;
+    case 33:
+        return 2;
+    case 36:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+SSignalMask signalMaskOf(const CInputBoardSimulator& board, const CInputPortSimulator& port)
+{
+    SSignalMask mask;
+    mask.slotNum = board.GetSlot();
+    mask.boardType = board.GetBoardType();
+    mask.sameBoardIndex = 0;
+    mask.sourceIndex = port.GetPortIdx();
+    mask.eSignalType = TransSignalType(port.GetPortType());
+    return mask;
+}
+
 std::string TransSignalTypeToString(const tagEVideoPortType& type)
 {
     switch (type) {

@@ -4,8 +4,21 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ValueTypes.h"
+
+class CInputBoardSimulator;
+class CInputPortSimulator;
+
 // Video port type as reported by the hardware model.
 using tagEVideoPortType = int32_t;
+
+// The desktop application's signal type of an input-port type: 1 HDMI,
+// 2 DP, 3 HDMI 2.1, 0 any other.
+int TransSignalType(uint8_t portType);
+
+// The device model's key of an input port: its board's slot and type,
+// same-board index 0, the port index and the signal type of its port type.
+SSignalMask signalMaskOf(const CInputBoardSimulator& board, const CInputPortSimulator& port);
 
 // Display name of an input-port type.
 std::string TransSignalTypeToString(const tagEVideoPortType& type);

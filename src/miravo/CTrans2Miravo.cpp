@@ -57,13 +57,7 @@ SReferenceInStatus referenceIn(const tagSVsyncInfo& vsync)
 
 SSignalMask signalMask(const CInputBoardSimulator& board, const CInputPortSimulator& port)
 {
-    SSignalMask mask;
-    mask.slotNum = board.GetSlot();
-    mask.boardType = board.GetBoardType();
-    mask.sameBoardIndex = 0;
-    mask.sourceIndex = port.GetPortIdx();
-    mask.eSignalType = CTrans2Miravo::TransSignalType(port.GetPortType());
-    return mask;
+    return signalMaskOf(board, port);
 }
 
 SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)

@@ -5,6 +5,7 @@
 
 #include "device/CDeviceBase.h"
 #include "hardware/CVideoSource.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CTrans2Miravo.h"
 
 // ---- Converters ----
@@ -43,18 +44,7 @@ int CTrans2Miravo::TransTestMode(const int& mode)
 
 int CTrans2Miravo::TransSignalType(uint8_t portType)
 {
-    switch (portType) {
-    case 17:
-    case 32:
-    case 35:
-        return 1;
-    case 33:
-        return 2;
-    case 36:
-        return 3;
-    default:
-        return 0;
-    }
+    return ::TransSignalType(portType);
 }
 
 bool CTrans2Miravo::TransQuanRange(uint8_t range) const

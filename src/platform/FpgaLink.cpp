@@ -135,8 +135,9 @@ struct SLinkState {
 
 SLinkState& linkState()
 {
-    static SLinkState s;
-    return s;
+    // Never destroyed: output threads may still send while statics go at exit.
+    static SLinkState* const s = new SLinkState();
+    return *s;
 }
 
 } // namespace

@@ -87,6 +87,14 @@ tagSA2FCmdDeal CArmToFpgaFrame::newCmd(uint16_t slot, uint8_t boardType, uint8_t
     return cmd;
 }
 
+tagSA2FCmdDeal CArmToFpgaFrame::inputPortCmd(const CInputBoardSimulator& board, const CInputPortSimulator& port,
+                                             uint8_t code, uint16_t length)
+{
+    tagSA2FCmdDeal cmd = newCmd(board.GetSlotToFPGA(), board.GetBoardType(), port.GetChipIdxToFPGA(), code, length);
+    cmd.payload[7] = static_cast<uint8_t>(port.GetChipTypeToFpga() & 0xFF);
+    return cmd;
+}
+
 std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd,
                                                                       const std::string& debug)
 {
@@ -117,6 +125,13 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tag
 void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug)
 {
     frameroute::sendFrame(sendSFrameWrapper_ex(cmd, debug));
+}
+
+void CArmToFpgaFrame::sendAll(const std::vector<tagSA2FCmdDeal>& cmds, const std::string& debug)
+{
+    for (const tagSA2FCmdDeal& cmd : cmds) {
+        sendSFrameWrapper(cmd, debug);
+    }
 }
 
 void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame)

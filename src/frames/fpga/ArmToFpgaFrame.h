@@ -13,6 +13,31 @@
 
 class COutputBaseFrame;
 class COutputSerialFrame;
+class CInputBoardSimulator;
+class CInputPortSimulator;
+struct tagSOGColorAdjust;
+struct tagSVibVideoColorAdjust;
+struct tagSVibVideo14DirectionColorAdjustVariableHsv;
+struct SColorShadow;
+struct SColorHighlight;
+
+#pragma pack(push, 1)
+// The merged picture adjustment of an input and its output group.
+struct tagSA2FVideoPictureAdjustMergeTemp {
+    uint8_t enable = 0;
+    int32_t hue = 0;  // degrees
+    float saturation = 1.0f;
+    int16_t brightCompensation = 0;
+    float contrast = 1.0f;
+};
+// One hue-sector record of command 0x91.
+struct tagSA2FSetInputVideo14DirectionColorHsv {
+    uint16_t value = 0;
+    uint16_t saturation = 0;
+    uint16_t hue = 0;
+    uint16_t reserved = 0;
+};
+#pragma pack(pop)
 
 // Command codes, byte 16 of the payload.
 enum tagEA2FCmdCode : uint8_t {
@@ -128,6 +153,10 @@ public:
     // Wraps one command; sendSFrameWrapper queues it, the _ex form returns it.
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);
+    // Every command through sendSFrameWrapper, or wrapped by the _ex form, in order.
+    static void sendAll(const std::vector<tagSA2FCmdDeal>& cmds, const std::string& debug);
+    static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
+                                                                 const std::string& debug);
     static void sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
     // One serial frame of the list; an empty list sends nothing.
     static void sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers);
@@ -213,35 +242,95 @@ public:
     static std::shared_ptr<COutputBaseFrame> SetParamToFpga(uint64_t& mask, bool powerOn);
     static uint64_t getParamFlgaToFpgaWhenPowerOn() { return 0x1FEF70DE3FBFFFEFULL; }
 
-    // ---- Input colour conversion ----
-    // The colour-space conversion of one input port and the grey-range
-    // flags of one board's ports; so far each only records its call.
-    static void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t portIdx);
-    static void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);
-    // ---- end of input colour conversion ----
-    // ---- Input picture builders ----
-    // Per-input picture, EDID and colour-tool frames; so far each records
-    // its call. Slot 0xFFFF addresses every present input board.
+    // ---- Per-input picture ----
+    using Wrappers = std::vector<std::shared_ptr<_stFrameWrapper>>;
+    // A record of that command addressed to the port's board and chip.
+    static tagSA2FCmdDeal inputPortCmd(const CInputBoardSimulator& board, const CInputPortSimulator& port,
+                                       uint8_t code, uint16_t length);
     static void setInputVideoEDID(uint16_t slot, uint8_t boardType, uint16_t boardIdx, uint16_t portIdx,
                                   bool powerOn);
+
+    // Low delay (0x33), vertical sync (0x34) and its switch lock (0x74): to
+    // every chip of every present input board type and to the back board.
+    // The _ex forms send the chip frames and return the back-board frame.
     static void setLowDelay();
-    static void setVideoBright(uint16_t slot, uint8_t boardType, uint8_t boardIdx, uint8_t port);
-    static void setVideoPictureAdjust(uint16_t slot, uint8_t boardType, uint8_t boardIdx, uint8_t port);
+    static Wrappers setLowDelay_ex();
+    static void setVsync();
+    static Wrappers setVsync_ex();
+    static void setProhibitVsyncSwitch();
+    // The phase offset of the device model in 8 ns ticks at that frame rate.
+    static int64_t CalcPhaseOffset(float frameRate);
+
+    // Balance (0x2e), grey-range extension (0x6b) and colour format (0x4d),
+    // one frame per chip of the addressed input boards (slot 0xFFFF: all).
     static void setBalance(uint16_t slot, uint8_t boardType, uint8_t unused);
-    // The black-level curve of the port, then its enable.
-    static void setBalckLevelShadowHighlightAdjustOp(uint16_t slot, uint8_t boardType, uint8_t port);
-    static void setBlackLevelShadowHighlightAdjust(uint16_t slot, uint8_t boardType, uint8_t port);
-    static void setBlackLevelShadowHighlightAdjustEnable(uint16_t slot, uint8_t boardType, uint8_t port, int enable);
+    static Wrappers setBalance_ex(uint16_t slot, uint8_t boardType, uint8_t unused);
+    static void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);
+    static Wrappers setGrayRangeExtend_ex(uint16_t slot, uint8_t boardType, uint8_t unused);
+    static void setColorFormat(uint16_t slot, uint8_t boardType);
+    static Wrappers setColorFormat_ex(uint16_t slot, uint8_t boardType);
+
+    // Picture adjustment (0x8c) per input port and brightness (0x80) of the
+    // inputs, the net ports and the device, merged with the output group in use.
+    static int CombineDeviceAndVideoPictureAdjust(const tagSOGColorAdjust* group,
+                                                  const tagSVibVideoColorAdjust* video,
+                                                  tagSA2FVideoPictureAdjustMergeTemp* merged);
+    static void setVideoPictureAdjust(uint16_t slot, uint8_t boardType, uint8_t unused, uint8_t port);
+    static Wrappers setVideoPictureAdjust_ex(uint16_t slot, uint8_t boardType, uint8_t unused, uint8_t port);
+    static void setVideoBright(uint16_t slot, uint8_t boardType, uint8_t unused, uint8_t port);
+    static void setNetportBright();
+    static void setDeviceBright();
+    static uint32_t CalcMaxCLL();
+    static float CalcPQGain();
+    // 8-bit gamma code of a linear value, and the linear code of a value in 1/10000.
+    static uint8_t gammaCode(double x);
+    static uint8_t linearCode(double x);
+
+    // Colour-space matrices (0x4a), two frames per selected input port.
+    static void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t port);
+    static Wrappers setColorSpaceConversionCoefficient_ex(uint16_t slot, uint8_t boardType, uint16_t port);
+
+    // 14-direction colour: switch (0x90) and values (0x91).
     static void enable14DirectionColorAdjustVariable(uint16_t slot, uint8_t boardType, uint8_t port);
     static void set14DirectionColorAdjustVariable(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void TurnNumberFormat12Hsv(tagSA2FSetInputVideo14DirectionColorHsv* out,
+                                      const tagSVibVideo14DirectionColorAdjustVariableHsv* in);
+    static void TurnNumberFormat(int16_t* out, const int16_t* in, uint8_t hue);
+
+    // Colour curves (0x96): the state, the stored tables of each board's
+    // first port, and one given piece (length bytes at table) or the stored pieces.
     static void setInputColorCurveParam(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setInputColorCurveTable(uint16_t slot, uint8_t boardType, uint8_t port, uint8_t curve);
+    static void setInputColorCurveTable(uint16_t slot, uint8_t boardType, uint8_t port, uint8_t curve,
+                                        uint8_t piece, const uint8_t* table, size_t length, uint8_t fromStore);
+
+    // 3D LUT (0x39): the state, the 33 stored pieces, and one given piece
+    // (length bytes at data) or the stored pieces.
     static void setInput3DLUTParam(uint16_t slot, uint8_t boardType, uint8_t port);
-    // One coordinate chunk (0 to 32), from the stored coordinates when
-    // fromModel is 1, else from data; nothing for a larger chunk or for
-    // data needed and missing.
-    static void setInput3DLUTDestCoordinate(uint16_t slot, uint8_t boardType, uint8_t port, uint8_t chunk,
-                                            const uint8_t* data, uint8_t fromModel);
-    // ---- end of input picture builders ----
+    static void setInput3DLUTDestCoordinate(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setInput3DLUTDestCoordinate(uint16_t slot, uint8_t boardType, uint8_t port, uint8_t piece,
+                                            const uint8_t* data, size_t length, uint8_t fromStore);
+
+    // Black level, shadow and highlight (0x45): 24 table frames per port,
+    // and the enable frame.
+    static constexpr size_t kBlackLevelEntries = 4096;
+    using BlackLevelTables = uint16_t[3][kBlackLevelEntries];
+    static void BlackLevelShadowHightlighAdjust(SColorShadow shadow, SColorHighlight highlight, float blackLevel,
+                                                BlackLevelTables& tables);
+    static void BlackShadowHightlighAdjustOne(float shadow, float highlight, float black, uint8_t index,
+                                              uint16_t (*tables)[kBlackLevelEntries]);
+    // The 24 table frames of one port's tables.
+    static std::vector<tagSA2FCmdDeal> blackLevelTableCmds(const CInputBoardSimulator& board,
+                                                           const CInputPortSimulator& port,
+                                                           const BlackLevelTables& tables, uint8_t bitWidthCode);
+    static void setBlackLevelShadowHighlightAdjust(uint16_t slot, uint8_t boardType, uint8_t port);
+    static Wrappers setBlackLevelShadowHighlightAdjust_ex(uint16_t slot, uint8_t boardType, uint8_t port);
+    static void setBlackLevelShadowHighlightAdjustEnable(uint16_t slot, uint8_t boardType, uint8_t port, int enable);
+    static Wrappers setBlackLevelShadowHighlightAdjustEnable_ex(uint16_t slot, uint8_t boardType, uint8_t port,
+                                                                int enable);
+    static void setBalckLevelShadowHighlightAdjustOp(uint16_t slot, uint8_t boardType, uint8_t port);
+    static Wrappers setBalckLevelShadowHighlightAdjustOp_ex(uint16_t slot, uint8_t boardType, uint8_t port);
+    // ---- end of per-input picture ----
     // Host setting commands: the factory-reset mask, the flash tunnel, and
     // the builders the setting commands call. The flash tunnel builds its
     // frame; the others so far record their call (leastFormCalls).
@@ -263,12 +352,10 @@ public:
     static void sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpgaChipType, uint8_t chipIdx, uint8_t op,
                             uint32_t address, uint32_t length, const uint8_t* data, uint32_t interval);
     static void setShutterSync(int kind, const std::vector<uint16_t>& ports, int force);
-    static void setVsync();
     static void setRcvFrameInterval(uint16_t interval);
     static void setResetErrorRate();
     static void setFreqMultParam();
     static void setAutoBright();
-    static void setNetportBright();
     static void setOutputBitWidth(uint8_t flag);
     static void setGamutConversionCoefficient();
     static void setRcvCardsRealTimeColorSpace(uint16_t port, uint8_t subFrameIdx, uint16_t card, bool powerOn);
@@ -285,8 +372,6 @@ private:
     static std::vector<tagSA2FCmdDeal> layoutSwitchCmds(uint8_t enable);
     static std::vector<tagSA2FCmdDeal> layoutCmds(uint16_t port, uint8_t value, const uint8_t* data,
                                                   uint16_t length, int useStored, bool toVirtual);
-    static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
-                                                                 const std::string& debug);
     // Takes the raw-Ethernet thread out of receiving-card auto detection
     // for a batch, interrupting a running detection.
     static void holdBackAutoDetection();

@@ -7,21 +7,12 @@
 #include <spdlog/spdlog.h>
 
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/PayloadBytes.h"
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
-void putU16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void putU32(uint8_t* at, uint32_t value)
-{
-    putU16(at, static_cast<uint16_t>(value & 0xFFFF));
-    putU16(at + 2, static_cast<uint16_t>(value >> 16));
-}
-
+using payloadbytes::putU16;
+using payloadbytes::putU32;
 // Flash operation 1 to 7 as the FPGA numbers it; 0 for any other.
 uint8_t flashOperationCode(uint8_t op)
 {
@@ -138,8 +129,6 @@ void CArmToFpgaFrame::setShutterSync(int kind, const std::vector<uint16_t>& port
                         {std::to_string(kind), fmt::format("{}", fmt::join(ports, ",")), std::to_string(force)});
 }
 
-void CArmToFpgaFrame::setVsync() { recordLeastFormCall("setVsync", {}); }
-
 void CArmToFpgaFrame::setRcvFrameInterval(uint16_t interval)
 {
     recordLeastFormCall("setRcvFrameInterval", {std::to_string(interval)});
@@ -150,14 +139,6 @@ void CArmToFpgaFrame::setResetErrorRate() { recordLeastFormCall("setResetErrorRa
 void CArmToFpgaFrame::setFreqMultParam() { recordLeastFormCall("setFreqMultParam", {}); }
 
 void CArmToFpgaFrame::setAutoBright() { recordLeastFormCall("setAutoBright", {}); }
-
-void CArmToFpgaFrame::setNetportBright()
-{
-    // The ports' brightness is computed here already; the frames are not built yet.
-    CDeviceSimulator::getInstance();
-    CDeviceSimulator::m_helper.CalcOutputNetportBright();
-    recordLeastFormCall("setNetportBright", {});
-}
 
 void CArmToFpgaFrame::setOutputBitWidth(uint8_t flag) { recordLeastFormCall("setOutputBitWidth", {std::to_string(flag)}); }
 

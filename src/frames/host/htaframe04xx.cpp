@@ -692,7 +692,8 @@ FrameList CHostToArmFrame044d06::localProcess()
     if (walkPorts(a, [&](CVideoSource& source) {
             return source.SetVibVideo3DLUTDestCoordinate(chunk, data.bytes + kChunkAt, kLutBlockSize);
         })) {
-        CArmToFpgaFrame::setInput3DLUTDestCoordinate(a.slot, a.boardType, a.videoIdx, chunk, nullptr, 1);
+        CArmToFpgaFrame::setInput3DLUTDestCoordinate(a.slot, a.boardType, a.videoIdx, chunk, data.bytes + kChunkAt,
+                                                     kLutBlockSize, 1);
     }
     return {};
 }

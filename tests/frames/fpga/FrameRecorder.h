@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/FrameRoute.h"
@@ -30,6 +31,29 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sent;
+    }
+    // The wrappers a builder of that name queued.
+    std::vector<std::shared_ptr<_stFrameWrapper>> by(const std::string& debug) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::shared_ptr<_stFrameWrapper>> out;
+        for (const auto& w : m_sent) {
+            if (w->debug == debug) {
+                out.push_back(w);
+            }
+        }
+        return out;
+    }
+    size_t size() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent.size();
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sent.clear();
+        m_outputFrames = 0;
     }
     size_t total() const
     {

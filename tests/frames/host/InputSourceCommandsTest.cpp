@@ -79,6 +79,7 @@ protected:
             CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
         }
         CArmToFpgaFrame::clearLeastFormCalls();
+        m_sent.clear();
     }
     void TearDown() override
     {
@@ -110,6 +111,8 @@ protected:
         }
         return ids;
     }
+
+    settingtest::SentFrames m_sent;
 };
 
 // ---- Thresholds ----
@@ -210,7 +213,7 @@ TEST_F(InputSourceCommands, ClipOnPushesTheScalerGroupOnceOnAChange)
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 }
 
-TEST_F(InputSourceCommands, BuildersCalledWithTheAddressOnAChangeOnly)
+TEST_F(InputSourceCommands, BuildersSendOnAChangeOnly)
 {
     struct SCase {
         const char* what;
@@ -218,54 +221,67 @@ TEST_F(InputSourceCommands, BuildersCalledWithTheAddressOnAChangeOnly)
         uint8_t sub;
         Bytes rest;
         size_t size;  // padded with 0x33
-        std::vector<std::pair<std::string, Calls>> expected;
+        std::vector<std::pair<std::string, size_t>> frames;  // builder, frames queued
+        Calls edid;   // the recorded EDID calls
     };
     const std::string a = std::to_string(kSlotA);
     const std::string t = std::to_string(kType);
+    // Board A: eight ports on one chip; the picture adjustment goes to all of them.
     const std::vector<SCase> cases = {
-        {"EDID", 0x0404, 0x00, {0x70}, 272, {{"setInputVideoEDID", {{a, t, "0", "2", "false"}}}}},
-        {"low delay", 0x0405, 0x00, {1}, 0, {{"setLowDelay", {{}}}, {"setVsync", {{}}}}},
-        {"grey range", 0x0406, 0x00, {1}, 0, {{"setGrayRangeExtend", {{a, t, "2"}}}}},
-        {"brightness", 0x0440, 0x00, {0x11, 0x11}, 0, {{"setVideoBright", {{a, t, "0", "2"}}}}},
-        {"colour temperature on", 0x0441, 0x00, {7}, 0, {{"setVideoBright", {{a, t, "0", "2"}}}}},
-        {"blue gain", 0x0445, 0x00, {1, 0}, 0, {{"setVideoBright", {{a, t, "0", "2"}}}}},
-        {"brightness compensation", 0x0448, 0x00, {0xF6, 0xFF}, 0, {{"setVideoPictureAdjust", {{a, t, "0", "2"}}}}},
-        {"balance", 0x044a, 0x00, {1, 2, 3}, 0, {{"setBalance", {{a, t, "0"}}}}},
+        {"EDID", 0x0404, 0x00, {0x70}, 272, {}, {{a, t, "0", "2", "false"}}},
+        {"low delay", 0x0405, 0x00, {1}, 0, {{"setLowDelay", 2}, {"setVsync", 2}}, {}},
+        {"grey range", 0x0406, 0x00, {1}, 0, {{"setGrayRangeExtend", 1}}, {}},
+        {"brightness", 0x0440, 0x00, {0x11, 0x11}, 0, {{"setVideoBright", 1}}, {}},
+        {"colour temperature on", 0x0441, 0x00, {7}, 0, {{"setVideoBright", 1}}, {}},
+        {"blue gain", 0x0445, 0x00, {1, 0}, 0, {{"setVideoBright", 1}}, {}},
+        {"brightness compensation", 0x0448, 0x00, {0xF6, 0xFF}, 0, {{"setVideoPictureAdjust", 8}}, {}},
+        {"balance", 0x044a, 0x00, {1, 2, 3}, 0, {{"setBalance", 1}}, {}},
         {"black level", 0x044e, 0x00, {0x10, 0x00}, 0,
-         {{"setVideoPictureAdjust", {{a, t, "0", "2"}}},
-          {"setBlackLevelShadowHighlightAdjust", {{a, t, "2"}}},
-          {"setBlackLevelShadowHighlightAdjustEnable", {{a, t, "2", "1"}}}}},
-        {"14-direction limit", 0x044b, 0x04, {50}, 90, {{"set14DirectionColorAdjustVariable", {{a, t, "2"}}}}},
-        {"curve enable", 0x044c, 0x02, {1}, 90, {{"setInputColorCurveParam", {{a, t, "2"}}}}},
-        {"curve bit width", 0x044c, 0x03, {10}, 90, {{"setInputColorCurveParam", {{a, t, "2"}}}}},
-        {"curve point", 0x044c, 0x04, {2, 9}, 90, {{"setInputColorCurveParam", {{a, t, "2"}}}}},
-        {"LUT enable", 0x044d, 0x02, {1}, 0, {{"setInput3DLUTParam", {{a, t, "2"}}}}},
-        {"LUT strength", 0x044d, 0x03, {0x20, 0x03}, 0, {{"setInput3DLUTParam", {{a, t, "2"}}}}},
-        {"LUT bit width", 0x044d, 0x04, {10}, 0, {{"setInput3DLUTParam", {{a, t, "2"}}}}},
-        {"LUT chunk", 0x044d, 0x06, {0x01, 0, 0, 0, 0, 32}, 930,
-         {{"setInput3DLUTDestCoordinate", {{a, t, "2", "32", "model"}}}}},
+         {{"setVideoPictureAdjust", 8},
+          {"setBlackLevelShadowHighlightAdjust", 24},
+          {"setBlackLevelShadowHighlightAdjustEnable", 1}},
+         {}},
+        {"14-direction limit", 0x044b, 0x04, {50}, 90, {{"set14DirectionColorAdjustVariable", 1}}, {}},
+        {"curve enable", 0x044c, 0x02, {1}, 90, {{"setInputColorCurveParam", 1}}, {}},
+        {"curve bit width", 0x044c, 0x03, {10}, 90, {{"setInputColorCurveParam", 1}}, {}},
+        {"curve point", 0x044c, 0x04, {2, 9}, 90, {{"setInputColorCurveParam", 1}}, {}},
+        {"LUT enable", 0x044d, 0x02, {1}, 0, {{"setInput3DLUTParam", 1}}, {}},
+        {"LUT strength", 0x044d, 0x03, {0x20, 0x03}, 0, {{"setInput3DLUTParam", 1}}, {}},
+        {"LUT bit width", 0x044d, 0x04, {10}, 0, {{"setInput3DLUTParam", 1}}, {}},
+        {"LUT chunk", 0x044d, 0x06, {0x01, 0, 0, 0, 0, 32}, 930, {{"setInput3DLUTDestCoordinate", 1}}, {}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes data = command(kSlotA, 2, c.rest, c.size, 0x33);
         CArmToFpgaFrame::clearLeastFormCalls();
+        m_sent.clear();
         EXPECT_TRUE(run(c.command, c.sub, data).empty());
         size_t total = 0;
-        for (const auto& [name, expected] : c.expected) {
-            EXPECT_EQ(calls(name), expected) << name;
-            total += expected.size();
+        for (const auto& [name, count] : c.frames) {
+            const auto frames = m_sent.by(name);
+            EXPECT_EQ(frames.size(), count) << name;
+            total += count;
+            for (const auto& w : frames) {
+                // Addressed to board A, or through the back board to every chip.
+                EXPECT_TRUE(w->slot == kSlotA || w->slot == 0x00F1 || w->slot == 0xFFFF) << name << " " << w->slot;
+            }
         }
-        EXPECT_EQ(CArmToFpgaFrame::leastFormCalls().size(), total);
+        EXPECT_EQ(m_sent.size(), total);
+        EXPECT_EQ(calls("setInputVideoEDID"), c.edid);
         // The same value again changes nothing and sends nothing.
         CArmToFpgaFrame::clearLeastFormCalls();
+        m_sent.clear();
         EXPECT_TRUE(run(c.command, c.sub, data).empty());
         EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+        EXPECT_EQ(m_sent.size(), 0u);
     }
     // No port at that index, or no board at that slot: nothing stored or sent.
+    m_sent.clear();
     for (const Bytes& data : {command(kSlotA, 9, {0x22, 0x22}), command(0x32, 0, {0x22, 0x22})}) {
         run(0x0440, 0x00, data);
     }
     EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.size(), 0u);
 }
 
 TEST_F(InputSourceCommands, StoredOnlyCommandsNeverSend)
@@ -278,6 +294,7 @@ TEST_F(InputSourceCommands, StoredOnlyCommandsNeverSend)
     run(0x044c, 0x05, command(kSlotA, 0, {0x01, 0, 0, 0, 4, 0}, 1036, 0x44));
     EXPECT_EQ(source(kSlotA, 0).GetVibVideoColorCurve().tables[3][0][0], 0x44);
     EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.size(), 0u);
 }
 
 TEST_F(InputSourceCommands, PortWalkAddressesPortsZeroToFiveAndSendsOnce)
@@ -290,9 +307,9 @@ TEST_F(InputSourceCommands, PortWalkAddressesPortsZeroToFiveAndSendsOnce)
         const auto block = s.GetVibVideo14DirectionColorAdjust();
         return Bytes(block.variable.bytes, block.variable.bytes + 84) == variable;
     };
-    // Every present input board, ports 0 to 5: one call with the address as received.
+    // Every present input board, ports 0 to 5: a frame for each such port.
     run(0x044b, 0x03, command(0xFFFF, 0xFF, variable, 90, 0, 0x05));
-    EXPECT_EQ(calls("set14DirectionColorAdjustVariable"), (Calls{{"65535", "5", "255"}}));
+    EXPECT_EQ(m_sent.by("set14DirectionColorAdjustVariable").size(), 6u + 4u);
     for (const auto& board : model()->getInputBoardSimulators(1)) {
         const auto ports = board->getInputPortSimulators();
         for (size_t i = 0; i < ports.size(); ++i) {
@@ -300,23 +317,24 @@ TEST_F(InputSourceCommands, PortWalkAddressesPortsZeroToFiveAndSendsOnce)
         }
     }
     // The same bytes again: stored already, nothing sent.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    m_sent.clear();
     run(0x044b, 0x03, command(0xFFFF, 0xFF, variable, 90, 0, 0x05));
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.size(), 0u);
 
-    // One slot, port 0xFF: that board's ports 0 to 5, the builder still told 0xFF.
+    // One slot, port 0xFF: that board's ports 0 to 5 store it; the builder,
+    // told port 0xFF of one board, addresses no port.
     run(0x044b, 0x01, command(kSlotA, 0xFF, {1}, 90));
-    EXPECT_EQ(calls("enable14DirectionColorAdjustVariable"), (Calls{{std::to_string(kSlotA), "33", "255"}}));
+    EXPECT_EQ(m_sent.size(), 0u);
     for (uint8_t i = 0; i < 8; ++i) {
         EXPECT_EQ(source(kSlotA, i).GetVibVideo14DirectionColorAdjust().enable, i < 6 ? 1 : 0) << int(i);
     }
     EXPECT_EQ(source(kSlotB, 0).GetVibVideo14DirectionColorAdjust().enable, 0);
 
     // A four-port board addressed at index 5, or a slot with another type: nothing.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    m_sent.clear();
     run(0x044b, 0x01, command(kSlotB, 5, {1}, 90));
     run(0x044b, 0x01, command(kSlotB, 0, {1}, 90, 0, 0x22));
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.size(), 0u);
     EXPECT_EQ(source(kSlotB, 0).GetVibVideo14DirectionColorAdjust().enable, 0);
 }
 
@@ -370,11 +388,12 @@ TEST_F(PictureNotification, ChangedSaturationPushesOneNotificationThenTheBuilder
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].substr(0, 7), "010805 ");
     EXPECT_TRUE(has(notes[0], "saturation: 50")) << notes[0];
-    EXPECT_EQ(calls("setVideoPictureAdjust"), (Calls{{std::to_string(kSlotA), "33", "0", "1"}}));
+    // Every port of board A.
+    EXPECT_EQ(m_sent.by("setVideoPictureAdjust").size(), 8u);
 
     run(0x0447, 0x00, command(kSlotA, 1, {0x88, 0x13}));
     EXPECT_TRUE(pushed().empty());
-    EXPECT_EQ(calls("setVideoPictureAdjust").size(), 1u);
+    EXPECT_EQ(m_sent.by("setVideoPictureAdjust").size(), 8u);
 }
 
 TEST_F(PictureNotification, HueOfBothWidths)
@@ -383,7 +402,7 @@ TEST_F(PictureNotification, HueOfBothWidths)
     run(0x0446, 0x00, command(kSlotA, 0, {0xFF, 0xFF}));
     EXPECT_EQ(source(kSlotA, 0).getVideoColorAdjust().hue, -1);
     EXPECT_TRUE(pushed().empty());
-    EXPECT_EQ(calls("setVideoPictureAdjust").size(), 1u);
+    EXPECT_EQ(m_sent.by("setVideoPictureAdjust").size(), 8u);
 
     run(0x044f, 0x00, command(kSlotA, 0, {0xFF, 0xFF, 0x00, 0x00}));
     EXPECT_EQ(source(kSlotA, 0).getVideoColorAdjust().hue, 65535);
@@ -393,7 +412,7 @@ TEST_F(PictureNotification, HueOfBothWidths)
     std::vector<std::string> notes = pushed();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_TRUE(has(notes[0], "hue: 1")) << notes[0];
-    EXPECT_EQ(calls("setVideoPictureAdjust").size(), 3u);
+    EXPECT_EQ(m_sent.by("setVideoPictureAdjust").size(), 3u * 8u);
 
     // Contrast and black level notify too; brightness compensation does not.
     run(0x0449, 0x00, command(kSlotA, 0, {0x10, 0x27 - 2}));
@@ -515,11 +534,11 @@ TEST_F(InputSourceCommands, CurvePointsPiecesAndLutChunksOutOfRangeStoreNothing)
     for (const auto& chunk : source(kSlotA, 0).GetVibVideo3DLutParam().coordinates) {
         EXPECT_EQ(std::count(chunk, chunk + 918, 0x71), 0);
     }
-    EXPECT_TRUE(calls("setInput3DLUTDestCoordinate").empty());
+    EXPECT_TRUE(m_sent.by("setInput3DLUTDestCoordinate").empty());
     run(0x044d, 0x06, command(kSlotA, 0, {0x01, 0, 0, 0, 0, 32}, 930, 0x72));
     const auto lut = source(kSlotA, 0).GetVibVideo3DLutParam();
     EXPECT_EQ(std::count(lut.coordinates[32], lut.coordinates[32] + 918, 0x72), 918);
-    EXPECT_EQ(calls("setInput3DLUTDestCoordinate").size(), 1u);
+    EXPECT_EQ(m_sent.by("setInput3DLUTDestCoordinate").size(), 1u);
 }
 
 }  // namespace

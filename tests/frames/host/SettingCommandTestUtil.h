@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "frames/fpga/FrameRecorder.h"
+
 #include "core/htaBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostFrameTestUtil.h"
@@ -38,6 +40,9 @@ inline std::vector<std::vector<std::string>> calls(const std::string& name)
     }
     return out;
 }
+
+// The FPGA frames the builders queue while the object lives.
+using SentFrames = FrameRecorder;
 
 // Captured lines without their line ends and without the factory's own
 // line for a new command object.

@@ -19,6 +19,7 @@
 #include "device/CDeviceBase.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/RecordBuilder.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
@@ -224,12 +225,22 @@ TEST(NameCommand, FullFieldIsStoredWholeAndLoggedEscaped)
     EXPECT_EQ(device()->GetProcessorName().size(), 64u);
 }
 
+// The vsync frames that went to the back board.
+size_t backBoardVsyncFrames(const settingtest::SentFrames& sent)
+{
+    size_t n = 0;
+    for (const auto& w : sent.by("setVsync")) {
+        n += w->slot == CArmToFpgaFrame::kAllSlot ? 1 : 0;
+    }
+    return n;
+}
+
 TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    settingtest::SentFrames sent;
     handle(0x0030, 0, {1});
     handle(0x0030, 0, {1});
-    EXPECT_EQ(calls("setVsync").size(), 2u);
+    EXPECT_EQ(backBoardVsyncFrames(sent), 2u);
     EXPECT_EQ(+basic()->GetVsyncInfo().mode, 1);
 
     handle(0x0031, 0, {0x05, 0x00, 0x11, 0x02, 0x03, 0x04});
@@ -254,7 +265,7 @@ TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
 
     handle(0x0033, 1, {0x10, 0x27, 0x00, 0x00});
     EXPECT_EQ(+basic()->GetVsyncInfo().phase, 10000u);
-    EXPECT_EQ(calls("setVsync").size(), 5u);
+    EXPECT_EQ(backBoardVsyncFrames(sent), 5u);
 }
 
 TEST(VsyncCommands, CalibrationScreenSendsShutterSyncOnlyOnAChange)
@@ -316,6 +327,10 @@ void addOutputPorts()
     for (uint8_t i = 0; i < 4; ++i) {
         board->createOutputPortSimulator(130, i, 0xFF, 0);
     }
+    // One chip entry.
+    RecordBuilder record(kBoardInfoChipEnd, 9, 128, true, 0);
+    tagSBoardInfo info = record.view();
+    board->update(&info);
 }
 
 Bytes groupEntries(uint16_t count, const std::vector<std::pair<uint16_t, Bytes>>& entries)
@@ -335,7 +350,7 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
 {
     CMiravoBase::getInstance();
     addOutputPorts();
-    CArmToFpgaFrame::clearLeastFormCalls();
+    settingtest::SentFrames sent;
     {
         LogCapture log;
         handle(0x0059, 0, groupEntries(1, {{2, {0x05}}}));
@@ -351,7 +366,12 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
     bright[5] = 0x13;  // 5000
     handle(0x005a, 0, bright);
     handle(0x0057, 0, {1});
-    EXPECT_EQ(calls("setNetportBright").size(), 3u);
+    // One frame per call for the board's one chip entry; port 0 at half brightness.
+    const auto frames = sent.by("setNetportBright");
+    ASSERT_EQ(frames.size(), 3u);
+    const size_t at = frames.back()->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+    EXPECT_EQ(frames.back()->data[at + 16], 0x80);
+    EXPECT_EQ(frames.back()->data[at + 22], 127);
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     EXPECT_EQ(model->getOutputPortSimulator(0, 1)->GetBright(), 5000);
     EXPECT_EQ(model->getOutputPortSimulator(2, 1)->GetBright(), 5000);
@@ -360,13 +380,13 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
     // An index above 15 ends the walk before anything changed.
     tagSNetportGroups before;
     basic()->GetNetPortGroups(before);
-    CArmToFpgaFrame::clearLeastFormCalls();
+    sent.clear();
     handle(0x0058, 0, groupEntries(2, {{16, {'x'}}, {1, {'y'}}}));
     handle(0x0059, 0, groupEntries(0, {{1, {0xFF}}}));
     tagSNetportGroups after;
     basic()->GetNetPortGroups(after);
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
-    EXPECT_TRUE(calls("setNetportBright").empty());
+    EXPECT_TRUE(sent.by("setNetportBright").empty());
 }
 
 TEST(OutputCommands, LayoutAutoBrightAndBitWidth)

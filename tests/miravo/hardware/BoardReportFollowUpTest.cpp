@@ -402,6 +402,7 @@ TEST_F(BoardReportFollowUp, ReportSequencesDriveLayerAndColourPushes)
         {"signal lost", false, 3840, 2160, 0x04, 0x10000000, 0, 0},
         {"back alike", true, 3840, 2160, 0x04, 0x10000001, 0, 0},
     };
+    QueuedCommands queued;
     bool first = true;
     for (const Step& s : steps) {
         RecordBuilder r = record(s.signal, s.width, s.height, s.format);
@@ -413,11 +414,13 @@ TEST_F(BoardReportFollowUp, ReportSequencesDriveLayerAndColourPushes)
             first = false;
         }
         CArmToFpgaFrame::clearLeastFormCalls();
+        queued.clear();
         helper().DealLayerInputStable();
         helper().DealInputSignalChange();
         EXPECT_EQ(pushedMasks(), s.pushed ? std::vector<uint64_t>{s.pushed} : std::vector<uint64_t>{}) << s.what;
-        EXPECT_EQ(recordedCalls("setColorSpaceConversionCoefficient").size(), s.colourSpaceCalls) << s.what;
-        EXPECT_EQ(recordedCalls("setGrayRangeExtend").size(), s.greyRangeCalls) << s.what;
+        // Two colour-space frames per port; one grey-range frame for the board's one chip.
+        EXPECT_EQ(queued.colourSpace().size(), 2 * s.colourSpaceCalls) << s.what;
+        EXPECT_EQ(queued.greyRange().size(), s.greyRangeCalls) << s.what;
     }
     EXPECT_EQ(log.count("DealLayerInputStable bOver = TRUE"), 3u);
     group().ClearLayerInfoVector();
@@ -435,51 +438,54 @@ TEST_F(BoardReportFollowUp, InputColourConditionsResendConversion)
         s->SetSignalInfo(signalRecord(true));
         s->SetHdrInfo(hdr);
     }
-    using Calls = std::vector<std::vector<std::string>>;
-    auto run = [] {
-        CArmToFpgaFrame::clearLeastFormCalls();
+    using Keys = std::vector<std::string>;
+    QueuedCommands queued;
+    auto run = [&queued] {
+        queued.clear();
         CDeviceSimulator::m_helper.DealInputSignalChange();
     };
     LogCapture log;
     run();
-    EXPECT_EQ(recordedCalls("setColorSpaceConversionCoefficient"), (Calls{{"7", "17", "0"}, {"7", "17", "1"}}));
+    EXPECT_EQ(queued.colourSpace(), (Keys{"7/17/0/0", "7/17/0/1", "7/17/1/0", "7/17/1/1"}));
     EXPECT_EQ(log.count("DealInputSignalChange: slotNum: 7, signalIdx: 0, bInputChange: 1, bGamutChange: 0"), 1u);
     run();
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_TRUE(queued.colourSpace().empty());
+    EXPECT_TRUE(queued.greyRange().empty());
 
     // A new HDR colour space counts while the info frame decides it.
     hdr.colorSpace = 4;
     a->SetHdrInfo(hdr);
     run();
-    EXPECT_EQ(recordedCalls("setColorSpaceConversionCoefficient"), (Calls{{"7", "17", "0"}}));
+    EXPECT_EQ(queued.colourSpace(), (Keys{"7/17/0/0", "7/17/0/1"}));
     SInputColorSpace space = device()->GetDynaColorSpace();
     space.bHDMInfoframe = false;
     device()->SetDynaColorSpace(space);
     hdr.colorSpace = 5;
     a->SetHdrInfo(hdr);
     run();
-    EXPECT_TRUE(recordedCalls("setColorSpaceConversionCoefficient").empty());
+    EXPECT_TRUE(queued.colourSpace().empty());
 
-    // Sampling changes on both ports: one grey-range send for the board, after its ports.
+    // Sampling changes on both ports: one grey-range send for the board (its one chip).
     a->SetSignalInfo(signalRecord(true, 1920, 1080, 60.0F, 0x04));
     b->SetSignalInfo(signalRecord(true, 1920, 1080, 60.0F, 0x08));
     run();
-    EXPECT_EQ(recordedCalls("setGrayRangeExtend"), (Calls{{"7", "17", "0"}}));
-    EXPECT_TRUE(recordedCalls("setColorSpaceConversionCoefficient").empty());
+    EXPECT_EQ(queued.greyRange(), (Keys{"7/17"}));
+    EXPECT_TRUE(queued.colourSpace().empty());
 
     // A lost signal keeps its entry: coming back alike sends nothing.
     b->SetSignalInfo(signalRecord(false));
     run();
     b->SetSignalInfo(signalRecord(true, 1920, 1080, 60.0F, 0x08));
     run();
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_TRUE(queued.colourSpace().empty());
+    EXPECT_TRUE(queued.greyRange().empty());
 
     // A board taken out drops its entries; back again, each input is new.
     board->SetBoardKey(7, 17, EBoardSet_VideoInputBoard, 0);
     run();
     board->SetBoardKey(7, 17, EBoardSet_VideoInputBoard, 1);
     run();
-    EXPECT_EQ(recordedCalls("setColorSpaceConversionCoefficient").size(), 2u);
+    EXPECT_EQ(queued.colourSpace().size(), 4u);
 }
 
 }  // namespace
