@@ -205,11 +205,3 @@ void CFwUpgradeBase::ClearUpgradeFlag(unsigned short slot, unsigned char boardTy
     board->ClearChipUpgradeFlag(chipType, chipIndex);
 }
 
-void CFwUpgradeBase::sleepFor(std::chrono::microseconds duration) const
-{
-    if (m_sleep) {
-        m_sleep(duration);
-    } else {
-        std::this_thread::sleep_for(duration);
-    }
-}

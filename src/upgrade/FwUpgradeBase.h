@@ -33,9 +33,8 @@ struct tagSUpgradeTime {
 // Base of the firmware, front-panel and image jobs: their targets, the block
 // they write, the result and percentage, the time budget, the chips' upgrade
 // flags and the upgrade-progress report to the desktop application.
-class CFwUpgradeBase : public CUpgradeBase {
+class CFwUpgradeBase : public CUpgradeBase, public CJobSleep {
 public:
-    using Sleep = std::function<void(std::chrono::microseconds)>;
 
     CFwUpgradeBase(std::vector<SRkUpgradeProcessor> targets, tagSFirmwarePack* pack, const tagSInterface& iface,
                    CEventCreator* creator);
@@ -63,13 +62,9 @@ public:
     void ClearUpgradeFlag(unsigned short slot, unsigned char boardType, unsigned char chipType,
                           unsigned char chipIndex);
 
-    // Every wait of the job goes through this sleep; tests replace it.
-    void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
     const tagSUpgradeTime& upgradeTime() const { return m_upgradeTime; }
 
 protected:
-    void sleepFor(std::chrono::microseconds duration) const;
-
     std::vector<SRkUpgradeProcessor> m_ups;
     tagSFirmwarePack* m_pFwPack = nullptr;
     tagSInterface m_interface;
@@ -77,7 +72,4 @@ protected:
     mutable std::mutex m_resultMutex;
     uint8_t m_result = 0;
     uint16_t m_percent = 0;
-
-private:
-    Sleep m_sleep;
 };

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+
 #include "core/BaseEvent.h"
 
 // One upgrade job, run on a pool thread by the upgrade worker; the interface
@@ -29,4 +34,25 @@ public:
 class CFwUnpackBase {
 public:
     virtual ~CFwUnpackBase() = default;
+};
+
+// The one sleep through which every wait of a job goes; tests replace it.
+class CJobSleep {
+public:
+    using Sleep = std::function<void(std::chrono::microseconds)>;
+
+    void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
+
+protected:
+    void sleepFor(std::chrono::microseconds duration) const
+    {
+        if (m_sleep) {
+            m_sleep(duration);
+        } else {
+            std::this_thread::sleep_for(duration);
+        }
+    }
+
+private:
+    Sleep m_sleep;
 };
