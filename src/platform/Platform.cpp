@@ -1,21 +1,26 @@
 #include "platform/Platform.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <spdlog/spdlog.h>
+
+#include "platform/TarGz.h"
 
 namespace fs = std::filesystem;
 
 namespace platform {
 namespace {
 
-const char kBoardPrefix[] = "/data/local";
+const char* const kBoardPrefixes[] = {"/data/local", "/mnt/sdcard"};
 
 struct SDevice {
     int platformEnd = -1;
@@ -205,10 +210,13 @@ void CloseDevice(int fd)
 
 std::string MapBoardPath(const std::string& boardPath)
 {
-    const std::string prefix = kBoardPrefix;
-    if (boardPath.compare(0, prefix.size(), prefix) != 0)
-        return {};
-    if (boardPath.size() > prefix.size() && boardPath[prefix.size()] != '/')
+    bool below = false;
+    for (const std::string prefix : kBoardPrefixes) {
+        if (boardPath.compare(0, prefix.size(), prefix) == 0 &&
+            (boardPath.size() == prefix.size() || boardPath[prefix.size()] == '/'))
+            below = true;
+    }
+    if (!below)
         return {};
     for (const auto& part : fs::path(boardPath)) {
         if (part == "..")
@@ -250,6 +258,68 @@ int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode)
     if (fd < 0)
         errno = err;
     return fd;
+}
+
+int ChangeBoardFileMode(const std::string& boardPath, unsigned mode)
+{
+    std::string host = MapBoardPath(boardPath);
+    int result = -1;
+    int err = EACCES;
+    if (!host.empty()) {
+        result = ::chmod(host.c_str(), static_cast<mode_t>(mode));
+        err = errno;
+    }
+    char octal[16];
+    std::snprintf(octal, sizeof(octal), "%o", mode);
+    SState& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.record("chmod", {boardPath, octal}, result);
+    }
+    if (result != 0)
+        errno = err;
+    return result;
+}
+
+std::error_code RemoveBoardPath(const std::string& boardPath)
+{
+    std::string host = MapBoardPath(boardPath);
+    std::error_code ec;
+    if (host.empty())
+        ec = std::make_error_code(std::errc::permission_denied);
+    else
+        fs::remove_all(host, ec);
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.record("remove", {boardPath}, ec.value());
+    return ec;
+}
+
+SCommandResult UnpackBoardArchive(const std::string& archiveBoardPath, const std::string& folderBoardPath,
+                                  uint64_t maxBytes, uint32_t maxMembers)
+{
+    const fs::path archive(archiveBoardPath);
+    const std::string line = "cd " + archive.parent_path().string() + "/ && tar zxvf " +
+                             archive.filename().string() + " -C " + folderBoardPath;
+    const std::string hostArchive = MapBoardPath(archiveBoardPath);
+    const std::string hostFolder = MapBoardPath(folderBoardPath);
+    SCommandResult result;
+    result.exitStatus = 2;
+    if (!hostArchive.empty() && !hostFolder.empty()) {
+        std::ifstream in(hostArchive, std::ios::binary);
+        if (in) {
+            const STarUnpackResult unpacked = UnpackTarGz(in, hostFolder, maxBytes, maxMembers);
+            if (unpacked.complete && unpacked.refused == 0)
+                result.exitStatus = 0;
+        } else {
+            spdlog::warn("platform unpack: archive {} cannot be opened", archiveBoardPath);
+        }
+    }
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.record("shell", {line}, statusCode(result));
+    spdlog::debug("platform shell (unpacked in-process): {}", line);
+    return result;
 }
 
 int ReadSocThermalZone(char* buffer, size_t max)

@@ -22,9 +22,12 @@
 // - "/dev/..." devices and the raw socket are absent: opening fails with -1
 //   and errno ENOENT (ENODEV for the raw socket), unless a test attached a
 //   simulated device to the path;
-// - board paths "/data/local/..." map below the board root: the value of
-//   BEXON_BOARD_ROOT when set, else "<system temp dir>/bexon-board-<uid>";
-//   tests set their own with SetBoardRoot.
+// - board paths "/data/local/..." and "/mnt/sdcard/..." map below the board
+//   root: the value of BEXON_BOARD_ROOT when set, else
+//   "<system temp dir>/bexon-board-<uid>"; tests set their own with
+//   SetBoardRoot;
+// - an archive unpack is recorded as the board's shell command line and
+//   done in-process below the board root (platform/TarGz.h), never by tar.
 // Every call is appended to a record that tests can read.
 namespace platform {
 
@@ -70,13 +73,28 @@ int OpenRawSocket(const std::string& interfaceName);
 // Closes a descriptor returned above.
 void CloseDevice(int fd);
 
-// Board folders. Accepts absolute paths below "/data/local" without ".."
-// components; returns the host path, or an empty text for any other path.
+// Board folders. Accepts absolute paths below "/data/local" or "/mnt/sdcard"
+// without ".." components; returns the host path, or an empty text for any
+// other path.
 std::string MapBoardPath(const std::string& boardPath);
 // Creates the folder and its missing parents below the board root.
 std::error_code CreateBoardFolder(const std::string& boardPath);
 // open(2) on the mapped path; -1 (errno EACCES) for a refused path.
 int OpenBoardFile(const std::string& boardPath, int flags, unsigned mode = 0600);
+// chmod(2) on the mapped path (recorded as "chmod": path, mode in octal);
+// 0, or -1 with errno (EACCES for a refused path).
+int ChangeBoardFileMode(const std::string& boardPath, unsigned mode);
+// Removes a board file or folder with all it holds ("remove"); a path that
+// is not there is no error.
+std::error_code RemoveBoardPath(const std::string& boardPath);
+// Unpacks the gzip-compressed tar archive into the folder, which must
+// exist. The board runs "cd <archive's folder>/ && tar zxvf <archive's
+// name> -C <folder>" through the shell; the desktop records that line as a
+// "shell" call and unpacks in-process (regular files and folders only, at
+// most maxBytes of tar stream and maxMembers members). Started, exit status
+// 0 when the archive was read whole with nothing refused, else 2 (as tar).
+SCommandResult UnpackBoardArchive(const std::string& archiveBoardPath, const std::string& folderBoardPath,
+                                  uint64_t maxBytes, uint32_t maxMembers);
 
 // The SoC thermal zone, "/sys/devices/virtual/thermal/thermal_zone0/temp"
 // (millidegrees Celsius as text). Reads at most `max` bytes into `buffer`;
@@ -92,8 +110,9 @@ void SetRealTimeClock(const std::tm& time);
 void SetSystemTime(const std::tm& time);
 
 // One recorded call: its kind ("shell", "exec", "ifquery", "priority",
-// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "thermal",
-// "rtc", "systime") and its arguments, with the result it returned.
+// "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "chmod",
+// "remove", "thermal", "rtc", "systime") and its arguments, with the result
+// it returned.
 struct SPlatformCall {
     std::string kind;
     std::vector<std::string> args;

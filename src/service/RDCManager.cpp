@@ -12,6 +12,7 @@
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
 #include "service/libevent.h"
+#include "service/UpgradeManager.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 #include "storage/CMiravoAuxiliary.h"
 
@@ -202,10 +203,29 @@ void CRDCParam::rSim(const std::string& name)
 void CRDCParam::upgrade(const std::string& item)
 {
     spdlog::info("rdc: upgrade {}", item);
-    static const char* const items[] = {"font", "logo", "main", "front", "back", "dp", "5g"};
-    for (const char* known : items) {
-        if (item == known) {
-            spdlog::info("rdc: upgrade {} not started, no upgrader in this build", item);
+    CUpgradeManager* manager = CCenterManager::getInstance()->getUpgradeManager();
+    if (manager == nullptr) {
+        return;
+    }
+    struct SBoardItem {
+        const char* item;
+        SRkUpgradeProcessor target;
+    };
+    static const SBoardItem boards[] = {
+        {"main", {0, 0xF0, 0, 3, 0}},     {"front", {0xF8, 0xF8, 0, 2, 0}}, {"back", {0xF1, 0xF1, 0, 1, 0}},
+        {"dp", {0xFFFF, 0x17, 0, 1, 0}}, {"5g", {0x19, 0x83, 0, 1, 0}},
+    };
+    if (item == "font") {
+        manager->upgradeFont("./test/arial.bin", nullptr);
+        return;
+    }
+    if (item == "logo") {
+        manager->upgradeLogo("./test/Kestin3.bmp", nullptr);
+        return;
+    }
+    for (const SBoardItem& board : boards) {
+        if (item == board.item) {
+            manager->upgradeFw("./test/Kestin.fw", {board.target}, nullptr);
             return;
         }
     }

@@ -6,7 +6,9 @@ set(BEXON_FUZZ_TARGETS
   # The board-information packet checks and the replayed report file's reader.
   "fuzz_fpga_board_info|corpus_fpga_board_info|frames/fpga/FpgaToArmFrame0aCheck.cpp|core/fpgaTestFile.cpp|core/frameWrapper.cpp|core/Uuid.cpp"
   # The BMP reader and the logo's RGB565 conversion.
-  "fuzz_bitmap|corpus_bitmap|upgrade/Bitmap.cpp")
+  "fuzz_bitmap|corpus_bitmap|upgrade/Bitmap.cpp"
+  # The in-process unpack of gzip-compressed tar archives.
+  "fuzz_tar_unpack|corpus_tar_unpack|platform/TarGz.cpp")
 
 # bexon_fuzz_target_fields(<entry> <name var> <corpus var> <sources var>)
 macro(bexon_fuzz_target_fields entry name corpus sources)

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "core/LogCapture.h"
@@ -165,6 +168,11 @@ TEST_F(PlatformDesktop, BoardPathsMapBelowRoot)
         {"/data/local/videoProcessor/update", true},
         {"/data/local", true},
         {"/data/localx/a", false},
+        {"/mnt/sdcard/update.zip", true},
+        {"/mnt/sdcard", true},
+        {"/mnt/sdcardx", false},
+        {"/mnt/sdcard/../../etc/passwd", false},
+        {"/mnt/usb/a", false},
         {"/data/local/../../etc/passwd", false},
         {"/etc/passwd", false},
         {"data/local/a", false},
@@ -189,6 +197,45 @@ TEST_F(PlatformDesktop, BoardPathsMapBelowRoot)
     errno = 0;
     EXPECT_EQ(OpenBoardFile("/etc/hostname", O_RDONLY), -1);
     EXPECT_EQ(errno, EACCES);
+}
+
+TEST_F(PlatformDesktop, ModeChangeAndRemovalStayBelowRoot)
+{
+    const fs::path file = root / "mnt/sdcard/update.zip";
+    ASSERT_FALSE(CreateBoardFolder("/mnt/sdcard"));
+    { std::ofstream(file) << "image"; }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ChangeBoardFileMode("/mnt/sdcard/update.zip", 0644), 0);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    errno = 0;
+    EXPECT_EQ(ChangeBoardFileMode("/etc/hostname", 0777), -1);
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(ChangeBoardFileMode("/mnt/sdcard/absent", 0644), -1);
+
+    ASSERT_FALSE(CreateBoardFolder("/data/local/videoProcessor/update/program"));
+    { std::ofstream(root / "data/local/videoProcessor/update/program/main") << "x"; }
+    EXPECT_FALSE(RemoveBoardPath("/data/local/videoProcessor/update"));
+    EXPECT_FALSE(fs::exists(root / "data/local/videoProcessor/update"));
+    EXPECT_TRUE(fs::is_directory(root / "data/local/videoProcessor"));
+    EXPECT_FALSE(RemoveBoardPath("/data/local/videoProcessor/update")) << "already gone";
+    EXPECT_TRUE(RemoveBoardPath("/tmp"));
+    EXPECT_TRUE(fs::is_directory("/tmp"));
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> kinds;
+    for (const auto& call : desktop::Calls()) {
+        if (call.kind == "chmod" || call.kind == "remove")
+            kinds.emplace_back(call.kind, call.args);
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"chmod", {"/mnt/sdcard/update.zip", "644"}},
+        {"chmod", {"/etc/hostname", "777"}},
+        {"chmod", {"/mnt/sdcard/absent", "644"}},
+        {"remove", {"/data/local/videoProcessor/update"}},
+        {"remove", {"/data/local/videoProcessor/update"}},
+        {"remove", {"/tmp"}},
+    };
+    EXPECT_EQ(kinds, expected);
 }
 
 TEST(PlatformDefaults, BoardRootFromEnvironment)

@@ -105,9 +105,13 @@ void COutputManager::setOutputBaseFrame(const OutputFramePtr& frame)
     if (!frame) {
         return;
     }
-    if (!isOutputFrameThrough(frame)) {
+    CBaseOutputThread* thread = getOutputThread(frame);
+    const bool through = thread != nullptr && thread->isOutputFrameThrough(frame);
+    if (!through) {
         spdlog::debug("{}/{} isOutputFrameThrough false", m_name, "setOutputBaseFrame");
-        return;
+        if (thread == nullptr) {
+            return;
+        }
     }
     for (const auto& wrapper : frame->getFrameWrappers()) {
         if (wrapper) {
@@ -116,8 +120,11 @@ void COutputManager::setOutputBaseFrame(const OutputFramePtr& frame)
             updateOutputFrameControlType(wrapper);
         }
     }
-    if (CBaseOutputThread* thread = getOutputThread(frame)) {
+    if (through) {
         thread->setOutputFrame(frame);
+    } else {
+        // A front-panel frame waits for the end of the front-panel upgrade.
+        thread->holdOutputFrame(frame);
     }
 }
 

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr auto kPassPause = std::chrono::microseconds(200);
+constexpr auto kHeldPoll = std::chrono::milliseconds(10);
 constexpr int kAnswerPriority = 4;
 // 0, 1, 4, 8, 9, 10 and 11.
 constexpr uint32_t kGenericChannels = 0xF13;
@@ -82,6 +83,16 @@ bool CBaseOutputThread::isOutputFrameThrough(const OutputFramePtr& frame)
            frame->ctlType() == FrameControlType_UPGRADE_ATFA_RS232;
 }
 
+void CBaseOutputThread::holdOutputFrame(const OutputFramePtr& frame)
+{
+    spdlog::debug("CBaseOutputThread/{}: {}", "holdOutputFrame", frame->toString());
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_held.push_back(frame);
+    }
+    m_queueCond.notify_one();
+}
+
 bool CBaseOutputThread::isTimeToSend(const OutputFramePtr&)
 {
     if (!m_lastSent) {
@@ -129,7 +140,19 @@ void CBaseOutputThread::updateSentTime(COutputBaseFrame* frame)
 OutputFrameList CBaseOutputThread::getFrames()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    m_queueCond.wait(lock, [this] { return !m_queue.empty() || !m_running.load(); });
+    while (true) {
+        if (!m_held.empty() && !frontPanelUpgrading()) {
+            m_queue.splice(m_queue.begin(), m_held);
+        }
+        if (!m_queue.empty() || !m_running.load()) {
+            break;
+        }
+        if (m_held.empty()) {
+            m_queueCond.wait(lock);
+        } else {
+            m_queueCond.wait_for(lock, kHeldPoll);
+        }
+    }
     OutputFrameList result;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         auto wrapper = (*it)->getFrameWrapper();
@@ -164,6 +187,7 @@ void CBaseOutputThread::run()
     }
     std::lock_guard<std::mutex> lock(m_queueMutex);
     m_queue.clear();
+    m_held.clear();
 }
 
 CFpgaSpiOutputThread::CFpgaSpiOutputThread() = default;

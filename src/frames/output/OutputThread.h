@@ -43,13 +43,17 @@ public:
     virtual void setOutputFrame(const OutputFramePtr& frame);
     // During a front-panel upgrade only its own front-panel frames pass.
     virtual bool isOutputFrameThrough(const OutputFramePtr& frame);
+    // Keeps a frame that may not pass now; it joins the front of the queue
+    // once no front-panel upgrade runs.
+    void holdOutputFrame(const OutputFramePtr& frame);
     virtual bool isTimeToSend(const OutputFramePtr& frame);
     virtual bool isToDiscard(const OutputFramePtr& frame);
     virtual void send(const std::shared_ptr<_stFrameWrapper>& wrapper);
     virtual void outputFrameSent(COutputBaseFrame* frame);
     virtual int64_t getCurrentTimems();
 
-    // Waits for frames and takes the whole queue, answers first.
+    // Waits for frames and takes the whole queue, answers first; held frames
+    // are looked at again every few milliseconds.
     OutputFrameList getFrames();
     // The queue as one serial frame; empty when nothing was queued.
     OutputFramePtr getOutputFrame();
@@ -70,6 +74,7 @@ protected:
     std::atomic<uint8_t> m_outputState{0};
     std::shared_ptr<_tagSLastFrameSendTime> m_lastSent;
     OutputFrameList m_queue;
+    OutputFrameList m_held;
     std::string m_name = "CBaseOutputThread";
 };
 

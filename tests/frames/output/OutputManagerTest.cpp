@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <spdlog/spdlog.h>
 
 #include "core/LogCapture.h"
@@ -30,8 +32,8 @@ public:
                  std::shared_ptr<_stFrameWrapper>) override
     {
     }
-    bool isFontPanelUpgrading() const override { return frontPanel; }
-    bool frontPanel = true;
+    bool isFontPanelUpgrading() const override { return frontPanel.load(); }
+    std::atomic<bool> frontPanel{true};
 };
 
 struct SPublishedUpgrades {
@@ -142,6 +144,7 @@ TEST(OutputManager, ChannelMapAndChannelsWithoutThread)
     EXPECT_EQ(sent[0].wrapper, anchor);
 }
 
+// Other front-panel frames wait for the end of the upgrade, then go first.
 TEST(OutputManager, FrontPanelUpgradeLetsOnlyItsOwnFrontPanelFramesPass)
 {
     COutputRoad road;
@@ -163,22 +166,25 @@ TEST(OutputManager, FrontPanelUpgradeLetsOnlyItsOwnFrontPanelFramesPass)
     road.manager->setOutputBaseFrame(rawOf(answer));
     ASSERT_TRUE(road.links.waitFor(2));
     EXPECT_EQ(log.count("isOutputFrameThrough false"), 1u);
+    for (const auto& s : road.links.sent()) {
+        EXPECT_NE(s.wrapper, detect) << "held while the panel is upgraded";
+    }
 
-    // Without the upgrade every front-panel frame passes again.
+    // Without the upgrade the held frame goes, ahead of the later one.
     upgrades.frontPanel = false;
     auto later = wrapperOf(FrameChannelType_ATFA_RS232, 8);
     later->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
     road.manager->setOutputBaseFrame(rawOf(later));
-    ASSERT_TRUE(road.links.waitFor(3));
+    ASSERT_TRUE(road.links.waitFor(4));
     std::vector<std::shared_ptr<_stFrameWrapper>> sent;
     for (const auto& s : road.links.sent()) {
         sent.push_back(s.wrapper);
     }
-    EXPECT_EQ(sent.size(), 3u);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), detect), 0);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), own), 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), answer), 1);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), later), 1);
+    EXPECT_EQ(sent[2], detect);
+    EXPECT_EQ(sent[3], later);
 }
 
 TEST(OutputThread, DrainPutsAnswersFirstBothInArrivalOrder)

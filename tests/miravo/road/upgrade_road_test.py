@@ -155,10 +155,21 @@ class UpgradeRoad(project.ProjectRoad):
         with open(font, 'rb') as f:
             self.assertEqual(f.read(), b'xy')
 
+        # The last upload was of kind 7, no upgrade kind: the selection
+        # starts nothing and is not answered.
         target = field_int(1, 7) + field_int(2, 6) + field_int(3, 1) + field_int(4, 1) + field_int(5, 2)
         self.client.send(frame(2, 9, 2, 0x37, field_bytes(1, target)))
         self.assertEqual(self.client.answers(wait=1.0), [])
-        self.assertTrue(self.wait_for('CUpgradeManager/upgrade type 7 path %s targets (7,6,1,1,2)' % font),
+        self.assertNotIn('CUpgradeManager upgrade', self.output())
+
+        # A font upload, then the selection: the font job writes the stored
+        # file, the panel's keys locked first.
+        self.sync((2, 9, 0), 0x39, field_int(1, 1) + field_bytes(2, b'font bytes'), 1)
+        self.assertEqual(len(self.progress(7)), 7)
+        self.client.send(frame(2, 9, 2, 0x3A, field_bytes(1, target)))
+        self.assertEqual(self.client.answers(wait=1.0), [])
+        self.assertTrue(self.wait_for('CUpgradeManager upgradeFont %s' % font), self.output()[-3000:])
+        self.assertTrue(self.wait_for('CArmToFrontFrame0040: lock/unlock front panel: true'),
                         self.output()[-3000:])
 
     def test_detection_answers(self):

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
+#include "platform/FpgaLink.h"
+#include "service/CenterManager.h"
 #include "service/RDCManager.h"
 #include "core/TestHome.h"
 #include "service/libevent.h"
@@ -153,4 +156,36 @@ TEST(Console, DetectSendsOneBasicDetectRequest)
     EXPECT_EQ(sent[0].wrapper->bufferSize, 304);
     EXPECT_EQ(sent[0].wrapper->controlType, FrameControlType_DETECTRCV_AUTOMATIC);
     EXPECT_EQ(sent[0].wrapper->data[32 + 21], 12);
+}
+
+// The font item upgrades the panel from ./test/arial.bin; without the file
+// the job sends only its two key frames.
+TEST(Console, UpgradeFontWithoutItsFile)
+{
+    auto folder = TestHome::path() / "console-font";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    CCenterManager::getInstance();
+    platform::desktop::ClearFpgaLinkFrames();
+    LogCapture capture;
+    EXPECT_EQ(run("rdc upgrade font"), "");
+    EXPECT_EQ(capture.count("CUpgradeManager upgradeFont ./test/arial.bin"), 1u);
+    ASSERT_TRUE(eventwait::until([&] { return capture.count("CUpgradeManager upgrade done") == 1; }));
+    EXPECT_EQ(capture.count("Upgrade file not exists: ./test/arial.bin"), 1u);
+    auto panelFrames = [] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& f : platform::desktop::FpgaLinkFrames()) {
+            if (f.link == platform::EFpgaLink::FrontPanel) {
+                out.push_back(f.bytes);
+            }
+        }
+        return out;
+    };
+    const std::vector<uint8_t> unlock = {0x40, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00};
+    ASSERT_TRUE(eventwait::until([&] {
+        const auto frames = panelFrames();
+        return !frames.empty() && frames.back() == unlock;
+    }));
+    const std::vector<uint8_t> lock = {0x40, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x01};
+    EXPECT_EQ(panelFrames(), (std::vector<std::vector<uint8_t>>{lock, unlock}));
 }

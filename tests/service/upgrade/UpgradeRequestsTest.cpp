@@ -25,6 +25,7 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/SyncAnswer.h"
 #include "miravo/miravoToHost.h"
+#include "platform/FpgaLink.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "upgrade/CKestinFwUnpack.h"
 #include "service/UpgradeManager.h"
@@ -353,6 +354,8 @@ TEST_F(UpgradeRequests, ProgressOfPresentBoardsThenEmpty)
     EXPECT_EQ(data(request(4, "", 0x34)), std::string(20, '\0'));
 }
 
+// The selection hands the stored file of the last kind and its targets to
+// the upgrade manager, which upgrades by the kind it was told; no answer.
 TEST_F(UpgradeRequests, SelectHandsTheLastKindAndTargetsOnWithoutAnswer)
 {
     EXPECT_EQ(helper->PartImportUpgradeFile(0, 0, 2, "logo", 4), true);
@@ -364,20 +367,72 @@ TEST_F(UpgradeRequests, SelectHandsTheLastKindAndTargetsOnWithoutAnswer)
     item->set_program_type(1);
     item->set_program_index(2);
     select.add_select_items()->set_slot_number(8);
-    CArmToFpgaFrame::clearLeastFormCalls();
-    EXPECT_TRUE(request(2, select.SerializeAsString(), 0x32).empty());
-    bool found = false;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name != "CUpgradeManager::upgrade") {
-            continue;
+    CUpgradeManager* manager = CCenterManager::getInstance()->getUpgradeManager();
+    struct SCase {
+        int kind;
+        std::vector<std::string> lines;
+        bool runs;
+    };
+    const SCase cases[] = {
+        {2, {"CUpgradeManager upgradeLogo " + path(2)}, true},
+        {0,
+         {"upgradeFw subBoardSim is nullptr,slot:7  board_type:6", "upgradeFw subBoardSim is nullptr,slot:8  board_type:0",
+          "CUpgradeManager create upgrade all failed"},
+         false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        manager->setUpgradeType(c.kind);
+        CArmToFpgaFrame::clearLeastFormCalls();
+        LogCapture log;
+        EXPECT_TRUE(request(2, select.SerializeAsString(), 0x32).empty());
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(log.count(line), 1u) << line;
         }
-        found = true;
-        ASSERT_EQ(call.args.size(), 4u);
-        EXPECT_EQ(call.args[1], path(2));
-        EXPECT_EQ(call.args[2], "7,6,1,1,2");
-        EXPECT_EQ(call.args[3], "8,0,0,0,0");
+        if (c.runs) {
+            EXPECT_TRUE(eventwait::until([&] { return log.count("CUpgradeManager upgrade done") == 1; }));
+        }
+        EXPECT_FALSE(manager->isUpgrading());
+        for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+            EXPECT_EQ(call.name.rfind("CUpgradeManager", 0), std::string::npos) << call.name;
+        }
     }
-    EXPECT_TRUE(found);
+    manager->setUpgradeType(255);
+}
+
+// A selected font is written to the panel: its frames reach the front
+// panel's line between the key lock and unlock.
+TEST_F(UpgradeRequests, SelectedFontReachesThePanel)
+{
+    EXPECT_TRUE(helper->PartImportUpgradeFile(0, 0, 1, "font", 4));
+    PrcStatuSet::CPrcUpgradeSelect select;
+    select.add_select_items()->set_slot_number(0xF8);
+    CUpgradeManager* manager = CCenterManager::getInstance()->getUpgradeManager();
+    manager->setUpgradeType(1);
+    platform::desktop::ClearFpgaLinkFrames();
+    LogCapture log;
+    EXPECT_TRUE(request(2, select.SerializeAsString(), 0x32).empty());
+    EXPECT_EQ(log.count("CUpgradeManager upgradeFont " + path(1)), 1u);
+    ASSERT_TRUE(eventwait::until([&] { return log.count("CUpgradeManager upgrade done") == 1; }));
+    const std::vector<uint8_t> lock = {0x40, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const std::vector<uint8_t> unlock = {0x40, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::vector<std::vector<uint8_t>> frames;
+    ASSERT_TRUE(eventwait::until([&] {
+        frames.clear();
+        for (const auto& f : platform::desktop::FpgaLinkFrames()) {
+            if (f.link == platform::EFpgaLink::FrontPanel) {
+                frames.push_back(f.bytes);
+            }
+        }
+        return !frames.empty() && frames.back() == unlock;
+    }));
+    ASSERT_GE(frames.size(), 3u) << "the key frames and the flash steps between them";
+    EXPECT_EQ(frames.front(), lock);
+    for (size_t i = 1; i + 1 < frames.size(); ++i) {
+        ASSERT_GE(frames[i].size(), 2u);
+        EXPECT_EQ(frames[i][0] | (frames[i][1] << 8), 0x0006) << "a front-panel flash frame";
+    }
+    manager->setUpgradeType(255);
 }
 
 TEST_F(UpgradeRequests, OtherGrandFrames)
