@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchHome.h"
+#include "CountingRoute.h"
 #include "core/FrameRoute.h"
 #include "frames/output/OutputFrames.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -16,28 +17,6 @@
 namespace {
 
 constexpr uint64_t kAreaAndLayout = (1ULL << 24) | (1ULL << 29);
-
-// Counts what is queued and lets it go.
-class CCountingRoute : public IFrameRoute {
-public:
-    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& /*wrapper*/) override {}
-    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
-    {
-        m_bytes += static_cast<uint64_t>(wrapper->bufferSize);
-    }
-    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override
-    {
-        for (const auto& wrapper : frame->getFrameWrappers()) {
-            m_bytes += static_cast<uint64_t>(wrapper->bufferSize);
-        }
-    }
-    uint64_t getTimeStamp() const override { return 0; }
-
-    uint64_t take() { return m_bytes.exchange(0); }
-
-private:
-    std::atomic<uint64_t> m_bytes{0};
-};
 
 // Four net-port boards of 20 net ports and two chip entries each.
 CCountingRoute& chassis()
@@ -101,8 +80,7 @@ void BM_NetportBatch(benchmark::State& state)
         benchmark::DoNotOptimize(batch);
         bytes += route.take();
     }
-    state.counters["batches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bytes/batch"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    reportBatches(state, bytes);
 }
 BENCHMARK(BM_NetportBatch);
 
@@ -121,8 +99,7 @@ void BM_PlainBuilders(benchmark::State& state)
         frameroute::sendFrame(CArmToFpgaFrame::setBatchEnd_ex(BatchParamType_NetportAreaAndLayout));
         bytes += route.take();
     }
-    state.counters["batches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bytes/batch"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+    reportBatches(state, bytes);
 }
 BENCHMARK(BM_PlainBuilders);
 

@@ -66,6 +66,8 @@ public:
     // The route of the last receiving-card tunnel request, replaced and read whole.
     void setTransparentRcvRoute(const tagSFrameRoute& route);
     tagSFrameRoute getTransparentRcvRoute() const;
+    // Serialises the receiving-card frame builders (the shutter sync too).
+    std::mutex& rcvCardFrameMutex() { return m_rcvCardFrameMutex; }
     // Tells the device model, the desktop application (unless noPush) and
     // the FPGA side whether another control program is connected.
     void isOtherSoftWareConnect(bool connected, bool noPush);
@@ -218,6 +220,7 @@ private:
     CSecurityData m_securityData;
     mutable std::mutex m_routeMutex;
     tagSFrameRoute m_transparentRcvRoute;
+    std::mutex m_rcvCardFrameMutex;
     std::atomic<bool> m_deviceParamReady{false};
     std::atomic<bool> m_initParamSentPowOn{false};
 };

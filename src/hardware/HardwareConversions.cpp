@@ -1,6 +1,7 @@
 #include "hardware/HardwareConversions.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,6 +92,24 @@ std::string TransSignalTypeToString(const tagEVideoPortType& type)
     default:
         return "ErrorType";
     }
+}
+
+uint32_t TransShutterPosition(const int32_t& position)
+{
+    static const std::map<int32_t, uint32_t> kCodes{{0, 1}, {1, 0}};
+    const auto it = kCodes.find(position);
+    return it != kCodes.end() ? it->second : 0;
+}
+
+void TransParamToSdkNeed(uint16_t port, uint16_t card, int& portOut, int& cardOut)
+{
+    if (port == 0xFFFF) {
+        portOut = -1;
+        cardOut = -1;
+        return;
+    }
+    portOut = port;
+    cardOut = card == 0xFFFF ? -1 : card;
 }
 
 uint32_t TransSFPSelected(const uint8_t& selected)

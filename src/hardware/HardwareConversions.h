@@ -23,6 +23,14 @@ SSignalMask signalMaskOf(const CInputBoardSimulator& board, const CInputPortSimu
 // Display name of an input-port type.
 std::string TransSignalTypeToString(const tagEVideoPortType& type);
 
+// Receiving-card shutter-position code of the device model's shutter
+// position: 0 gives 1, 1 gives 0, any other value 0.
+uint32_t TransShutterPosition(const int32_t& position);
+
+// Port and card with the wildcard 0xFFFF as signed indices with the
+// wildcard -1: port 0xFFFF gives -1 and -1, card 0xFFFF gives card -1.
+void TransParamToSdkNeed(uint16_t port, uint16_t card, int& portOut, int& cardOut);
+
 // Number of the selected SFP: 0 gives 1, 1 gives 2, any other value 0.
 uint32_t TransSFPSelected(const uint8_t& selected);
 

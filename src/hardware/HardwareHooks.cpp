@@ -86,4 +86,25 @@ void rcvColourFollowUp()
     }
 }
 
+void loadUsedCabinetLxy()
+{
+    if (auto h = hooks(); h && h->loadUsedCabinetLxy) {
+        h->loadUsedCabinetLxy();
+    }
+}
+
+void calcBackupNetportRcvColorSpace()
+{
+    if (auto h = hooks(); h && h->calcBackupNetportRcvColorSpace) {
+        h->calcBackupNetportRcvColorSpace();
+    }
+}
+
+void cabinetRealMaxBrightNotice(const std::map<uint32_t, uint32_t>& brightness)
+{
+    if (auto h = hooks(); h && h->cabinetRealMaxBrightNotice) {
+        h->cabinetRealMaxBrightNotice(brightness);
+    }
+}
+
 }  // namespace hardware_hooks

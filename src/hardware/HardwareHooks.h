@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 struct SHardwareHooks {
     // ---- FPGA commands ----
@@ -28,6 +29,14 @@ struct SHardwareHooks {
     std::function<bool()> rcvBrightnessFollowUp;
     // Screen chromaticities and the groups' target colour space again.
     std::function<void()> rcvColourFollowUp;
+    // The temperature-dependent Lxy lists of the cabinet sets in use into
+    // the receiving-card model.
+    std::function<void()> loadUsedCabinetLxy;
+    // The cards' colour-space coefficients between main and backup net ports.
+    std::function<void()> calcBackupNetportRcvColorSpace;
+    // The cabinets' real maximum brightness (parameter id -> brightness)
+    // for the desktop application.
+    std::function<void(const std::map<uint32_t, uint32_t>& brightness)> cabinetRealMaxBrightNotice;
 };
 
 // Replaces the installed hooks; an empty member does nothing.
@@ -43,4 +52,7 @@ void vsyncNotice(double frameRate);
 void signalChangedLog(uint16_t slot, uint16_t boardType, uint16_t videoType, uint16_t portIdx);
 bool rcvBrightnessFollowUp();
 void rcvColourFollowUp();
+void loadUsedCabinetLxy();
+void calcBackupNetportRcvColorSpace();
+void cabinetRealMaxBrightNotice(const std::map<uint32_t, uint32_t>& brightness);
 }  // namespace hardware_hooks

@@ -109,6 +109,11 @@ public:
     void DealAllNetportRcvColorInfo(int bright, int colourSpace);
     void setScreenLxy();
     void setOGCustomTargetColorSpace();
+    // The cards' colour-space coefficients between each main net port and
+    // its backup, and the temperature-dependent Lxy lists of the cabinet
+    // sets in use; each records its call for now.
+    std::vector<uint16_t> CalcBackupNetportRcvColorSpace();
+    void LoadUsedCabinetLxy();
     // ---- end of receiving-card colour ----
     // ---- Receiving-card order indication of output ports ----
     // Port -1 names every port. Records its call and arguments with the

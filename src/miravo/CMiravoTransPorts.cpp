@@ -9,6 +9,14 @@ void CMiravoTrans::SetRcvsPQGain(const int& /*unused*/, const int& useStored)
     CArmToFpgaFrame::recordLeastFormCall("SetRcvsPQGain", {std::to_string(useStored)});
 }
 
+std::vector<uint16_t> CMiravoTrans::CalcBackupNetportRcvColorSpace()
+{
+    CArmToFpgaFrame::recordLeastFormCall("CalcBackupNetportRcvColorSpace", {});
+    return {};
+}
+
+void CMiravoTrans::LoadUsedCabinetLxy() { CArmToFpgaFrame::recordLeastFormCall("LoadUsedCabinetLxy", {}); }
+
 void CMiravoTrans::DealAllNetportRcvColorInfo(int bright, int colourSpace)
 {
     CArmToFpgaFrame::recordLeastFormCall("DealAllNetportRcvColorInfo", {std::to_string(bright), std::to_string(colourSpace)});

@@ -7,6 +7,7 @@
 #include "core/PublicFunction.h"
 #include "core/networkUtils.h"
 #include "hardware/CDeviceSimulator.h"
+#include "miravo/CMiravoTransDataConverter.h"
 
 std::string CPushLog2Host::processorNameLine()
 {
@@ -63,7 +64,7 @@ std::optional<std::string> CPushLog2Host::signalChangedLine(uint16_t slot, uint1
     if (port == nullptr || board == nullptr || port->getVideoSource() == nullptr) {
         return std::nullopt;
     }
-    std::string name = TransSignalTypeToString(videoType);
+    std::string name = CMiravoTransDataConverter().TransSignalTypeToString(videoType);
     int locked = port->getVideoSource()->GetSignalInfo().signal & 0x01;
     return inputLine(*board, *port, name, kSignalText[locked]);
 }

@@ -187,6 +187,27 @@ void installHardwareHooks()
             trans->setOGCustomTargetColorSpace();
         }
     };
+    hooks.loadUsedCabinetLxy = [] {
+        if (CMiravoTrans* trans = miravoTrans()) {
+            trans->LoadUsedCabinetLxy();
+        }
+    };
+    hooks.calcBackupNetportRcvColorSpace = [] {
+        if (CMiravoTrans* trans = miravoTrans()) {
+            trans->CalcBackupNetportRcvColorSpace();
+        }
+    };
+    hooks.cabinetRealMaxBrightNotice = [](const std::map<uint32_t, uint32_t>& brightness) {
+        CActivePushToHostThread* push = currentinstance::get<CActivePushToHostThread>();
+        if (push == nullptr) {
+            return;
+        }
+        std::map<unsigned, int> list;
+        for (const auto& [id, value] : brightness) {
+            list[id] = static_cast<int>(value);
+        }
+        push->setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
+    };
     setHardwareHooks(std::move(hooks));
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();

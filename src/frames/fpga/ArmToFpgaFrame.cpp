@@ -21,6 +21,7 @@
 #include "frames/output/OutputFrames.h"
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CSubBoardSimulator.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
@@ -39,11 +40,6 @@ void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::str
     leastformcalls::record(std::move(name), std::move(args));
 }
 
-void CArmToFpgaFrame::WhenOtherSoftWareConnect(const bool& enable)
-{
-    m_bOtherSoftWareConnect = !enable;
-    recordLeastFormCall("WhenOtherSoftWareConnect", {enable ? "true" : "false"});
-}
 
 namespace {
 constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);
@@ -189,6 +185,48 @@ std::vector<SA2FOutputBoard> CArmToFpgaFrame::firstBoardOfEachType(const std::ve
         }
     }
     return first;
+}
+
+std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::inputTypeChipCopies(const tagSA2FCmdDeal& cmd, uint8_t& lastChipType)
+{
+    std::vector<tagSA2FCmdDeal> copies;
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    for (uint8_t type : CDeviceSimulator::m_helper.getInputBoardTypes()) {
+        auto board = std::dynamic_pointer_cast<CSubBoardSimulator>(model->getSubBoardSimulator(0xFFFF, type, 1));
+        if (board == nullptr) {
+            continue;
+        }
+        for (const tagSFpgaChipType& chip : board->getFpgaChips()) {
+            tagSA2FCmdDeal copy = cmd;
+            copy.slot = 0xFFFF;
+            copy.boardType = type;
+            putU16(&copy.payload[1], 0xFFFF);
+            copy.payload[6] = type;
+            copy.payload[7] = static_cast<uint8_t>(chip.fpgaChipType & 0xFF);
+            copy.payload[8] = chip.chipIdx;
+            lastChipType = copy.payload[7];
+            copies.push_back(copy);
+        }
+    }
+    return copies;
+}
+
+std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::outputTypeChipCopies(const tagSA2FCmdDeal& cmd)
+{
+    std::vector<tagSA2FCmdDeal> copies;
+    for (const auto& board : firstBoardOfEachType(getOutputBoards())) {
+        for (const auto& chip : board.chips) {
+            tagSA2FCmdDeal copy = cmd;
+            copy.slot = 0xFFFF;
+            copy.boardType = board.boardType;
+            putU16(&copy.payload[1], 0xFFFF);
+            copy.payload[6] = board.boardType;
+            copy.payload[7] = 0;
+            copy.payload[8] = chip.chipIdx;
+            copies.push_back(copy);
+        }
+    }
+    return copies;
 }
 
 std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::netportEnableCmds(const std::vector<SA2FOutputBoard>& boards,
@@ -343,8 +381,7 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchEnd_ex(tagEBatchParamT
 {
     tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, 0x49, 24);
     cmd.payload[18] = type;
-    // No vertical-sync source in the hardware model yet, so no frame rate to pace by.
-    const float freq = 0.0f;
+    const float freq = calCurSyncFreq();
     const float periods = type == BatchParamType_LayerScale             ? 5.0f
                           : type == BatchParamType_NetportAreaAndLayout ? 3.0f
                                                                         : 0.0f;
@@ -438,13 +475,16 @@ std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask
 {
     recordLeastFormCall("SetParamToFpga", {fmt::format("{:#x}", mask), powerOn ? "true" : "false"});
     // Only the groups whose builders exist; the others leave their bits unused.
+    sendScalerParamFramesOnceTime(mask);
     if ((mask & bit(22)) != 0) {
         A2FEnableScreen();
     }
     if ((mask & bit(15)) != 0) {
         if (CDeviceSimulator::m_helper.GetOutputType() == 1) {
-            // Output type 1: the output-port backup of every group, whose builder is not here yet.
-            spdlog::info("SetParamToFpga: output-port backup not sent");
+            const size_t groups = CDeviceSimulator::m_helper.m_outputGroups.size();
+            for (size_t g = 0; g < groups && g <= 0xFF; ++g) {
+                setOutputportBackup(static_cast<uint8_t>(g));
+            }
         } else {
             setNetportBackup();
         }

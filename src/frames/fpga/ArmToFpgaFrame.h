@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ class COutputSerialFrame;
 class CInputBoardSimulator;
 class CInputPortSimulator;
 struct tagSOGColorAdjust;
+struct tagSOGLayerVideo;
+struct tagSOGLayerInfoData;
 struct tagSVibVideoColorAdjust;
 struct tagSVibVideo14DirectionColorAdjustVariableHsv;
 struct SColorShadow;
@@ -37,7 +40,44 @@ struct tagSA2FSetInputVideo14DirectionColorHsv {
     uint16_t hue = 0;
     uint16_t reserved = 0;
 };
+// Scaling bit, input area and output area of one layer, bytes 40-59 of 0x1a.
+struct tagSA2FSetScalerData {
+    uint8_t flag = 0;  // bit 0: scaling needed
+    uint8_t reserved[3] = {};
+    uint16_t inX = 0, inWidth = 0, inY = 0, inHeight = 0;
+    uint16_t outX = 0, outWidth = 0, outY = 0, outHeight = 0;
+};
 #pragma pack(pop)
+static_assert(sizeof(tagSA2FSetScalerData) == 20, "tagSA2FSetScalerData is 20 bytes");
+
+// The shutter-sync parameters of one output board and its parameter blocks.
+// It owns the blocks: it cannot be copied, and frees each block once.
+// A failed allocation leaves no blocks (capacity 0).
+struct SRcvGetShutterSyncData {
+    static constexpr int kDefaultBlocks = 2048;
+    static constexpr uint32_t kDefaultBlockSize = 2048;
+
+    SRcvGetShutterSyncData();
+    ~SRcvGetShutterSyncData();
+    SRcvGetShutterSyncData(const SRcvGetShutterSyncData&) = delete;
+    SRcvGetShutterSyncData& operator=(const SRcvGetShutterSyncData&) = delete;
+
+    uint32_t shutterPosition = 0;
+    uint8_t bPemraBit = 0;
+    uint8_t bGammaCali = 0;
+    float gamma = 2.4f;
+    int32_t maxLuminance = 1000;
+    int32_t videoBit = 1;
+    int32_t gammaType = 1;
+    float gammaBright = 1.0f;
+    uint8_t** blocks = nullptr;
+    uint32_t* sizes = nullptr;
+    int32_t count = 0;     // blocks in use
+    int32_t capacity = 0;  // blocks allocated
+
+private:
+    void release();
+};
 
 // Command codes, byte 16 of the payload.
 enum tagEA2FCmdCode : uint8_t {
@@ -133,6 +173,7 @@ public:
     static constexpr uint16_t kAllSlot = 0x00F1;
     static constexpr uint8_t kAllBoardType = 0xF1;
     static constexpr size_t kHeaderSize = 16;
+    using Wrappers = std::vector<std::shared_ptr<_stFrameWrapper>>;
 
     // True while another control program holds the raw-Ethernet link.
     static std::atomic<bool> m_bOtherSoftWareConnect;
@@ -146,9 +187,48 @@ public:
     static void recordLeastFormCall(std::string name, std::vector<std::string> args);
 
     // enable: no other control program is connected. Stores the negation in
-    // m_bOtherSoftWareConnect; the receiving cards' real-time colour frames
-    // are not built yet.
+    // m_bOtherSoftWareConnect and switches the receiving cards' real-time
+    // colour, colour space, shutter sync and the layout of every output
+    // board off (false) or on (true) in one batch.
     static void WhenOtherSoftWareConnect(const bool& enable);
+
+    // ---- Receiving-card real-time colour and colour space ----
+    // Switches 0x44 (one frame per net port of each chip entry of the
+    // addressed boards; slot 0xFFFF: every present output board) and 0x4B
+    // (one frame for the type of the board at slot and type).
+    static void enableRcvCardsRealTimeColor(uint16_t slot, uint8_t boardType, bool enable);
+    static Wrappers enableRcvCardsRealTimeColor_ex(uint16_t slot, uint8_t boardType, bool enable);
+    static void enableRcvCardsRealTimeColorSpace(uint16_t slot, uint8_t boardType, bool enable);
+    static Wrappers enableRcvCardsRealTimeColorSpace_ex(uint16_t slot, uint8_t boardType, bool enable);
+    // The cards' red, green and blue gains (0x44 kind 2), one frame per net
+    // port between the off and on switches, as one batch.
+    static void setRcvCardsRealTimeColor(uint16_t slot, uint8_t boardType, uint16_t unused);
+    // Works out and stores every known card's colour-space matrix and tells
+    // the application the cabinets' real maximum brightness.
+    static void calRcvCardGamutConversionCoefficient();
+    // ---- end of receiving-card real-time colour ----
+
+    // ---- Receiving-card shutter sync ----
+    // Board FPGA slot -> the first device port on it that carries cabinets.
+    static std::map<uint16_t, uint16_t> whichPortNeedSendShutterSync(int all, const std::vector<uint16_t>& ports);
+    // 1 when the shutter-sync settings differ from those stored for the slot.
+    static int InitParamFromShutterSyncFile(uint32_t slot, uint16_t unused);
+    // Command 0x4C: enable (sub 0), parameter blocks (1), order scheduling
+    // (2), length indication (3). The _ex target is 0xFFFF (every output
+    // board type) or a device port, whose board alone is addressed.
+    static void setShutterSyncEnable(int enable);
+    static Wrappers setShutterSyncEnable_ex(uint16_t target, int enable);
+    static void setShutterSyncParam(SRcvGetShutterSyncData& data);
+    static Wrappers setShutterSyncParam_ex(uint16_t target, SRcvGetShutterSyncData& data);
+    static void setShutterSyncOrderScheduling(SRcvGetShutterSyncData& data);
+    static Wrappers setShutterSyncOrderScheduling_ex(uint16_t target, SRcvGetShutterSyncData& data);
+    static void setShuttreSyncLengthIndication(SRcvGetShutterSyncData& data);
+    static Wrappers setShuttreSyncLengthIndication_ex(uint16_t target, SRcvGetShutterSyncData& data);
+    // Port and card with the wildcard 0xFFFF as signed indices with -1.
+    static void TransParamToSdkNeed(uint16_t port, uint16_t card, int& portOut, int& cardOut);
+    // Always true.
+    static bool LoadRcvCardOriginalParam(uint16_t port, uint16_t card);
+    // ---- end of receiving-card shutter sync ----
 
     // Wraps one command; sendSFrameWrapper queues it, the _ex form returns it.
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
@@ -164,6 +244,12 @@ public:
     static void log(const std::string& text);
     // Kept for callers; has no effect.
     static void enableSequentialSending(bool enable);
+
+    // The record readdressed (slot 0xFFFF) to each chip of the first present
+    // board of every input board type (byte 7 the chip type's low byte, the
+    // last one in lastChipType) or every output board type (byte 7 zero).
+    static std::vector<tagSA2FCmdDeal> inputTypeChipCopies(const tagSA2FCmdDeal& cmd, uint8_t& lastChipType);
+    static std::vector<tagSA2FCmdDeal> outputTypeChipCopies(const tagSA2FCmdDeal& cmd);
 
     // The present output boards of the hardware model, in board-list order.
     static std::vector<SA2FOutputBoard> getOutputBoards();
@@ -236,6 +322,43 @@ public:
                                                                                uint8_t frame);
     // ---- end of net-port area and layout batch ----
 
+    // ---- Board detection, output timing and clock, output-port backup ----
+    // Board information request 0x09 to all boards, over SPI; the value goes into byte 18.
+    static void detectAllBoardInfo(uint8_t value);
+    // Output timing 0x68 from the group's EDID, per output board type.
+    static void setOutputVideoTiming(uint8_t group);
+    // Clock generator registers 0x6a for outputs 0 and 1, from the group's EDID.
+    static void setPLLConfig(uint8_t group);
+    // Output-port backup 0x22 of the group's ports, per output board
+    // (board-set index 0 and 1).
+    static void setOutputportBackup(uint8_t group);
+    // ---- end of board detection, output timing and clock, output-port backup ----
+
+    // ---- Input video, scaler, background and input merge ----
+    static constexpr uint8_t kBoard3In1 = 0x60;
+    // Frequency in Hz of the current vertical-sync source.
+    static float calCurSyncFreq();
+    static void GetTransceiveIndexAndLayerCnt(const tagSOGLayerVideo* video, uint8_t* transceiveIndex,
+                                              uint8_t* sameBoardCount, uint8_t group, uint8_t layer);
+    static void GetInputAndOutputInfo(const tagSOGLayerInfoData* layer, tagSA2FSetScalerData* scaler, uint8_t group,
+                                      uint8_t layer_);
+    // 0x32 per chip of every input board a layer uses.
+    static void setInputVideo();
+    static Wrappers setInputVideo_ex();
+    // 0x1a, two copies per layer slot.
+    static void setScalerParam(uint8_t group);
+    static Wrappers setScalerParam_ex(uint8_t group);
+    // 0x15 to all boards.
+    static void setBackground(uint8_t group);
+    static Wrappers setBackground_ex(uint8_t group);
+    // 0x1c, two copies per layer on a 3-in-1 board.
+    static void setInputMerge(uint8_t group);
+    static Wrappers setInputMerge_ex(uint8_t group);
+    // Layer commands between batch markers and the input picture commands,
+    // queued as one serial frame; empty when nothing was queued.
+    static std::shared_ptr<COutputSerialFrame> sendScalerParamFramesOnceTime(uint64_t mask);
+    // ---- end of input video, scaler, background and input merge ----
+
     // Pushes the parameter groups of the mask, clears it and returns the last
     // batch. Each call is also recorded: the mask (hexadecimal, all 64 bits)
     // and the flag.
@@ -243,10 +366,11 @@ public:
     static uint64_t getParamFlgaToFpgaWhenPowerOn() { return 0x1FEF70DE3FBFFFEFULL; }
 
     // ---- Per-input picture ----
-    using Wrappers = std::vector<std::shared_ptr<_stFrameWrapper>>;
     // A record of that command addressed to the port's board and chip.
     static tagSA2FCmdDeal inputPortCmd(const CInputBoardSimulator& board, const CInputPortSimulator& port,
                                        uint8_t code, uint16_t length);
+    // Input EDID 0x69 per port (slot 0xFFFF: every present input board, ports
+    // 0 to 5; boardIdx is not read); powerOn passes over the 3-in-1 boards.
     static void setInputVideoEDID(uint16_t slot, uint8_t boardType, uint16_t boardIdx, uint16_t portIdx,
                                   bool powerOn);
 
@@ -351,20 +475,63 @@ public:
     // that slot and type, or for a write or check without data.
     static void sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpgaChipType, uint8_t chipIdx, uint8_t op,
                             uint32_t address, uint32_t length, const uint8_t* data, uint32_t interval);
-    static void setShutterSync(int kind, const std::vector<uint16_t>& ports, int force);
+    // Evaluates and logs the shutter-sync record of every board that needs
+    // one (all non-zero: every board, else the boards of the listed ports);
+    // sends nothing.
+    static void setShutterSync(int all, const std::vector<uint16_t>& ports, int unused);
     static void setRcvFrameInterval(uint16_t interval);
     static void setResetErrorRate();
     static void setFreqMultParam();
     static void setAutoBright();
     static void setOutputBitWidth(uint8_t flag);
+    // Output gamut matrix of the group in use, command 0x5C per chip entry
+    // of one board of each output board type.
     static void setGamutConversionCoefficient();
-    static void setRcvCardsRealTimeColorSpace(uint16_t port, uint8_t subFrameIdx, uint16_t card, bool powerOn);
+    // Recomputes (unless noRecalc) and pushes every net port's card matrices
+    // (0x4B kind 2, 64 cards a frame) between the colour-space switches.
+    // The first three arguments take no part.
+    static void setRcvCardsRealTimeColorSpace(uint16_t slot, uint8_t boardType, uint16_t port, bool noRecalc);
 
-private:
+    // ---- Output side: test pattern, switches, timing features, virtual pixel, peak brightness ----
+    // Each sends at once; those reading the output group in use send
+    // nothing when the current index names none.
+    // Test pattern (0x64) and its solid colour (0x62), to all boards.
+    static void setTestMode();
+    static void setTestModeRgb();
+    // Additional video delay (0x46), to all boards.
+    static void SetAdditionDelay();
+    // Trimming with its crosshair (0x61), camera correction (0x63) and
+    // freeze (0x26) of the output group in use, to all boards.
+    static void setTrimming();
+    static void setCameraCorrect();
+    static void A2FFreezeScreen();
+    // 0-delay status (0x40): to all boards, then each FPGA chip of each input board type.
+    static void set0DelayStatue();
+    // Genlock frame multiple (0xa0), to all boards.
+    static void setGenLockFrameMulti();
+    // 3D enable (0x42) and 3D eye order and delay (0x41), to all boards, chip 1.
+    static void A2FEnable3D();
+    static void set3DParam();
+    // Virtual-pixel mode and status (0x1b), each chip of each output board type.
+    static void setVirtualPixel();
+    // Peak brightness of the device model (0x82), to all boards; nothing
+    // without a device model.
+    static void setPeakBrightAndSharpen();
+    // ---- end of output side ----
+
     // A zero-filled record addressed to all boards or to one board and chip.
     static tagSA2FCmdDeal newCmd(uint16_t slot, uint8_t boardType, uint8_t chipIdx, uint8_t code, uint16_t length);
+
+private:
     // The first present board of each output board type.
     static std::vector<SA2FOutputBoard> firstBoardOfEachType(const std::vector<SA2FOutputBoard>& boards);
+
+    // ---- Layer commands of the plain and _ex builders ----
+    static std::vector<tagSA2FCmdDeal> inputVideoCmds();
+    // withLast: the plain form, which sends a clearing pair only once.
+    static std::vector<tagSA2FCmdDeal> scalerCmds(uint8_t group, bool withLast);
+    static std::vector<tagSA2FCmdDeal> backgroundCmds(uint8_t group);
+    static std::vector<tagSA2FCmdDeal> inputMergeCmds(uint8_t group);
 
     // ---- Net-port areas and layout: the commands of the plain and _ex builders ----
     static std::vector<tagSA2FCmdDeal> outputPortAreaCmds();

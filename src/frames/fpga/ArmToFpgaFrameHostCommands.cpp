@@ -9,6 +9,7 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/PayloadBytes.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputGroup.h"
 
 namespace {
 using payloadbytes::putU16;
@@ -123,29 +124,72 @@ void CArmToFpgaFrame::sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpga
     sendSFrameWrapper(cmd, "sLowUpgrade");
 }
 
-void CArmToFpgaFrame::setShutterSync(int kind, const std::vector<uint16_t>& ports, int force)
+namespace {
+// The record to all boards, then to each chip of every output board type,
+// then (withInputs) to each FPGA chip of every input board type.
+std::vector<tagSA2FCmdDeal> allThenChips(const tagSA2FCmdDeal& cmd, bool withInputs)
 {
-    recordLeastFormCall("setShutterSync",
-                        {std::to_string(kind), fmt::format("{}", fmt::join(ports, ",")), std::to_string(force)});
+    std::vector<tagSA2FCmdDeal> cmds{cmd};
+    const std::vector<tagSA2FCmdDeal> outputs = CArmToFpgaFrame::outputTypeChipCopies(cmd);
+    cmds.insert(cmds.end(), outputs.begin(), outputs.end());
+    if (withInputs) {
+        uint8_t lastChipType = 0;
+        const std::vector<tagSA2FCmdDeal> inputs = CArmToFpgaFrame::inputTypeChipCopies(cmd, lastChipType);
+        cmds.insert(cmds.end(), inputs.begin(), inputs.end());
+    }
+    return cmds;
 }
+} // namespace
 
 void CArmToFpgaFrame::setRcvFrameInterval(uint16_t interval)
 {
-    recordLeastFormCall("setRcvFrameInterval", {std::to_string(interval)});
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_RcvFrameInterval, 23);
+    putU16(&cmd.payload[21], interval);
+    sendAll(outputTypeChipCopies(cmd), "setRcvFrameInterval");
 }
 
-void CArmToFpgaFrame::setResetErrorRate() { recordLeastFormCall("setResetErrorRate", {}); }
-
-void CArmToFpgaFrame::setFreqMultParam() { recordLeastFormCall("setFreqMultParam", {}); }
-
-void CArmToFpgaFrame::setAutoBright() { recordLeastFormCall("setAutoBright", {}); }
-
-void CArmToFpgaFrame::setOutputBitWidth(uint8_t flag) { recordLeastFormCall("setOutputBitWidth", {std::to_string(flag)}); }
-
-void CArmToFpgaFrame::setGamutConversionCoefficient() { recordLeastFormCall("setGamutConversionCoefficient", {}); }
-
-void CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(uint16_t port, uint8_t subFrameIdx, uint16_t card, bool powerOn)
+void CArmToFpgaFrame::setResetErrorRate()
 {
-    recordLeastFormCall("setRcvCardsRealTimeColorSpace", {std::to_string(port), std::to_string(subFrameIdx),
-                                                          std::to_string(card), powerOn ? "true" : "false"});
+    sendAll(allThenChips(newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_ResetErrorRate, 21), true), "setResetErrorRate");
+}
+
+void CArmToFpgaFrame::setFreqMultParam()
+{
+    const CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    if (helper.m_curOutputGroupIdx >= helper.m_outputGroups.size() ||
+        helper.m_outputGroups[helper.m_curOutputGroupIdx] == nullptr) {
+        return;
+    }
+    const uint8_t enable3D = helper.m_outputGroups[helper.m_curOutputGroupIdx]->GetOG3DInfo().enable;
+    const tagSFreqMultInfo info = CDeviceSimulator::m_helper.getBasicData()->GetFreqMultInfo();
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_FreqMultParam, 32);
+    if (info.frameRemapping3DEnable != 0 && enable3D != 0) {
+        cmd.payload[24] = enable3D == 2 ? 3 : 1;
+        cmd.payload[25] = 0x81;
+        cmd.payload[26] = 1;
+    } else if (info.enable != 0) {
+        cmd.payload[24] = info.multiple;
+        cmd.payload[25] = static_cast<uint8_t>(((info.enable << 7) & 0xFF) | (info.mode & 1));
+        cmd.payload[26] = 0;
+    } else {
+        cmd.payload[24] = info.frameRemappingMultiple;
+        cmd.payload[25] = static_cast<uint8_t>(((info.frameRemappingEnable << 7) & 0xFF) | 1);
+        cmd.payload[26] = 1;
+    }
+    sendSFrameWrapper(cmd, "setFreqMultParam");
+}
+
+void CArmToFpgaFrame::setAutoBright()
+{
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_AutoBright, 31);
+    putU16(&cmd.payload[21], CDeviceSimulator::m_helper.getBasicData()->GetAutoBright());
+    sendSFrameWrapper(cmd, "setAutoBright");
+}
+
+void CArmToFpgaFrame::setOutputBitWidth(uint8_t flag)
+{
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_OutputBitWidth, 21);
+    cmd.payload[19] = flag;
+    cmd.payload[20] = static_cast<uint8_t>(CDeviceSimulator::m_helper.getBasicData()->GetVpMiscellaneous() >> 8);
+    sendAll(allThenChips(cmd, true), "setOutputBitWidth");
 }

@@ -14,7 +14,6 @@
 namespace {
 using payloadbytes::putU16;
 using payloadbytes::putU32;
-std::string text(unsigned value) { return std::to_string(value); }
 
 int16_t i16At(const uint8_t* at) { return static_cast<int16_t>(at[0] | (at[1] << 8)); }
 
@@ -68,13 +67,6 @@ tagSA2FCmdDeal lutPieceCmd(const CInputBoardSimulator& board, const CInputPortSi
     return cmd;
 }
 }  // namespace
-
-void CArmToFpgaFrame::setInputVideoEDID(uint16_t slot, uint8_t boardType, uint16_t boardIdx, uint16_t portIdx,
-                                        bool powerOn)
-{
-    recordLeastFormCall("setInputVideoEDID",
-                        {text(slot), text(boardType), text(boardIdx), text(portIdx), powerOn ? "true" : "false"});
-}
 
 // ---- 14-direction colour ----
 

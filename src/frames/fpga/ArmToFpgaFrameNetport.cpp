@@ -565,8 +565,7 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setNetPortAreaAndLayputEnd_ex(
     tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_NetPortAreaAndLayoutEnd, 69);
     cmd.payload[17] = 1;
     cmd.payload[22] = counter.fetch_add(1);
-    // No vertical-sync source in the hardware model yet, so no frame rate to pace by.
-    cmd.interval = framePeriodsMs(3.0f, 0.0f);
+    cmd.interval = framePeriodsMs(3.0f, calCurSyncFreq());
     spdlog::info("setNetPortAreaAndLayputEnd_ex cmdBuf.frameInterval = {}", cmd.interval);
     return sendSFrameWrapper_ex(cmd, "setNetPortAreaAndLayputEnd_ex");
 }

@@ -19,31 +19,6 @@ using payloadbytes::putU32;
 constexpr uint16_t kAllSlots = 0xFFFF;
 constexpr size_t kMaxPayload = 1536;
 
-// The payload of cmd readdressed to one chip of every present input board type.
-std::vector<tagSA2FCmdDeal> chipCopies(const tagSA2FCmdDeal& cmd, uint8_t& lastChipType)
-{
-    std::vector<tagSA2FCmdDeal> copies;
-    CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    for (uint8_t type : CDeviceSimulator::m_helper.getInputBoardTypes()) {
-        auto board = std::dynamic_pointer_cast<CSubBoardSimulator>(model->getSubBoardSimulator(kAllSlots, type, 1));
-        if (board == nullptr) {
-            continue;
-        }
-        for (const tagSFpgaChipType& chip : board->getFpgaChips()) {
-            tagSA2FCmdDeal copy = cmd;
-            copy.slot = kAllSlots;
-            copy.boardType = type;
-            putU16(&copy.payload[1], kAllSlots);
-            copy.payload[6] = type;
-            copy.payload[7] = static_cast<uint8_t>(chip.fpgaChipType & 0xFF);
-            copy.payload[8] = chip.chipIdx;
-            lastChipType = copy.payload[7];
-            copies.push_back(copy);
-        }
-    }
-    return copies;
-}
-
 tagSA2FCmdDeal backBoardCmd(uint8_t code, uint16_t length)
 {
     tagSA2FCmdDeal cmd;
@@ -98,7 +73,7 @@ tagSA2FCmdDeal lowDelayCmd()
 tagSA2FCmdDeal sendChipFrames(tagSA2FCmdDeal cmd, const char* debug)
 {
     uint8_t lastChipType = 0;
-    for (const tagSA2FCmdDeal& copy : chipCopies(cmd, lastChipType)) {
+    for (const tagSA2FCmdDeal& copy : CArmToFpgaFrame::inputTypeChipCopies(cmd, lastChipType)) {
         CArmToFpgaFrame::sendSFrameWrapper(copy, debug);
     }
     cmd.payload[7] = lastChipType;
@@ -219,7 +194,7 @@ void CArmToFpgaFrame::setVsync()
         // The back board first, then every chip.
         sendSFrameWrapper(*cmd, "setVsync");
         uint8_t lastChipType = 0;
-        for (const tagSA2FCmdDeal& copy : chipCopies(*cmd, lastChipType)) {
+        for (const tagSA2FCmdDeal& copy : CArmToFpgaFrame::inputTypeChipCopies(*cmd, lastChipType)) {
             sendSFrameWrapper(copy, "setVsync");
         }
     }
@@ -230,7 +205,7 @@ CArmToFpgaFrame::Wrappers CArmToFpgaFrame::setVsync_ex()
     Wrappers out;
     if (std::optional<tagSA2FCmdDeal> cmd = vsyncCmd()) {
         uint8_t lastChipType = 0;
-        for (const tagSA2FCmdDeal& copy : chipCopies(*cmd, lastChipType)) {
+        for (const tagSA2FCmdDeal& copy : CArmToFpgaFrame::inputTypeChipCopies(*cmd, lastChipType)) {
             sendSFrameWrapper(copy, "setVsync_ex");
         }
         out.push_back(sendSFrameWrapper_ex(*cmd, "setVsync_ex"));
@@ -246,7 +221,7 @@ void CArmToFpgaFrame::setProhibitVsyncSwitch()
     cmd.payload[25] = device != nullptr && device->GetForbiddenVSyncSwitch() ? 1 : 0;
     sendSFrameWrapper(cmd, "setProhibitVsyncSwitch");
     uint8_t lastChipType = 0;
-    for (const tagSA2FCmdDeal& copy : chipCopies(cmd, lastChipType)) {
+    for (const tagSA2FCmdDeal& copy : CArmToFpgaFrame::inputTypeChipCopies(cmd, lastChipType)) {
         sendSFrameWrapper(copy, "setProhibitVsyncSwitch");
     }
 }

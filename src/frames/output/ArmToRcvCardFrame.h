@@ -43,6 +43,11 @@ public:
     // Asks every output board's receiving cards to reload their stored
     // parameters; so far it only records its call (leastFormCalls).
     static void loadRcvCardParam();
+    // The cards' PEMRA-bit and grey-scale refinement switches of the device
+    // model for a port and card (0xFFFF: all), read under the hardware
+    // model's receiving-card frame mutex; no frame is sent.
+    static void setPemraBitSwitch(uint16_t port, uint16_t card);
+    static void setGammaCaliSwitch(uint16_t port, uint16_t card);
 
     // The batch markers; the end marker is byte for byte the start marker.
     static std::shared_ptr<_stFrameWrapper> setBatchStart_ex();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/FrameRoute.h"
+#include "frames/output/CompositeFrame.h"
+#include "frames/output/OutputFrames.h"
 
 class FrameRecorder : public IFrameRoute {
 public:
@@ -20,10 +22,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sent.push_back(wrapper);
     }
-    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>&) override
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_outputFrames;
+        m_frames.push_back(frame);
     }
     uint64_t getTimeStamp() const override { return 0; }
 
@@ -44,6 +47,21 @@ public:
         }
         return out;
     }
+    // The output frames (batches) queued, in order.
+    std::vector<std::shared_ptr<COutputBaseFrame>> outputFrames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    // The batches of that composite type.
+    size_t batchesOfType(_eFrameCompositeType type) const
+    {
+        size_t n = 0;
+        for (const auto& frame : outputFrames()) {
+            n += frame != nullptr && frame->getCpFrameType() == type ? 1 : 0;
+        }
+        return n;
+    }
     size_t size() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,6 +71,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_sent.clear();
+        m_frames.clear();
         m_outputFrames = 0;
     }
     size_t total() const
@@ -64,5 +83,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<_stFrameWrapper>> m_sent;
+    std::vector<std::shared_ptr<COutputBaseFrame>> m_frames;
     size_t m_outputFrames = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -97,11 +98,20 @@ inline std::vector<uint8_t> codesOf(const Wrappers& wrappers)
     return codes;
 }
 
-// Two net-port output boards of type 131 in slots 7 and 8 behind a back
-// board, each with chip entries 0 and 1 and four net ports (device-wide 0-3
-// and 4-7). Made afresh each time: other tests of a program leave boards
-// of their own.
-inline void buildNetportChassis()
+// One output board of type 131: slot, number of chip entries and net
+// ports (port i on chip i * chips / ports).
+struct SOutBoard {
+    uint8_t slot;
+    uint8_t chips;
+    uint8_t ports;
+    // Every net port on chip entry 0 instead.
+    bool onFirstChip = false;
+};
+
+// Those output boards behind a back board, every other output board
+// removed; their net ports are numbered device-wide in order. Made afresh
+// each time: other tests of a program leave boards of their own.
+inline std::vector<std::vector<COutputPortSimulator*>> buildOutputBoards(const std::vector<SOutBoard>& boards)
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     for (const auto& board : model->getOutputBoardSimulators(0)) {
@@ -114,25 +124,37 @@ inline void buildNetportChassis()
             model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
     }
     tagSBoardCntAndSlot ranges;
-    ranges.outputBoardCnt = 2;
+    ranges.outputBoardCnt = static_cast<uint8_t>(boards.size());
     ranges.outputSlotStart = 7;
     ranges.outputSlotEnd = 8;
+    for (const SOutBoard& spec : boards) {
+        ranges.outputSlotEnd = std::max<uint16_t>(ranges.outputSlotEnd, spec.slot);
+    }
     back->SetBoardCntAndSlot(ranges);
+    std::vector<std::vector<COutputPortSimulator*>> ports;
     uint8_t e = 0;
-    for (uint8_t slot : {7, 8}) {
+    for (const SOutBoard& spec : boards) {
         auto board = std::static_pointer_cast<COutputBoardSimulator>(
-            model->createSubBoardSimulator(slot, 131, EBoardSet_VideoOutputBoard, 1));
-        for (uint8_t chip = 0; chip < 2; ++chip) {
+            model->createSubBoardSimulator(spec.slot, 131, EBoardSet_VideoOutputBoard, 1));
+        for (uint8_t chip = 0; chip < spec.chips; ++chip) {
             // A record short of every part but the chip entry.
-            RecordBuilder record(kBoardInfoChipEnd, slot, 131, true, chip);
+            RecordBuilder record(kBoardInfoChipEnd, spec.slot, 131, true, chip);
             tagSBoardInfo info = record.view();
             board->update(&info);
         }
-        for (uint8_t i = 0; i < 4; ++i, ++e) {
-            board->createOutputPortSimulator(130, e, 0, static_cast<uint8_t>(i / 2));
+        ports.emplace_back();
+        for (uint8_t i = 0; i < spec.ports; ++i, ++e) {
+            ports.back().push_back(
+                board->createOutputPortSimulator(
+                130, e, 0, spec.onFirstChip ? 0 : static_cast<uint8_t>(i * spec.chips / spec.ports)));
         }
     }
+    return ports;
 }
+
+// Two net-port output boards of type 131 in slots 7 and 8, each with chip
+// entries 0 and 1 and four net ports (device-wide 0-3 and 4-7).
+inline void buildNetportChassis() { buildOutputBoards({{7, 2, 4}, {8, 2, 4}}); }
 
 // The chassis of buildNetportChassis; output type 0 (net ports), every
 // setting at its default.

@@ -116,6 +116,10 @@ TEST_F(NetportBatch, DetectInterruptPerBoardTypeAndChip)
 
 TEST(NetportBatchEnd, CounterRollsOver)
 {
+    // No sync source: no pacing (the pacing itself is tested with the layer batch).
+    tagSVsyncInfoCurVsyncSource none;
+    none.mode = 3;
+    CDeviceSimulator::m_helper.getBasicData()->SetCurVsyncSource(none);
     LogCapture log;
     auto first = CArmToFpgaFrame::setNetPortAreaAndLayputEnd_ex();
     const Bytes p = payloadOf(first);

@@ -222,33 +222,29 @@ TEST_F(InputSourceCommands, BuildersSendOnAChangeOnly)
         Bytes rest;
         size_t size;  // padded with 0x33
         std::vector<std::pair<std::string, size_t>> frames;  // builder, frames queued
-        Calls edid;   // the recorded EDID calls
     };
-    const std::string a = std::to_string(kSlotA);
-    const std::string t = std::to_string(kType);
     // Board A: eight ports on one chip; the picture adjustment goes to all of them.
     const std::vector<SCase> cases = {
-        {"EDID", 0x0404, 0x00, {0x70}, 272, {}, {{a, t, "0", "2", "false"}}},
-        {"low delay", 0x0405, 0x00, {1}, 0, {{"setLowDelay", 2}, {"setVsync", 2}}, {}},
-        {"grey range", 0x0406, 0x00, {1}, 0, {{"setGrayRangeExtend", 1}}, {}},
-        {"brightness", 0x0440, 0x00, {0x11, 0x11}, 0, {{"setVideoBright", 1}}, {}},
-        {"colour temperature on", 0x0441, 0x00, {7}, 0, {{"setVideoBright", 1}}, {}},
-        {"blue gain", 0x0445, 0x00, {1, 0}, 0, {{"setVideoBright", 1}}, {}},
-        {"brightness compensation", 0x0448, 0x00, {0xF6, 0xFF}, 0, {{"setVideoPictureAdjust", 8}}, {}},
-        {"balance", 0x044a, 0x00, {1, 2, 3}, 0, {{"setBalance", 1}}, {}},
+        {"EDID", 0x0404, 0x00, {0x70}, 272, {{"setInputVideoEDID", 1}}},
+        {"low delay", 0x0405, 0x00, {1}, 0, {{"setLowDelay", 2}, {"setVsync", 2}}},
+        {"grey range", 0x0406, 0x00, {1}, 0, {{"setGrayRangeExtend", 1}}},
+        {"brightness", 0x0440, 0x00, {0x11, 0x11}, 0, {{"setVideoBright", 1}}},
+        {"colour temperature on", 0x0441, 0x00, {7}, 0, {{"setVideoBright", 1}}},
+        {"blue gain", 0x0445, 0x00, {1, 0}, 0, {{"setVideoBright", 1}}},
+        {"brightness compensation", 0x0448, 0x00, {0xF6, 0xFF}, 0, {{"setVideoPictureAdjust", 8}}},
+        {"balance", 0x044a, 0x00, {1, 2, 3}, 0, {{"setBalance", 1}}},
         {"black level", 0x044e, 0x00, {0x10, 0x00}, 0,
          {{"setVideoPictureAdjust", 8},
           {"setBlackLevelShadowHighlightAdjust", 24},
-          {"setBlackLevelShadowHighlightAdjustEnable", 1}},
-         {}},
-        {"14-direction limit", 0x044b, 0x04, {50}, 90, {{"set14DirectionColorAdjustVariable", 1}}, {}},
-        {"curve enable", 0x044c, 0x02, {1}, 90, {{"setInputColorCurveParam", 1}}, {}},
-        {"curve bit width", 0x044c, 0x03, {10}, 90, {{"setInputColorCurveParam", 1}}, {}},
-        {"curve point", 0x044c, 0x04, {2, 9}, 90, {{"setInputColorCurveParam", 1}}, {}},
-        {"LUT enable", 0x044d, 0x02, {1}, 0, {{"setInput3DLUTParam", 1}}, {}},
-        {"LUT strength", 0x044d, 0x03, {0x20, 0x03}, 0, {{"setInput3DLUTParam", 1}}, {}},
-        {"LUT bit width", 0x044d, 0x04, {10}, 0, {{"setInput3DLUTParam", 1}}, {}},
-        {"LUT chunk", 0x044d, 0x06, {0x01, 0, 0, 0, 0, 32}, 930, {{"setInput3DLUTDestCoordinate", 1}}, {}},
+          {"setBlackLevelShadowHighlightAdjustEnable", 1}}},
+        {"14-direction limit", 0x044b, 0x04, {50}, 90, {{"set14DirectionColorAdjustVariable", 1}}},
+        {"curve enable", 0x044c, 0x02, {1}, 90, {{"setInputColorCurveParam", 1}}},
+        {"curve bit width", 0x044c, 0x03, {10}, 90, {{"setInputColorCurveParam", 1}}},
+        {"curve point", 0x044c, 0x04, {2, 9}, 90, {{"setInputColorCurveParam", 1}}},
+        {"LUT enable", 0x044d, 0x02, {1}, 0, {{"setInput3DLUTParam", 1}}},
+        {"LUT strength", 0x044d, 0x03, {0x20, 0x03}, 0, {{"setInput3DLUTParam", 1}}},
+        {"LUT bit width", 0x044d, 0x04, {10}, 0, {{"setInput3DLUTParam", 1}}},
+        {"LUT chunk", 0x044d, 0x06, {0x01, 0, 0, 0, 0, 32}, 930, {{"setInput3DLUTDestCoordinate", 1}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +263,7 @@ TEST_F(InputSourceCommands, BuildersSendOnAChangeOnly)
             }
         }
         EXPECT_EQ(m_sent.size(), total);
-        EXPECT_EQ(calls("setInputVideoEDID"), c.edid);
+        EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
         // The same value again changes nothing and sends nothing.
         CArmToFpgaFrame::clearLeastFormCalls();
         m_sent.clear();

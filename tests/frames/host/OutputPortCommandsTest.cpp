@@ -227,21 +227,18 @@ TEST_F(OutputPortCommands, AllPortAreasStopAtEightyAndAtTheFirstMissingPort)
 
 TEST_F(OutputPortCommands, ColourSpaceFramesFollowEveryPushWhileDynamicAdjustIsOn)
 {
+    CDeviceSimulator::m_helper.currentOutputGroup()->DeleteLayerInfoInLayerVector(0xFF);
+    FrameRecorder recorder;
+    LogCapture log;
     device()->SetDynaColorTempAdjust(true);
     handle(0x30, 0, areaCommand(3, 1, 2, 3, 4));
     Bytes layout(10 + 10, 0);
     put16(layout, 5, 1);
     handle(0x33, 0, layout);
-    const auto calls = CArmToFpgaFrame::leastFormCalls();
-    std::vector<std::string> names;
-    for (const auto& call : calls) {
-        names.push_back(call.name);
-        if (call.name == "setRcvCardsRealTimeColorSpace") {
-            EXPECT_EQ(call.args, (std::vector<std::string>{"65535", "0", "65535", "false"}));
-        }
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"setGamutConversionCoefficient", "setRcvCardsRealTimeColorSpace",
-                                               "setGamutConversionCoefficient", "setRcvCardsRealTimeColorSpace"}));
+    // Each follow-up: the gamut matrix and the recomputed card matrices
+    // (both stop at the missing layer 0), then the card matrices' batch.
+    EXPECT_EQ(log.count("GetOGLayerInfo find layer 0 fail!"), 4U);
+    EXPECT_EQ(recorder.batchesOfType(FrameCompositeType_RcvCardRealTimeColorSpace), 2U);
     EXPECT_EQ(pushes().size(), 2U);
 }
 

@@ -270,12 +270,15 @@ TEST(VsyncCommands, EverySettingSendsTheVsyncStateAndTheIntervalReadsBack)
 
 TEST(VsyncCommands, CalibrationScreenSendsShutterSyncOnlyOnAChange)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    // While another program holds the link the shutter sync only logs its refusal.
+    CArmToFpgaFrame::m_bOtherSoftWareConnect = true;
+    LogCapture log;
     const uint8_t current = basic()->GetEnableCaliScreen();
     handle(0x001f, 0, {current});
-    EXPECT_TRUE(calls("setShutterSync").empty());
+    EXPECT_EQ(log.count("setShutterSync send failed,other software exist"), 0u);
     handle(0x001f, 0, {static_cast<uint8_t>(current == 0 ? 1 : 0)});
-    EXPECT_EQ(calls("setShutterSync"), (std::vector<std::vector<std::string>>{{"1", "", "1"}}));
+    EXPECT_EQ(log.count("setShutterSync send failed,other software exist"), 1u);
+    CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
 }
 
 // Batches of areas and layout that a handler queued: their end markers.
@@ -283,18 +286,18 @@ size_t areaBatches(const LogCapture& log) { return log.count("setBatchEnd_ex cmd
 
 TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    settingtest::SentFrames sent;
     {
         LogCapture log;
         handle(0x0034, 0x01, {1});
         handle(0x0034, 0x01, {1});
-        EXPECT_EQ(calls("setFreqMultParam").size(), 1u);
+        EXPECT_EQ(sent.by("setFreqMultParam").size(), 1u);
         EXPECT_EQ(areaBatches(log), 1u);
     }
     {
         LogCapture log;
         handle(0x0034, 0x02, {3});
-        EXPECT_EQ(calls("setFreqMultParam").size(), 2u);
+        EXPECT_EQ(sent.by("setFreqMultParam").size(), 2u);
         EXPECT_EQ(areaBatches(log), 0u) << "the mode sends the parameters only";
     }
     {
@@ -316,7 +319,7 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
         EXPECT_EQ(areaBatches(log), 1u);
     }
     EXPECT_EQ(+basic()->GetFreqMultInfo().coordinate[2].y, 2u);
-    EXPECT_EQ(calls("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
+    EXPECT_EQ(sent.by("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
 }
 
 // Output ports 0 to 3 on one present output board.
@@ -401,21 +404,37 @@ TEST(OutputCommands, LayoutAutoBrightAndBitWidth)
         EXPECT_EQ(areaBatches(log), 1u);
     }
     EXPECT_EQ(basic()->GetVpMiscellaneous() & 1, 1);
+    settingtest::SentFrames sent;
     handle(0x0056, 0, {1, 80});
     handle(0x0056, 0, {1, 80});
-    EXPECT_EQ(calls("setAutoBright").size(), 2u);
+    const auto bright = sent.by("setAutoBright");
+    ASSERT_EQ(bright.size(), 2u);
     EXPECT_EQ(basic()->GetAutoBright(), 0x5001);
+    const size_t at = bright.back()->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+    EXPECT_EQ(bright.back()->data[at + 16], 0x58);
+    EXPECT_EQ(bright.back()->data[at + 21], 0x01);
+    EXPECT_EQ(bright.back()->data[at + 22], 0x50);
 
     const uint8_t width = static_cast<uint8_t>(basic()->GetVpMiscellaneous() >> 8);
     handle(0x005c, 0, {width});
-    EXPECT_TRUE(calls("setOutputBitWidth").empty());
+    EXPECT_TRUE(sent.by("setOutputBitWidth").empty());
     handle(0x005c, 0, {static_cast<uint8_t>(width + 1)});
-    EXPECT_EQ(calls("setOutputBitWidth"), (std::vector<std::vector<std::string>>{{"0"}}));
+    const auto bitWidth = sent.by("setOutputBitWidth");
+    ASSERT_FALSE(bitWidth.empty());
+    EXPECT_EQ(bitWidth.front()->data[at + 16], 0x2c);
+    EXPECT_EQ(bitWidth.front()->data[at + 19], 0);
+    EXPECT_EQ(bitWidth.front()->data[at + 20], width + 1);
 
     handle(0x005d, 0, {0x3C, 0x00});
-    EXPECT_EQ(calls("setRcvFrameInterval"), (std::vector<std::vector<std::string>>{{"60"}}));
+    for (const auto& w : sent.by("setRcvFrameInterval")) {
+        EXPECT_EQ(w->data[at + 21], 60);
+    }
     handle(0x005e, 0, {});
-    EXPECT_EQ(calls("setResetErrorRate").size(), 1u);
+    const auto reset = sent.by("setResetErrorRate");
+    ASSERT_FALSE(reset.empty());
+    EXPECT_EQ(reset.front()->slot, CArmToFpgaFrame::kAllSlot);
+    EXPECT_EQ(reset.front()->data[at + 16], 0x3c);
+    EXPECT_TRUE(calls("setResetErrorRate").empty());
 }
 
 Bytes versionReport(uint8_t chipType, uint8_t chipIdx, uint16_t svn)

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/CurrentInstance.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/InputPictureSupport.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CActivePushToHostThread.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
+#include "miravo/InstallHardwareHooks.h"
+#include "vprotocal/ProtocDecode.h"
+
+namespace {
+
+CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
+
+std::vector<std::string> recordedNames()
+{
+    std::vector<std::string> out;
+    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+        out.push_back(call.name);
+    }
+    return out;
+}
+
+// The recomputing push works out every known card's matrix, tells the
+// application the cabinets' real maximum brightness, copies the backup
+// ports' matrices and saves them.
+TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
+{
+    TestHome::path();
+    installHardwareHooks();
+    ASSERT_NE(device(), nullptr);
+    CActivePushToHostThread push;
+    currentinstance::publish(&push);
+    CArmToFpgaFrame::clearLeastFormCalls();
+
+    // Layer 0 shows an input with a video source.
+    removeInputBoards();
+    makeInputBoard(2, 17, {{0x10, 0, 17}});
+    auto group = CDeviceSimulator::m_helper.currentOutputGroup();
+    ASSERT_NE(group, nullptr);
+    group->DeleteLayerInfoInLayerVector(0xFF);
+    tagSOGLayerInfoData layer;
+    layer.video.slot = 2;
+    layer.video.boardType = 17;
+    group->createNewLayerInfoToLayerVector(layer, 0);
+
+    SReceiverStatus card;
+    card.mask.global_port_index = 3;
+    card.mask.port_index = 3;
+    card.rcv_index = 0;
+    card.manufacture_id = 2;
+    ASSERT_TRUE(device()->AddReceiverInfo(card.mask, card));
+    card.rcv_index = 1;
+    ASSERT_TRUE(device()->AddReceiverInfo(card.mask, card));
+    device()->SetDynaColorTempAdjust(true);
+
+    LogCapture log;
+    CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(0xFFFF, 0, 0xFFFF, false);
+    EXPECT_EQ(log.count("calRcvCardGamutConversionCoefficient:bDynaValid = 0,"), 2u);
+    EXPECT_EQ(recordedNames(), (std::vector<std::string>{"LoadUsedCabinetLxy", "CalcBackupNetportRcvColorSpace"}));
+    const auto stored = CDeviceSimulator::m_helper.getRcvCardSimulator()->GetNetPortRcvCardColorSpaceConversionCoeff(
+        TransFlatPortIdx(3));
+    EXPECT_EQ(stored.size(), 2u);
+
+    const std::vector<SPushToHostFrame> frames = push.getPushFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(+frames[0].id, 0x01020Au);
+    const std::filesystem::path dir = TestHome::path() / ("decode-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto [text, status] =
+        vprotocal_test::decode("ResponseFrame.CPrcCabinetRealMaxBright", "ResponseFrame.proto",
+                               std::string(frames[0].data.begin(), frames[0].data.end()), dir);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("type_id: " + std::to_string(card.GetCabinetParamId())), std::string::npos) << text;
+    EXPECT_NE(text.find("max_bright: "), std::string::npos) << text;
+
+    device()->SetDynaColorTempAdjust(false);
+    currentinstance::withdraw(&push);
+}
+
+} // namespace
