@@ -1,6 +1,7 @@
 #include "miravo/CMiravoTransDataConverter.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "device/CColorMagic.h"
@@ -219,6 +220,14 @@ int CMiravoTransDataConverter::Trans3DSourceFormat(int32_t format) const { retur
 uint32_t CMiravoTransDataConverter::TransShutterPosition(const int32_t& position) const
 {
     return ::TransShutterPosition(position);
+}
+
+int32_t CMiravoTransDataConverter::Trans3DDelay(int32_t ms, int32_t us, int32_t ns) const
+{
+    const int64_t nanoseconds = (static_cast<int64_t>(ms) * 1000 + us) * 1000 + ns;
+    const int64_t eighths = nanoseconds / 8;
+    return static_cast<int32_t>(std::clamp<int64_t>(eighths, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const { return source == 1; }

@@ -177,7 +177,7 @@ void installHardwareHooks()
         if (trans == nullptr) {
             return false;
         }
-        trans->SetRcvsPQGain(1, 0);
+        trans->SetRcvsPQGain(0);
         trans->DealAllNetportRcvColorInfo(1, 0);
         return true;
     };
