@@ -249,7 +249,7 @@ std::vector<uint16_t> CMiravoTrans::CalcNetportRcvCabinetOverride(const std::vec
     for (const std::string& text : cabinetIds) {
         const SUUID id(text);
         const SCabinetInfo cabinet = device.GetCabinetInfo(id);
-        NetPort port = cabinetPort(cabinet);
+        NetPort port = cabinet.id == id ? cabinetPort(cabinet) : nullptr;  // an unknown id names no card
         if (port == nullptr) {
             continue;
         }

@@ -206,7 +206,12 @@ TEST_F(RcvBrightness, CabinetOverrideWritesOnlyGains)
     own.dGreenGain = 25;
     device()->SetCabinetOverrideGain(c, own);
     port(6)->SetRcvCardBright(0, 1234);
-    const std::vector<uint16_t> ports = trans()->CalcNetportRcvCabinetOverride({c.ToString()});
+    device()->SetFailOverRole(1);  // no cabinet-less port is reset
+    SUUID unknown;
+    unknown.data1 = 0x4444;
+    port(0)->SetRcvCardBrightGain(0, 0.5F);
+    const std::vector<uint16_t> ports = trans()->CalcNetportRcvCabinetOverride({c.ToString(), unknown.ToString()});
+    EXPECT_FLOAT_EQ(port(0)->getRcvCardColor(0).brightGain, 0.5F);
     EXPECT_FLOAT_EQ(port(6)->getRcvCardColor(0).g, 0.25F);
     EXPECT_EQ(port(6)->getRcvCardColor(0).bright, 1234);
     EXPECT_NE(std::find(ports.begin(), ports.end(), 6), ports.end());
