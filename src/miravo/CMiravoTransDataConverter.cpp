@@ -6,6 +6,7 @@
 #include "device/CColorMagic.h"
 #include "device/CGlobalColor.h"
 #include "device/CNetwork.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 // Table lookup with a default for an index out of range (negative included).
@@ -221,7 +222,10 @@ uint32_t CMiravoTransDataConverter::TransShutterPosition(const int32_t& position
     return ::TransShutterPosition(position);
 }
 
-bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const { return source == 1; }
+bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const
+{
+    return ::TransThermalRemoval(source);
+}
 
 int CMiravoTransDataConverter::tanslateVirtualMode(int32_t mode) const
 {
