@@ -7,6 +7,7 @@
 #include "device/CColorMagic.h"
 #include "device/CGlobalColor.h"
 #include "device/CNetwork.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 // Table lookup with a default for an index out of range (negative included).
@@ -230,7 +231,10 @@ int32_t CMiravoTransDataConverter::Trans3DDelay(int32_t ms, int32_t us, int32_t 
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const { return source == 1; }
+bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const
+{
+    return ::TransThermalRemoval(source);
+}
 
 int CMiravoTransDataConverter::tanslateVirtualMode(int32_t mode) const
 {

@@ -5,6 +5,7 @@
 #include "core/CurrentInstance.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/Rtaframe08.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareHooks.h"
@@ -211,4 +212,11 @@ void installHardwareHooks()
     setHardwareHooks(std::move(hooks));
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
+    CArmToRcvCardFrame::setCabinetInfoReader([](uint16_t portNumber, uint16_t card) {
+        if (CMiravoHelper* helper = requestHelper(); helper != nullptr && helper->getDeviceBase() != nullptr) {
+            Nmiravo::SRcvCabinetInfoParam info;
+            unsigned short brightness = 0;
+            helper->getCabinetInfo(portNumber, card, info, brightness);
+        }
+    });
 }

@@ -29,6 +29,9 @@ namespace {
 // The receiving-card tunnel interrupts a running detection through this builder.
 [[maybe_unused]] const bool kDetectInterruptInstalled =
     (CArmToRcvCardFrame::setDetectInterruptSender(&CArmToFpgaFrame::setDetectRcvInterrupt), true);
+// The cards' parameter sets load the original parameters through this one.
+[[maybe_unused]] const bool kOriginalParamLoaderInstalled =
+    (CArmToRcvCardFrame::setOriginalParamLoader(&CArmToFpgaFrame::LoadRcvCardOriginalParam), true);
 } // namespace
 
 std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
