@@ -142,7 +142,7 @@ CMiravoTrans* miravoTrans()
 
 }  // namespace
 
-void installHardwareHooks()
+SHardwareHooks serviceHardwareHooks()
 {
     SHardwareHooks hooks;
     hooks.setParamToFpga = [](uint64_t mask, bool powerOn) { CArmToFpgaFrame::SetParamToFpga(mask, powerOn); };
@@ -208,7 +208,12 @@ void installHardwareHooks()
         }
         push->setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
     };
-    setHardwareHooks(std::move(hooks));
+    return hooks;
+}
+
+void installHardwareHooks()
+{
+    setHardwareHooks(serviceHardwareHooks());
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
 }

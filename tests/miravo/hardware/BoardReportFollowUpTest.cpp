@@ -61,10 +61,14 @@ protected:
     void SetUp() override
     {
         TestHome::path();
+        installHardwareHooksRecordingPushes();
+        CArmToFpgaFrame::clearLeastFormCalls();
+    }
+    void TearDown() override
+    {
         installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
-    void TearDown() override { CArmToFpgaFrame::clearLeastFormCalls(); }
 };
 
 TEST_F(BoardReportFollowUp, HotPlugSummaries)

@@ -9,6 +9,7 @@
 #include "hardware/RcvCardSupport.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/InstallHardwareHooks.h"
+#include "miravo/hardware/FpgaCalls.h"
 
 namespace {
 
@@ -71,14 +72,18 @@ protected:
     void SetUp() override
     {
         // The translator's follow-ups, and the dispatcher's device model as the one read.
-        installHardwareHooks();
+        installHardwareHooksRecordingPushes();
         CMiravoBase::getInstance();
         emptyWall();
         device()->SetDynaColorTempAdjust(false);
         helper().getRcvCardSimulator()->ClearRcvCardSimulator();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
-    void TearDown() override { CArmToFpgaFrame::clearLeastFormCalls(); }
+    void TearDown() override
+    {
+        installHardwareHooks();
+        CArmToFpgaFrame::clearLeastFormCalls();
+    }
 
     // Cards 0 to 2 on port 1, stored by a first pass with the set changed.
     void storedThree(double temperature)
