@@ -323,8 +323,15 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
 }
 
 // Output ports 0 to 3 on one present output board.
+void removeSlot9()
+{
+    while (CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 0) == 1) {
+    }
+}
+
 void addOutputPorts()
 {
+    removeSlot9();
     auto* board = static_cast<COutputBoardSimulator*>(
         CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
     for (uint8_t i = 0; i < 4; ++i) {
@@ -390,6 +397,7 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
     basic()->GetNetPortGroups(after);
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
     EXPECT_TRUE(sent.by("setNetportBright").empty());
+    removeSlot9();
 }
 
 TEST(OutputCommands, LayoutAutoBrightAndBitWidth)

@@ -62,12 +62,26 @@ protected:
     {
         TestHome::path();
         installHardwareHooksRecordingPushes();
+        removeInputBoardsAndLayers();
+        // The follow-ups remember the layers' signals and the inputs' colour
+        // conditions: with no layer and no input they forget earlier cases'.
+        helper().DealLayerInputStable();
+        helper().DealInputSignalChange();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
     void TearDown() override
     {
+        removeInputBoardsAndLayers();
         installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
+    }
+    static void removeInputBoardsAndLayers()
+    {
+        group().ClearLayerInfoVector();
+        for (const auto& board : model()->getInputBoardSimulators(0)) {
+            model()->DeleteSubBoardSimulator(static_cast<uint8_t>(board->GetSlot()),
+                                             static_cast<uint8_t>(board->GetBoardType() + 1));
+        }
     }
 };
 

@@ -40,8 +40,10 @@ std::vector<std::string> calls()
     return out;
 }
 
+// The push recomputes the cards' colour-space matrices, copying them to the
+// backup ports.
 const std::vector<std::string> kColourRefresh = {"setScreenLxy", "setOGCustomTargetColorSpace",
-                                                 "SetParamToFpga pushMask false"};
+                                                 "SetParamToFpga pushMask false", "CalcBackupNetportRcvColorSpace"};
 const std::vector<std::string> kGainAndColour = {"SetRcvsPQGain 0", "DealAllNetportRcvColorInfo 1 0"};
 
 std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
