@@ -320,6 +320,8 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
     }
     EXPECT_EQ(+basic()->GetFreqMultInfo().coordinate[2].y, 2u);
     EXPECT_EQ(sent.by("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
+    // Later cases of the program read the multiplication off.
+    basic()->EnableFreqMult(0);
 }
 
 // Output ports 0 to 3 on one present output board.
@@ -360,6 +362,8 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
 {
     CMiravoBase::getInstance();
     addOutputPorts();
+    // Earlier cases of the program may have left the groups enabled.
+    basic()->EnableNetportGroup(0);
     settingtest::SentFrames sent;
     {
         LogCapture log;
