@@ -20,7 +20,7 @@
 
 namespace {
 
-// The net-port boards, four six-port input boards in slots 0x30 to 0x33
+// The net-port boards, four six-port input boards in slots 1 to 4
 // with a layer on each, and an open project of the device model.
 CCountingRoute& chassis()
 {
@@ -32,8 +32,9 @@ CCountingRoute& chassis()
         CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
         helper.m_curOutputGroupIdx = 0;
         COutputGroup& group = *helper.m_outputGroups.at(0);
+        group.ClearLayerInfoVector();
         for (uint8_t b = 0; b < 4; ++b) {
-            const auto slot = static_cast<uint8_t>(0x30 + b);
+            const auto slot = static_cast<uint8_t>(1 + b);
             auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
                 model->createSubBoardSimulator(slot, 0x21, EBoardSet_VideoInputBoard, 1));
             for (uint8_t i = 0; i < 6; ++i) {
