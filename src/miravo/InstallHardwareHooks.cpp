@@ -143,7 +143,7 @@ CMiravoTrans* miravoTrans()
 
 }  // namespace
 
-void installHardwareHooks()
+SHardwareHooks serviceHardwareHooks()
 {
     SHardwareHooks hooks;
     hooks.setParamToFpga = [](uint64_t mask, bool powerOn) { CArmToFpgaFrame::SetParamToFpga(mask, powerOn); };
@@ -209,7 +209,12 @@ void installHardwareHooks()
         }
         push->setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
     };
-    setHardwareHooks(std::move(hooks));
+    return hooks;
+}
+
+void installHardwareHooks()
+{
+    setHardwareHooks(serviceHardwareHooks());
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
     CArmToRcvCardFrame::setCabinetInfoReader([](uint16_t portNumber, uint16_t card) {

@@ -11,6 +11,7 @@
 #include "hardware/RcvCardSupport.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/InstallHardwareHooks.h"
+#include "miravo/hardware/FpgaCalls.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ protected:
     void SetUp() override
     {
         // The translator's follow-ups, and the dispatcher's device model as the one read.
-        installHardwareHooks();
+        installHardwareHooksRecordingPushes();
         CMiravoBase::getInstance();
         emptyWall();
         device()->SetDynaColorTempAdjust(false);
@@ -107,6 +108,7 @@ protected:
     {
         recorder() = nullptr;
         m_recorder.reset();
+        installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
 
