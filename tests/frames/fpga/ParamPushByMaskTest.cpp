@@ -184,12 +184,13 @@ TEST_F(ParamPush, FactoryResetPushesEveryGroupInOrder)
     ASSERT_FALSE(m_route.frames().empty());
     EXPECT_EQ(last, m_route.frames().back());
     // The layer batch's chip frames of low delay and vertical sync leave at
-    // once, before it; the net-port batch switches the unused layout off at
-    // once (0x8a), before its own frames.
+    // once, before it; the net-port batch switches the unused layout off and
+    // has the cards reload their parameters at once (0x8a, 0xcc), before its
+    // own frames.
     EXPECT_EQ(sequence(),
               "0x33 0x34 batch 0x48 0x69 0x2e 0x45 0x90 0x91 0x96 0x39 0x2c 0x64 0x81 0x8c 0x26 0x5c batch 0x4b "
               "batch 0x44 0x6b 0x4d 0x35 0x36 0x38 0x33 0x34 0x42 0x41 0x40 0x3b 0x46 0xa0 0x1b 0x74 0x4a 0x82 "
-              "0x8a batch 0x48");
+              "0x8a 0xcc batch 0x48");
     // Not the power-on push: EDIDs of the 3-in-1 board too, and the recomputed
     // card matrices saved.
     bool edidTo3In1 = false;

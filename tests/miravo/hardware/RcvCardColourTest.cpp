@@ -62,8 +62,9 @@ std::vector<std::string> calls()
 }
 
 // The colour refresh of the translator changes nothing without a cabinet
-// parameter in use; the push of its parameter groups follows.
-const std::vector<std::string> kColourRefresh = {"SetParamToFpga pushMask false"};
+// parameter in use; the push of its parameter groups follows, and sends the
+// real-time colour of all boards again.
+const std::vector<std::string> kColourRefresh = {"real-time colour batch", "SetParamToFpga pushMask false"};
 // PQ gains and the real-time colour of all boards.
 const std::vector<std::string> kGainAndColour = {"real-time colour batch"};
 
