@@ -101,6 +101,8 @@ uint32_t TransShutterPosition(const int32_t& position)
     return it != kCodes.end() ? it->second : 0;
 }
 
+bool TransThermalRemoval(const int32_t& source) { return source == 1; }
+
 void TransParamToSdkNeed(uint16_t port, uint16_t card, int& portOut, int& cardOut)
 {
     if (port == 0xFFFF) {

@@ -31,6 +31,9 @@ uint32_t TransShutterPosition(const int32_t& position);
 // wildcard -1: port 0xFFFF gives -1 and -1, card 0xFFFF gives card -1.
 void TransParamToSdkNeed(uint16_t port, uint16_t card, int& portOut, int& cardOut);
 
+// Whether the cards take their temperature themselves: source 1.
+bool TransThermalRemoval(const int32_t& source);
+
 // Number of the selected SFP: 0 gives 1, 1 gives 2, any other value 0.
 uint32_t TransSFPSelected(const uint8_t& selected);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ValueTypes.h"
+
 class CDeviceBase;
 class COutputGroup;
 struct SDColorGamutInfo;
@@ -103,17 +105,48 @@ public:
     // longer lists: "<id>.cbp", "<id>_sub.scbp" and the folder "<id>".
     void DeleteAllPackParams();
     // ---- end of clean-up ----
+    // ---- Input clips, layer windows and frame multiplexing ----
+    // The layer windows of the output group in use and clip 0 of the input
+    // from the signal's viewport; the layer id is not read. True on a change.
+    bool CalcInputClipAndLayerInfo(SSignalMask mask, SUUID& layer);
+    // The ten frame-multiplexing entries into the device-wide data.
+    void CalcFrameFreqMultCoordinate();
+    // ---- end of input clips, layer windows and frame multiplexing ----
+
+    // ---- Receiving-card brightness ----
+    // Cards' brightness, gains and colour temperature for one group's
+    // cabinets (groupRemoved: its overrides no longer count) or, with
+    // allCabinets, for every cabinet and cabinet-less card; then mirrored onto
+    // backups. Device-wide port indexes touched, each once.
+    std::vector<uint16_t> CalcNetportRcvBrightness(const std::string& groupId, uint8_t& groupRemoved,
+                                                   uint8_t allCabinets);
+    // The main step: flat numbers of the cabinets written.
+    std::vector<uint16_t> CalcMainNetportRcvBrightness(const std::string& groupId, uint8_t& groupRemoved,
+                                                       uint8_t allCabinets);
+    // Mirrors the flat ports' cards onto their partners (reverse card
+    // order) and, under fail-over role 0, resets cabinet-less ports.
+    std::vector<uint16_t> CalcBackupNetportRcvBrightness(const std::vector<uint16_t>& ports);
+    // Only the gains of the cabinets' cards, then the mirror step.
+    std::vector<uint16_t> CalcNetportRcvCabinetOverride(const std::vector<std::string>& cabinetIds);
+    // ---- end of receiving-card brightness ----
+
     // ---- Receiving-card colour ----
-    // Receiving-card colour updates; each records its call for now.
-    void SetRcvsPQGain(const int& unused, const int& useStored);
+    // Recomputes and queues the cards' real-time colour and colour space
+    // as the two flags ask, for all cards or for one group's.
     void DealAllNetportRcvColorInfo(int bright, int colourSpace);
+    void DealNetportRcvColorInfo(int bright, int colourSpace, const std::string& groupId, uint8_t& groupRemoved);
+    // Screen chromaticity and target colour space of the output group in use
+    // from the first cabinet parameter in use.
     void setScreenLxy();
     void setOGCustomTargetColorSpace();
-    // The cards' colour-space coefficients between each main net port and
-    // its backup, and the temperature-dependent Lxy lists of the cabinet
-    // sets in use; each records its call for now.
+    // The cards' colour-space coefficients of each main net port copied onto
+    // its backup (reverse card order); under role 0 cabinet-less ports reset.
     std::vector<uint16_t> CalcBackupNetportRcvColorSpace();
+    // Reads the chromaticity list of each cabinet parameter in use that has none yet.
     void LoadUsedCabinetLxy();
+    // The cards' PQ gains from the HDR settings, or (restore non-zero) the
+    // stored per-parameter gains written again to the cards' records.
+    void SetRcvsPQGain(const int& restore);
     // ---- end of receiving-card colour ----
     // ---- Receiving-card order indication of output ports ----
     // Port -1 names every port. Records its call and arguments with the
@@ -122,8 +155,14 @@ public:
     // ---- end of receiving-card order indication ----
 
 private:
+    // Sections of the start-up push, in their order.
+    void pushInputSignals();
     void pushOutputGroup(COutputGroup& group);
+    void pushLayers(COutputGroup& group);
+    void push3D(COutputGroup& group);
+    void pushDynamicColourSpace(COutputGroup& group);
     void pushDeviceWide();
+    void pushPresetsAndCards(COutputGroup& group);
 
     CDeviceBase* m_pDeviceBase = nullptr;
     // Set and read by the picture imports.

@@ -1,11 +1,13 @@
 #include "miravo/CMiravoTransDataConverter.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "device/CColorMagic.h"
 #include "device/CGlobalColor.h"
 #include "device/CNetwork.h"
+#include "hardware/HardwareConversions.h"
 
 namespace {
 // Table lookup with a default for an index out of range (negative included).
@@ -221,7 +223,18 @@ uint32_t CMiravoTransDataConverter::TransShutterPosition(const int32_t& position
     return ::TransShutterPosition(position);
 }
 
-bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const { return source == 1; }
+int32_t CMiravoTransDataConverter::Trans3DDelay(int32_t ms, int32_t us, int32_t ns) const
+{
+    const int64_t nanoseconds = (static_cast<int64_t>(ms) * 1000 + us) * 1000 + ns;
+    const int64_t eighths = nanoseconds / 8;
+    return static_cast<int32_t>(std::clamp<int64_t>(eighths, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool CMiravoTransDataConverter::TransThermalRemoval(const int32_t& source) const
+{
+    return ::TransThermalRemoval(source);
+}
 
 int CMiravoTransDataConverter::tanslateVirtualMode(int32_t mode) const
 {

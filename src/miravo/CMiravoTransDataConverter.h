@@ -62,6 +62,9 @@ public:
     uint32_t TransSreenShowInfo(int type) const;
     int Trans3DType(int32_t mode) const;
     int Trans3DSourceFormat(int32_t format) const;
+    // The 3D delay value of an output order: the delay in nanoseconds / 8,
+    // computed in 64 bits, truncated toward zero, saturated to 32 signed bits.
+    int32_t Trans3DDelay(int32_t ms, int32_t us, int32_t ns) const;
     uint32_t TransShutterPosition(const int32_t& position) const;
     bool TransThermalRemoval(const int32_t& source) const;
     int tanslateVirtualMode(int32_t mode) const;

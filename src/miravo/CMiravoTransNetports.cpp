@@ -15,157 +15,16 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/TransPortPairs.h"
+
+using namespace transpairs;
 
 namespace {
 
-// Output board whose net ports pair by a fixed offset: d + 40 backs up d.
-constexpr uint8_t kFixedPairBoard = 135;
-constexpr int kFixedPairOffset = 40;
-constexpr uint16_t kNoPort = 80;
 constexpr size_t kEntrySize = 10;
 constexpr size_t kCoordinateBytes = 8;  // xStart, yStart, xEnd, yEnd
 
-using NetPort = std::shared_ptr<COutputPortSimulator>;
 using Block = std::array<uint8_t, kComplexLayoutBytes>;
-
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
-
-NetPort presentPort(int index)
-{
-    if (index < 0 || index > 0xFF) {
-        return nullptr;
-    }
-    return model()->getOutputPortSimulator(static_cast<uint8_t>(index), 1);
-}
-
-// The device-wide port index of a flat number, when it names one.
-std::optional<uint8_t> deviceIndex(uint16_t flat)
-{
-    const uint16_t d = TransFlatPortIdx(flat);
-    if (d > 0xFF || (d == kNoPort && flat != kNoPort)) {
-        return std::nullopt;
-    }
-    return static_cast<uint8_t>(d);
-}
-
-// The present net port of a flat number with its board and device index.
-struct SNetPort {
-    NetPort port;
-    std::shared_ptr<COutputBoardSimulator> board;
-    uint8_t index = 0;
-};
-
-std::optional<SNetPort> netPortOf(uint16_t flat)
-{
-    const std::optional<uint8_t> d = deviceIndex(flat);
-    if (!d) {
-        return std::nullopt;
-    }
-    SNetPort net{model()->getOutputPortSimulator(*d, 1), model()->getOutputBoardSimulator(*d, 1), *d};
-    if (net.port == nullptr || net.board == nullptr) {
-        return std::nullopt;
-    }
-    return net;
-}
-
-// The distinct flat ports of the cabinets, in order of first appearance.
-std::vector<uint16_t> cabinetPorts(CDeviceBase& device)
-{
-    std::vector<SCabinetInfo> cabinets;
-    device.GetAllCabinetInfo(cabinets);
-    std::vector<uint16_t> ports;
-    for (const SCabinetInfo& cabinet : cabinets) {
-        const auto port = static_cast<uint16_t>(cabinet.iPortIndex);
-        if (std::find(ports.begin(), ports.end(), port) == ports.end()) {
-            ports.push_back(port);
-        }
-    }
-    return ports;
-}
-
-std::vector<uint16_t> portList(CDeviceBase& device, int port)
-{
-    if (port == CMiravoTrans::kAllPorts) {
-        return cabinetPorts(device);
-    }
-    return {static_cast<uint16_t>(port)};
-}
-
-// The distinct global indexes of the device model's output ports, key order.
-std::vector<int> modelPortNumbers(CDeviceBase& device)
-{
-    std::map<SOutputMask, SOutputPort> ports;
-    device.GetAllPortInfo(ports);
-    std::vector<int> numbers;
-    for (const auto& [mask, port] : ports) {
-        if (std::find(numbers.begin(), numbers.end(), mask.global_port_index) == numbers.end()) {
-            numbers.push_back(mask.global_port_index);
-        }
-    }
-    return numbers;
-}
-
-bool markedBackup(CDeviceBase& device, uint16_t flat)
-{
-    return device.GetNetworkPortBackup(device.GetOutputPortMask(flat));
-}
-
-// The port that a net port's data pairs with: on a board of type 135 its
-// fixed partner 40 indexes away (any role), elsewhere, with role 0 only, its
-// main or backup as the device model records them. fromPartner: the partner
-// is the main, the source of what this port carries.
-struct SPartner {
-    NetPort port;
-    uint8_t index = 0;
-    bool fromPartner = false;
-};
-
-std::optional<SPartner> partnerOf(CMiravoTrans& trans, CDeviceBase& device, uint16_t flat, const SNetPort& own,
-                                  int role, bool logMissingBackup)
-{
-    if (own.board->GetBoardType() == kFixedPairBoard) {
-        if (own.port->GetBackup() != 0) {
-            const int main = own.index - kFixedPairOffset;
-            NetPort port = presentPort(main);
-            if (port == nullptr) {
-                return std::nullopt;
-            }
-            return SPartner{port, static_cast<uint8_t>(main), true};
-        }
-        const int backup = own.index + kFixedPairOffset;
-        NetPort port = presentPort(backup);
-        if (port == nullptr) {
-            if (logMissingBackup) {
-                spdlog::error("cant get COutputPortSimulator* {}", backup);
-            }
-            return std::nullopt;
-        }
-        return SPartner{port, static_cast<uint8_t>(backup), false};
-    }
-    if (role != 0) {
-        return std::nullopt;
-    }
-    if (markedBackup(device, flat)) {
-        uint16_t main = 0;
-        if (trans.GetMainPort(flat, main) == 0 || own.port->GetBackup() == 0) {
-            return std::nullopt;
-        }
-        std::optional<SNetPort> net = netPortOf(main);
-        if (!net) {
-            return std::nullopt;
-        }
-        return SPartner{net->port, net->index, true};
-    }
-    uint16_t backup = 0;
-    if (trans.GetBackupPort(flat, backup) == 0) {
-        return std::nullopt;
-    }
-    std::optional<SNetPort> net = netPortOf(backup);
-    if (!net || net->port->GetBackup() == 0) {
-        return std::nullopt;
-    }
-    return SPartner{net->port, net->index, false};
-}
 
 tagSFobOrNobOutputPortArea areaOf(const SDRect& rect)
 {
@@ -240,13 +99,6 @@ std::optional<uint8_t> copyBlockWithPartner(const SNetPort& own, const SPartner&
         return partner.index;
     }
     return std::nullopt;
-}
-
-void appendOnce(std::vector<uint16_t>& list, uint16_t index)
-{
-    if (std::find(list.begin(), list.end(), index) == list.end()) {
-        list.push_back(index);
-    }
 }
 
 }  // namespace

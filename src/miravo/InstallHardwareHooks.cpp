@@ -5,6 +5,7 @@
 #include "core/CurrentInstance.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/Rtaframe08.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareHooks.h"
@@ -142,7 +143,7 @@ CMiravoTrans* miravoTrans()
 
 }  // namespace
 
-void installHardwareHooks()
+SHardwareHooks serviceHardwareHooks()
 {
     SHardwareHooks hooks;
     hooks.setParamToFpga = [](uint64_t mask, bool powerOn) { CArmToFpgaFrame::SetParamToFpga(mask, powerOn); };
@@ -177,7 +178,7 @@ void installHardwareHooks()
         if (trans == nullptr) {
             return false;
         }
-        trans->SetRcvsPQGain(1, 0);
+        trans->SetRcvsPQGain(0);
         trans->DealAllNetportRcvColorInfo(1, 0);
         return true;
     };
@@ -208,7 +209,19 @@ void installHardwareHooks()
         }
         push->setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
     };
-    setHardwareHooks(std::move(hooks));
+    return hooks;
+}
+
+void installHardwareHooks()
+{
+    setHardwareHooks(serviceHardwareHooks());
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
+    CArmToRcvCardFrame::setCabinetInfoReader([](uint16_t portNumber, uint16_t card) {
+        if (CMiravoHelper* helper = requestHelper(); helper != nullptr && helper->getDeviceBase() != nullptr) {
+            Nmiravo::SRcvCabinetInfoParam info;
+            unsigned short brightness = 0;
+            helper->getCabinetInfo(portNumber, card, info, brightness);
+        }
+    });
 }

@@ -1,13 +1,18 @@
 // Fuzz target: reports 0xEE with random flags, reply types, ports and
 // lengths (0 to 2100) through the report frame and into the detection
 // thread's collector, whose pass evaluation (statistics, validity,
-// identities, hand-over) then runs on what was filed.
+// identities, hand-over) then runs on what was filed. Read-back replies
+// (type 0x59) reach the trimming-factor collector of an output board in
+// slot 7 while a read-back of that board's first port waits for them: a
+// thread reads back for as long as the run lasts.
 // Input: records of five bytes (flags, reply type, port, u16 length) each
 // followed by up to that many bytes of the report's tail.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -16,13 +21,57 @@
 #include "core/frameWrapper.h"
 #include "frames/fpga/FpgaToArmFrameee.h"
 #include "frames/output/DetectRcvThread.h"
+#include "frames/output/ReadTrimmingFactor.h"
 #include "frames/output/Rtaframe08.h"
+#include "frames/output/Rtaframe59.h"
+#include "hardware/CBackBoardSimulator.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
 
 namespace {
 
 constexpr size_t kRecordHead = 5;
 constexpr size_t kMaxLength = 2100;
 constexpr int kTypes[] = {0xFF, 0x0B, 0x0F, 0x0D, 0x09};
+
+// Output board 131 in slot 7 with four net ports, and the reader that
+// waits on it until the run ends. The collectors are made first, so they
+// outlive the reading thread at exit.
+class CWaitingReadBack {
+public:
+    CWaitingReadBack()
+    {
+        CDeviceSimulator* model = CDeviceSimulator::getInstance();
+        auto back = std::static_pointer_cast<CBackBoardSimulator>(
+            model->createSubBoardSimulator(241, 241, EBoardSet_BackBoard, 1));
+        tagSBoardCntAndSlot ranges;
+        ranges.outputBoardCnt = 1;
+        ranges.outputSlotStart = 7;
+        ranges.outputSlotEnd = 7;
+        back->SetBoardCntAndSlot(ranges);
+        auto* board = static_cast<COutputBoardSimulator*>(
+            model->createSubBoardSimulator(7, 131, EBoardSet_VideoOutputBoard, 1).get());
+        for (uint8_t i = 0; i < 4; ++i) {
+            board->createOutputPortSimulator(130, i, 0xFF, 0);
+        }
+        CRtaframe59::getInstance();
+        CReadTrimmingFactorStdAysnc::getInstance();
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                CReadTrimmingFactorStdAysnc::getInstance()->read(0, 0, 0, 0, 64, 64);
+            }
+        });
+    }
+    ~CWaitingReadBack()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 CDetectRcvThread* detection()
 {
@@ -32,6 +81,7 @@ CDetectRcvThread* detection()
         currentinstance::publish(t);
         return t;
     }();
+    static CWaitingReadBack readBack;
     return thread;
 }
 

@@ -8,6 +8,7 @@
 #include "device/CDeviceBase.h"
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
+#include "hardware/HardwareConversions.h"
 
 inline CDeviceBase* testDevice()
 {
@@ -19,4 +20,17 @@ inline CDeviceBase* testDevice()
     static CDeviceBase* const own = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
     setCurrentDevice(own);
     return own;
+}
+
+// Adds a cabinet of a parameter type on a device port (its application
+// port number) at a layout index, its id numbered; false when refused.
+inline bool addTestCabinet(CDeviceBase& device, uint16_t port, uint32_t paramType, uint32_t idNumber,
+                           int layoutIndex = -1)
+{
+    SCabinetInfo cabinet;
+    cabinet.id.data1 = idNumber;
+    cabinet.iPortIndex = TransPortIdx(port);
+    cabinet.iStringIndex = layoutIndex;
+    cabinet.uParamType = paramType;
+    return device.AddNewCabinet(cabinet);
 }

@@ -19,6 +19,7 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/TransWall.h"
 
 namespace fs = std::filesystem;
 
@@ -65,15 +66,7 @@ std::vector<uint32_t> fields(const tagSFobOrNobOutputPortArea& a)
     return {a.x, a.y, a.width, a.height, a.flag};
 }
 
-SOutputMask mask(int slot, int type, int onBoard, int global)
-{
-    SOutputMask m;
-    m.slot_number = slot;
-    m.board_type = type;
-    m.port_index = onBoard;
-    m.global_port_index = global;
-    return m;
-}
+using transwall::mask;
 
 class NetportTranslator : public ::testing::Test {
 protected:

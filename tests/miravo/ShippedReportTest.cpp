@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/fpgaTestFile.h"
 #include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
+#include "frames/fpga/FrameRecorder.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
@@ -18,11 +21,9 @@ namespace {
 
 const auto& g_home = TestHome::path();
 
-// The report replayed at start, applied the way the service applies it, then
-// the first copy of the hardware model into the device model.
-TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
+// Applies the report replayed at start the way the service applies it.
+void applyShippedReport()
 {
-    (void)g_home;
     fpgatestfile::Frames frames;
     ASSERT_TRUE(fpgatestfile::read(std::string(BEXON_BINARY_DIR) + "/test/fpgainfo", frames));
     ASSERT_FALSE(frames.empty());
@@ -34,6 +35,13 @@ TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
         tagSBoardHotPlug plug;
         CFpgaBoardInfoProcessor::parseFrame(packet, plug);
     }
+}
+
+// The report, then the first copy of the hardware model into the device model.
+TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
+{
+    (void)g_home;
+    applyShippedReport();
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     ASSERT_NE(model->getBackBoardSimulator(1), nullptr);
     const tagSBoardCntAndSlot ranges = model->getBackBoardSimulator(1)->getBoardCntAndSlot();
@@ -51,6 +59,25 @@ TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
     CTrans2Miravo trans(device);
     trans.InitParamToMiravo();
     EXPECT_EQ(static_cast<int>(device->GetProcessorVsyncFrameRate() * 1000.0), 60000);
+}
+
+// The parameter initialisation over the shipped chassis pushes the
+// parameter set into the hardware model and queues no frame.
+TEST(ShippedReport, StartUpPushQueuesNothing)
+{
+    applyShippedReport();
+    CArmToFpgaFrame::clearLeastFormCalls();
+    FrameRecorder recorder;
+    LogCapture log;
+    CMiravoBase::getInstance()->getHelper()->InitParamInfo();
+    EXPECT_EQ(log.count("InitParamInfo SetParamInfoToProcessor"), 1u);
+    EXPECT_EQ(recorder.total(), 0u);
+    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
+        EXPECT_NE(call.name, "SetParamToFpga");
+    }
+    // The push reached the hardware model: the group's maximum brightness
+    // follows the (absent) cabinet parameters.
+    EXPECT_EQ(CDeviceSimulator::m_helper.currentOutputGroup()->GetOGMaxBright(), 0);
 }
 
 }  // namespace

@@ -322,28 +322,6 @@ TEST_F(Trans2MiravoTest, FlatPortNumberFindsTheDevicePort)
     EXPECT_EQ(TransFlatPortIdx(23), 23);  // no back board
 }
 
-TEST(MiravoTransColourCalls, RecordTheirArguments)
-{
-    CArmToFpgaFrame::clearLeastFormCalls();
-    CMiravoTrans trans(nullptr);
-    trans.SetRcvsPQGain(5, 1);
-    trans.DealAllNetportRcvColorInfo(1, 0);
-    trans.setScreenLxy();
-    trans.setOGCustomTargetColorSpace();
-    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        calls.emplace_back(call.name, call.args);
-    }
-    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"SetRcvsPQGain", {"1"}},
-        {"DealAllNetportRcvColorInfo", {"1", "0"}},
-        {"setScreenLxy", {}},
-        {"setOGCustomTargetColorSpace", {}},
-    };
-    EXPECT_EQ(calls, expected);
-    CArmToFpgaFrame::clearLeastFormCalls();
-}
-
 // ---- Copy at every request ----
 
 tagSBoardTempChipInfo tempRecord(uint8_t type, uint8_t idx, uint8_t flags, uint16_t hundredths)

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <set>
 
-#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/CurrentInstance.h"
@@ -29,6 +28,9 @@ namespace {
 // The receiving-card tunnel interrupts a running detection through this builder.
 [[maybe_unused]] const bool kDetectInterruptInstalled =
     (CArmToRcvCardFrame::setDetectInterruptSender(&CArmToFpgaFrame::setDetectRcvInterrupt), true);
+// The cards' parameter sets load the original parameters through this one.
+[[maybe_unused]] const bool kOriginalParamLoaderInstalled =
+    (CArmToRcvCardFrame::setOriginalParamLoader(&CArmToFpgaFrame::LoadRcvCardOriginalParam), true);
 } // namespace
 
 std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
@@ -469,30 +471,4 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     out->setCpFrame(record);
     sendOutputFrame(out);
     return out;
-}
-
-std::shared_ptr<COutputBaseFrame> CArmToFpgaFrame::SetParamToFpga(uint64_t& mask, bool powerOn)
-{
-    recordLeastFormCall("SetParamToFpga", {fmt::format("{:#x}", mask), powerOn ? "true" : "false"});
-    // Only the groups whose builders exist; the others leave their bits unused.
-    sendScalerParamFramesOnceTime(mask);
-    if ((mask & bit(22)) != 0) {
-        A2FEnableScreen();
-    }
-    if ((mask & bit(15)) != 0) {
-        if (CDeviceSimulator::m_helper.GetOutputType() == 1) {
-            const size_t groups = CDeviceSimulator::m_helper.m_outputGroups.size();
-            for (size_t g = 0; g < groups && g <= 0xFF; ++g) {
-                setOutputportBackup(static_cast<uint8_t>(g));
-            }
-        } else {
-            setNetportBackup();
-        }
-    }
-    if ((mask & bit(37)) != 0) {
-        setProhibitProcNetport();
-    }
-    std::shared_ptr<COutputBaseFrame> last = sendNetportAreaAndLayoutOnceTime(mask, 0xFFFF, {}, 0xFF);
-    mask = 0;
-    return last;
 }

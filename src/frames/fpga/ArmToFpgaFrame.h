@@ -359,11 +359,18 @@ public:
     static std::shared_ptr<COutputSerialFrame> sendScalerParamFramesOnceTime(uint64_t mask);
     // ---- end of input video, scaler, background and input merge ----
 
-    // Pushes the parameter groups of the mask, clears it and returns the last
-    // batch. Each call is also recorded: the mask (hexadecimal, all 64 bits)
-    // and the flag.
+    // Recomputes the groups' 3D data, then pushes the parameter groups the
+    // mask selects in their fixed order, between the layer batch and the
+    // net-port area and layout batch. Clears the mask and returns the latter
+    // batch (empty when it queued nothing). powerOn passes over the 3-in-1
+    // boards' EDIDs.
     static std::shared_ptr<COutputBaseFrame> SetParamToFpga(uint64_t& mask, bool powerOn);
+    // The standard masks: power-on, preset load (all four parts but the
+    // video part's bits 17 and 51), and preset load of the parts whose
+    // argument is non-zero.
     static uint64_t getParamFlgaToFpgaWhenPowerOn() { return 0x1FEF70DE3FBFFFEFULL; }
+    static uint64_t getParamFlagToFpgaWhenLoadPresetScene() { return 0x08B6001023100EC2ULL; }
+    static uint64_t getParamFlagToFpgaWhenLoadPresetScene(int colour, int position, int video, int dynamic);
 
     // ---- Per-input picture ----
     // A record of that command addressed to the port's board and chip.
@@ -456,8 +463,7 @@ public:
     static Wrappers setBalckLevelShadowHighlightAdjustOp_ex(uint16_t slot, uint8_t boardType, uint8_t port);
     // ---- end of per-input picture ----
     // Host setting commands: the factory-reset mask, the flash tunnel, and
-    // the builders the setting commands call. The flash tunnel builds its
-    // frame; the others so far record their call (leastFormCalls).
+    // the builders the setting commands call.
     static uint64_t getParamFlagToFpgaWhenResetFactory() { return 0x1FEF70FE3FFFFEEFULL; }
     static constexpr uint16_t kMaxFlashPacket = 1476;
     // Command 0x9e for one flash packet: nothing for n above 1476, or for a

@@ -70,6 +70,34 @@ CFpgaLanOutputThread* CArmToRcvCardFrame::fpgaLanThread()
 
 void CArmToRcvCardFrame::setDetectInterruptSender(DetectInterruptSender sender) { g_detectInterrupt = sender; }
 
+tagSA2FCmdDeal CArmToRcvCardFrame::tunnelCommand(uint16_t slot, uint8_t boardType, uint16_t portIdx,
+                                                 const uint8_t* data, uint16_t length, uint32_t interval)
+{
+    return tunnelCmd(slot, boardType, portIdx, data, length, interval);
+}
+
+std::vector<tagSA2FCmdDeal> CArmToRcvCardFrame::commandsForSlot(uint16_t slot, uint8_t boardType, uint16_t port,
+                                                                const uint8_t* data, uint16_t length)
+{
+    std::vector<tagSA2FCmdDeal> cmds;
+    if (data == nullptr || length > kMaxLength) {
+        return cmds;
+    }
+    if (slot == kAllPorts) {
+        for (uint8_t type : CDeviceSimulator::m_helper.getOutputBoardTypes()) {
+            cmds.push_back(tunnelCmd(kAllPorts, type, port, data, length, 0));
+        }
+        return cmds;
+    }
+    auto board = CDeviceSimulator::getInstance()->getOutputBoardSimulator(slot, boardType, kPresentOnly);
+    if (!board) {
+        spdlog::error("can't not find slot {} board {} portIdx {}!", slot, boardType, port);
+        return cmds;
+    }
+    cmds.push_back(tunnelCmd(board->GetSlotToFPGA(), board->GetBoardType(), port, data, length, 0));
+    return cmds;
+}
+
 std::vector<tagSA2FCmdDeal> CArmToRcvCardFrame::commandsFor(uint16_t port, const uint8_t* data, uint16_t length,
                                                             uint32_t interval)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,54 @@
 // (FPGA command 0xCC): the card data goes to the chain of cards behind one
 // net port, or behind every port.
 class CFpgaLanOutputThread;
+
+// One piece of a trimming rectangle: whole rows over its full width.
+struct tagSTrimmingRect {
+    uint16_t x = 0;
+    uint16_t y = 0;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    bool operator==(const tagSTrimmingRect& other) const = default;
+};
+
+// The card packet of a trimming-factor write (command 0x85): the 14-byte
+// header, the factors of one piece and a zero trailer.
+struct tagSA2RWriteTrimming {
+    uint8_t header[14] = {};
+    std::vector<uint8_t> factors;
+    uint32_t trailer = 0;
+    std::vector<uint8_t> buffer() const;
+};
+
+// The same for a trimming-delta write (command 0x88, 27-byte header).
+struct tagSA2RWriteTrimmingDelta {
+    uint8_t header[27] = {};
+    std::vector<uint8_t> deltas;
+    uint32_t trailer = 0;
+    std::vector<uint8_t> buffer() const;
+};
+
+// Prepared card parameter data: data pointers and their lengths (low 16
+// bits used).
+struct tagSA2FSendRcvCardRealParam {
+    const uint8_t* const* data = nullptr;
+    const uint32_t* lengths = nullptr;
+    int32_t count = 0;
+};
+
+// One prepared command of card parameter data.
+struct tagSA2FRcvCardRealParamItem {
+    uint8_t data[1536] = {};
+    int32_t length = 0;
+    uint32_t interval = 0;
+    int32_t reserved = -1;
+    uint32_t reserved2 = 0;
+};
+
+struct tagSA2FSendRcvCardRealParamOverLoad {
+    const tagSA2FRcvCardRealParamItem* items = nullptr;
+    int32_t count = 0;
+};
 
 class CArmToRcvCardFrame {
 public:
@@ -40,14 +89,96 @@ public:
     static void SendFrameTransParentToRcv(const tagSA2FCmdDeal& cmd);
     static std::shared_ptr<_stFrameWrapper> SendFrameTransParentToRcv_ex(const tagSA2FCmdDeal& cmd);
 
+    using Wrappers = std::vector<std::shared_ptr<_stFrameWrapper>>;
+
+    // Card packets carry their 16-bit fields big-endian.
+    static void putBe16(uint8_t* at, uint16_t value)
+    {
+        at[0] = static_cast<uint8_t>(value >> 8);
+        at[1] = static_cast<uint8_t>(value & 0xFF);
+    }
+
+    // ---- Trimming (seam correction) ----
+    static constexpr uint32_t kFactorPieceLimit = 1024;
+    static constexpr uint32_t kDeltaPieceLimit = 512;
+    static constexpr size_t kMaxPieces = 255;
+    static constexpr size_t kMaxTrimmingData = 65535;
+    static constexpr size_t kMaxFactorBytes = 1495;
+    static constexpr size_t kMaxDeltaBytes = 1482;
+
+    // The pieces of a rectangle in row order; empty (with an error line)
+    // when the rectangle is beyond what the commands can carry.
+    static std::vector<tagSTrimmingRect> splitTrimmingFactorCmd(uint16_t x, uint16_t y, uint16_t width,
+                                                                uint16_t height);
+    static std::vector<tagSTrimmingRect> splitTrimmingDeltaCmd(int x, int y, int width, int height);
+    // Writes the factors of a rectangle piece by piece (port form); a piece
+    // whose bytes the data does not hold is skipped.
+    static void sendTrimmingFactor(uint16_t port, uint16_t card, uint16_t x, uint16_t y, uint16_t width,
+                                   uint16_t height, const uint8_t* data, uint16_t length);
+    static Wrappers sendTrimmingFactor_ex(uint16_t port, uint16_t card, uint16_t x, uint16_t y, uint16_t width,
+                                          uint16_t height, const std::vector<uint8_t>& data, int interval);
+    // One read command for the rectangle; the replies are read-back replies.
+    static void readTrimmingFactor(uint16_t port, uint16_t card, uint16_t x, uint16_t y, uint16_t width,
+                                   uint16_t height);
+    // Port 0xFFFF resets every card of every port.
+    static void resetTrimmingFactor(uint16_t port, uint16_t card);
+    static void reloadTrimmingFactor();
+    static void sendTrimmingSolidCmd();
+    static void writeTrimmingDelta(int port, int card, int moduleWidth, int moduleHeight, int x, int y, int width,
+                                   int height, bool vertical, const std::vector<uint8_t>& delta);
+    static Wrappers writeTrimmingDelta_ex(int port, int card, int moduleWidth, int moduleHeight, int x, int y,
+                                          int width, int height, bool vertical, const std::vector<uint8_t>& delta,
+                                          uint32_t interval);
+    // One interval command per output board type, paced by the interval.
+    static Wrappers writeTrimingDeltaInterval(uint32_t interval);
+
+    // ---- Card switches (slot form: slot 0xFFFF is every output board type) ----
+    // function 0: order display (byte 5 = 1), otherwise beacon (2).
+    static void A2FSetRcvCardBeaconAndOrder(uint16_t slot, uint8_t boardType, uint16_t port, uint16_t card,
+                                            int function, int value);
+    // Off whatever `on` says while only the rear indicator may light.
+    static void A2FSetRcvCardBeacon(uint16_t slot, uint8_t boardType, uint16_t port, uint16_t card, int on);
+    static void A2FSetRcvCardOrder(uint16_t slot, uint8_t boardType, uint16_t port, int on);
+    // pattern -1 switches the test pattern off.
+    static void A2FSetRcvCardTestMode(uint16_t slot, uint8_t boardType, uint16_t port, uint16_t card, int pattern);
+    static void ClearNetWorkErrors(uint16_t slot, uint8_t boardType, uint16_t port);
     // Asks every output board's receiving cards to reload their stored
-    // parameters; so far it only records its call (leastFormCalls).
+    // parameters.
     static void loadRcvCardParam();
+
+    // The card settings below read their inputs under the hardware model's
+    // receiving-card frame mutex and define no card packet: nothing is sent.
+    static void setCaliSwitch(uint16_t port, uint16_t card, uint8_t caliType);
     // The cards' PEMRA-bit and grey-scale refinement switches of the device
-    // model for a port and card (0xFFFF: all), read under the hardware
-    // model's receiving-card frame mutex; no frame is sent.
+    // model for a port and card (0xFFFF: all).
     static void setPemraBitSwitch(uint16_t port, uint16_t card);
     static void setGammaCaliSwitch(uint16_t port, uint16_t card);
+    static void setThermalEffectRemoval(uint16_t port, uint16_t card);
+    static void setTrimmingSwitch(uint16_t port, uint16_t card, int on);
+    static void setShutterSyncClose();
+
+    // ---- Card parameter sets (device port ids; 0xFFFF: all) ----
+    // No card packet is defined for these sets: the lists are empty.
+    static Wrappers setSaveRcvParam(uint16_t port, uint16_t card);
+    static Wrappers setCabinetInfo(uint16_t port, uint16_t card);
+    static Wrappers setModuleInfo(uint16_t port, uint16_t card);
+    // The ports that carry cabinets.
+    static std::vector<uint16_t> whichPortNeedSendRealRcvParam(uint16_t port);
+    // Decides per port whether the cards' real-time parameters are owed;
+    // sends nothing.
+    static void setRealRcvParam(uint16_t port, uint16_t card);
+    static void SendRcvCardRealParam(const tagSA2FSendRcvCardRealParam& param, uint16_t port);
+    static void SendRcvCardRealParam(const tagSA2FSendRcvCardRealParamOverLoad& param, uint16_t port);
+    static Wrappers SendRcvCardRealParam_ex(const tagSA2FSendRcvCardRealParamOverLoad& param, uint16_t port);
+
+    // The cards' original parameters of a port and card, installed by the
+    // FPGA command builders; answers true while none is installed.
+    using OriginalParamLoader = bool (*)(uint16_t port, uint16_t card);
+    static void setOriginalParamLoader(OriginalParamLoader loader);
+    // The cabinet identification of a card position (application port
+    // number), read by the request subsystem; installed by it.
+    using CabinetInfoReader = void (*)(uint16_t portNumber, uint16_t card);
+    static void setCabinetInfoReader(CabinetInfoReader reader);
 
     // The batch markers; the end marker is byte for byte the start marker.
     static std::shared_ptr<_stFrameWrapper> setBatchStart_ex();
@@ -74,6 +205,13 @@ public:
     static void sendFrameAutoDetectRcv(const tagSA2RDetectRcvCard& request);
 
 private:
+    // One tunnel command.
+    static tagSA2FCmdDeal tunnelCommand(uint16_t slot, uint8_t boardType, uint16_t portIdx, const uint8_t* data,
+                                        uint16_t length, uint32_t interval);
+    // Slot-form commands; a board that is not found is logged.
+    static std::vector<tagSA2FCmdDeal> commandsForSlot(uint16_t slot, uint8_t boardType, uint16_t port,
+                                                       const uint8_t* data, uint16_t length);
+    static bool loadOriginalParam(uint16_t port, uint16_t card);
     // Commands for the data, in sending order.
     static std::vector<tagSA2FCmdDeal> commandsFor(uint16_t port, const uint8_t* data, uint16_t length,
                                                    uint32_t interval);

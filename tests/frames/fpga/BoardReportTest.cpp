@@ -12,6 +12,7 @@
 #include "core/LogCapture.h"
 #include "core/frameWrapper.h"
 #include "core/parser.h"
+#include "device/CurrentDevice.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "frames/fpga/FrameRecorder.h"
@@ -274,8 +275,12 @@ TEST_F(BoardNotices, TemperatureEveryFifthCallGenlockEveryCall)
 
 TEST_F(BoardNotices, InputSignalsNeedTheDeviceModel)
 {
+    // Other cases of the program may have made a device model current.
+    CDeviceBase* const current = currentDevice();
+    setCurrentDevice(nullptr);
     LogCapture capture;
     CFpgaBoardInfoProcessor::notifyInputSignalChanged();
+    setCurrentDevice(current);
     EXPECT_EQ(capture.count("pDeviceBase is nullptr"), 1u);
     EXPECT_TRUE(log.calls.empty()) << "no update is opened without a device model";
 }

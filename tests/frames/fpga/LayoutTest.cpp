@@ -167,12 +167,14 @@ TEST_F(Layout, SwitchFollowsVirtualPixelsOrTheLayoutBit)
 
 TEST_F(Layout, ConnectionOfTheBatch)
 {
-    // Layout unused: the switch goes out at once with 0, the cards reload.
+    // Layout unused: the switch goes out at once with 0, the cards reload
+    // their parameters (one tunnel command for the one board type).
     EXPECT_EQ(CArmToFpgaFrame::setLayoutConnection(0xFFFF, {}, 0, nullptr, 0, 1), nullptr);
-    ASSERT_EQ(m_route.wrappers().size(), 2u);
+    ASSERT_EQ(m_route.wrappers().size(), 3u);
     EXPECT_EQ(payloadOf(m_route.wrappers()[0]).at(24), 0);
-    ASSERT_EQ(leastformcalls::calls().size(), 1u);
-    EXPECT_EQ(leastformcalls::calls()[0].name, "loadRcvCardParam");
+    const Bytes reload = payloadOf(m_route.wrappers()[2]);
+    EXPECT_EQ(reload.at(16), 0xCC);
+    EXPECT_EQ(Bytes(reload.begin() + 23, reload.begin() + 35), Bytes({6, 0, 0, 0xFF, 0xFF, 0x77, 0, 0, 0, 0, 1, 1}));
 
     basic().EnableLayout(1);
     m_route.clear();

@@ -22,16 +22,24 @@ using Wrappers = std::vector<std::shared_ptr<_stFrameWrapper>>;
 // Keeps what the builders queue.
 class CRecordRoute : public IFrameRoute {
 public:
+    // One queued item: a wrapper sent alone or an output frame.
+    struct SQueued {
+        std::shared_ptr<_stFrameWrapper> wrapper;
+        std::shared_ptr<COutputBaseFrame> frame;
+    };
+
     void setInputFrame(const std::shared_ptr<_stFrameWrapper>& /*wrapper*/) override {}
     void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_wrappers.push_back(wrapper);
+        m_order.push_back({wrapper, nullptr});
     }
     void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back(frame);
+        m_order.push_back({nullptr, frame});
     }
     uint64_t getTimeStamp() const override { return 0; }
 
@@ -45,17 +53,25 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_frames;
     }
+    // Wrappers and output frames together, in the order they were queued.
+    std::vector<SQueued> inOrder() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_order;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_wrappers.clear();
         m_frames.clear();
+        m_order.clear();
     }
 
 private:
     mutable std::mutex m_mutex;
     Wrappers m_wrappers;
     std::vector<std::shared_ptr<COutputBaseFrame>> m_frames;
+    std::vector<SQueued> m_order;
 };
 
 // The command bytes of a wrapper: after the 32-byte context on raw Ethernet.

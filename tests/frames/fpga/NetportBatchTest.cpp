@@ -44,18 +44,24 @@ TEST_F(NetportBatch, MembersByMaskAndSetting)
         setVirtualPixel(c.vpMode, 0, 0, 0);
         basic().EnableLayout(c.layoutBit);
         auto serial = CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(c.mask, c.port, c.ports, 0xFF);
-        EXPECT_EQ(m_route.wrappers().size(), c.sentAtOnce) << c.what;
-        // Sent at once: the layout switch with enable 0.
+        // Sent at once: the layout switch with enable 0, and with the layout
+        // unused the cards' parameter reload (a tunnel command, card data 06).
+        size_t switches = 0;
+        size_t reloads = 0;
         for (const auto& w : m_route.wrappers()) {
             const Bytes p = payloadOf(w);
+            if (p.at(16) == 0xCC) {
+                EXPECT_EQ(p.at(23), 0x06) << c.what;
+                EXPECT_EQ(p.at(28), 0x77) << c.what;
+                ++reloads;
+                continue;
+            }
             EXPECT_EQ(p.at(16), 0x8A) << c.what;
             EXPECT_EQ(p.at(24), 0) << c.what;
+            ++switches;
         }
-        const auto calls = leastformcalls::calls();
-        ASSERT_EQ(calls.size(), c.reload ? 1u : 0u) << c.what;
-        if (c.reload) {
-            EXPECT_EQ(calls.front().name, "loadRcvCardParam") << c.what;
-        }
+        EXPECT_EQ(switches, c.sentAtOnce) << c.what;
+        EXPECT_EQ(reloads, c.reload ? 1u : 0u) << c.what;
         if (c.letters.empty()) {
             EXPECT_EQ(serial, nullptr) << c.what;
             EXPECT_TRUE(m_route.frames().empty()) << c.what;

@@ -5,6 +5,7 @@
 
 #include "frames/fpga/FpgaToArmFrameee.h"
 #include "frames/output/OutputRoad.h"
+#include "hardware/CFpgaLinkSimulator.h"
 
 namespace outputroad {
 
@@ -25,5 +26,15 @@ private:
     std::mutex m_mutex;
     CFpgaToArmFrameee m_report{"CFpgaToArmFrameee"};
 };
+
+// The road's frames go to the simulated boards and cards, whose reports
+// come back through the route (installed in the road's place).
+inline void connectSimulation(COutputRoad& road, CReportRoute& route)
+{
+    CFpgaLinkSimulator::getInstance();
+    road.links.onSend = [](const std::shared_ptr<_stFrameWrapper>& w) { sendToFpgaLink(*w); };
+    route.manager = road.manager.get();
+    frameroute::install(&route);
+}
 
 } // namespace outputroad

@@ -26,14 +26,7 @@ protected:
         helper().getBasicData()->SetOutputBitWidth(0);
     }
     // A cabinet of that parameter type on device port e.
-    void cabinetOn(uint8_t e, uint32_t paramType)
-    {
-        SCabinetInfo cabinet;
-        cabinet.id.data1 = ++m_nextId;
-        cabinet.iPortIndex = TransPortIdx(e);
-        cabinet.uParamType = paramType;
-        ASSERT_TRUE(m_device->AddNewCabinet(cabinet));
-    }
+    void cabinetOn(uint8_t e, uint32_t paramType) { ASSERT_TRUE(addTestCabinet(*m_device, e, paramType, ++m_nextId)); }
     uint32_t m_nextId = 0;
     static uint16_t slotOf(uint16_t slot) { return model()->getSubBoardSimulator(slot, 131, 1)->GetSlotToFPGA(); }
     // Every 0x4C payload of a list.

@@ -25,8 +25,6 @@
 #include "vprotocal/ProtocDecode.h"
 
 using hosttest::Bytes;
-using settingtest::calls;
-using Calls = std::vector<std::vector<std::string>>;
 
 namespace {
 
@@ -89,6 +87,9 @@ protected:
         }
         CDeviceSimulator::m_helper.currentOutputGroup()->ClearLayerInfoVector();
     }
+
+    // The layer batches pushed, the only frames of the scaler group (bit 0).
+    size_t layerBatches() const { return m_sent.batchesOfType(FrameCompositeType_LayerScale); }
 
     static void addBoard(uint16_t slot, uint8_t ports)
     {
@@ -203,12 +204,12 @@ TEST_F(InputSourceCommands, NameInfoLineAndStoredText)
 TEST_F(InputSourceCommands, ClipOnPushesTheScalerGroupOnceOnAChange)
 {
     run(0x0402, 0x00, command(kSlotA, 0, {0x01}));
-    EXPECT_EQ(calls("SetParamToFpga"), (Calls{{"0x1", "false"}}));
+    EXPECT_EQ(layerBatches(), 1u);
     run(0x0402, 0x00, command(kSlotA, 0, {0x01}));
-    EXPECT_EQ(calls("SetParamToFpga").size(), 1u);
+    EXPECT_EQ(layerBatches(), 1u);
     // A new y alone is a change of the area.
     run(0x0403, 0x00, command(kSlotA, 0, {0, 0, 5, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(calls("SetParamToFpga").size(), 2u);
+    EXPECT_EQ(layerBatches(), 2u);
     EXPECT_EQ(source(kSlotA, 0).GetVideoMultiClips().clips[0].y, 5);
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 }
@@ -469,7 +470,7 @@ TEST_F(InputSourceCommands, ClipChangesReachTheFpgaOnlyWhenALayerShowsTheClip)
 {
     run(0x0407, 0x01, clipAdd(kSlotA, "c"));  // id 1, enabled
     run(0x0407, 0x02, command(kSlotA, 0, {1, 0}));
-    EXPECT_TRUE(calls("SetParamToFpga").empty());
+    EXPECT_EQ(layerBatches(), 0u);
 
     tagSOGLayerVideo video;
     video.slot = kSlotA;
@@ -479,13 +480,13 @@ TEST_F(InputSourceCommands, ClipChangesReachTheFpgaOnlyWhenALayerShowsTheClip)
     ASSERT_EQ(CDeviceSimulator::m_helper.currentOutputGroup()->SetOGLayerVideo(0, video), 1);
     const Bytes on = command(kSlotA, 0, {1, 1});
     run(0x0407, 0x02, on);
-    EXPECT_EQ(calls("SetParamToFpga"), (Calls{{"0x1", "false"}}));
+    EXPECT_EQ(layerBatches(), 1u);
     run(0x0407, 0x02, on);  // no change
     run(0x0407, 0x03, command(kSlotA, 0, {1, 1, 0, 2, 0, 3, 0, 4, 0}));
-    EXPECT_EQ(calls("SetParamToFpga").size(), 2u);
+    EXPECT_EQ(layerBatches(), 2u);
     EXPECT_EQ(source(kSlotA, 0).GetVideoMultiClipsAutoScale().clips[1].height, 4);
     run(0x0407, 0x04, command(kSlotA, 0, {1}));
-    EXPECT_EQ(calls("SetParamToFpga").size(), 3u);
+    EXPECT_EQ(layerBatches(), 3u);
     EXPECT_EQ(clipIds(), (std::vector<uint8_t>{0}));
 }
 

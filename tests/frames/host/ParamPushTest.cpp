@@ -3,9 +3,10 @@
 // threads while pushes run are pushed exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <cstdint>
 #include <string>
@@ -26,39 +27,41 @@
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 using hosttest::Bytes;
-using settingtest::calls;
 using settingtest::handle;
+using settingtest::SentFrames;
 
 namespace {
 
 const auto& g_home = TestHome::path();
 
-std::vector<std::string> pushedMasks()
+// The wrappers sent alone with that command code.
+size_t sentWithCode(const SentFrames& sent, uint8_t code)
 {
-    std::vector<std::string> out;
-    for (const auto& args : calls("SetParamToFpga")) {
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%016llX",
-                      static_cast<unsigned long long>(std::stoull(args.at(0), nullptr, 16)));
-        out.push_back(text);
+    size_t n = 0;
+    for (const auto& w : sent.sent()) {
+        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+        n += w->bufferSize > static_cast<int64_t>(at + 16) && w->data[at + 16] == code ? 1 : 0;
     }
-    return out;
+    return n;
 }
 
 TEST(PendingParamPush, ZeroAtStartAndBitsLeftPendingSurviveNewCommandObjects)
 {
     (void)g_home;
-    CArmToFpgaFrame::clearLeastFormCalls();
+    SentFrames sent;
     handle(0x0052, 0, {});
-    EXPECT_EQ(pushedMasks(), (std::vector<std::string>{"0x0000000000000000"}));
+    EXPECT_EQ(sent.total(), 0u) << "an empty mask pushes nothing";
 
     // Bits a layer command left pending; first uses of other commands keep them.
     CHostToArmBaseFrame::addSendParamFlag((1ULL << 17) | (1ULL << 51));
     handle(0x0030, 0, {2});
     handle(0x005e, 0, {});
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, (1ULL << 17) | (1ULL << 51));
+    sent.clear();
     handle(0x0052, 0, {});
-    EXPECT_EQ(pushedMasks().back(), "0x0008000000020000");
+    // The layer batch and the vertical sync of bit 17.
+    EXPECT_EQ(sent.batchesOfType(FrameCompositeType_LayerScale), 1u);
+    EXPECT_FALSE(sent.by("setVsync").empty());
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 }
 
@@ -70,19 +73,37 @@ uint64_t pendingMask()
 
 TEST(PendingParamPush, BitsSetWhilePushesRunArePushedExactlyOnce)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
-    // Bits of groups without a builder, so the pushes send nothing.
+    TestHome::path();
+    CMiravoBase::getInstance();
+    // Bits whose groups each send frames of a command no other of them sends.
+    const struct {
+        int bit;
+        uint8_t code;
+    } witnesses[] = {{21, 0x64}, {26, 0x41}, {38, 0x46}, {39, 0xa0}, {45, 0x40}, {60, 0x82}};
     constexpr int kThreads = 3;
-    constexpr int kBitsEach = 4;
+    constexpr int kBitsEach = 2;
     constexpr int kRounds = 300;
+    SentFrames sent;
+    // The frames one push of each bit sends.
+    std::vector<size_t> perPush;
+    for (const auto& w : witnesses) {
+        sent.clear();
+        pushSendParamFlag(1ULL << w.bit);
+        perPush.push_back(sentWithCode(sent, w.code));
+        ASSERT_GT(perPush.back(), 0u) << w.bit;
+    }
+    sent.clear();
     std::atomic<bool> done{false};
     std::vector<std::thread> setters;
     for (int t = 0; t < kThreads; ++t) {
-        setters.emplace_back([t] {
-            const uint64_t bits = ((1ULL << kBitsEach) - 1) << (t * kBitsEach);
+        setters.emplace_back([t, &witnesses] {
+            uint64_t bits = 0;
+            for (int b = 0; b < kBitsEach; ++b) {
+                bits |= 1ULL << witnesses[t * kBitsEach + b].bit;
+            }
             for (int round = 0; round < kRounds; ++round) {
                 for (int b = 0; b < kBitsEach; ++b) {
-                    CHostToArmBaseFrame::addSendParamFlag(1ULL << (t * kBitsEach + b));
+                    CHostToArmBaseFrame::addSendParamFlag(1ULL << witnesses[t * kBitsEach + b].bit);
                 }
                 // The next round starts once this one left the mask.
                 const auto until = std::chrono::steady_clock::now() + eventwait::kTimeout;
@@ -107,15 +128,11 @@ TEST(PendingParamPush, BitsSetWhilePushesRunArePushedExactlyOnce)
     done = true;
     pusher.join();
     pushSendParamFlag();
-    // A bit cleared without being pushed would be missing from a round.
-    std::vector<int> pushed(kThreads * kBitsEach, 0);
-    for (const std::string& mask : pushedMasks()) {
-        const uint64_t value = std::stoull(mask, nullptr, 16);
-        for (size_t b = 0; b < pushed.size(); ++b) {
-            pushed[b] += static_cast<int>((value >> b) & 1);
-        }
+    // A bit cleared without being pushed would be missing from a round, one
+    // pushed twice would add a round.
+    for (size_t i = 0; i < std::size(witnesses); ++i) {
+        EXPECT_EQ(sentWithCode(sent, witnesses[i].code), kRounds * perPush[i]) << witnesses[i].bit;
     }
-    EXPECT_EQ(pushed, std::vector<int>(kThreads * kBitsEach, kRounds));
     EXPECT_EQ(pendingMask(), 0u);
 }
 
@@ -147,15 +164,15 @@ TEST(FactoryReset, ResetsNotifiesOnceAndPushesTheFactoryMask)
         CDeviceSimulator::m_helper.SetDevice3DLUTStrength(40);
         // Three data bytes: only the error line.
         {
-            CArmToFpgaFrame::clearLeastFormCalls();
+            SentFrames sent;
             LogCapture log;
             handle(0x0051, 0, {static_cast<uint8_t>(flags), 0, 0});
             EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{"CHostToArmFrame005100 bufferSize is over"}));
             EXPECT_EQ(device->GetProcessorName(), "Custom");
             EXPECT_EQ(push.pendingCount(), 0u);
-            EXPECT_TRUE(pushedMasks().empty());
+            EXPECT_EQ(sent.total(), 0u);
         }
-        CArmToFpgaFrame::clearLeastFormCalls();
+        SentFrames sent;
         LogCapture log;
         handle(0x0051, 0, {static_cast<uint8_t>(flags), 0, 0, 0});
         EXPECT_EQ(log.count("CHostToArmFrame005100 factory restore name Simulator"), 1u);
@@ -164,7 +181,12 @@ TEST(FactoryReset, ResetsNotifiesOnceAndPushesTheFactoryMask)
         EXPECT_EQ(CDeviceSimulator::m_helper.getBasicData()->GetVpMiscellaneous() & 1, 1) << "factory layout enable";
         EXPECT_EQ(CDeviceSimulator::m_helper.GetDeviceColorMagic().enable, 0) << "device colour state reset";
         EXPECT_EQ(CDeviceSimulator::m_helper.GetDevice3DLUTParam().strength, tagSDevice3DLUTParam().strength);
-        EXPECT_EQ(pushedMasks(), (std::vector<std::string>{"0x1FEF70FE3FFFFEEF"}));
+        // The factory-reset push: the screen builder (bit 22, not in the
+        // power-on mask) runs once, the addition delay (bit 38) is sent once.
+        const std::vector<std::string> lines = settingtest::handlerLines(log.lines());
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "A2FEnableScreen"), 1);
+        EXPECT_EQ(sentWithCode(sent, 0x46), 1u);
+        EXPECT_EQ(sent.batchesOfType(FrameCompositeType_LayerScale), 1u);
         EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 
         ASSERT_EQ(push.pendingCount(), 1u);

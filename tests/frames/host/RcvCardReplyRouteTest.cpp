@@ -62,6 +62,8 @@ TEST(RcvCardReplyRoute, ReportsByKindAndThePassThroughRoute)
     outputroad::COutputRoad road;
     CDetectRcvThread detect;  // not started: the collector drops its replies
     currentinstance::publish(&detect);
+    // Earlier cases of the program may have left a pass-through route.
+    CDeviceSimulator::m_helper.setTransparentRcvRoute(tagSFrameRoute{});
 
     // No pass-through command yet: nothing goes back.
     EXPECT_TRUE(hosttest::run(fpgaReport(report(0x06, 0x08))).empty());

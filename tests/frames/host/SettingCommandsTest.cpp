@@ -320,11 +320,20 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
     }
     EXPECT_EQ(+basic()->GetFreqMultInfo().coordinate[2].y, 2u);
     EXPECT_EQ(sent.by("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
+    // Later cases of the program read the multiplication off.
+    basic()->EnableFreqMult(0);
 }
 
 // Output ports 0 to 3 on one present output board.
+void removeSlot9()
+{
+    while (CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 0) == 1) {
+    }
+}
+
 void addOutputPorts()
 {
+    removeSlot9();
     auto* board = static_cast<COutputBoardSimulator*>(
         CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
     for (uint8_t i = 0; i < 4; ++i) {
@@ -353,6 +362,8 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
 {
     CMiravoBase::getInstance();
     addOutputPorts();
+    // Earlier cases of the program may have left the groups enabled.
+    basic()->EnableNetportGroup(0);
     settingtest::SentFrames sent;
     {
         LogCapture log;
@@ -390,6 +401,7 @@ TEST(NetportGroupCommands, MembersTakeTheirGroupsBrightness)
     basic()->GetNetPortGroups(after);
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(before)));
     EXPECT_TRUE(sent.by("setNetportBright").empty());
+    removeSlot9();
 }
 
 TEST(OutputCommands, LayoutAutoBrightAndBitWidth)

@@ -61,10 +61,28 @@ protected:
     void SetUp() override
     {
         TestHome::path();
+        installHardwareHooksRecordingPushes();
+        removeInputBoardsAndLayers();
+        // The follow-ups remember the layers' signals and the inputs' colour
+        // conditions: with no layer and no input they forget earlier cases'.
+        helper().DealLayerInputStable();
+        helper().DealInputSignalChange();
+        CArmToFpgaFrame::clearLeastFormCalls();
+    }
+    void TearDown() override
+    {
+        removeInputBoardsAndLayers();
         installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
-    void TearDown() override { CArmToFpgaFrame::clearLeastFormCalls(); }
+    static void removeInputBoardsAndLayers()
+    {
+        group().ClearLayerInfoVector();
+        for (const auto& board : model()->getInputBoardSimulators(0)) {
+            model()->DeleteSubBoardSimulator(static_cast<uint8_t>(board->GetSlot()),
+                                             static_cast<uint8_t>(board->GetBoardType() + 1));
+        }
+    }
 };
 
 TEST_F(BoardReportFollowUp, HotPlugSummaries)

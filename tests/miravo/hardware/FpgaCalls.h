@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/FrameRoute.h"
+#include "core/LeastFormCalls.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "hardware/HardwareHooks.h"
+#include "miravo/InstallHardwareHooks.h"
 
 // The FPGA commands queued while the object lives, each as
 // "slot/board type/port" (colour-space frames of kind 0) or "slot/board
@@ -61,7 +64,28 @@ private:
     std::vector<std::string> m_greyRange;
 };
 
-// The masks handed to SetParamToFpga since the last clear, in order.
+// The service's hooks, with each push the hardware model asks for put in
+// the record of calls before it runs: "SetParamToFpga", the mask
+// (hexadecimal) and the flag, in order with the builders that only record
+// themselves.
+inline void installHardwareHooksRecordingPushes()
+{
+    installHardwareHooks();
+    SHardwareHooks hooks = serviceHardwareHooks();
+    hooks.setParamToFpga = [](uint64_t mask, bool powerOn) {
+        static const char* digits = "0123456789abcdef";
+        std::string text;
+        for (uint64_t rest = mask; rest != 0 || text.empty(); rest >>= 4) {
+            text.insert(text.begin(), digits[rest & 15]);
+        }
+        leastformcalls::record("SetParamToFpga", {"0x" + text, powerOn ? "true" : "false"});
+        CArmToFpgaFrame::SetParamToFpga(mask, powerOn);
+    };
+    setHardwareHooks(std::move(hooks));
+}
+
+// The masks the hardware model pushed since the last clear, in order
+// (installHardwareHooksRecordingPushes).
 inline std::vector<uint64_t> pushedMasks()
 {
     std::vector<uint64_t> masks;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/LogCapture.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RcvCardSupport.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/InstallHardwareHooks.h"
+#include "miravo/hardware/FpgaCalls.h"
 
 namespace {
 
@@ -21,10 +24,29 @@ Temperatures stored() { return helper().getRcvCardSimulator()->GetRcvCardsTemper
 const tagSBoardKey kBoard{7, 131};
 constexpr uint64_t kPushMask = 0x0080000002000000ULL;
 
-// The recorded calls as "name arg arg ..."; a mask argument read as a number.
+// The frames the follow-ups queue, while a test runs.
+FrameRecorder*& recorder()
+{
+    static FrameRecorder* r = nullptr;
+    return r;
+}
+
+void clearCalls()
+{
+    CArmToFpgaFrame::clearLeastFormCalls();
+    if (recorder() != nullptr) {
+        recorder()->clear();
+    }
+}
+
+// What the follow-ups did: a line per real-time colour batch queued, then the
+// recorded calls as "name arg arg ..." (a mask argument read as a number).
 std::vector<std::string> calls()
 {
     std::vector<std::string> out;
+    const size_t batches =
+        recorder() != nullptr ? recorder()->batchesOfType(FrameCompositeType_RcvCardRealTimeColor) : 0;
+    out.insert(out.end(), batches, "real-time colour batch");
     for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
         std::string text = call.name;
         for (size_t i = 0; i < call.args.size(); ++i) {
@@ -39,9 +61,12 @@ std::vector<std::string> calls()
     return out;
 }
 
-const std::vector<std::string> kColourRefresh = {"setScreenLxy", "setOGCustomTargetColorSpace",
-                                                 "SetParamToFpga pushMask false"};
-const std::vector<std::string> kGainAndColour = {"SetRcvsPQGain 0", "DealAllNetportRcvColorInfo 1 0"};
+// The colour refresh of the translator changes nothing without a cabinet
+// parameter in use; the push of its parameter groups follows, and sends the
+// real-time colour of all boards again.
+const std::vector<std::string> kColourRefresh = {"real-time colour batch", "SetParamToFpga pushMask false"};
+// PQ gains and the real-time colour of all boards.
+const std::vector<std::string> kGainAndColour = {"real-time colour batch"};
 
 std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -71,14 +96,22 @@ protected:
     void SetUp() override
     {
         // The translator's follow-ups, and the dispatcher's device model as the one read.
-        installHardwareHooks();
+        installHardwareHooksRecordingPushes();
         CMiravoBase::getInstance();
         emptyWall();
         device()->SetDynaColorTempAdjust(false);
         helper().getRcvCardSimulator()->ClearRcvCardSimulator();
+        m_recorder = std::make_unique<FrameRecorder>();
+        recorder() = m_recorder.get();
+        clearCalls();
+    }
+    void TearDown() override
+    {
+        recorder() = nullptr;
+        m_recorder.reset();
+        installHardwareHooks();
         CArmToFpgaFrame::clearLeastFormCalls();
     }
-    void TearDown() override { CArmToFpgaFrame::clearLeastFormCalls(); }
 
     // Cards 0 to 2 on port 1, stored by a first pass with the set changed.
     void storedThree(double temperature)
@@ -87,8 +120,10 @@ protected:
             addReading(1, i, true, temperature);
         }
         helper().DealParamRcvCardChange(1);
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearCalls();
     }
+
+    std::unique_ptr<FrameRecorder> m_recorder;
 };
 
 TEST_F(RcvCardColour, SetOfCardsChangedWithAdjustmentOff)
@@ -104,7 +139,7 @@ TEST_F(RcvCardColour, SetOfCardsChangedWithAdjustmentOff)
     expectStored(2, {{1, 41.0f}});
 
     // A read-back with the adjustment off changes nothing at all.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearCalls();
     addReading(1, 0, true, 60.0);
     LogCapture quiet;
     helper().DealParamRcvCardChange(0);
@@ -156,7 +191,7 @@ TEST_F(RcvCardColour, NewCardIndexGrowsTheStoredVector)
     expectStored(1, {{1, 30.0f}, {0, 0.0f}, {1, 30.0f}, {0, 0.0f}, {0, 0.0f}, {1, 35.0f}});
 
     // Stored entries of cards that are gone do not count.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearCalls();
     device()->RemoveReceiverInfo(maskOf(1), 5);
     helper().DealParamRcvCardChange(0);
     EXPECT_TRUE(calls().empty());
@@ -171,7 +206,7 @@ TEST_F(RcvCardColour, NothingStoredYetCountsAsChange)
     expectStored(3, {{1, 28.0f}});
 
     // A port the stored map lacks under a known board counts too.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearCalls();
     addReading(2, 0, true, 28.0);
     helper().DealParamRcvCardChange(0);
     EXPECT_EQ(calls(), kColourRefresh);
@@ -186,7 +221,7 @@ TEST_F(RcvCardColour, DeviceWithoutReceivers)
     EXPECT_EQ(calls(), join(kGainAndColour, kColourRefresh));
     EXPECT_TRUE(stored().empty());
 
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearCalls();
     device()->SetDynaColorTempAdjust(true);
     helper().DealParamRcvCardChange(0);
     EXPECT_TRUE(calls().empty());

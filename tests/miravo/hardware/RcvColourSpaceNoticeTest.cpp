@@ -9,6 +9,7 @@
 #include "core/CurrentInstance.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
+#include "core/configure.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/InputPictureSupport.h"
@@ -23,18 +24,10 @@ namespace {
 
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
-std::vector<std::string> recordedNames()
-{
-    std::vector<std::string> out;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        out.push_back(call.name);
-    }
-    return out;
-}
-
 // The recomputing push works out every known card's matrix, tells the
-// application the cabinets' real maximum brightness, copies the backup
-// ports' matrices and saves them.
+// application the cabinets' real maximum brightness, loads the chromaticity
+// lists of the parameters in use, copies the backup ports' matrices and
+// saves them.
 TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
 {
     TestHome::path();
@@ -64,11 +57,27 @@ TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
     card.rcv_index = 1;
     ASSERT_TRUE(device()->AddReceiverInfo(card.mask, card));
     device()->SetDynaColorTempAdjust(true);
+    // A cabinet parameter in use whose chromaticity list lies in its pack.
+    SCabinetParam param;
+    param.param_id = 0x0A0B0C0D;
+    param.pack_id.data1 = 0x5157;
+    ASSERT_TRUE(device()->AddCabinetParam(param));
+    SCabinetInfo cabinet;
+    cabinet.id.data1 = 0x5158;
+    cabinet.iPortIndex = 40;  // no card of this test
+    cabinet.uParamType = param.param_id;
+    ASSERT_TRUE(device()->AddNewCabinet(cabinet));
+    const std::string list = CConfigure().GetCabLxyListPath(param.pack_id.ToString(), "0a0b0c0d");
+    std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+    std::filesystem::copy_file(std::filesystem::path(BEXON_SOURCE_DIR) / "tests/miravo/fixtures/0a0b0c0d.ctda", list,
+                               std::filesystem::copy_options::overwrite_existing);
+    CRcvCardSimulator* cards = CDeviceSimulator::m_helper.getRcvCardSimulator();
+    ASSERT_FALSE(cards->IsCabinetScreenListExist(param.param_id));
 
     LogCapture log;
     CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(0xFFFF, 0, 0xFFFF, false);
     EXPECT_EQ(log.count("calRcvCardGamutConversionCoefficient:bDynaValid = 0,"), 2u);
-    EXPECT_EQ(recordedNames(), (std::vector<std::string>{"LoadUsedCabinetLxy", "CalcBackupNetportRcvColorSpace"}));
+    EXPECT_TRUE(cards->IsCabinetScreenListExist(param.param_id));
     const auto stored = CDeviceSimulator::m_helper.getRcvCardSimulator()->GetNetPortRcvCardColorSpaceConversionCoeff(
         TransFlatPortIdx(3));
     EXPECT_EQ(stored.size(), 2u);
@@ -87,6 +96,8 @@ TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
     EXPECT_NE(text.find("max_bright: "), std::string::npos) << text;
 
     device()->SetDynaColorTempAdjust(false);
+    device()->DeleteAllCabinet(false);
+    std::filesystem::remove(list);
     currentinstance::withdraw(&push);
 }
 

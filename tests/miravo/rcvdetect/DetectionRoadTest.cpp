@@ -14,6 +14,7 @@
 #include "core/TestHome.h"
 #include "frames/fpga/ReportRoute.h"
 #include "frames/output/DetectRcvThread.h"
+#include "miravo/SimulatedDetection.h"
 #include "frames/output/OutputRoad.h"
 #include "frames/output/Rtaframe08.h"
 #include "frames/output/TunnelChassis.h"
@@ -38,16 +39,7 @@ class DetectionRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestHome::path();
-        installHardwareHooks();
-        CFpgaLinkSimulator::getInstance();
-        road.links.onSend = [](const std::shared_ptr<_stFrameWrapper>& w) { outputroad::sendToFpgaLink(*w); };
-        route.manager = road.manager.get();
-        frameroute::install(&route);
-        helper = CMiravoBase::getInstance()->getHelper();
-        helper->SetPushThread(&push);
-        push.SetExit();
-        CDeviceSimulator::m_helper.InitParamSentPowOnFinish(1);
+        helper = connectSimulatedDetection(road, route, push);
     }
     void TearDown() override
     {

@@ -275,6 +275,7 @@ TEST(StageTwo, FirstReportRunsParameterInitialisationOnce)
     EXPECT_EQ(capture.count("SetDeviceParamReady ready"), 1u);
     // The initial copy ran once, the request copy at its end with it.
     EXPECT_EQ(capture.count("InitParamInfo InitParamToMiravo"), 1u);
+    EXPECT_EQ(capture.count("InitParamInfo SetParamInfoToProcessor"), 1u);
     EXPECT_EQ(capture.count("SetInputSignalInfos lst size = "), 1u);
     CDeviceBase* device = CMiravoBase::getInstance()->getHelper()->getDeviceBase();
     EXPECT_EQ(device->GetPreEchoViewAddress(), "rtsp://127.0.0.1:8000/preview/data");
