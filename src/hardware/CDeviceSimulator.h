@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -196,6 +197,11 @@ public:
 
     uint8_t m_curOutputGroupIdx = 0;
     std::vector<std::shared_ptr<COutputGroup>> m_outputGroups{std::make_shared<COutputGroup>()};
+    // Pacing intervals (ms) of the fast flash packets, taken from the front;
+    // read and shortened without a lock.
+    std::deque<uint16_t> m_flashIntervals;
+    // The front interval, removed; 0 when there is none.
+    uint16_t takeFlashInterval();
 
 private:
     // ---- Device colour state ----

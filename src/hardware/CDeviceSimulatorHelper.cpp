@@ -198,6 +198,16 @@ std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::outputGroup(uint8_t group)
     return group < m_outputGroups.size() ? m_outputGroups[group] : nullptr;
 }
 
+uint16_t CDeviceSimulatorHelper::takeFlashInterval()
+{
+    if (m_flashIntervals.empty()) {
+        return 0;
+    }
+    const uint16_t interval = m_flashIntervals.front();
+    m_flashIntervals.pop_front();
+    return interval;
+}
+
 std::shared_ptr<COutputGroup> CDeviceSimulatorHelper::currentOutputGroup() const
 {
     return outputGroup(m_curOutputGroupIdx);

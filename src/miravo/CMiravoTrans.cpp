@@ -84,8 +84,6 @@ static_assert(sizeof(tagSOG3DMode) * 2 + sizeof(tagSOG3DEachRightEyeInput) * 3 =
               "a double-3D input record holds two modes and three inputs");
 }  // namespace
 
-CMiravoTrans::CMiravoTrans(CDeviceBase* device) : m_pDeviceBase(device) {}
-
 uint32_t CMiravoTrans::CalcUsedCabinetMaxBrightness()
 {
     if (m_pDeviceBase == nullptr) {

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ValueTypes.h"
@@ -12,12 +17,49 @@
 class CDeviceBase;
 class COutputGroup;
 struct SDColorGamutInfo;
+struct SPrcProgressInfo;
+
+// The time base of the picture-progress reporter's waits.
+class IProgressClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~IProgressClock() = default;
+    virtual TimePoint now() = 0;
+    // Waits on wake, lock held, until the deadline or until stop() holds;
+    // returns stop().
+    virtual bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, TimePoint deadline,
+                           const std::function<bool()>& stop) = 0;
+};
 
 // Turns the device model's settings into the hardware model's state.
 class CMiravoTrans {
 public:
     // The device model is not owned.
     explicit CMiravoTrans(CDeviceBase* device);
+    // Wakes and joins the progress reporter; no report leaves after.
+    ~CMiravoTrans();
+    CMiravoTrans(const CMiravoTrans&) = delete;
+    CMiravoTrans& operator=(const CMiravoTrans&) = delete;
+
+    // ---- Picture-transfer progress ----
+    // Starts the reporter of a picture transfer unless one runs (false
+    // then); false, logged, when its thread cannot start. The caller clears
+    // the done flag first. Without the done flag the climb ends after
+    // kProgressBound, as if it were set.
+    static constexpr std::chrono::minutes kProgressBound{10};
+    bool ThreadSendHandlePicProgress();
+    // 1 when the done flag changed to the argument, 0 when it had it already.
+    int8_t SetPicSendDoneFlag(bool done);
+    // One report at once: task type 14 when kind is not 0, else 13.
+    bool SendHandlePorcess(const uint16_t& percent, const uint8_t& kind);
+    // Replacements for tests: the clock of the waits, where reports go
+    // (default: the push thread's queue) and how threads are started.
+    using ProgressSink = std::function<void(const SPrcProgressInfo&)>;
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+    void setProgressClock(std::shared_ptr<IProgressClock> clock);
+    void setProgressSink(ProgressSink sink);
+    void setThreadStarter(ThreadStarter starter);
+    // ---- end of picture-transfer progress ----
 
     // Start-up push of the device model's parameter set into the hardware model.
     void SetParamInfoToProcessor();
@@ -164,11 +206,25 @@ private:
     void pushDeviceWide();
     void pushPresetsAndCards(COutputGroup& group);
 
+    // The reporter thread's body.
+    void reportPicProgress();
+    void pushProgress(int32_t type, uint16_t percent);
+
     CDeviceBase* m_pDeviceBase = nullptr;
-    // Set and read by the picture imports.
+    // Set by the sender of a picture when it is over, cleared before a transfer.
     std::atomic<bool> m_bPictureSendDone{false};
-    // Set once the picture import's progress thread has been started.
+    // Set while a progress reporter exists.
     std::atomic<bool> m_bProgressThreadStarted{false};
+    // The reporter's waits, and the stop the destructor gives them.
+    std::mutex m_progressMutex;
+    std::condition_variable m_progressWake;
+    bool m_progressStop = false;
+    std::shared_ptr<IProgressClock> m_progressClock;
+    ProgressSink m_progressSink;
+    ThreadStarter m_threadStarter;
+    // Guards the thread object of the reporter.
+    std::mutex m_progressThreadMutex;
+    std::thread m_progressThread;
     // Picture imports so far; read and reset by the test pattern.
     uint16_t m_pictureCount = 0;
     std::mutex m_mutex;

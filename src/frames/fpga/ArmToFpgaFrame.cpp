@@ -93,8 +93,9 @@ tagSA2FCmdDeal CArmToFpgaFrame::inputPortCmd(const CInputBoardSimulator& board, 
     return cmd;
 }
 
-std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd,
-                                                                      const std::string& debug)
+namespace {
+template <typename Record>
+std::shared_ptr<_stFrameWrapper> wrapRecord(const Record& cmd, const std::string& debug)
 {
     auto wrapper = std::make_shared<_stFrameWrapper>();
     const size_t length = std::min<size_t>(cmd.length, sizeof(cmd.payload));
@@ -119,8 +120,26 @@ std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tag
     wrapper->debug = debug;
     return wrapper;
 }
+} // namespace
+
+std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd,
+                                                                      const std::string& debug)
+{
+    return wrapRecord(cmd, debug);
+}
 
 void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug)
+{
+    frameroute::sendFrame(sendSFrameWrapper_ex(cmd, debug));
+}
+
+std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::sendSFrameWrapper_ex(const tagSA2FCmdDealLarge& cmd,
+                                                                      const std::string& debug)
+{
+    return wrapRecord(cmd, debug);
+}
+
+void CArmToFpgaFrame::sendSFrameWrapper(const tagSA2FCmdDealLarge& cmd, const std::string& debug)
 {
     frameroute::sendFrame(sendSFrameWrapper_ex(cmd, debug));
 }

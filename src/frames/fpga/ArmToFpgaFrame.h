@@ -167,6 +167,20 @@ struct SA2FOutputBoard {
     std::vector<SA2FOutputChip> chips; // chip list, in order
 };
 
+// A command record for picture frames, whose payload passes the standard 1536 bytes.
+struct tagSA2FCmdDealLarge {
+    static constexpr size_t kPayload = 16384;
+    uint16_t slot = 0;
+    uint8_t boardType = 0;
+    uint32_t interval = 0;
+    uint32_t transport = 0;
+    uint32_t priority = 1;
+    int32_t controlType = FrameControlType_UNKNOWN;
+    uint16_t length = 0;
+    uint32_t flag = 1;
+    uint8_t payload[kPayload] = {};
+};
+
 // Builders of the FPGA command frames.
 class CArmToFpgaFrame {
 public:
@@ -233,6 +247,9 @@ public:
     // Wraps one command; sendSFrameWrapper queues it, the _ex form returns it.
     static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDeal& cmd, const std::string& debug);
     static void sendSFrameWrapper(const tagSA2FCmdDeal& cmd, const std::string& debug);
+    static std::shared_ptr<_stFrameWrapper> sendSFrameWrapper_ex(const tagSA2FCmdDealLarge& cmd,
+                                                                 const std::string& debug);
+    static void sendSFrameWrapper(const tagSA2FCmdDealLarge& cmd, const std::string& debug);
     // Every command through sendSFrameWrapper, or wrapped by the _ex form, in order.
     static void sendAll(const std::vector<tagSA2FCmdDeal>& cmds, const std::string& debug);
     static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
@@ -471,8 +488,15 @@ public:
     static std::optional<tagSA2FCmdDeal> opFlashCmd(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param,
                                                     uint32_t a, uint32_t b, uint32_t c, uint16_t n,
                                                     const uint8_t* data);
+    // Takes its pacing interval from the front of the hardware model's list.
     static void A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8_t op, uint8_t param, uint32_t a,
                                    uint32_t b, uint32_t c, uint16_t n, const uint8_t* data);
+    // Command 0x9f, one fast-upgrade data packet, paced like A2FOpFlashAllSpeed.
+    // Nothing is sent for more than 1514 bytes (logged) or for a slot other
+    // than 0xFFFF without a present board of that slot and type.
+    static constexpr uint16_t kMaxFastUpgradePacket = 1514;
+    static void A2FFastUpgrade(uint16_t slot, uint8_t boardType, uint8_t unused1, uint8_t unused2, uint8_t packet,
+                               uint16_t n, const uint8_t* data);
     // Command 0x06, one step of a slow flash upgrade: op 0x32 erase (length),
     // 0x86 write (the 256 bytes at data), 0x87 CRC check (length, and the CRC
     // in data's first four bytes), any other op the bare step. The chip index
@@ -504,6 +528,31 @@ public:
     // Test pattern (0x64) and its solid colour (0x62), to all boards.
     static void setTestMode();
     static void setTestModeRgb();
+    // Test mode (0x64) of the group in use switched on or off as given.
+    static void setTestMode(bool on);
+    // Capture of the signal as test picture (0x67), then the test mode on.
+    static void SetCaptureSignalAsPic();
+    // Test-picture parameters (0x66) and data (0x65, one frame per row
+    // piece); depth code 0: 3 bytes a pixel, 1: 4, other: 5. The mask is
+    // announced by the flag but not sent.
+    static void sendTestModeImageParam(uint32_t width, uint32_t height, uint8_t& depth, uint8_t& maskFlag);
+    static void sendTestModeImageData(const uint8_t* data, uint32_t length, const uint8_t* mask, uint32_t maskLength,
+                                      uint32_t width, uint32_t height, uint8_t& depth, uint8_t& maskFlag);
+    // Kept for the picture translations; they send nothing.
+    static void SendTestPicData(bool unused);
+    static void SendFrameMappingPicData(uint8_t& unused1, bool unused2);
+    // Logo (0x66 sub-code 1) and subtitle (sub-code 2) display parameters
+    // of an output group; nothing for a group without them. The second
+    // argument does not change the frame.
+    static void setLogoParam(uint8_t group, uint8_t unused);
+    static void A2FDisableLogo(uint8_t group);
+    static void setSubtitleParam(uint8_t group, uint8_t unused);
+    static void A2FDisableSubtitle(uint8_t group);
+    // One packet of a logo (logo non-zero) or subtitle picture (0x65): packet
+    // 0 opens with the header frame and the first 1024 bytes, the rest goes
+    // in raw frames of at most 16384 bytes. The first argument is not read.
+    static void setLogoSubtitleData(uint8_t unused, uint8_t logo, uint32_t size, uint32_t value,
+                                    const uint8_t* data, uint8_t packetIdx, uint8_t packetCount);
     // Additional video delay (0x46), to all boards.
     static void SetAdditionDelay();
     // Trimming with its crosshair (0x61), camera correction (0x63) and

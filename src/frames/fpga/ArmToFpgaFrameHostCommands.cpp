@@ -20,6 +20,23 @@ uint8_t flashOperationCode(uint8_t op)
     static const uint8_t kCodes[] = {0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x09};
     return op >= 1 && op <= 7 ? kCodes[op - 1] : 0;
 }
+
+// The FPGA slot of a flash target: 0xFFFF for every board of the type,
+// else the present board's; none (warned with the message, given slot and
+// type) without such a board.
+std::optional<uint16_t> flashTargetSlot(uint16_t slot, uint8_t boardType,
+                                        fmt::format_string<uint16_t&, uint8_t&> missing)
+{
+    if (slot == 0xFFFF) {
+        return slot;
+    }
+    std::shared_ptr<CBaseBoard> board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
+    if (board == nullptr) {
+        spdlog::warn(missing, slot, boardType);
+        return std::nullopt;
+    }
+    return board->GetSlotToFPGA();
+}
 } // namespace
 
 std::optional<tagSA2FCmdDeal> CArmToFpgaFrame::opFlashCmd(uint16_t slot, uint8_t boardType, uint8_t op,
@@ -29,16 +46,14 @@ std::optional<tagSA2FCmdDeal> CArmToFpgaFrame::opFlashCmd(uint16_t slot, uint8_t
     if (n > kMaxFlashPacket || (n > 0 && data == nullptr)) {
         return std::nullopt;
     }
-    uint16_t fpgaSlot = 0xFFFF;
-    if (slot != 0xFFFF) {
-        std::shared_ptr<CBaseBoard> board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
-        if (board == nullptr) {
-            spdlog::warn("can't find SubBoard:slot {} type {}", slot, boardType);
-            return std::nullopt;
-        }
-        fpgaSlot = board->GetSlotToFPGA();
+    const std::optional<uint16_t> target = flashTargetSlot(slot, boardType, "can't find SubBoard:slot {} type {}");
+    if (!target) {
+        return std::nullopt;
     }
+    const uint16_t fpgaSlot = *target;
     tagSA2FCmdDeal cmd;
+    cmd.slot = fpgaSlot;
+    cmd.boardType = boardType;
     cmd.length = static_cast<uint16_t>(60 + n);
     cmd.payload[0] = 0x01;
     putU16(&cmd.payload[1], fpgaSlot);
@@ -61,8 +76,43 @@ void CArmToFpgaFrame::A2FOpFlashAllSpeed(uint16_t slot, uint8_t boardType, uint8
                                          uint32_t b, uint32_t c, uint16_t n, const uint8_t* data)
 {
     if (auto cmd = opFlashCmd(slot, boardType, op, param, a, b, c, n, data)) {
+        const uint16_t interval = CDeviceSimulator::m_helper.takeFlashInterval();
+        cmd->interval = interval;
+        cmd->payload[3] = static_cast<uint8_t>(interval & 0xFF);
         sendSFrameWrapper(*cmd, "A2FOpFlashAllSpeed");
     }
+}
+
+void CArmToFpgaFrame::A2FFastUpgrade(uint16_t slot, uint8_t boardType, uint8_t /*unused1*/, uint8_t /*unused2*/,
+                                     uint8_t packet, uint16_t n, const uint8_t* data)
+{
+    if (n > kMaxFastUpgradePacket || (n > 0 && data == nullptr)) {
+        spdlog::warn("A2FFastUpgrade: {} data bytes do not fit one packet, nothing sent", n);
+        return;
+    }
+    const std::optional<uint16_t> target = flashTargetSlot(slot, boardType, "Not find SubBoard:slot {} type {}");
+    if (!target) {
+        return;
+    }
+    const uint16_t fpgaSlot = *target;
+    const uint16_t interval = CDeviceSimulator::m_helper.takeFlashInterval();
+    tagSA2FCmdDeal cmd;
+    cmd.slot = fpgaSlot;
+    cmd.boardType = boardType;
+    cmd.interval = interval;
+    cmd.length = static_cast<uint16_t>(22 + n);
+    cmd.payload[0] = 0x01;
+    putU16(&cmd.payload[1], fpgaSlot);
+    cmd.payload[3] = static_cast<uint8_t>(interval & 0xFF);
+    cmd.payload[6] = boardType;
+    putU16(&cmd.payload[14], static_cast<uint16_t>(n + 6));
+    cmd.payload[16] = A2FCmd_FastUpgrade;
+    putU16(&cmd.payload[19], static_cast<uint16_t>(n + 1));
+    cmd.payload[21] = packet;
+    if (n > 0) {
+        std::memcpy(&cmd.payload[22], data, n);
+    }
+    sendSFrameWrapper(cmd, "A2FFastUpgrade");
 }
 
 void CArmToFpgaFrame::sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpgaChipType, uint8_t /*chipIdx*/,
@@ -77,15 +127,11 @@ void CArmToFpgaFrame::sLowUpgrade(uint16_t slot, uint8_t boardType, uint8_t fpga
         spdlog::warn("sLowUpgrade op 0x{:02x} without data, nothing sent", op);
         return;
     }
-    uint16_t fpgaSlot = 0xFFFF;
-    if (slot != 0xFFFF) {
-        std::shared_ptr<CBaseBoard> board = CDeviceSimulator::getInstance()->getSubBoardSimulator(slot, boardType, 1);
-        if (board == nullptr) {
-            spdlog::warn("Not find SubBoard:slot  {} type {}", slot, boardType);
-            return;
-        }
-        fpgaSlot = board->GetSlotToFPGA();
+    const std::optional<uint16_t> target = flashTargetSlot(slot, boardType, "Not find SubBoard:slot  {} type {}");
+    if (!target) {
+        return;
     }
+    const uint16_t fpgaSlot = *target;
     tagSA2FCmdDeal cmd;
     cmd.slot = fpgaSlot;
     cmd.boardType = boardType;

@@ -39,6 +39,23 @@ uint8_t peakBrightnessByte(int32_t value)
 }
 } // namespace
 
+namespace {
+tagSA2FCmdDeal testModeCmd(const tagSOGRealTimeParam& rt, bool on)
+{
+    tagSA2FCmdDeal cmd = CArmToFpgaFrame::newCmd(CArmToFpgaFrame::kAllSlot, CArmToFpgaFrame::kAllBoardType, 0,
+                                                 A2FCmd_TestMode, 31);
+    cmd.payload[22] = rt.testByte10;
+    cmd.payload[23] = static_cast<uint8_t>(rt.stretch - 1);
+    putU16(&cmd.payload[24], rt.spacing);
+    cmd.payload[26] = on ? 1 : 0;
+    cmd.payload[27] = 60;
+    cmd.payload[28] = testModeSpeedCode(rt.speed);
+    cmd.payload[29] = rt.testByte15;
+    cmd.payload[30] = rt.mode;
+    return cmd;
+}
+} // namespace
+
 void CArmToFpgaFrame::setTestMode()
 {
     const std::shared_ptr<COutputGroup> group = groupInUse();
@@ -46,16 +63,27 @@ void CArmToFpgaFrame::setTestMode()
         return;
     }
     const tagSOGRealTimeParam rt = group->GetOGRealTimeParam();
-    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_TestMode, 31);
-    cmd.payload[22] = rt.testByte10;
-    cmd.payload[23] = static_cast<uint8_t>(rt.stretch - 1);
-    putU16(&cmd.payload[24], rt.spacing);
-    cmd.payload[26] = rt.mode != 0 ? 1 : 0;
-    cmd.payload[27] = 60;
-    cmd.payload[28] = testModeSpeedCode(rt.speed);
-    cmd.payload[29] = rt.testByte15;
-    cmd.payload[30] = rt.mode;
-    sendSFrameWrapper(cmd, "setTestMode");
+    sendSFrameWrapper(testModeCmd(rt, rt.mode != 0), "setTestMode");
+}
+
+void CArmToFpgaFrame::setTestMode(bool on)
+{
+    const std::shared_ptr<COutputGroup> group = groupInUse();
+    if (group == nullptr) {
+        return;
+    }
+    sendSFrameWrapper(testModeCmd(group->GetOGRealTimeParam(), on), "setTestMode");
+}
+
+void CArmToFpgaFrame::SetCaptureSignalAsPic()
+{
+    if (groupInUse() == nullptr) {
+        return;
+    }
+    tagSA2FCmdDeal cmd = newCmd(kAllSlot, kAllBoardType, 0, A2FCmd_CaptureSignalAsPic, 50);
+    cmd.payload[17] = 0x01;
+    sendSFrameWrapper(cmd, "SetCaptureSignalAsPic");
+    setTestMode(true);
 }
 
 void CArmToFpgaFrame::setTestModeRgb()

@@ -53,6 +53,9 @@ struct SFrame {
     std::vector<std::pair<size_t, Bytes>> spans;
 };
 
+// The test mode as the group stores it (the form without argument).
+void storedTestMode() { CArmToFpgaFrame::setTestMode(); }
+
 SFrame all(uint16_t length, uint8_t code, std::vector<std::pair<size_t, Bytes>> spans = {}, uint8_t b8 = 0)
 {
     return {kAll, kAllType, 0, b8, length, code, std::move(spans)};
@@ -174,7 +177,7 @@ TEST_F(OutputSideCommands, FramesOnTheLink)
     using T = OutputSideCommands;
     auto speed = [](uint8_t s) { return [s](T&) { group().SetTestModeSpeed(s); }; };
     auto speedRow = [&](const char* what, uint8_t s, uint8_t code) {
-        return Row{what, speed(s), CArmToFpgaFrame::setTestMode, "setTestMode",
+        return Row{what, speed(s), storedTestMode, "setTestMode",
                    {all(31, 0x64, {Span{23, {0x00, 0x08, 0x00, 0x00, 0x3C, code, 0x03}}})}};
     };
     auto noGroup = [](T&) { helper().m_curOutputGroupIdx = 200; };
@@ -215,9 +218,9 @@ TEST_F(OutputSideCommands, FramesOnTheLink)
 
     const std::vector<Row> rows = {
         // Test pattern and its colour.
-        {"test pattern, default block, mode 0", [](T&) {}, CArmToFpgaFrame::setTestMode, "setTestMode",
+        {"test pattern, default block, mode 0", [](T&) {}, storedTestMode, "setTestMode",
          {all(31, 0x64, {Span{23, {0x00, 0x08, 0x00, 0x00, 0x3C, 0x00, 0x03}}})}},
-        {"test pattern, default block, mode 2", [](T&) { group().SetTestMode(2, 0); }, CArmToFpgaFrame::setTestMode,
+        {"test pattern, default block, mode 2", [](T&) { group().SetTestMode(2, 0); }, storedTestMode,
          "setTestMode", {all(31, 0x64, {Span{23, {0x00, 0x08, 0x00, 0x01, 0x3C, 0x00, 0x03, 0x02}}})}},
         {"test pattern, stretch 0 and spacing 0x1234",
          [](T&) {
@@ -225,7 +228,7 @@ TEST_F(OutputSideCommands, FramesOnTheLink)
              group().SetTestModeStretch(0);
              group().SetTestModeSpacing(0x1234);
          },
-         CArmToFpgaFrame::setTestMode, "setTestMode",
+         storedTestMode, "setTestMode",
          {all(31, 0x64, {Span{23, {0xFF, 0x34, 0x12, 0x01, 0x3C, 0x00, 0x03, 0x07}}})}},
         speedRow("speed 0x0F", 0x0F, 0x03),
         speedRow("speed 0x10", 0x10, 0x02),
@@ -236,7 +239,7 @@ TEST_F(OutputSideCommands, FramesOnTheLink)
         speedRow("speed 0x6F", 0x6F, 0x81),
         speedRow("speed 0x70", 0x70, 0x00),
         speedRow("speed 0xFF", 0xFF, 0x00),
-        {"test pattern without a group in use", noGroup, CArmToFpgaFrame::setTestMode, "setTestMode", {}},
+        {"test pattern without a group in use", noGroup, storedTestMode, "setTestMode", {}},
         {"solid colour", [](T&) { group().SetTestModeRGB(0x0102, 0x0304, 0x0FFF); }, CArmToFpgaFrame::setTestModeRgb,
          "setTestModeRgb", {all(33, 0x62, {Span{27, {0x02, 0x01, 0x04, 0x03, 0xFF, 0x0F}}})},
          "setTestModeRgb r = 258,g = 772,b = 4095"},

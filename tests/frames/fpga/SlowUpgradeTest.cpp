@@ -1,5 +1,6 @@
-// The slow flash upgrade's step command 0x06: each operation's payload, the
-// envelope, and the steps that send nothing.
+// The flash packets: the slow upgrade's step command 0x06 (each operation's
+// payload, the envelope, the steps that send nothing), the fast-upgrade
+// packet 0x9f and the pacing of the paced packets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,6 +90,47 @@ TEST(SlowUpgrade, NothingWithoutBoardOrData)
     CArmToFpgaFrame::sLowUpgrade(0xFFFF, 16, 1, 0, 0x87, 0, 256, nullptr, 5);
     EXPECT_EQ(log.count("without data, nothing sent"), 2u);
     EXPECT_TRUE(route.sent().empty());
+}
+
+TEST(FastUpgrade, PacketAndPacing)
+{
+    applyChassis();
+    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    helper.m_flashIntervals = {7, 300};
+    const std::vector<uint8_t> data = {0xDE, 0xAD, 0xBE};
+    FrameRecorder route;
+    CArmToFpgaFrame::A2FFastUpgrade(0xFFFF, 16, 1, 2, 0x5A, 3, data.data());
+    CArmToFpgaFrame::A2FOpFlashAllSpeed(0xFFFF, 16, 1, 0, 0, 0, 0, 3, data.data());
+    CArmToFpgaFrame::A2FFastUpgrade(0xFFFF, 16, 0, 0, 1, 3, data.data());
+    const auto sent = route.sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(payloadOf(*sent[0], 25), (std::vector<uint8_t>{0x01, 0xFF, 0xFF, 7, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 9,
+                                                             0, 0x9F, 0, 0, 4, 0, 0x5A, 0xDE, 0xAD, 0xBE}));
+    EXPECT_EQ(sent[0]->interval, 7u);
+    EXPECT_EQ(sent[0]->slot, 0xFFFF);
+    EXPECT_EQ(sent[0]->boardType, 16);
+    EXPECT_EQ(sent[0]->debug, "A2FFastUpgrade");
+    EXPECT_EQ(sent[1]->interval, 300u);
+    EXPECT_EQ(payloadOf(*sent[1], 4)[3], 300 & 0xFF) << "the low byte in the payload";
+    EXPECT_EQ(sent[2]->interval, 0u) << "an empty list paces with 0";
+    EXPECT_EQ(payloadOf(*sent[2], 4)[3], 0);
+    EXPECT_TRUE(helper.m_flashIntervals.empty());
+}
+
+TEST(FastUpgrade, NothingSent)
+{
+    applyChassis();
+    FrameRecorder route;
+    LogCapture log;
+    const std::vector<uint8_t> data(1515, 1);
+    CArmToFpgaFrame::A2FFastUpgrade(0xFFFF, 16, 0, 0, 0, 1515, data.data());
+    EXPECT_EQ(log.count("A2FFastUpgrade: 1515 data bytes"), 1u);
+    CArmToFpgaFrame::A2FFastUpgrade(9, 16, 0, 0, 0, 4, data.data());
+    EXPECT_EQ(log.count("Not find SubBoard:slot 9 type 16"), 1u);
+    EXPECT_TRUE(route.sent().empty());
+    CArmToFpgaFrame::A2FFastUpgrade(0xFFFF, 16, 0, 0, 0, 1514, data.data());
+    ASSERT_EQ(route.sent().size(), 1u);
+    EXPECT_EQ(route.sent()[0]->bufferSize, static_cast<int64_t>(kRaw + 1536)) << "the largest packet fits";
 }
 
 }  // namespace

@@ -515,8 +515,8 @@ TEST(FlashTunnel, CommandLayoutAndLimits)
     expected[58] = 16;
     std::copy(packet.begin(), packet.begin() + 16, expected.begin() + 60);
     EXPECT_EQ(payload, expected);
-    EXPECT_EQ(cmd->slot, 0);
-    EXPECT_EQ(cmd->boardType, 0);
+    EXPECT_EQ(cmd->slot, 0xFFFF);
+    EXPECT_EQ(cmd->boardType, 0x80);
     EXPECT_EQ(cmd->transport, 0u);
 
     const uint8_t codes[] = {0, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x09, 0};
