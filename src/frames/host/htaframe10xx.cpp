@@ -1,7 +1,18 @@
 // Output-group and screen commands 0x10xx: the command classes of the output groups and screens.
+// A setting command stores its value in the addressed output group and, on a
+// change, sets or pushes the FPGA parameter groups that carry it; none answers.
+#include <cstring>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "core/htaBaseFrame.h"
+#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
+#include "hardware/CDeviceSimulator.h"
 
 #define BEXON_FAMILY_COMMAND(cls) BEXON_HOST_EMPTY_COMMAND(cls, CHostToArmFrame10)
+#define BEXON_GROUP_COMMAND(cls) BEXON_HOST_COMMAND(cls, CHostToArmFrame10)
 
 // Commands accepted and ignored: no answer, no log line, no change.
 BEXON_FAMILY_COMMAND(CHostToArmFrame100801)
@@ -87,11 +98,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame101300)
 BEXON_FAMILY_COMMAND(CHostToArmFrame101400)
 BEXON_FAMILY_COMMAND(CHostToArmFrame101500)
 BEXON_FAMILY_COMMAND(CHostToArmFrame101600)
-BEXON_FAMILY_COMMAND(CHostToArmFrame102000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame102100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame102200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame102300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame102400)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105000)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105100)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105200)
@@ -104,6 +110,9 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame105800)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105900)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105a00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
+BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
+BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
+BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105c00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105d00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame105e00)
@@ -114,9 +123,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame106200)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106400)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106700)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106800)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107000)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107100)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107300)
@@ -134,7 +140,156 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame10a400)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a500)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10b001)
 
+
+// Layers, colour space and HDR, name, EDID and canvas, 3D, output ports and 0-delay.
+BEXON_GROUP_COMMAND(CHostToArmFrame102000)
+BEXON_GROUP_COMMAND(CHostToArmFrame102100)
+BEXON_GROUP_COMMAND(CHostToArmFrame102200)
+BEXON_GROUP_COMMAND(CHostToArmFrame102300)
+BEXON_GROUP_COMMAND(CHostToArmFrame102400)
+
 #undef BEXON_FAMILY_COMMAND
+#undef BEXON_GROUP_COMMAND
+
+namespace {
+
+constexpr uint64_t bit(int n) { return 1ULL << n; }
+constexpr uint8_t kBoard3In1 = 0x60;
+
+// The size check with threshold n (the data must be longer), then the dump.
+bool acceptOver(const CHostToArmBaseFrame& frame, size_t n, SCommandData& data)
+{
+    return acceptCommand(frame, n + 1, data);
+}
+
+// The output group named by payload byte 0; null when there is none.
+std::shared_ptr<COutputGroup> groupOf(const SCommandData& data)
+{
+    return CDeviceSimulator::m_helper.outputGroup(data.bytes[0]);
+}
+
+template <typename Record>
+Record recordAt(const SCommandData& data, size_t at)
+{
+    Record record;
+    std::memcpy(static_cast<void*>(&record), data.bytes + at, sizeof(Record));
+    return record;
+}
+
+float floatAt(const SCommandData& data, size_t at)
+{
+    float value = 0.0F;
+    std::memcpy(&value, data.bytes + at, sizeof(value));
+    return value;
+}
+
+// ORs the groups into the pending mask and pushes every pending group.
+void pushGroups(uint64_t bits)
+{
+    CHostToArmBaseFrame::addSendParamFlag(bits);
+    pushSendParamFlag();
+}
+
+// Bit 27 while the device's 3D frame remapping and the group's 3D are on.
+uint64_t bits3D(const COutputGroup& group)
+{
+    return CDeviceSimulator::m_helper.applies3D(group) ? bit(27) : 0;
+}
+
+}  // namespace
+
+// ---- Layers: their bits wait in the mask for the next push ----
+
+// A layer's input source.
+FrameList CHostToArmFrame102000::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 8, data)) {
+        return {};
+    }
+    const auto video = recordAt<tagSOGLayerVideo>(data, 2);
+    spdlog::info("groupIdx={},layerIdx={},slot={},boardType={},boardIdx={},videoType={},videoIdx={},clipId={}",
+                 data.bytes[0], data.bytes[1], video.slot, video.boardType, video.boardIdx, video.videoType,
+                 video.videoIdx, video.clipId);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGLayerVideo(data.bytes[1], video) != 0) {
+        CHostToArmBaseFrame::addSendParamFlag(bit(17) | (video.boardType == kBoard3In1 ? bit(51) : 0) |
+                                              bits3D(*group));
+    }
+    return {};
+}
+
+// A layer's window.
+FrameList CHostToArmFrame102100::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 22, data)) {
+        return {};
+    }
+    const auto info = recordAt<tagSOGLayerInfo>(data, 2);
+    spdlog::info("groupIdx={},layerIdx={},flag={},status={},x={},y={},width={},height={}", data.bytes[0],
+                 data.bytes[1], info.flag, info.status, static_cast<uint32_t>(info.x), static_cast<uint32_t>(info.y),
+                 static_cast<uint32_t>(info.width), static_cast<uint32_t>(info.height));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGLayerInfo(data.bytes[1], info) != 0) {
+        const bool zeroDelay = (group->GetOG0Delay() & 0xFF) != 0;
+        CHostToArmBaseFrame::addSendParamFlag(bit(17) | (zeroDelay ? bit(12) : 0) | bits3D(*group));
+    }
+    return {};
+}
+
+// A layer's restore window: stored only.
+FrameList CHostToArmFrame102200::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 9, data)) {
+        return {};
+    }
+    tagSOGLayerInfoRestore restore;
+    restore.x = data.u16(2);
+    restore.y = data.u16(4);
+    restore.width = data.u16(6);
+    restore.height = data.u16(8);
+    spdlog::info("groupIdx={},layerIdx={},x={},y={},width={},height={}", data.bytes[0], data.bytes[1],
+                 data.u16(2), data.u16(4), data.u16(6), data.u16(8));
+    if (const auto group = groupOf(data)) {
+        group->SetOGLayerInfoReStore(data.bytes[1], restore);
+    }
+    return {};
+}
+
+// Deletes a layer (0xFF: all of them).
+FrameList CHostToArmFrame102300::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},layerIdx={}", data.bytes[0], data.bytes[1]);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->DeleteOGLayer(data.bytes[1]) != 0) {
+        CHostToArmBaseFrame::addSendParamFlag(bit(17) | bit(51) | bits3D(*group));
+    }
+    return {};
+}
+
+// Moves a layer within the list; an operation other than 1 to 4 moves nothing.
+FrameList CHostToArmFrame102400::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 5, data)) {
+        return {};
+    }
+    const uint32_t op = data.u32(2);
+    spdlog::info("groupIdx={},layerIdx={},op={}", data.bytes[0], data.bytes[1], op);
+    const auto group = groupOf(data);
+    const bool known = op >= EMoveOGLayer_ToEnd && op <= EMoveOGLayer_Earlier;
+    if (group != nullptr && known && group->MoveOGLayer(data.bytes[1], static_cast<uint8_t>(op)) != 0) {
+        CHostToArmBaseFrame::addSendParamFlag(bit(17) | bit(51) | bits3D(*group));
+    }
+    return {};
+}
+
 
 // Referenced from the frame registry so this file is always linked in.
 extern const int g_frameLink_htaframe10xx;

@@ -1,0 +1,158 @@
+// Output-group commands 0x102x to 0x10ax: layers, colour space and HDR,
+// name, EDID and canvas, 3D, output ports and 0-delay. Masks are read from
+// the push hook; the mask is 0 after every push.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "core/htaBaseFrame.h"
+#include "frames/host/HostCommandData.h"
+#include "frames/host/SettingCommandTestUtil.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
+#include "hardware/HardwareHooks.h"
+#include "miravo/hardware/FpgaCalls.h"
+
+using hosttest::Bytes;
+using settingtest::handle;
+using settingtest::SentFrames;
+
+namespace {
+
+constexpr uint64_t bit(int n) { return 1ULL << n; }
+
+CDeviceSimulatorHelper& model() { return CDeviceSimulator::m_helper; }
+COutputGroup& group0() { return *model().m_outputGroups.at(0); }
+
+Bytes floats(uint8_t group, const std::vector<float>& values)
+{
+    Bytes out{group};
+    for (float v : values) {
+        uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        out.insert(out.end(), b, b + 4);
+    }
+    return out;
+}
+
+// The FPGA command codes queued, in order.
+std::vector<uint8_t> codes(const SentFrames& sent)
+{
+    std::vector<uint8_t> out;
+    for (const auto& w : sent.sent()) {
+        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+        if (w->bufferSize > static_cast<int64_t>(at + 16)) {
+            out.push_back(w->data[at + 16]);
+        }
+    }
+    return out;
+}
+
+size_t count(const std::vector<uint8_t>& all, uint8_t code)
+{
+    return static_cast<size_t>(std::count(all.begin(), all.end(), code));
+}
+
+bool logged(const LogCapture& log, const std::string& line)
+{
+    for (const auto& l : settingtest::handlerLines(log.lines())) {
+        if (l == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class OutputGroupCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestHome::path();
+        installHardwareHooksRecordingPushes();
+        if (CDeviceSimulator::getInstance()->getOutputBoardSimulators(0).empty()) {
+            auto board = std::static_pointer_cast<COutputBoardSimulator>(
+                CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 135, EBoardSet_VideoOutputBoard, 1));
+            board->createOutputPortSimulator(130, 8, 0, 0);
+        }
+        model().m_outputGroups.resize(1);
+        model().m_curOutputGroupIdx = 0;
+        group0().outputGroupDataInit(0);
+        group0().ClearLayerInfoVector();
+        model().getBasicData()->Enable3DFrameRemapping(0);
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        CArmToFpgaFrame::clearLeastFormCalls();
+    }
+    void TearDown() override
+    {
+        model().m_outputGroups.resize(1);
+        group0().outputGroupDataInit(0);
+        group0().ClearLayerInfoVector();
+        model().getBasicData()->Enable3DFrameRemapping(0);
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        setHardwareHooks(SHardwareHooks{});
+        CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 136);
+    }
+    static uint64_t pending() { return CHostToArmBaseFrame::m_sendParamFlagToFpga; }
+};
+
+Bytes layerSource(uint8_t layer, uint8_t boardType)
+{
+    return {0, layer, 1, 0, boardType, 0, 0, 2, 0};
+}
+
+TEST_F(OutputGroupCommands, LayerCommandsLeaveTheirBitsPending)
+{
+    const Bytes window{0, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0};
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        uint16_t command;
+        Bytes data;
+        uint64_t mask;
+        size_t layersAfter;
+    } cases[] = {
+        {"source of board type 0x60 on a group without layers", [] {}, 0x1020, layerSource(0, 0x60),
+         bit(17) | bit(51), 1},
+        {"layer 2 on a one-layer group", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1020,
+         layerSource(2, 0x10), 0, 1},
+        {"window with 0-delay and the 3D condition",
+         [] {
+             handle(0x1020, 0, layerSource(0, 0x10));
+             group0().SetOG0DelayStaute(1);
+             group0().Enable3D(1);
+             model().getBasicData()->Enable3DFrameRemapping(1);
+         },
+         0x1021, window, bit(12) | bit(17) | bit(27), 2},
+        {"restore window of a new layer 0", [] {}, 0x1022, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0}, 0, 1},
+        {"delete 0xFF on an empty group", [] {}, 0x1023, {0, 0xFF}, bit(17) | bit(51), 0},
+        {"move of the last layer with operation 3",
+         [] {
+             handle(0x1020, 0, layerSource(0, 0x10));
+             handle(0x1020, 0, layerSource(1, 0x11));
+         },
+         0x1024, {0, 1, 3, 0, 0, 0}, bit(17) | bit(51), 2},
+        {"move with operation 7", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1024, {0, 0, 7, 0, 0, 0}, 0, 1},
+        {"move with operation 0x101", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1024,
+         {0, 0, 1, 1, 0, 0}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.before();
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        SentFrames sent;
+        handle(c.command, 0, c.data);
+        EXPECT_EQ(pending(), c.mask) << c.what;
+        EXPECT_EQ(group0().GetOGLayersInfo().size(), c.layersAfter) << c.what;
+        EXPECT_EQ(sent.total(), 0u) << c.what;
+        EXPECT_TRUE(pushedMasks().empty()) << c.what;
+    }
+}
+
+}  // namespace
