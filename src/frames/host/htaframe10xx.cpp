@@ -113,16 +113,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105c00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105d00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105f00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106400)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106700)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106800)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107000)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107100)
 BEXON_FAMILY_COMMAND(CHostToArmFrame107300)
@@ -147,6 +137,16 @@ BEXON_GROUP_COMMAND(CHostToArmFrame102100)
 BEXON_GROUP_COMMAND(CHostToArmFrame102200)
 BEXON_GROUP_COMMAND(CHostToArmFrame102300)
 BEXON_GROUP_COMMAND(CHostToArmFrame102400)
+BEXON_GROUP_COMMAND(CHostToArmFrame105c00)
+BEXON_GROUP_COMMAND(CHostToArmFrame105d00)
+BEXON_GROUP_COMMAND(CHostToArmFrame105e00)
+BEXON_GROUP_COMMAND(CHostToArmFrame105f00)
+BEXON_GROUP_COMMAND(CHostToArmFrame106000)
+BEXON_GROUP_COMMAND(CHostToArmFrame106100)
+BEXON_GROUP_COMMAND(CHostToArmFrame106200)
+BEXON_GROUP_COMMAND(CHostToArmFrame106400)
+BEXON_GROUP_COMMAND(CHostToArmFrame106700)
+BEXON_GROUP_COMMAND(CHostToArmFrame106800)
 
 #undef BEXON_FAMILY_COMMAND
 #undef BEXON_GROUP_COMMAND
@@ -290,6 +290,120 @@ FrameList CHostToArmFrame102400::localProcess()
     return {};
 }
 
+
+// ---- Output colour space, calibration gamut and HDR: bit 25 on a change ----
+
+namespace {
+
+constexpr uint64_t kGamutGroup = bit(25);
+
+// A one-byte setting of the precise colour management or HDR.
+FrameList colourByteCommand(const CHostToArmBaseFrame& frame, const char* line, int (COutputGroup::*set)(uint8_t))
+{
+    SCommandData data;
+    if (!acceptOver(frame, 1, data)) {
+        return {};
+    }
+    spdlog::info(fmt::runtime(line), data.bytes[0], data.bytes[1]);
+    const auto group = groupOf(data);
+    if (group != nullptr && ((*group).*set)(data.bytes[1]) != 0) {
+        pushGroups(kGamutGroup);
+    }
+    return {};
+}
+
+// A block of 12 floats: L, x, y of red, green, blue and white, compared byte for byte.
+FrameList lxyCommand(const CHostToArmBaseFrame& frame,
+                     int (COutputGroup::*set)(const tagSOGScreenCustomLxy&))
+{
+    SCommandData data;
+    if (!acceptOver(frame, sizeof(tagSOGScreenCustomLxy), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},rl={},rx={},ry={},gl={},gx={},gy={},bl={},bx={},by={},wl={},wx={},wy={}", data.bytes[0],
+                 floatAt(data, 1), floatAt(data, 5), floatAt(data, 9), floatAt(data, 13), floatAt(data, 17),
+                 floatAt(data, 21), floatAt(data, 25), floatAt(data, 29), floatAt(data, 33), floatAt(data, 37),
+                 floatAt(data, 41), floatAt(data, 45));
+    const auto group = groupOf(data);
+    if (group != nullptr && ((*group).*set)(recordAt<tagSOGScreenCustomLxy>(data, 1)) != 0) {
+        pushGroups(kGamutGroup);
+    }
+    return {};
+}
+
+}  // namespace
+
+FrameList CHostToArmFrame105c00::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},mode={}", &COutputGroup::SetOGOutputColorSpace);
+}
+
+// The custom output colour space: x, y of red, green, blue and white.
+FrameList CHostToArmFrame105d00::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOGCustomOutputColorSpace), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},rx={},ry={},gx={},gy={},bx={},by={},wx={},wy={}", data.bytes[0], floatAt(data, 1),
+                 floatAt(data, 5), floatAt(data, 9), floatAt(data, 13), floatAt(data, 17), floatAt(data, 21),
+                 floatAt(data, 25), floatAt(data, 29));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGCustomOutputColorSpace(recordAt<tagSOGCustomOutputColorSpace>(data, 1)) != 0) {
+        pushGroups(kGamutGroup);
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame105e00::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},mode={}", &COutputGroup::SetOGBeforeCaliScreenLxyMode);
+}
+
+FrameList CHostToArmFrame105f00::localProcess()
+{
+    return lxyCommand(*this, &COutputGroup::SetOGBeforeCaliScreenCustomLxy);
+}
+
+FrameList CHostToArmFrame106000::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},mode={}", &COutputGroup::SetOGAfterCaliScreenLxyMode);
+}
+
+FrameList CHostToArmFrame106100::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},mode={}", &COutputGroup::SetOGAfterCaliScreenColorSpace);
+}
+
+// The screen brightness in nits that goes with a standard after-calibration colour space.
+FrameList CHostToArmFrame106200::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 2, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},bright={}", data.bytes[0], data.u16(1));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGAfterCaliScreenColorSpaceBright(data.u16(1)) != 0) {
+        pushGroups(kGamutGroup);
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame106400::localProcess()
+{
+    return lxyCommand(*this, &COutputGroup::SetOGAfterCaliScreenCustomLxy);
+}
+
+FrameList CHostToArmFrame106700::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},,mode={}", &COutputGroup::SetOGHDRMode);
+}
+
+FrameList CHostToArmFrame106800::localProcess()
+{
+    return colourByteCommand(*this, "groupIdx={},,flag={}", &COutputGroup::SetOGHDRDynamicCali);
+}
 
 // Referenced from the frame registry so this file is always linked in.
 extern const int g_frameLink_htaframe10xx;

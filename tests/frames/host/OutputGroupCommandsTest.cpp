@@ -155,4 +155,68 @@ TEST_F(OutputGroupCommands, LayerCommandsLeaveTheirBitsPending)
     }
 }
 
+TEST_F(OutputGroupCommands, ColourSpaceBlocksCompareByteForByte)
+{
+    std::vector<float> block{0.64F, 0.33F, 0.0F, 0.6F, 0.15F, 0.06F, 0.3127F, 0.329F};
+    {
+        LogCapture log;
+        Bytes shortData = floats(0, block);
+        shortData.pop_back();
+        handle(0x105d, 0, shortData);
+        EXPECT_TRUE(logged(log, "CHostToArmFrame105d00 bufferSize is over"));
+        EXPECT_TRUE(pushedMasks().empty());
+    }
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000});
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks().size(), 1u) << "the same block pushes nothing";
+    block[2] = -0.0F;
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks().size(), 2u) << "-0.0 differs from 0.0";
+    EXPECT_EQ(pending(), 0u);
+
+    // Bits a layer command left pending go out with the push.
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1020, 0, layerSource(0, 0x60));
+    handle(0x105c, 0, {0, 1});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000002020000ULL});
+    EXPECT_EQ(pending(), 0u);
+
+    for (uint16_t command : {0x105f, 0x1064}) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        Bytes lxy = floats(0, std::vector<float>(12, 1.5F));
+        LogCapture log;
+        handle(command, 0, Bytes(lxy.begin(), lxy.end() - 1));
+        EXPECT_TRUE(pushedMasks().empty()) << command;
+        handle(command, 0, lxy);
+        EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000}) << command;
+        EXPECT_EQ(log.count("bufferSize is over"), 1u) << command;
+    }
+}
+
+TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
+{
+    handle(0x1062, 0, {0, 0xE8, 0x03});
+    EXPECT_TRUE(pushedMasks().empty()) << "1000 is the factory value";
+    handle(0x1062, 0, {0, 0xB0, 0x04});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000});
+    {
+        LogCapture log;
+        handle(0x1067, 0, {0, 2});
+        EXPECT_TRUE(logged(log, "groupIdx=0,,mode=2"));
+        EXPECT_EQ(group0().GetOGHdr() & 0xFF, 2);
+    }
+    // A command for group 1 stores there and pushes.
+    model().m_outputGroups.push_back(std::make_shared<COutputGroup>());
+    handle(0x105c, 0, {1, 7});
+    EXPECT_EQ(model().m_outputGroups[1]->GetOGpreciseColorManagement().outputColorSpace, 7);
+    EXPECT_EQ(group0().GetOGpreciseColorManagement().outputColorSpace, 0);
+    EXPECT_EQ(pushedMasks().size(), 3u);
+    EXPECT_EQ(pending(), 0u);
+    // A group index past the list stores nothing, pushes nothing.
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x105c, 0, {5, 3});
+    EXPECT_TRUE(pushedMasks().empty());
+}
+
 }  // namespace
