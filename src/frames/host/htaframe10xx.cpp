@@ -113,11 +113,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame107000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame107100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame107300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame107301)
-BEXON_FAMILY_COMMAND(CHostToArmFrame107302)
 BEXON_FAMILY_COMMAND(CHostToArmFrame108001)
 BEXON_FAMILY_COMMAND(CHostToArmFrame108002)
 BEXON_FAMILY_COMMAND(CHostToArmFrame108003)
@@ -147,6 +142,11 @@ BEXON_GROUP_COMMAND(CHostToArmFrame106200)
 BEXON_GROUP_COMMAND(CHostToArmFrame106400)
 BEXON_GROUP_COMMAND(CHostToArmFrame106700)
 BEXON_GROUP_COMMAND(CHostToArmFrame106800)
+BEXON_GROUP_COMMAND(CHostToArmFrame107000)
+BEXON_GROUP_COMMAND(CHostToArmFrame107100)
+BEXON_GROUP_COMMAND(CHostToArmFrame107300)
+BEXON_GROUP_COMMAND(CHostToArmFrame107301)
+BEXON_GROUP_COMMAND(CHostToArmFrame107302)
 
 #undef BEXON_FAMILY_COMMAND
 #undef BEXON_GROUP_COMMAND
@@ -403,6 +403,89 @@ FrameList CHostToArmFrame106700::localProcess()
 FrameList CHostToArmFrame106800::localProcess()
 {
     return colourByteCommand(*this, "groupIdx={},,flag={}", &COutputGroup::SetOGHDRDynamicCali);
+}
+
+// ---- Name, EDID and canvas ----
+
+FrameList CHostToArmFrame107000::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOGName), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},,name={}", data.bytes[0], printableField(data.bytes + 1, sizeof(tagSOGName)));
+    if (const auto group = groupOf(data)) {
+        group->SetOGName(recordAt<tagSOGName>(data, 1));
+    }
+    return {};
+}
+
+// The EDID setting (bytes 3 to 268); on a change the output timing, then the clock.
+FrameList CHostToArmFrame107100::localProcess()
+{
+    static_assert(sizeof(tagSOGEDID) == 266, "the EDID setting is 266 bytes");
+    SCommandData data;
+    if (!acceptOver(*this, 2 + sizeof(tagSOGEDID), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},flag={},freq={},width={},height={}", data.bytes[0], data.u16(9), data.u16(3),
+                 data.u16(5), data.u16(7));
+    const uint8_t index = data.bytes[0];
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGEDID(recordAt<tagSOGEDID>(data, 3)) != 0) {
+        CArmToFpgaFrame::setOutputVideoTiming(index);
+        CArmToFpgaFrame::setPLLConfig(index);
+    }
+    return {};
+}
+
+// The canvas size; on a change bit 16 is pushed, then the preset scenes are checked again.
+FrameList CHostToArmFrame107300::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOGCanvasSize), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},canvasWidth={},canvasHeight={}", data.bytes[0], data.u32(1), data.u32(5));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGCanvasSize(recordAt<tagSOGCanvasSize>(data, 1)) != 0) {
+        pushGroups(bit(16));
+        tagSBoardHotPlug plug;
+        plug.inputBoardChanged = 1;
+        CDeviceSimulator::m_helper.ModifyBoardHotplug(plug);
+    }
+    return {};
+}
+
+// How the canvas is calculated: stored only.
+FrameList CHostToArmFrame107301::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    tagUOGCanvasCalculation calculation;
+    calculation.value = data.bytes[1];
+    spdlog::info("groupIdx={},autoCalculation={}", data.bytes[0], data.bytes[1] & 0x01);
+    if (const auto group = groupOf(data)) {
+        group->SetOGCanvasCalculationMethod(calculation);
+    }
+    return {};
+}
+
+// The canvas's box distribution: stored only.
+FrameList CHostToArmFrame107302::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOGBoxDistribution), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},rowCnt={},columnCnt={},width={},height={}", data.bytes[0], data.u16(1), data.u16(3),
+                 data.u32(5), data.u32(9));
+    if (const auto group = groupOf(data)) {
+        group->SetOGBoxDistribution(recordAt<tagSOGBoxDistribution>(data, 1));
+    }
+    return {};
 }
 
 // Referenced from the frame registry so this file is always linked in.

@@ -219,4 +219,60 @@ TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
     EXPECT_TRUE(pushedMasks().empty());
 }
 
+TEST_F(OutputGroupCommands, NameEdidAndCanvas)
+{
+    Bytes name{0, 'A', 'B', 'C', 'D'};
+    name.resize(65, 0);
+    {
+        LogCapture log;
+        handle(0x1070, 0, name);
+        EXPECT_TRUE(logged(log, "groupIdx=0,,name=ABCD"));
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(group0().GetOGName().name)), "ABCD");
+    EXPECT_EQ(group0().SetOGName(group0().GetOGName()), 0);
+
+    // EDID: 268 bytes refused; 269 with a new record: timing per output board type, then two clock frames.
+    Bytes edid(269, 0);
+    edid[3] = 0x70;  // 6000 -> 6000 + 0x70 in 1/100 Hz
+    edid[4] = 0x17;
+    edid[5] = 0x00;
+    edid[6] = 0x05;  // width 1280
+    edid[7] = 0xD0;
+    edid[8] = 0x02;  // height 720
+    {
+        LogCapture log;
+        SentFrames sent;
+        handle(0x1071, 0, Bytes(edid.begin(), edid.end() - 1));
+        EXPECT_TRUE(logged(log, "CHostToArmFrame107100 bufferSize is over"));
+        EXPECT_EQ(sent.total(), 0u);
+    }
+    SentFrames sent;
+    handle(0x1071, 0, edid);
+    const auto sentCodes = codes(sent);
+    ASSERT_EQ(count(sentCodes, 0x6a), 2u);
+    EXPECT_EQ(sentCodes.back(), 0x6a);
+    EXPECT_EQ(sentCodes[sentCodes.size() - 2], 0x6a);
+    EXPECT_EQ(sentCodes.size(), count(sentCodes, 0x68) + 2);
+    const tagSOGEDID stored = group0().GetOGEDID();
+    EXPECT_EQ(std::memcmp(&stored, edid.data() + 3, sizeof(stored)), 0);
+    sent.clear();
+    handle(0x1071, 0, edid);
+    EXPECT_EQ(sent.total(), 0u) << "resent, nothing";
+
+    // Canvas: bit 16 pushed; the same size again pushes nothing.
+    const Bytes canvas{0, 0x80, 0x07, 0, 0, 0x38, 0x04, 0, 0};
+    handle(0x1073, 0, canvas);
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x10000});
+    EXPECT_EQ(group0().GetOGCanvas().size.canvasWidth, 1920u);
+    EXPECT_EQ(group0().GetOGCanvas().size.canvasHeight, 1080u);
+    handle(0x1073, 0, canvas);
+    EXPECT_EQ(pushedMasks().size(), 1u);
+    EXPECT_EQ(pending(), 0u);
+
+    LogCapture log;
+    handle(0x1073, 1, {0, 3});
+    EXPECT_TRUE(logged(log, "groupIdx=0,autoCalculation=1"));
+    EXPECT_EQ(group0().GetOGCanvas().calculation.value, 3);
+}
+
 }  // namespace
