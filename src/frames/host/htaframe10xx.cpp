@@ -113,10 +113,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame108001)
-BEXON_FAMILY_COMMAND(CHostToArmFrame108002)
-BEXON_FAMILY_COMMAND(CHostToArmFrame108003)
-BEXON_FAMILY_COMMAND(CHostToArmFrame108004)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a000)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a100)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a200)
@@ -147,6 +143,10 @@ BEXON_GROUP_COMMAND(CHostToArmFrame107100)
 BEXON_GROUP_COMMAND(CHostToArmFrame107300)
 BEXON_GROUP_COMMAND(CHostToArmFrame107301)
 BEXON_GROUP_COMMAND(CHostToArmFrame107302)
+BEXON_GROUP_COMMAND(CHostToArmFrame108001)
+BEXON_GROUP_COMMAND(CHostToArmFrame108002)
+BEXON_GROUP_COMMAND(CHostToArmFrame108003)
+BEXON_GROUP_COMMAND(CHostToArmFrame108004)
 
 #undef BEXON_FAMILY_COMMAND
 #undef BEXON_GROUP_COMMAND
@@ -484,6 +484,79 @@ FrameList CHostToArmFrame107302::localProcess()
                  data.u32(5), data.u32(9));
     if (const auto group = groupOf(data)) {
         group->SetOGBoxDistribution(recordAt<tagSOGBoxDistribution>(data, 1));
+    }
+    return {};
+}
+
+// ---- 3D ----
+
+FrameList CHostToArmFrame108001::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},bEnable={}", data.bytes[0], data.bytes[1]);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->Enable3D(data.bytes[1] != 0 ? 1 : 0) != 0) {
+        pushGroups(bit(44) | bit(51));
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame108002::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOG3DOutputOrder), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},left={},delayTime={}", data.bytes[0], data.bytes[1], data.u32(2));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->Set3DOutputOrder(recordAt<tagSOG3DOutputOrder>(data, 1)) != 0) {
+        pushGroups(bit(26));
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame108003::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOG3DMode), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},mode={},lineStart={},rowStart={}", data.bytes[0], data.bytes[1], data.u16(4),
+                 data.u16(2));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->Set3DMode(recordAt<tagSOG3DMode>(data, 1)) != 0) {
+        pushGroups(bit(27));
+    }
+    return {};
+}
+
+// The right-eye inputs; a count whose entries run past the frame is refused.
+FrameList CHostToArmFrame108004::localProcess()
+{
+    constexpr size_t kEntriesAt = 2;
+    constexpr size_t kEntry = sizeof(tagSOG3DEachRightEyeInput);
+    SCommandData data;
+    if (!acceptOver(*this, 21, data) ||
+        !commandSizeAtLeast(getClassName(), data, kEntriesAt + kEntry * data.bytes[1])) {
+        return {};
+    }
+    const uint8_t count = data.bytes[1];
+    spdlog::info("groupIdx={},rightEyeCnt={}", data.bytes[0], count);
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    tagSOG3DRightEyeInput inputs;
+    bool board3In1 = false;
+    for (size_t k = 0; k < count; ++k) {
+        inputs.input.push_back(recordAt<tagSOG3DEachRightEyeInput>(data, kEntriesAt + kEntry * k));
+        board3In1 = board3In1 || data.bytes[kEntriesAt + kEntry * k + 2] == kBoard3In1;
+    }
+    if (group->Set3DRightEyeInput(inputs) != 0) {
+        pushGroups(bit(27) | (board3In1 ? bit(51) : 0));
     }
     return {};
 }

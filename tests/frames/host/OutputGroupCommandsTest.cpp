@@ -275,4 +275,56 @@ TEST_F(OutputGroupCommands, NameEdidAndCanvas)
     EXPECT_EQ(group0().GetOGCanvas().calculation.value, 3);
 }
 
+TEST_F(OutputGroupCommands, ThreeDPushes)
+{
+    Bytes one3In1(22, 0);
+    one3In1[1] = 1;
+    one3In1[2 + 2] = 96;
+    Bytes two(22, 0);
+    two[1] = 2;
+    two[2 + 2] = 17;
+    two[12 + 2] = 16;
+    Bytes past(22, 0);
+    past[1] = 3;
+    const struct {
+        const char* what;
+        uint8_t sub;
+        Bytes data;
+        std::vector<uint64_t> masks;
+    } cases[] = {
+        {"enable on", 1, {0, 1}, {0x8100000000000ULL}},
+        {"enable 5 after 1", 1, {0, 5}, {}},
+        {"a new delay alone", 2, {0, 0, 9, 0, 0, 0}, {0x4000000}},
+        {"a mode", 3, {0, 2, 1, 0, 0, 0}, {0x8000000}},
+        {"21 bytes of right-eye inputs", 4, Bytes(21, 0), {}},
+        {"one entry of board type 96", 4, one3In1, {0x8000008000000ULL}},
+        {"types 17 and 16", 4, two, {0x8000000}},
+        {"types 17 and 16 again", 4, two, {}},
+        {"a count of 3 in 22 bytes", 4, past, {}},
+    };
+    for (const auto& c : cases) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x1080, c.sub, c.data);
+        EXPECT_EQ(pushedMasks(), c.masks) << c.what;
+        EXPECT_EQ(pending(), 0u) << c.what;
+    }
+    EXPECT_EQ(group0().GetOG3DInfo().single.rightEyeInputs.size(), 2u);
+
+    // A mode list of two equal records becomes one.
+    tagSOG3DModeList list;
+    tagSOG3DMode mode;
+    std::memcpy(&mode, Bytes{4, 1, 0, 2, 0}.data(), sizeof(mode));
+    list.modes = {mode, mode};
+    group0().Set3DModeList(list);
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1080, 3, {0, 4, 1, 0, 2, 0});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000000});
+    EXPECT_EQ(group0().GetOG3DInfo().single.modes.size(), 1u);
+
+    LogCapture log;
+    handle(0x1080, 4, Bytes(21, 0));
+    handle(0x1080, 4, past);
+    EXPECT_EQ(log.count("CHostToArmFrame108004 bufferSize is over"), 2u);
+}
+
 }  // namespace
