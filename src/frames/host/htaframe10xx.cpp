@@ -113,12 +113,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
 BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a400)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10a500)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10b001)
 
 
@@ -147,6 +141,12 @@ BEXON_GROUP_COMMAND(CHostToArmFrame108001)
 BEXON_GROUP_COMMAND(CHostToArmFrame108002)
 BEXON_GROUP_COMMAND(CHostToArmFrame108003)
 BEXON_GROUP_COMMAND(CHostToArmFrame108004)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a000)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a100)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a200)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a300)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a400)
+BEXON_GROUP_COMMAND(CHostToArmFrame10a500)
 
 #undef BEXON_FAMILY_COMMAND
 #undef BEXON_GROUP_COMMAND
@@ -557,6 +557,104 @@ FrameList CHostToArmFrame108004::localProcess()
     }
     if (group->Set3DRightEyeInput(inputs) != 0) {
         pushGroups(bit(27) | (board3In1 ? bit(51) : 0));
+    }
+    return {};
+}
+
+// ---- Output ports and 0-delay ----
+
+// The joint: every frame rebuilds the group's port records empty.
+FrameList CHostToArmFrame10a000::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, sizeof(tagSOGOutputPortJoint), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},flag={}, outputPortCnt={},columnCnt={},lineCnt={}", data.bytes[0], data.bytes[2],
+                 data.bytes[1], data.bytes[4], data.bytes[3]);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGOutputPortJoint(recordAt<tagSOGOutputPortJoint>(data, 1)) != 0) {
+        pushGroups(bit(13));
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame10a100::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1 + sizeof(tagSOGOutputPortName), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},outputPortIdx={}, name={}", data.bytes[0], data.bytes[1],
+                 printableField(data.bytes + 2, sizeof(tagSOGOutputPortName)));
+    if (const auto group = groupOf(data)) {
+        group->SetOGOutputPortName(data.bytes[1], recordAt<tagSOGOutputPortName>(data, 2));
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame10a200::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1 + sizeof(tagSVideoPortIdx), data)) {
+        return {};
+    }
+    const auto port = recordAt<tagSVideoPortIdx>(data, 2);
+    spdlog::info("groupIdx={},outputPortIdx={}, slot={},boardType={},boardIdx={},videoType={},videoIdx={}",
+                 data.bytes[0], data.bytes[1], port.slot, port.boardType, port.boardIdx, port.videoType,
+                 port.videoIdx);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGOutputPortVideoIdx(data.bytes[1], port) != 0) {
+        pushGroups(bit(12));
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame10a300::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1 + sizeof(tagSOGOutputPortPos), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},outputPortIdx={}, x={},y={},width={},height={}", data.bytes[0], data.bytes[1],
+                 static_cast<int32_t>(data.u32(2)), static_cast<int32_t>(data.u32(6)), data.u32(10), data.u32(14));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOGOutputPortPos(data.bytes[1], recordAt<tagSOGOutputPortPos>(data, 2)) != 0) {
+        pushGroups(bit(12) | bit(16));
+    }
+    return {};
+}
+
+// A port's backup; on a change the backup pairs of the group in use are sent.
+FrameList CHostToArmFrame10a400::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1 + sizeof(tagSOGOutputPortBackUp), data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},outputPortIdx={}, fromVideoIdx={},flag={}", data.bytes[0], data.bytes[1],
+                 data.bytes[3], data.bytes[2]);
+    const uint8_t index = data.bytes[0];
+    const auto group = groupOf(data);
+    if (group != nullptr &&
+        group->SetOGOutputPortBackUp(data.bytes[1], recordAt<tagSOGOutputPortBackUp>(data, 2)) != 0) {
+        CArmToFpgaFrame::setOutputportBackup(index);
+    }
+    return {};
+}
+
+// 0-delay; switching it off also resends the vertical synchronisation.
+FrameList CHostToArmFrame10a500::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    const uint8_t enable = data.bytes[1];
+    spdlog::info("groupIdx={},bEnable={}", data.bytes[0], enable);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetOG0DelayStaute(enable) != 0) {
+        pushGroups(bit(12) | bit(45) | (enable == 0 ? bit(28) : 0));
     }
     return {};
 }

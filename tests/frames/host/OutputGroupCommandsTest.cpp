@@ -327,4 +327,67 @@ TEST_F(OutputGroupCommands, ThreeDPushes)
     EXPECT_EQ(log.count("CHostToArmFrame108004 bufferSize is over"), 2u);
 }
 
+TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
+{
+    Bytes portName{0, 0, 'P', '1'};
+    portName.resize(66, 0);
+    handle(0x10a0, 0, {0, 2, 1, 1, 2});
+    handle(0x10a1, 0, portName);
+    tagSOGOutputPortName stored;
+    ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
+    EXPECT_EQ(stored.name[0], 'P');
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x10a0, 0, {0, 2, 1, 1, 2});
+    EXPECT_TRUE(pushedMasks().empty()) << "a resent joint pushes nothing";
+    ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
+    EXPECT_EQ(stored.name[0], 0) << "yet the port names are empty again";
+
+    // 0x10a2 to port 3 after a two-port joint does nothing.
+    handle(0x10a2, 0, {0, 3, 1, 0, 0x20, 0, 0, 1});
+    EXPECT_TRUE(pushedMasks().empty());
+    handle(0x10a2, 0, {0, 1, 1, 0, 0x20, 0, 0, 1});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x1000});
+
+    // Ten ports: the per-port commands reach 0 to 7.
+    handle(0x10a0, 0, {0, 10, 1, 2, 5});
+    for (uint8_t port : {7, 8}) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x10a2, 0, {0, port, 1, 0, 0x20, 0, 0, 1});
+        EXPECT_EQ(pushedMasks().size(), port < 8 ? 1u : 0u) << int(port);
+    }
+
+    CArmToFpgaFrame::clearLeastFormCalls();
+    {
+        LogCapture log;
+        handle(0x10a3, 0, {0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0});
+        EXPECT_TRUE(logged(log, "groupIdx=0,outputPortIdx=0, x=-5,y=0,width=64,height=32"));
+    }
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x11000});
+
+    // A new backup runs the backup builder (without output boards it names the missing board); the same again does not.
+    {
+        LogCapture log;
+        handle(0x10a4, 0, {0, 0, 1, 2});
+        EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+        tagSOGOutputPortBackUp backup;
+        ASSERT_EQ(group0().GetOGOutputPortBackUp(0, backup), 1);
+        EXPECT_EQ(backup.flag, 1);
+        EXPECT_EQ(backup.fromVideoIdx, 2);
+        handle(0x10a4, 0, {0, 0, 1, 2});
+        EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+    }
+
+    const struct {
+        uint8_t enable;
+        std::vector<uint64_t> masks;
+    } zeroDelay[] = {{1, {0x200000001000ULL}}, {0, {0x200010001000ULL}}, {1, {0x200000001000ULL}},
+                     {2, {0x200000001000ULL}}, {2, {}}};
+    for (const auto& c : zeroDelay) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x10a5, 0, {0, c.enable});
+        EXPECT_EQ(pushedMasks(), c.masks) << int(c.enable);
+    }
+    EXPECT_EQ(pending(), 0u);
+}
+
 }  // namespace
