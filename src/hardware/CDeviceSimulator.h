@@ -134,6 +134,10 @@ public:
     void ClearOutputGroupVector();
     // The group in use; null when the index names none.
     std::shared_ptr<COutputGroup> currentOutputGroup() const;
+    // The group at that index; null when the index names none.
+    std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
+    // The device's 3D frame remapping and the group's 3D request are both enabled.
+    bool applies3D(const COutputGroup& group) const;
     bool GetOGLogoInfo(uint8_t group, tagSOGLogoInfo& out) const;
     bool GetOGSubtitleInfo(uint8_t group, tagSOGSubtitleInfo& out) const;
     // Layer records for the FPGA: the computed 3D layers when the device's 3D
@@ -216,8 +220,6 @@ private:
     tagSGamutConversion m_gamutConversion;
     // ---- end of device colour state ----
 
-    std::shared_ptr<COutputGroup> outputGroup(uint8_t group) const;
-    bool applies3D(const COutputGroup& group) const;
     template <typename Record>
     bool copyFromGroup(uint8_t group, Record& out, Record (COutputGroup::*get)() const) const;
 

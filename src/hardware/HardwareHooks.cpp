@@ -25,11 +25,13 @@ void setHardwareHooks(SHardwareHooks installed)
 
 namespace hardware_hooks {
 
-void setParamToFpga(uint64_t mask, bool powerOn)
+bool setParamToFpga(uint64_t mask, bool powerOn)
 {
     if (auto h = hooks(); h && h->setParamToFpga) {
         h->setParamToFpga(mask, powerOn);
+        return true;
     }
+    return false;
 }
 
 void whenOtherSoftwareConnect(bool enable)

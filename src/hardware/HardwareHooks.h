@@ -43,7 +43,8 @@ struct SHardwareHooks {
 void setHardwareHooks(SHardwareHooks hooks);
 
 namespace hardware_hooks {
-void setParamToFpga(uint64_t mask, bool powerOn);
+// False when no push hook is installed (nothing was done).
+bool setParamToFpga(uint64_t mask, bool powerOn);
 void whenOtherSoftwareConnect(bool enable);
 void setColorSpaceConversionCoefficient(uint16_t slot, uint8_t boardType, uint16_t portIdx);
 void setGrayRangeExtend(uint16_t slot, uint8_t boardType, uint8_t unused);

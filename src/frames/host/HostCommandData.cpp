@@ -8,6 +8,7 @@
 #include "core/htaBaseFrame.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostFrameDump.h"
+#include "hardware/HardwareHooks.h"
 #include "miravo/CMiravoBase.h"
 
 SCommandData commandData(const std::shared_ptr<_stFrameWrapper>& frame, uint16_t offset)
@@ -74,5 +75,12 @@ void pushSendParamFlag(std::optional<uint64_t> replace)
     if (replace) {
         CHostToArmBaseFrame::m_sendParamFlagToFpga = *replace;
     }
-    CArmToFpgaFrame::SetParamToFpga(CHostToArmBaseFrame::m_sendParamFlagToFpga, false);
+    // The service's push hook carries the push when installed (tests watch
+    // it there); without one the builder runs directly.
+    const uint64_t mask = CHostToArmBaseFrame::m_sendParamFlagToFpga;
+    if (hardware_hooks::setParamToFpga(mask, false)) {
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+    } else {
+        CArmToFpgaFrame::SetParamToFpga(CHostToArmBaseFrame::m_sendParamFlagToFpga, false);
+    }
 }

@@ -2,7 +2,8 @@
 """Input-source commands sent as exact host frames over TCP and over UDP to
 the running service on a fixture chassis (an HDMI input board, type 0x11,
 in slot 2): the size error, the info line, no answer, and the stored name read
-back through the status read-back 0x0001."""
+back through the status read-back 0x0001; an output group's name the same
+way."""
 
 import importlib.util
 import json
@@ -112,6 +113,23 @@ class HostCommandRoad(road.RequestRoad):
                 self.assertEqual(names[(2, 0x11, 0x11, 0)], bytes.fromhex('43616D31') + bytes(60))
                 self.assertEqual(self.output().count(INFO), infos + 1)
                 self.assertEqual(self.output().count('CHostToArmFrame040100 bufferSize is over'), errors + 1)
+
+    def test_group_name_reads_back_in_its_status_block(self):
+        tcp = self.clients[0]
+        name = bytes.fromhex('70100051000000FFFF00') + bytes(6) + bytes.fromhex('0041424344') + bytes(60)
+        status = bytes.fromhex('01000024000000FFFF00') + bytes(6) + bytes.fromhex('00000000000038') + bytes(11) + b'\x01\x00'
+        expected = (bytes.fromhex('F100006C00000000') + bytes.fromhex('ABABABAB38006400440000000100')
+                    + bytes(18) + bytes.fromhex('0041424344') + bytes(63))
+        line = 'groupIdx=0,,name=ABCD'
+        infos = self.output().count(line)
+        for sent in range(1, 3):
+            # The second, equal frame changes nothing.
+            tcp.send(name)
+            self.assertTrue(self.wait_for_count(line, infos + sent), self.output()[-2000:])
+            tcp.send(status)
+            frames = tcp.answers(expected=1)
+            self.assertEqual(len(frames), 1)
+            self.assertEqual(bytes(frames[0]), expected, bytes(frames[0]).hex())
 
     def wait_for_count(self, text, count):
         end = road.time.monotonic() + road.EVENT_WAIT

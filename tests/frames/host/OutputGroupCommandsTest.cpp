@@ -1,0 +1,393 @@
+// Output-group commands 0x102x to 0x10ax: layers, colour space and HDR,
+// name, EDID and canvas, 3D, output ports and 0-delay. Masks are read from
+// the push hook; the mask is 0 after every push.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "core/htaBaseFrame.h"
+#include "frames/host/HostCommandData.h"
+#include "frames/host/SettingCommandTestUtil.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
+#include "hardware/HardwareHooks.h"
+#include "miravo/hardware/FpgaCalls.h"
+
+using hosttest::Bytes;
+using settingtest::handle;
+using settingtest::SentFrames;
+
+namespace {
+
+constexpr uint64_t bit(int n) { return 1ULL << n; }
+
+CDeviceSimulatorHelper& model() { return CDeviceSimulator::m_helper; }
+COutputGroup& group0() { return *model().m_outputGroups.at(0); }
+
+Bytes floats(uint8_t group, const std::vector<float>& values)
+{
+    Bytes out{group};
+    for (float v : values) {
+        uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        out.insert(out.end(), b, b + 4);
+    }
+    return out;
+}
+
+// The FPGA command codes queued, in order.
+std::vector<uint8_t> codes(const SentFrames& sent)
+{
+    std::vector<uint8_t> out;
+    for (const auto& w : sent.sent()) {
+        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+        if (w->bufferSize > static_cast<int64_t>(at + 16)) {
+            out.push_back(w->data[at + 16]);
+        }
+    }
+    return out;
+}
+
+size_t count(const std::vector<uint8_t>& all, uint8_t code)
+{
+    return static_cast<size_t>(std::count(all.begin(), all.end(), code));
+}
+
+bool logged(const LogCapture& log, const std::string& line)
+{
+    for (const auto& l : settingtest::handlerLines(log.lines())) {
+        if (l == line) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class OutputGroupCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestHome::path();
+        installHardwareHooksRecordingPushes();
+        if (CDeviceSimulator::getInstance()->getOutputBoardSimulators(0).empty()) {
+            auto board = std::static_pointer_cast<COutputBoardSimulator>(
+                CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 135, EBoardSet_VideoOutputBoard, 1));
+            board->createOutputPortSimulator(130, 8, 0, 0);
+        }
+        model().m_outputGroups.resize(1);
+        model().m_curOutputGroupIdx = 0;
+        group0().outputGroupDataInit(0);
+        group0().ClearLayerInfoVector();
+        model().getBasicData()->Enable3DFrameRemapping(0);
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        CArmToFpgaFrame::clearLeastFormCalls();
+    }
+    void TearDown() override
+    {
+        model().m_outputGroups.resize(1);
+        group0().outputGroupDataInit(0);
+        group0().ClearLayerInfoVector();
+        model().getBasicData()->Enable3DFrameRemapping(0);
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        setHardwareHooks(SHardwareHooks{});
+        CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 136);
+    }
+    static uint64_t pending() { return CHostToArmBaseFrame::m_sendParamFlagToFpga; }
+};
+
+Bytes layerSource(uint8_t layer, uint8_t boardType)
+{
+    return {0, layer, 1, 0, boardType, 0, 0, 2, 0};
+}
+
+TEST_F(OutputGroupCommands, LayerCommandsLeaveTheirBitsPending)
+{
+    const Bytes window{0, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0};
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        uint16_t command;
+        Bytes data;
+        uint64_t mask;
+        size_t layersAfter;
+    } cases[] = {
+        {"source of board type 0x60 on a group without layers", [] {}, 0x1020, layerSource(0, 0x60),
+         bit(17) | bit(51), 1},
+        {"layer 2 on a one-layer group", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1020,
+         layerSource(2, 0x10), 0, 1},
+        {"window with 0-delay and the 3D condition",
+         [] {
+             handle(0x1020, 0, layerSource(0, 0x10));
+             group0().SetOG0DelayStaute(1);
+             group0().Enable3D(1);
+             model().getBasicData()->Enable3DFrameRemapping(1);
+         },
+         0x1021, window, bit(12) | bit(17) | bit(27), 2},
+        {"restore window of a new layer 0", [] {}, 0x1022, {0, 0, 1, 0, 2, 0, 3, 0, 4, 0}, 0, 1},
+        {"delete 0xFF on an empty group", [] {}, 0x1023, {0, 0xFF}, bit(17) | bit(51), 0},
+        {"move of the last layer with operation 3",
+         [] {
+             handle(0x1020, 0, layerSource(0, 0x10));
+             handle(0x1020, 0, layerSource(1, 0x11));
+         },
+         0x1024, {0, 1, 3, 0, 0, 0}, bit(17) | bit(51), 2},
+        {"move with operation 7", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1024, {0, 0, 7, 0, 0, 0}, 0, 1},
+        {"move with operation 0x101", [] { handle(0x1020, 0, layerSource(0, 0x10)); }, 0x1024,
+         {0, 0, 1, 1, 0, 0}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.before();
+        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
+        SentFrames sent;
+        handle(c.command, 0, c.data);
+        EXPECT_EQ(pending(), c.mask) << c.what;
+        EXPECT_EQ(group0().GetOGLayersInfo().size(), c.layersAfter) << c.what;
+        EXPECT_EQ(sent.total(), 0u) << c.what;
+        EXPECT_TRUE(pushedMasks().empty()) << c.what;
+    }
+}
+
+TEST_F(OutputGroupCommands, ColourSpaceBlocksCompareByteForByte)
+{
+    std::vector<float> block{0.64F, 0.33F, 0.0F, 0.6F, 0.15F, 0.06F, 0.3127F, 0.329F};
+    {
+        LogCapture log;
+        Bytes shortData = floats(0, block);
+        shortData.pop_back();
+        handle(0x105d, 0, shortData);
+        EXPECT_TRUE(logged(log, "CHostToArmFrame105d00 bufferSize is over"));
+        EXPECT_TRUE(pushedMasks().empty());
+    }
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000});
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks().size(), 1u) << "the same block pushes nothing";
+    block[2] = -0.0F;
+    handle(0x105d, 0, floats(0, block));
+    EXPECT_EQ(pushedMasks().size(), 2u) << "-0.0 differs from 0.0";
+    EXPECT_EQ(pending(), 0u);
+
+    // Bits a layer command left pending go out with the push.
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1020, 0, layerSource(0, 0x60));
+    handle(0x105c, 0, {0, 1});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000002020000ULL});
+    EXPECT_EQ(pending(), 0u);
+
+    for (uint16_t command : {0x105f, 0x1064}) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        Bytes lxy = floats(0, std::vector<float>(12, 1.5F));
+        LogCapture log;
+        handle(command, 0, Bytes(lxy.begin(), lxy.end() - 1));
+        EXPECT_TRUE(pushedMasks().empty()) << command;
+        handle(command, 0, lxy);
+        EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000}) << command;
+        EXPECT_EQ(log.count("bufferSize is over"), 1u) << command;
+    }
+}
+
+TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
+{
+    handle(0x1062, 0, {0, 0xE8, 0x03});
+    EXPECT_TRUE(pushedMasks().empty()) << "1000 is the factory value";
+    handle(0x1062, 0, {0, 0xB0, 0x04});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x2000000});
+    {
+        LogCapture log;
+        handle(0x1067, 0, {0, 2});
+        EXPECT_TRUE(logged(log, "groupIdx=0,,mode=2"));
+        EXPECT_EQ(group0().GetOGHdr() & 0xFF, 2);
+    }
+    // A command for group 1 stores there and pushes.
+    model().m_outputGroups.push_back(std::make_shared<COutputGroup>());
+    handle(0x105c, 0, {1, 7});
+    EXPECT_EQ(model().m_outputGroups[1]->GetOGpreciseColorManagement().outputColorSpace, 7);
+    EXPECT_EQ(group0().GetOGpreciseColorManagement().outputColorSpace, 0);
+    EXPECT_EQ(pushedMasks().size(), 3u);
+    EXPECT_EQ(pending(), 0u);
+    // A group index past the list stores nothing, pushes nothing.
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x105c, 0, {5, 3});
+    EXPECT_TRUE(pushedMasks().empty());
+}
+
+TEST_F(OutputGroupCommands, NameEdidAndCanvas)
+{
+    Bytes name{0, 'A', 'B', 'C', 'D'};
+    name.resize(65, 0);
+    {
+        LogCapture log;
+        handle(0x1070, 0, name);
+        EXPECT_TRUE(logged(log, "groupIdx=0,,name=ABCD"));
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(group0().GetOGName().name)), "ABCD");
+    EXPECT_EQ(group0().SetOGName(group0().GetOGName()), 0);
+
+    // EDID: 268 bytes refused; 269 with a new record: timing per output board type, then two clock frames.
+    Bytes edid(269, 0);
+    edid[3] = 0x70;  // 6000 -> 6000 + 0x70 in 1/100 Hz
+    edid[4] = 0x17;
+    edid[5] = 0x00;
+    edid[6] = 0x05;  // width 1280
+    edid[7] = 0xD0;
+    edid[8] = 0x02;  // height 720
+    {
+        LogCapture log;
+        SentFrames sent;
+        handle(0x1071, 0, Bytes(edid.begin(), edid.end() - 1));
+        EXPECT_TRUE(logged(log, "CHostToArmFrame107100 bufferSize is over"));
+        EXPECT_EQ(sent.total(), 0u);
+    }
+    SentFrames sent;
+    handle(0x1071, 0, edid);
+    const auto sentCodes = codes(sent);
+    ASSERT_EQ(count(sentCodes, 0x6a), 2u);
+    EXPECT_EQ(sentCodes.back(), 0x6a);
+    EXPECT_EQ(sentCodes[sentCodes.size() - 2], 0x6a);
+    EXPECT_EQ(sentCodes.size(), count(sentCodes, 0x68) + 2);
+    const tagSOGEDID stored = group0().GetOGEDID();
+    EXPECT_EQ(std::memcmp(&stored, edid.data() + 3, sizeof(stored)), 0);
+    sent.clear();
+    handle(0x1071, 0, edid);
+    EXPECT_EQ(sent.total(), 0u) << "resent, nothing";
+
+    // Canvas: bit 16 pushed; the same size again pushes nothing.
+    const Bytes canvas{0, 0x80, 0x07, 0, 0, 0x38, 0x04, 0, 0};
+    handle(0x1073, 0, canvas);
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x10000});
+    EXPECT_EQ(group0().GetOGCanvas().size.canvasWidth, 1920u);
+    EXPECT_EQ(group0().GetOGCanvas().size.canvasHeight, 1080u);
+    handle(0x1073, 0, canvas);
+    EXPECT_EQ(pushedMasks().size(), 1u);
+    EXPECT_EQ(pending(), 0u);
+
+    LogCapture log;
+    handle(0x1073, 1, {0, 3});
+    EXPECT_TRUE(logged(log, "groupIdx=0,autoCalculation=1"));
+    EXPECT_EQ(group0().GetOGCanvas().calculation.value, 3);
+}
+
+TEST_F(OutputGroupCommands, ThreeDPushes)
+{
+    Bytes one3In1(22, 0);
+    one3In1[1] = 1;
+    one3In1[2 + 2] = 96;
+    Bytes two(22, 0);
+    two[1] = 2;
+    two[2 + 2] = 17;
+    two[12 + 2] = 16;
+    Bytes past(22, 0);
+    past[1] = 3;
+    const struct {
+        const char* what;
+        uint8_t sub;
+        Bytes data;
+        std::vector<uint64_t> masks;
+    } cases[] = {
+        {"enable on", 1, {0, 1}, {0x8100000000000ULL}},
+        {"enable 5 after 1", 1, {0, 5}, {}},
+        {"a new delay alone", 2, {0, 0, 9, 0, 0, 0}, {0x4000000}},
+        {"a mode", 3, {0, 2, 1, 0, 0, 0}, {0x8000000}},
+        {"21 bytes of right-eye inputs", 4, Bytes(21, 0), {}},
+        {"one entry of board type 96", 4, one3In1, {0x8000008000000ULL}},
+        {"types 17 and 16", 4, two, {0x8000000}},
+        {"types 17 and 16 again", 4, two, {}},
+        {"a count of 3 in 22 bytes", 4, past, {}},
+    };
+    for (const auto& c : cases) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x1080, c.sub, c.data);
+        EXPECT_EQ(pushedMasks(), c.masks) << c.what;
+        EXPECT_EQ(pending(), 0u) << c.what;
+    }
+    EXPECT_EQ(group0().GetOG3DInfo().single.rightEyeInputs.size(), 2u);
+
+    // A mode list of two equal records becomes one.
+    tagSOG3DModeList list;
+    tagSOG3DMode mode;
+    std::memcpy(&mode, Bytes{4, 1, 0, 2, 0}.data(), sizeof(mode));
+    list.modes = {mode, mode};
+    group0().Set3DModeList(list);
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1080, 3, {0, 4, 1, 0, 2, 0});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000000});
+    EXPECT_EQ(group0().GetOG3DInfo().single.modes.size(), 1u);
+
+    LogCapture log;
+    handle(0x1080, 4, Bytes(21, 0));
+    handle(0x1080, 4, past);
+    EXPECT_EQ(log.count("CHostToArmFrame108004 bufferSize is over"), 2u);
+}
+
+TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
+{
+    Bytes portName{0, 0, 'P', '1'};
+    portName.resize(66, 0);
+    handle(0x10a0, 0, {0, 2, 1, 1, 2});
+    handle(0x10a1, 0, portName);
+    tagSOGOutputPortName stored;
+    ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
+    EXPECT_EQ(stored.name[0], 'P');
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x10a0, 0, {0, 2, 1, 1, 2});
+    EXPECT_TRUE(pushedMasks().empty()) << "a resent joint pushes nothing";
+    ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
+    EXPECT_EQ(stored.name[0], 0) << "yet the port names are empty again";
+
+    // 0x10a2 to port 3 after a two-port joint does nothing.
+    handle(0x10a2, 0, {0, 3, 1, 0, 0x20, 0, 0, 1});
+    EXPECT_TRUE(pushedMasks().empty());
+    handle(0x10a2, 0, {0, 1, 1, 0, 0x20, 0, 0, 1});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x1000});
+
+    // Ten ports: the per-port commands reach 0 to 7.
+    handle(0x10a0, 0, {0, 10, 1, 2, 5});
+    for (uint8_t port : {7, 8}) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x10a2, 0, {0, port, 1, 0, 0x20, 0, 0, 1});
+        EXPECT_EQ(pushedMasks().size(), port < 8 ? 1u : 0u) << int(port);
+    }
+
+    CArmToFpgaFrame::clearLeastFormCalls();
+    {
+        LogCapture log;
+        handle(0x10a3, 0, {0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0});
+        EXPECT_TRUE(logged(log, "groupIdx=0,outputPortIdx=0, x=-5,y=0,width=64,height=32"));
+    }
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x11000});
+
+    // A new backup runs the backup builder (without output boards it names the missing board); the same again does not.
+    {
+        LogCapture log;
+        handle(0x10a4, 0, {0, 0, 1, 2});
+        EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+        tagSOGOutputPortBackUp backup;
+        ASSERT_EQ(group0().GetOGOutputPortBackUp(0, backup), 1);
+        EXPECT_EQ(backup.flag, 1);
+        EXPECT_EQ(backup.fromVideoIdx, 2);
+        handle(0x10a4, 0, {0, 0, 1, 2});
+        EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+    }
+
+    const struct {
+        uint8_t enable;
+        std::vector<uint64_t> masks;
+    } zeroDelay[] = {{1, {0x200000001000ULL}}, {0, {0x200010001000ULL}}, {1, {0x200000001000ULL}},
+                     {2, {0x200000001000ULL}}, {2, {}}};
+    for (const auto& c : zeroDelay) {
+        CArmToFpgaFrame::clearLeastFormCalls();
+        handle(0x10a5, 0, {0, c.enable});
+        EXPECT_EQ(pushedMasks(), c.masks) << int(c.enable);
+    }
+    EXPECT_EQ(pending(), 0u);
+}
+
+}  // namespace
