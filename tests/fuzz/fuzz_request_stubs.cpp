@@ -20,6 +20,8 @@ CMiravoHelper::~CMiravoHelper() = default;
 void CMiravoHelper::InitFinished(int) {}
 void CMiravoHelper::CheckSimulatorFolder() {}
 CmiravoOptLog::~CmiravoOptLog() = default;
+// No operations object is made here; the helper's owner only destroys an empty one.
+CMiravoTrans::~CMiravoTrans() = default;
 CMiravoAuxiliary::~CMiravoAuxiliary() = default;
 
 // Settings of the reassembly keep their defaults.
