@@ -36,7 +36,8 @@ class CMiravoTrans {
 public:
     // The device model is not owned.
     explicit CMiravoTrans(CDeviceBase* device);
-    // Wakes and joins the progress reporter; no report leaves after.
+    // Joins the test pattern's picture thread, wakes and joins the progress
+    // reporter; no report leaves after.
     ~CMiravoTrans();
     CMiravoTrans(const CMiravoTrans&) = delete;
     CMiravoTrans& operator=(const CMiravoTrans&) = delete;
@@ -52,6 +53,8 @@ public:
     int8_t SetPicSendDoneFlag(bool done);
     // One report at once: task type 14 when kind is not 0, else 13.
     bool SendHandlePorcess(const uint16_t& percent, const uint8_t& kind);
+    // Whether a reporter exists (its flag clears after its last report).
+    bool isProgressReporterRunning() const { return m_bProgressThreadStarted.load(); }
     // Replacements for tests: the clock of the waits, where reports go
     // (default: the push thread's queue) and how threads are started.
     using ProgressSink = std::function<void(const SPrcProgressInfo&)>;
@@ -60,6 +63,73 @@ public:
     void setProgressSink(ProgressSink sink);
     void setThreadStarter(ThreadStarter starter);
     // ---- end of picture-transfer progress ----
+
+    // ---- Processor settings ----
+    // Each runs on the caller's thread and returns true when accepted or
+    // changed, as said per operation.
+    // Accepted, nothing done.
+    bool Set0Delay(int32_t delay);
+    // The name's first 64 bytes as the device name, announced and saved;
+    // true when it changed.
+    bool SetPrcName(const std::string& name);
+    // DHCP flag and addresses (most significant byte the first octet) into
+    // the device network, applied to the LAN interface even when
+    // unchanged; true when it changed.
+    bool SetPrcNetwork(bool dhcp, int32_t address, int32_t mask, int32_t gateway);
+    // Switches every card's locate beacon off; the flags have no effect.
+    bool SetPrcRcvsRearLedlight(bool on, bool type);
+    // Factory values, name "Processor", no current project. With
+    // keepAddress the network setting survives the reset and the LAN is
+    // left alone; without it the LAN gets the reset setting.
+    bool SetPrcRestoreFactory(bool keepAddress, bool keepEdid, bool keepLayout);
+    // Test pattern of the first output group; a picture pattern sends its
+    // picture on a thread of its own. False without a group or when that
+    // thread cannot start; else whether the mode changed.
+    bool SetPrcTestpattern(bool enable, int32_t item);
+    // Freeze and blackout of the output group in use; true when changed
+    // and sent.
+    bool SetPrcFreezeout(bool freeze);
+    bool SetPrcBlackout(bool blackout);
+    // Resets the link error-rate counters.
+    bool ResetTransceiverInfo();
+    // Accepted, nothing done.
+    bool SetPrcUpgrade(const char* data, int32_t length);
+    bool SetPrcPushrule(bool temperature, bool voltage, bool fan, bool signal, bool card, bool port, bool vector);
+    // Applies the stored LAN setting (argument: wait 1 s first when
+    // non-zero); installed by the service. Until then nothing is applied.
+    using LanApplier = std::function<bool(int)>;
+    static void setLanApplier(LanApplier applier);
+    // ---- end of processor settings ----
+
+    // ---- Scaler, test pattern and picture import ----
+    // The test pattern's speed (8 bits), spacing (16) and stretch (8) of the
+    // first output group; true when any changed and was sent.
+    bool SetAdjustment(int32_t speed, int32_t spacing, int32_t stretch);
+    // The test pattern's colour (16 bits each); true when changed and sent.
+    bool SetCustomColor(int32_t red, int32_t green, int32_t blue);
+    // Stores the uploaded picture as the custom test picture when last is
+    // set: written under a temporary name and renamed over the old one,
+    // then the old scaled and mask files go. False on an invalid canvas, a
+    // negative length or a file that cannot be written (the old picture
+    // stays); else true.
+    static constexpr const char* kTestPicture = "/data/local/videoProcess/logo/testMode/imageSrc";
+    static constexpr const char* kTestPictureScaled = "/data/local/videoProcess/logo/testMode/imageSrc.jpg";
+    static constexpr const char* kTestPictureMask = "/data/local/videoProcess/logo/testMode/imageSrc.mask";
+    static constexpr const char* kTestPictureTemporary = "/data/local/videoProcess/logo/testMode/imageSrc.part";
+    bool ImportPicture(const char* data, int32_t length, bool last);
+    // Removes the three picture files; true.
+    bool ClearCustomPicture();
+    // Imports counted since the test pattern last consumed one.
+    uint16_t pictureImportMark() const { return m_pictureCount; }
+    // Accepted, nothing done; true.
+    bool SetScalerEnable(bool enable);
+    bool SetViewportRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool SetViewportScalerMode(int32_t mode);
+    bool SetActiveAreaAspectRatio(int32_t ratio);
+    bool SetActiveAreaRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    bool SetTestpatternFormat(int32_t format, bool on);
+    bool CaptureSignalAsPic(char* data, int32_t& length);
+    // ---- end of scaler, test pattern and picture import ----
 
     // Start-up push of the device model's parameter set into the hardware model.
     void SetParamInfoToProcessor();
@@ -206,6 +276,18 @@ private:
     void pushDeviceWide();
     void pushPresetsAndCards(COutputGroup& group);
 
+    // The test pattern's picture thread: its body, and the thread object
+    // (joined before the next starts and by the destructor).
+    void sendTestPicture();
+    // The first output group of the hardware model; null when there is none.
+    static std::shared_ptr<COutputGroup> firstOutputGroup();
+    std::mutex m_pictureThreadMutex;
+    std::thread m_pictureThread;
+
+    // Joins the thread in the slot (one that has ended or only sends and
+    // returns), then starts body in it; false, logged as "<what> thread
+    // cannot start", when it cannot start.
+    bool restartThread(std::thread& slot, std::function<void()> body, const char* what);
     // The reporter thread's body.
     void reportPicProgress();
     void pushProgress(int32_t type, uint16_t percent);

@@ -50,6 +50,13 @@ CMiravoTrans::~CMiravoTrans()
         m_progressStop = true;
     }
     m_progressWake.notify_all();
+    {
+        // A picture thread may still start a reporter; it ends at once.
+        std::lock_guard<std::mutex> lock(m_pictureThreadMutex);
+        if (m_pictureThread.joinable()) {
+            m_pictureThread.join();
+        }
+    }
     std::lock_guard<std::mutex> lock(m_progressThreadMutex);
     if (m_progressThread.joinable()) {
         m_progressThread.join();
@@ -70,14 +77,22 @@ bool CMiravoTrans::ThreadSendHandlePicProgress()
         return false;
     }
     // A reporter that cleared the flag has ended, or is about to.
-    if (m_progressThread.joinable()) {
-        m_progressThread.join();
+    if (!restartThread(m_progressThread, [this] { reportPicProgress(); }, "ThreadSendHandlePicProgress: the progress")) {
+        m_bProgressThreadStarted.store(false);
+        return false;
+    }
+    return true;
+}
+
+bool CMiravoTrans::restartThread(std::thread& slot, std::function<void()> body, const char* what)
+{
+    if (slot.joinable()) {
+        slot.join();
     }
     try {
-        m_progressThread = m_threadStarter([this] { reportPicProgress(); });
+        slot = m_threadStarter(std::move(body));
     } catch (const std::system_error& e) {
-        spdlog::error("ThreadSendHandlePicProgress: the progress thread cannot start: {}", e.what());
-        m_bProgressThreadStarted.store(false);
+        spdlog::error("{} thread cannot start: {}", what, e.what());
         return false;
     }
     return true;

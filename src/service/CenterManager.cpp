@@ -16,6 +16,8 @@
 #include "service/UpgradeManager.h"
 #include "miravo/InstallHardwareHooks.h"
 #include "miravo/InstallUpgradeLinks.h"
+#include "miravo/CMiravoTrans.h"
+#include "service/NetWorkConfig.h"
 
 // The table that keeps every frame file of the registry linked in.
 extern const int g_frameLinks_service;
@@ -61,6 +63,7 @@ CCenterManager::CCenterManager()
     frameroute::install(m_pDataManager);
     installHardwareHooks();
     installUpgradeLinks();
+    CMiravoTrans::setLanApplier(&CNetWorkConfig::SetLanIpAddress);
     CFpgaToArmFrameee::setRcvLoggerSource([this] { return m_pRcvLogger; });
     g_created = this;
 }
@@ -107,5 +110,6 @@ CCenterManager::~CCenterManager()
     delete m_pLogManager;
     m_pLogManager = nullptr;
     CFpgaToArmFrameee::setRcvLoggerSource(nullptr);
+    CMiravoTrans::setLanApplier(nullptr);
     m_pRcvLogger = nullptr;
 }

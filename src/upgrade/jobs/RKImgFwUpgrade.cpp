@@ -1,6 +1,5 @@
 #include "upgrade/jobs/RKImgFwUpgrade.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/FileWrite.h"
 #include "platform/Platform.h"
 #include "storage/CZipImplement.h"
 
@@ -17,22 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTemporaryPath = "/mnt/sdcard/update.zip.part";
-
-bool writeAll(int fd, const char* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -70,7 +54,7 @@ bool CRKImgFwUpgrade::stageImage() const
     while (copied && in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = in.gcount();
-        copied = got >= 0 && writeAll(fd, buffer.data(), static_cast<size_t>(got));
+        copied = got >= 0 && platform::WriteAll(fd, buffer.data(), static_cast<size_t>(got));
     }
     copied = copied && in.eof() && ::fsync(fd) == 0;
     copied = ::close(fd) == 0 && copied;
