@@ -115,11 +115,13 @@ bool CMiravoTrans::SetBeaconEnable(const std::vector<std::string>& cabinetIds, b
             continue;
         }
         const auto flat = static_cast<uint16_t>(cabinet.iPortIndex);
-        SSelection& selection = ports[flat];
-        selection.cards.insert(card);
-        std::map<int, SReceiverStatus> records;
-        device.GetPortReceiversInfo(device.GetOutputPortMask(flat), records);
-        selection.records = records.size();
+        auto [entry, fresh] = ports.try_emplace(flat);
+        entry->second.cards.insert(card);
+        if (fresh) {
+            std::map<int, SReceiverStatus> records;
+            device.GetPortReceiversInfo(device.GetOutputPortMask(flat), records);
+            entry->second.records = records.size();
+        }
     }
 
     // Every card of a port named: one command for the whole chain.
