@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ValueTypes.h"
+#include "miravo/MiravoTypes.h"
 
 class CDeviceBase;
 class COutputGroup;
@@ -153,17 +154,78 @@ public:
     bool SetDynaColorTempAdjust(bool enable);
     // ---- end of dynamic gamut
 
-    // ---- Receiving cards and seams. Each records its call and arguments with
-    // the other builders that do not reach the cards yet.
-    // At most kMaxBeaconIds ids: more give false and nothing is recorded.
+    // ---- Receiving cards addressed by cabinet (CMiravoTransRcvCard.cpp) ----
+    // The cabinets' cards, whole ports where every card of a port is named,
+    // each repeated on the port's backup with the card counted from the far
+    // end. More than kMaxBeaconIds ids: false, nothing sent.
     bool SetBeaconEnable(const std::vector<std::string>& cabinetIds, bool on);
     static constexpr size_t kMaxBeaconIds = 65535;
+    // Beacon off on every card of every port.
     bool AbandonAllBeacon();
+    bool ResetCabinetRcv(const std::string& cabinetId);
+    bool ReloadCabinet(const std::string& cabinetId);
+    // False when the cabinet has no card or its port is not in the hardware.
+    bool SetRcvTestPattern(const std::string& cabinetId, int pattern);
     // Whether the cabinet's card is found.
     bool SetRcvCalibration(const std::string& cabinetId, int type);
+    // Reports the save's start, then saves on a thread of its own; false
+    // for no ids or when that thread cannot start.
+    bool SaveRcvParam(const std::vector<std::string>& cabinetIds);
+    // On-screen display: accepted, nothing sent.
+    bool SetOSDEnable(const std::string& cabinetId, bool enable);
+    bool SetOSDShowType(const std::string& cabinetId, int type);
+    bool SetOSDBigFontEnable(const std::string& cabinetId, bool enable);
+    bool SetOSDShowFrontPage(const std::string& cabinetId, int page);
+    // Clears the cable error counters of a flat port's cards (-1: of every
+    // card); false when the port is not in the hardware model.
+    bool ClearCableError(int port);
+    // ---- end of receiving cards addressed by cabinet ----
+    // ---- Seam correction (CMiravoTransSeams.cpp): trimming factors on the
+    // cards, the trimming record of the output group in use. Ports are flat.
+    bool SetOSCMStatus(bool enter, bool saveAndQuit);
+    bool SetGlobalCalibration(uint8_t type);
+    // True when the trimming record changed.
+    bool SetScreenShowInfo(int type);
+    bool SeamsReadbackTargetData(int port, int card, int x, int y, int width, int height,
+                                 std::vector<std::vector<uint8_t>>& data);
+    bool SeamsSendTargetData(int port, int card, int x, int y, int width, int height, const char* data, int length);
+    // Sends the trimming command on every call; false without a group in use.
     bool SeamsSetCrosshair(bool rowValid, int rowPos, int rowStart, int rowEnd, bool colValid, int colPos,
                            int colStart, int colEnd);
-    // ---- end of receiving cards and seams
+    // Always false.
+    bool SetSeamEnable(bool enable);
+    bool seamsResetData(int port, int card);
+    bool SendSeamsDeltaData(int port, int card, int moduleWidth, int moduleHeight, int x, int y, int width, int height,
+                            bool vertical, const std::vector<SRKSeamPointData>& points);
+    // One serial frame from batch start to batch end.
+    bool MultiSeamsSendDeltaData(SRKMultiSeamData seams);
+    bool MultiSeamsSendRealData(SRKMultiSeamRealData seams);
+    bool ColorAdjustReadbackData();
+    bool ColorAdjustSetTargetData();
+    // The processor type code of this model.
+    int GetPrcType();
+    // ---- end of seam correction ----
+    // ---- Canvas layers and cabinet groups (CMiravoTransGroups.cpp). The
+    // device model holds them; these return true. The three group colour
+    // operations recompute the group's cards from the device model (their
+    // arguments are not read) and send what changed.
+    bool AddNewLayer(const std::string& layerId, const std::string& name, int zOrder, bool show);
+    bool DeleteLayer(const std::string& layerId);
+    bool SetLayerName(const std::string& layerId, const std::string& name);
+    bool SetLayerZOrder(const std::string& layerId, int zOrder);
+    bool SetLayersShow(const std::string& layerId, bool show);
+    bool AddNewGroup(const std::string& groupId, const std::string& name, int red, int green, int blue, int x, int y);
+    bool SetGroupName(const std::string& groupId, const std::string& name);
+    bool SetGroupColor(const std::string& groupId, int red, int green, int blue);
+    bool SetGroupLock(const std::string& groupId, bool lock);
+    bool SetGroupPositon(const std::string& groupId, int x, int y);
+    // Its cabinets' cards without the group's settings.
+    bool DeleteGroup(const std::string& groupId);
+    // Also resends the gamut and every port's colour space.
+    bool SetGroupOverrideColor(const std::string& groupId, bool enable, int brightness, bool overdrive,
+                               int temperature, int gamma, bool pemraBit, bool grayscaleRefinement);
+    bool SetGroupOverrideGain(const std::string& groupId, bool enable, int intensity, int red, int green, int blue);
+    // ---- end of canvas layers and cabinet groups ----
     // ---- Input signals on the hardware. Each records its call and arguments
     // with the other builders that do not reach the hardware yet.
     // The nineteen request values as received (chromaticities in 1e-4); true.

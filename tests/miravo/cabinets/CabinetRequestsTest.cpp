@@ -10,8 +10,12 @@
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
+#include "frames/output/TunnelChassis.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/CardCommands.h"
 #include "miravo/SyncAnswer.h"
 #include "miravo/detect/DetectModel.h"
 #include "storage/CMiravoAuxiliary.h"
@@ -102,6 +106,7 @@ public:
         place(kA, 3, 0, kKnown);
         place(kB, 3, 1, kKnown);
         CArmToFpgaFrame::clearLeastFormCalls();
+        sent.clear();
     }
     void TearDown() override
     {
@@ -147,21 +152,27 @@ public:
     {
         return fs::path(CMiravoAuxiliary().GetRunParamTempPath(processor)) / fileName(type);
     }
-    static std::vector<std::string> beaconCalls()
+    // The beacon commands queued, "slot/board type/port/card/on".
+    std::vector<std::string> beaconCalls() const
     {
-        std::vector<std::string> out;
-        for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-            if (call.name == "SetBeaconEnable") {
-                std::string joined;
-                for (const auto& a : call.args) {
-                    joined += (joined.empty() ? "" : ",") + a;
-                }
-                out.push_back(joined);
-            }
+        return cardcommands::switches(sent.sent(), cardcommands::kBeaconFunction);
+    }
+    // The beacon-off command of a card of a flat port.
+    static std::string offAt(uint16_t flat, int card)
+    {
+        const auto d = static_cast<uint8_t>(TransFlatPortIdx(flat));
+        const auto board = CTunnelChassis::model()->getOutputBoardSimulator(d, 1);
+        const auto net = CTunnelChassis::model()->getOutputPortSimulator(d, 1);
+        if (board == nullptr || net == nullptr) {
+            ADD_FAILURE() << "no port for " << flat;
+            return {};
         }
-        return out;
+        return std::to_string(board->GetSlotToFPGA()) + "/" + std::to_string(board->GetBoardType()) + "/" +
+               std::to_string(net->GetPortIdxToFPGA()) + "/" + std::to_string(card) + "/0";
     }
 
+    CTunnelChassis chassis;
+    FrameRecorder sent;
     CMiravoHelper* helper = nullptr;
     CDeviceBase* device = nullptr;
     std::string processor;
@@ -318,7 +329,8 @@ const std::vector<SCase> kCases = {
      [](CabinetRequests& t) {
          EXPECT_FALSE(t.has(kA));
          EXPECT_TRUE(t.has(kB));
-         EXPECT_EQ(t.beaconCalls(), (std::vector<std::string>{std::string(kA) + "," + kUnknown + ",false"}));
+         // A's card; the unknown id names none.
+         EXPECT_EQ(t.beaconCalls(), (std::vector<std::string>{CabinetRequests::offAt(3, 0)}));
          EXPECT_EQ(t.pattern(0), 0);
          EXPECT_EQ(t.pattern(1), 3);
          EXPECT_TRUE(fs::exists(t.projectCopy(kKnown)));
@@ -335,7 +347,7 @@ const std::vector<SCase> kCases = {
          EXPECT_FALSE(t.has(kA));
          EXPECT_EQ(t.device->GetCabinetCount(), 2);
          EXPECT_EQ(t.cabinet(kB).iStringIndex, 7);
-         EXPECT_EQ(t.beaconCalls(), (std::vector<std::string>{std::string(kA) + ",false"}));
+         EXPECT_EQ(t.beaconCalls(), (std::vector<std::string>{CabinetRequests::offAt(3, 0)}));
      }},
     {"EmptyDeleteChangesNothing", 2, raw(""), 1, expectUntouched},
     {"EmptyMultiAddChangesNothing", 12, raw(""), 1, expectUntouched},

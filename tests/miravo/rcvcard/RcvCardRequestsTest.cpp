@@ -3,15 +3,23 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "core/CurrentInstance.h"
+#include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
+#include "frames/output/TunnelChassis.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/CardCommands.h"
 #include "miravo/RcvCardHandlers.h"
 #include "miravo/SyncAnswer.h"
 #include "miravo/detect/DetectModel.h"
@@ -19,6 +27,7 @@
 #include "vprotocal/protobuf/ReceiverOperate.GeneralSet.pb.h"
 #include "vprotocal/protobuf/ReceiverOperate.OSCM.pb.h"
 #include "vprotocal/protobuf/ReceiverOperate.OSD.pb.h"
+#include "vprotocal/ProtocDecode.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
@@ -74,10 +83,14 @@ protected:
         push.SetExit();  // never started: taking the queue does not wait
         push.getPushFrames();
         CArmToFpgaFrame::clearLeastFormCalls();
+        rearOnly = device->GetOnlyRearIndicator();
+        device->SetOnlyRearIndicator(false);
+        sent.clear();
     }
     void TearDown() override
     {
         helper->SetPushThread(nullptr);
+        device->SetOnlyRearIndicator(rearOnly);
         device->DeleteCabinet(SUUID(kCabinetA));
         device->DeleteCabinet(SUUID(kCabinetB));
         device->DeleteCabinet(SUUID(kCabinetC));
@@ -124,21 +137,26 @@ protected:
 
     std::vector<SPushToHostFrame> pushed() { return push.getPushFrames(); }
 
-    static std::vector<std::string> calls(const std::string& name)
+    // The beacon commands queued, "slot/board type/port/card/on".
+    std::vector<std::string> beacons() const { return cardcommands::switches(sent.sent(), cardcommands::kBeaconFunction); }
+    // The same for a card of a flat port, addressed as the hardware model has it.
+    static std::string beaconAt(uint16_t flat, int card, int on)
     {
-        std::vector<std::string> args;
-        for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-            if (call.name == name) {
-                std::string joined;
-                for (const auto& a : call.args) {
-                    joined += (joined.empty() ? "" : ",") + a;
-                }
-                args.push_back(joined);
-            }
+        const auto d = static_cast<uint8_t>(TransFlatPortIdx(flat));
+        const auto board = CTunnelChassis::model()->getOutputBoardSimulator(d, 1);
+        const auto net = CTunnelChassis::model()->getOutputPortSimulator(d, 1);
+        EXPECT_NE(board, nullptr);
+        EXPECT_NE(net, nullptr);
+        if (board == nullptr || net == nullptr) {
+            return {};
         }
-        return args;
+        return std::to_string(board->GetSlotToFPGA()) + "/" + std::to_string(board->GetBoardType()) + "/" +
+               std::to_string(net->GetPortIdxToFPGA()) + "/" + std::to_string(card) + "/" + std::to_string(on);
     }
 
+    CTunnelChassis chassis;
+    FrameRecorder sent;
+    bool rearOnly = false;
     CActivePushToHostThread push;
     CMiravoHelper* helper = nullptr;
     CDeviceBase* device = nullptr;
@@ -180,14 +198,17 @@ TEST_F(RcvCardRequests, BeaconSwitchesTheFoundCardsAndFailsForAnUnknownCabinet)
     EXPECT_EQ(send(6, 1, 1, beacon({kCabinetA, kCabinetD}, true)), 0);
     EXPECT_TRUE(card(kPort3, 0).beacon);
     EXPECT_FALSE(card(kPort3, 1).beacon);
-    EXPECT_EQ(calls("SetBeaconEnable"), (std::vector<std::string>{std::string(kCabinetA) + "," + kCabinetD + ",true"}));
+    // A's card alone; D has none.
+    EXPECT_EQ(beacons(), (std::vector<std::string>{beaconAt(3, 0, 1)}));
 
     EXPECT_EQ(send(6, 1, 1, beacon({}, true)), 1);
     EXPECT_EQ(send(6, 1, 1, beacon({kCabinetA, kCabinetB}, true)), 1);
     EXPECT_TRUE(card(kPort3, 1).beacon);
-    // Switching off everywhere is handed to the translator; the records stay.
+    // Switching off everywhere goes to every card, one command per board
+    // type; the records stay.
+    sent.clear();
     EXPECT_EQ(send(6, 1, 2, "garbage"), 1);
-    EXPECT_EQ(calls("AbandonAllBeacon").size(), 1u);
+    EXPECT_EQ(beacons(), (std::vector<std::string>{"65535/131/65535/65535/0", "65535/130/65535/65535/0"}));
     EXPECT_TRUE(card(kPort3, 0).beacon);
 }
 
@@ -198,7 +219,7 @@ TEST_F(RcvCardRequests, BeaconOfMoreIdsThanOneCommandCarriesSwitchesNothing)
     EXPECT_EQ(send(6, 1, 1, beacon(ids, true)), 0);
     EXPECT_FALSE(card(kPort3, 0).beacon);
     EXPECT_FALSE(card(kPort3, 1).beacon);
-    EXPECT_TRUE(calls("SetBeaconEnable").empty());
+    EXPECT_TRUE(beacons().empty());
 }
 
 TEST_F(RcvCardRequests, PerCabinetSettingsFindTheCabinetsCard)
@@ -216,14 +237,17 @@ TEST_F(RcvCardRequests, PerCabinetSettingsFindTheCabinetsCard)
     }
     EXPECT_EQ(card(kPort4, 0).test_module_type, 0);
 
-    // The calibration type is stored and handed on as sent.
+    // The calibration type is stored as sent and reaches the card's switch
+    // cut to 8 bits (4: chroma and module).
+    LogCapture log;
     EXPECT_EQ(send(6, 1, 6, encoded<gs::CSetRcvCalibration>([](auto& m) {
                   m.set_cabinet_id(kCabinetA);
                   m.set_cali_type(260);
               })),
               1);
     EXPECT_EQ(card(kPort3, 0).calibration_type, 260);
-    EXPECT_EQ(calls("SetRcvCalibration"), (std::vector<std::string>{std::string(kCabinetA) + ",260"}));
+    EXPECT_EQ(log.count("rceiverStatus.sPortMask.globalPortIndex = 3,rceiverStatus.index = 0"), 1u);
+    EXPECT_EQ(log.count("bEnable = true,bChroma = true,bModule = true"), 1u);
 
     // Flags set to the value they hold still answer 1.
     for (bool on : {false, false, true}) {
@@ -270,8 +294,8 @@ TEST_F(RcvCardRequests, RowsWithoutEffectAndUnknownFrames)
                   c.answer);
     }
     EXPECT_TRUE(pushed().empty());
-    // The crosshair goes to the translator as sent.
-    EXPECT_EQ(calls("SeamsSetCrosshair").size(), 1u);
+    // The crosshair request sends the output FPGA's trimming command.
+    EXPECT_EQ(sent.by("setTrimming").size(), 1u);
 }
 
 TEST_F(RcvCardRequests, ClearCableErrorClearsOnePortOrEveryPort)
@@ -387,6 +411,45 @@ TEST_F(RcvCardRequests, TargetReadbackAnswersTwentyZeroBytes)
     EXPECT_EQ(static_cast<uint8_t>(answers.front()->data[9]), 7);
     EXPECT_EQ(static_cast<uint8_t>(answers.front()->data[10]), 4);
     EXPECT_EQ(static_cast<uint8_t>(answers.front()->data[11]), 1);
+}
+
+TEST_F(RcvCardRequests, TranslatorSaveReportsItsStartThenSavesOnAThreadOfItsOwn)
+{
+    CMiravoTrans* trans = helper->GetMiravoTrans();
+    CActivePushToHostThread queue;
+    queue.SetExit();
+    currentinstance::publish(&queue);
+    int started = 0;
+    bool failStart = false;
+    std::vector<std::function<void()>> bodies;
+    trans->setThreadStarter([&](std::function<void()> body) {
+        ++started;
+        if (failStart) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        bodies.push_back(std::move(body));
+        return std::thread();
+    });
+    LogCapture log;
+    EXPECT_FALSE(trans->SaveRcvParam({}));
+    EXPECT_TRUE(trans->SaveRcvParam({kCabinetA}));
+    failStart = true;
+    EXPECT_FALSE(trans->SaveRcvParam({kCabinetA}));
+    EXPECT_EQ(log.count("SaveRcvParam: the save thread did not start"), 1u);
+    trans->setThreadStarter([](std::function<void()> body) { return std::thread(std::move(body)); });
+    currentinstance::withdraw(&queue);
+
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(bodies.size(), 1u);
+    const std::vector<SPushToHostFrame> frames = queue.getPushFrames();
+    ASSERT_EQ(frames.size(), 3u);
+    for (const SPushToHostFrame& f : frames) {
+        EXPECT_EQ(f.id, kTaskProgress);
+        const auto [text, status] = vprotocal_test::decode("ResponseFrame.CTaskProgress", "ResponseFrame.proto",
+                                                           std::string(f.data.begin(), f.data.end()), TestHome::path());
+        EXPECT_EQ(status, 0) << text;
+        EXPECT_EQ(text, "task_type: 2\n");
+    }
 }
 
 TEST(SeamRecords, MultiSeamRecordsKeepEveryEntryInOrder)
