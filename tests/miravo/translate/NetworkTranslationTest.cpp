@@ -14,6 +14,7 @@
 #include "core/RunLog.h"
 #include "core/configure.h"
 #include "device/CNetwork.h"
+#include "miravo/MiravoTypes.h"
 #include "miravo/translate/TranslateChassis.h"
 #include "platform/Platform.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
@@ -148,6 +149,33 @@ TEST_F(NetworkTranslation, FramerateMultiplicationByMode)
     EXPECT_TRUE(nothingQueued());
     EXPECT_TRUE(trans().SetFramerateMulti(3, 0, 3));
     EXPECT_EQ(helper().getBasicData()->GetFreqMultInfo().frameRemappingMultiple, 2);
+}
+
+TEST_F(NetworkTranslation, FrameMultiplexingAndExtraDelaySendOnlyWhatChanged)
+{
+    SFrameMultiplexing frames;
+    frames.items[1].iOffsetX = 40;
+    device().SetFrameMultiplexing(frames);
+    EXPECT_TRUE(trans().SetFrameMultiplexing({}));
+    EXPECT_EQ(tokens(), "0x35 B3");
+    clearSent();
+    EXPECT_FALSE(trans().SetFrameMultiplexing({}));
+    EXPECT_TRUE(nothingQueued());
+
+    // Without the support flag nothing is stored or sent.
+    SProcessorSupportInfo support = device().GetSupportInfos();
+    support.bExtraDelay = false;
+    device().SetSupportInfos(support);
+    EXPECT_FALSE(trans().SetAdditionalVideoDelay(3));
+    EXPECT_TRUE(nothingQueued());
+    support.bExtraDelay = true;
+    device().SetSupportInfos(support);
+    helper().getBasicData()->setAddtionVideoDelay(0);
+    EXPECT_TRUE(trans().SetAdditionalVideoDelay(3));
+    EXPECT_FALSE(aloneOf(0x46).empty());
+    clearSent();
+    EXPECT_TRUE(trans().SetAdditionalVideoDelay(3));
+    EXPECT_TRUE(nothingQueued());
 }
 
 TEST_F(NetworkTranslation, GenlockChangesAreLoggedToTheRelayAndSendVsync)
