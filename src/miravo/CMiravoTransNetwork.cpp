@@ -276,6 +276,9 @@ bool CMiravoTrans::SetFrameMultiplexingImage(int frame, const char* data, int le
     const std::string name = "framePic" + std::to_string(frame);
     if (data == nullptr || length == 0) {
         const std::string host = platform::MapBoardPath(folder);
+        if (host.empty()) {
+            return true;
+        }
         for (const std::string& file : CPublicFunction::FindFilesInDir(host, {name})) {
             platform::RemoveBoardPath(folder + std::filesystem::path(file).filename().string());
         }
