@@ -4,6 +4,7 @@
 
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/CMiravoTransShared.h"
 #include "miravo/ColorSpaceRecord.h"
 #include "miravo/CmiravoOptLog.h"
 
@@ -14,16 +15,7 @@ constexpr double kPQGainScale = 100.0;
 constexpr double kChromaScale = 10000.0;
 constexpr double kStoredColorTemperature = 6500.0;
 
-SSignalMask maskOf(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType)
-{
-    SSignalMask mask;
-    mask.slotNum = slot;
-    mask.boardType = boardType;
-    mask.sameBoardIndex = sameBoardIndex;
-    mask.sourceIndex = signalIndex;
-    mask.eSignalType = signalType;
-    return mask;
-}
+constexpr auto maskOf = transshared::signalMask;
 
 }  // namespace
 

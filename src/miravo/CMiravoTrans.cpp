@@ -13,12 +13,22 @@
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoTransDataConverter.h"
+#include "miravo/CMiravoTransShared.h"
 #include "miravo/CTrans2Miravo.h"
 
 namespace {
 const CMiravoTransDataConverter kConvert;
 
-// The output group in use; null when its index has no group.
+// Added to the genlock frame rate before it is stored.
+constexpr float kFrameIntervalOffset = 0.000009f;
+constexpr int kPresetIds = 128;
+// White of a colour temperature outside what the conversion accepts.
+constexpr float kD65X = 0.3127F;
+constexpr float kD65Y = 0.3290F;
+}  // namespace
+
+namespace transshared {
+
 COutputGroup* outputGroupInUse()
 {
     CDeviceSimulator::getInstance();
@@ -29,14 +39,15 @@ COutputGroup* outputGroupInUse()
     return helper.m_outputGroups[helper.m_curOutputGroupIdx].get();
 }
 
-// Added to the genlock frame rate before it is stored.
-constexpr float kFrameIntervalOffset = 0.000009f;
-constexpr int kPresetIds = 128;
-// White of a colour temperature outside what the conversion accepts.
-constexpr float kD65X = 0.3127F;
-constexpr float kD65Y = 0.3290F;
+std::shared_ptr<CInputPortSimulator> presentInputPort(int slot, int boardType, int portIndex)
+{
+    if (slot < 0 || slot > 0xFFFF || boardType < 0 || boardType >= 0xFF || portIndex < 0 || portIndex > 0xFF) {
+        return nullptr;
+    }
+    return CDeviceSimulator::getInstance()->getInputPortSimulator(
+        static_cast<uint16_t>(slot), static_cast<uint8_t>(boardType), static_cast<uint8_t>(portIndex), 1);
+}
 
-// The five fields that name an input in the hardware model's records.
 tagSOG3DEachRightEyeInput videoKey(const SSignalMask& mask)
 {
     tagSOG3DEachRightEyeInput key;
@@ -56,13 +67,42 @@ tagSOG3DMode modeOf(int32_t sourceFormat)
     return mode;
 }
 
+SSignalMask signalMask(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType)
+{
+    SSignalMask mask;
+    mask.slotNum = slot;
+    mask.boardType = boardType;
+    mask.sameBoardIndex = sameBoardIndex;
+    mask.sourceIndex = signalIndex;
+    mask.eSignalType = signalType;
+    return mask;
+}
+
+uint16_t gainCode(double gain) { return static_cast<uint16_t>(static_cast<int64_t>(gain * 100.0)); }
+
 uint32_t delayValue(int32_t ms, int32_t us, int32_t ns)
 {
     return static_cast<uint32_t>(kConvert.Trans3DDelay(ms, us, ns));
 }
 
-// A gain in percent x 100, truncated toward zero, as u16.
-uint16_t gainCode(double gain) { return static_cast<uint16_t>(static_cast<int64_t>(gain * 100.0)); }
+tagSOG3DOutputOrder singleOrderOf(const SSigle3D& single)
+{
+    tagSOG3DOutputOrder order;
+    order.left = single.bLeftPriority ? 0 : 1;
+    order.delayTime = delayValue(single.iMsDelay, single.iUsDelay, single.iNsDelay);
+    return order;
+}
+
+tagSOGDouble3DOutputOrder doubleOrderOf(const SDouble3D& d)
+{
+    tagSOGDouble3DOutputOrder order;
+    order.order[0] = static_cast<uint8_t>(d.EyePriority.P0);
+    order.order[1] = static_cast<uint8_t>(d.EyePriority.P1);
+    order.order[2] = static_cast<uint8_t>(d.EyePriority.P2);
+    order.order[3] = static_cast<uint8_t>(d.EyePriority.P3);
+    order.delayTime = delayValue(d.iMsDelay, d.iUsDelay, d.iNsDelay);
+    return order;
+}
 
 tagSOGEachDouble3DInputInfo double3DInputs(const SDouble3D& d)
 {
@@ -82,7 +122,10 @@ tagSOGEachDouble3DInputInfo double3DInputs(const SDouble3D& d)
 static_assert(sizeof(tagSOG3DMode) * 2 + sizeof(tagSOG3DEachRightEyeInput) * 3 ==
                   sizeof(tagSOGEachDouble3DInputInfo),
               "a double-3D input record holds two modes and three inputs");
-}  // namespace
+
+}  // namespace transshared
+
+using namespace transshared;
 
 uint32_t CMiravoTrans::CalcUsedCabinetMaxBrightness()
 {
@@ -196,10 +239,7 @@ void CMiravoTrans::push3D(COutputGroup& group)
 {
     const S3DInfo info = m_pDeviceBase->Get3DInfo();
     group.Enable3D(static_cast<uint8_t>(kConvert.Trans3DType(info.eType)));
-    tagSOG3DOutputOrder order;
-    order.left = info.Single.bLeftPriority ? 0 : 1;
-    order.delayTime = delayValue(info.Single.iMsDelay, info.Single.iUsDelay, info.Single.iNsDelay);
-    group.Set3DOutputOrder(order);
+    group.Set3DOutputOrder(singleOrderOf(info.Single));
     tagSOG3DModeList modes;
     tagSOG3DRightEyeInput rightEyes;
     for (const S3DInput& input : info.Single.Inputs) {
@@ -210,13 +250,7 @@ void CMiravoTrans::push3D(COutputGroup& group)
     group.Set3DRightEyeInput(rightEyes);
 
     const SDouble3D& d = info.Double;
-    tagSOGDouble3DOutputOrder doubleOrder;
-    doubleOrder.order[0] = static_cast<uint8_t>(d.EyePriority.P0);
-    doubleOrder.order[1] = static_cast<uint8_t>(d.EyePriority.P1);
-    doubleOrder.order[2] = static_cast<uint8_t>(d.EyePriority.P2);
-    doubleOrder.order[3] = static_cast<uint8_t>(d.EyePriority.P3);
-    doubleOrder.delayTime = delayValue(d.iMsDelay, d.iUsDelay, d.iNsDelay);
-    group.SetDouble3DOutputOrder(doubleOrder);
+    group.SetDouble3DOutputOrder(doubleOrderOf(d));
     tagSOGDouble3DInputInfo doubleInputs;
     doubleInputs.inputs.push_back(double3DInputs(d));
     group.SetDouble3DEyesInputInfo(doubleInputs);

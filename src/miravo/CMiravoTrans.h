@@ -17,8 +17,14 @@
 
 class CDeviceBase;
 class COutputGroup;
+struct S3DLUTPoint;
 struct SDColorGamutInfo;
+struct SDouble3D;
 struct SPrcProgressInfo;
+struct SRkFrameMultiplexing;
+struct SRkPoint;
+struct SSigle3D;
+struct SThermalRemoval;
 
 // The time base of the picture-progress reporter's waits.
 class IProgressClock {
@@ -143,8 +149,8 @@ public:
     // true when it changed.
     bool SetPrcTimeInfo(int year, int month, int day, int hour, int minute, int second);
 
-    // ---- Dynamic gamut. Each records its call and arguments with the other
-    // builders that do not reach the hardware yet, and returns true.
+    // ---- Dynamic gamut: the output group in use, then the gamut and the
+    // receiving cards' colour resent. Each returns true.
     bool SetDynaOnOff(bool enable);
     // The fifteen request values as received (units of 1e-5).
     bool SetDynaColorspace(int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
@@ -226,18 +232,108 @@ public:
                                int temperature, int gamma, bool pemraBit, bool grayscaleRefinement);
     bool SetGroupOverrideGain(const std::string& groupId, bool enable, int intensity, int red, int green, int blue);
     // ---- end of canvas layers and cabinet groups ----
-    // ---- Input signals on the hardware. Each records its call and arguments
-    // with the other builders that do not reach the hardware yet.
-    // The nineteen request values as received (chromaticities in 1e-4); true.
+    // ---- Input signals on the hardware. A signal is named by slot, board
+    // type, same-board index, signal index and signal type; its port by
+    // slot, board type and signal index among present boards. Without that
+    // port each returns false and changes nothing.
+    // The EDID stored in the device model; the four EDID values are not read.
+    // True when the source's EDID changed.
+    bool SetSignalEDID(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int select,
+                       int width, int height, int frameRate);
+    // True when the grey range or the colour format changed.
+    bool SetSignalFormat(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                         int colorFormat, int quanRange);
+    // The device model's HDR settings into the group in use and the cards; true.
+    bool SetGlobalHDRInfo();
+    bool SetSignalColorAdjust(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
+                              int blackLevel, int contrast, int hue, int saturation);
+    // Resend the source's black level, shadow and highlight tables; true.
+    bool SetSignalHightlight(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int red,
+                             int green, int blue);
+    bool SetSignalShadow(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int red,
+                         int green, int blue);
+    // The nineteen request values as received (chromaticities in 1e-4);
+    // false also without an output group in use (the source keeps its values).
     bool SetSignalColorspace(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType,
                              int globalSelect, int redSelect, int redX, int redY, int greenSelect, int greenX,
                              int greenY, int blueSelect, int blueX, int blueY, int whiteSelect, int whiteX, int whiteY,
                              bool hdmiInfoFrame);
-    // True when the hardware model has a present input port at this slot,
-    // board type and port index (signalIndex).
+    // Stores the balance with de-emphasis and swing 3.
     bool SetSignalBalance(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType, int balance,
                           int deEmphasis, int outputSwing);
     // ---- end of input signals on the hardware
+
+    // ---- Input colour tools: device-wide, each change sent to every input
+    // board. The setters of values read them from the device model.
+    bool SetColorMagicEnable(bool enable);
+    // False for an index outside 0..11 (HSV) or 0..1 (RGB).
+    bool SetColorHSV(int index);
+    bool SetColorRGB(int index);
+    bool SetColorCurvesEnable(bool enable);
+    // Curve types above 3 give false; the points are stored, never sent.
+    bool SetCurvesPosition(int type, const std::vector<SRkPoint>& points);
+    bool SetCurvesTable(int type, const std::vector<int32_t>& table);
+    bool Set3DLUTEnable(bool enable);
+    bool Set3DLUTStrength();
+    bool Set3DLUTFileInfo(const std::string& fileName, const std::string& title);
+    // A table shorter than 17^3 points is dropped with an error line.
+    bool Set3DLUTTable(const std::vector<S3DLUTPoint>& points);
+    // Answered, with nothing to carry out.
+    bool SetColorRepalceEnable(bool enable);
+    bool SetOriTargetColor(int srcRed, int srcGreen, int srcBlue, int dstRed, int dstGreen, int dstBlue);
+    bool SetReplaceRule(int colourTolerance, int brightnessTolerance, bool a, bool b, bool c);
+    bool SetColorReplaceShow(int softness, int strength, bool a, int method, bool b);
+    bool SetCurCurvesType(int type);
+    bool SetCurCurvesLock(bool lock);
+    bool Clear3DLUTData();
+    // ---- end of input colour tools
+
+    // ---- Global colour: into the output group, then the cards' colour.
+    // The brightness is read from the device model (the argument is logged);
+    // true when something changed. Works on the first output group.
+    bool SetGlobalBrightness(int brightness, bool sendGammaBright);
+    bool SetGlobalColorTemperature(int kelvin, bool enable, bool supported);
+    bool SetGamma();
+    bool SetGlowmetry(bool pemraBit, bool grayscaleRefinement);
+    // The gains are read from the device model; true when one changed.
+    bool SetColorGain(int intensity, int red, int green, int blue);
+    // Both apply the device model's brightness again; true.
+    bool SetBrightnessAdjustType(int type, int overridePercent);
+    bool SetGrayscaleOptimization(bool on);
+    bool SetThermalEffectRemoval(const SThermalRemoval& removal);
+    bool SetPeakBrightness(bool on, int value);
+    bool SetBlackoutFadeTime(int milliseconds);
+    // ---- end of global colour
+
+    // ---- Video network ----
+    // False when the bit width is unchanged or the frame coordinates did not move.
+    bool SetVideoNetworkBitDepth(int depth);
+    // The extra-delay support flag.
+    bool SetAdditionalVideoDelay(int frames);
+    // The device model's genlock source; true when the vsync setting changed.
+    bool SetGenlockSource();
+    bool SetPhaseOffset();
+    // Mode 0 off, 1 and 2 frequency multiplication, 3 frame remapping, 4 3D
+    // remapping; true when a multiplication or remapping setting changed.
+    bool SetFramerateMulti(int mode, int frequencyMulti, int framerateMulti);
+    // The device model already holds the entries; true when a coordinate moved.
+    bool SetFrameMultiplexing(const std::vector<SRkFrameMultiplexing>& frames);
+    // Frame 0..9; no data or length 0 removes the frame's pictures. False
+    // for a frame outside 0..9, a negative length, or a file that cannot be written.
+    bool SetFrameMultiplexingImage(int frame, const char* data, int length, bool replace);
+    // ---- end of video network
+
+    // ---- Synchronisation, latency, virtual pixels and 3D ----
+    bool SetShuttersync();
+    // The device model's multiple minus one; true when it changed.
+    bool SetGenLockFrameMulti();
+    // Every present input; 1 when any changed, else 0.
+    int SetLowLatency(int value);
+    bool SetSignalLowLatency(const SSignalMask& input, const int& value);
+    bool SetVirtualPixels(int mode, int routing, int rowOffset, int columnOffset);
+    // False without an output group in use.
+    bool Set3DInfo(int type, const SSigle3D& single, SDouble3D twin);
+    // ---- end of synchronisation, latency, virtual pixels and 3D
 
     // ---- Output-port numbering and backup pairs ----
     // Ports here are the application's flat numbers unless named device-wide
@@ -283,8 +379,9 @@ public:
     // The layer windows of the output group in use and clip 0 of the input
     // from the signal's viewport; the layer id is not read. True on a change.
     bool CalcInputClipAndLayerInfo(SSignalMask mask, SUUID& layer);
-    // The ten frame-multiplexing entries into the device-wide data.
-    void CalcFrameFreqMultCoordinate();
+    // The ten frame-multiplexing entries into the device-wide data; true
+    // when any content, colour or coordinate changed.
+    bool CalcFrameFreqMultCoordinate();
     // ---- end of input clips, layer windows and frame multiplexing ----
 
     // ---- Receiving-card brightness ----

@@ -60,25 +60,28 @@ bool CMiravoTrans::CalcInputClipAndLayerInfo(SSignalMask mask, SUUID& /*layer*/)
     return changed;
 }
 
-void CMiravoTrans::CalcFrameFreqMultCoordinate()
+bool CMiravoTrans::CalcFrameFreqMultCoordinate()
 {
     if (m_pDeviceBase == nullptr) {
-        return;
+        return false;
     }
     const CMiravoTransDataConverter convert;
     CDeviceSimulator::getInstance();
     CBasicData& basic = *CDeviceSimulator::m_helper.getBasicData();
     const SFrameMultiplexing frames = m_pDeviceBase->GetFrameMultiplexing();
     const auto depth = static_cast<uint8_t>(basic.GetVpMiscellaneous() >> 8);
+    bool changed = false;
     for (uint8_t i = 0; i < SFrameMultiplexing::kFrameCount; ++i) {
         const SFrameMultiplexingItem& entry = frames.items[i];
-        basic.SetFreqMultContent(i, convert.TransFreqMultContent(entry.eFrameType));
+        changed = basic.SetFreqMultContent(i, convert.TransFreqMultContent(entry.eFrameType)) != 0 || changed;
         const uint64_t packed = convert.TransFrameMultiplexing(entry, depth);
         tagSFreqMultRGB rgb;
         rgb.r = static_cast<uint16_t>(packed & 0xFFFF);
         rgb.g = static_cast<uint16_t>((packed >> 16) & 0xFFFF);
         rgb.b = static_cast<uint16_t>((packed >> 32) & 0xFFFF);
-        basic.SetFreqMultRGB(i, rgb);
-        basic.SetFreqMultCoordinate(i, {static_cast<uint32_t>(entry.iOffsetX), static_cast<uint32_t>(entry.iOffsetY)});
+        changed = basic.SetFreqMultRGB(i, rgb) != 0 || changed;
+        const tagSFreqMultCoordinate at{static_cast<uint32_t>(entry.iOffsetX), static_cast<uint32_t>(entry.iOffsetY)};
+        changed = basic.SetFreqMultCoordinate(i, at) != 0 || changed;
     }
+    return changed;
 }

@@ -295,6 +295,21 @@ std::error_code RemoveBoardPath(const std::string& boardPath)
     return ec;
 }
 
+std::error_code RenameBoardPath(const std::string& fromBoardPath, const std::string& toBoardPath)
+{
+    const std::string from = MapBoardPath(fromBoardPath);
+    const std::string to = MapBoardPath(toBoardPath);
+    std::error_code ec;
+    if (from.empty() || to.empty())
+        ec = std::make_error_code(std::errc::permission_denied);
+    else
+        fs::rename(from, to, ec);
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.record("rename", {fromBoardPath, toBoardPath}, ec.value());
+    return ec;
+}
+
 SCommandResult UnpackBoardArchive(const std::string& archiveBoardPath, const std::string& folderBoardPath,
                                   uint64_t maxBytes, uint32_t maxMembers)
 {

@@ -87,6 +87,8 @@ int ChangeBoardFileMode(const std::string& boardPath, unsigned mode);
 // Removes a board file or folder with all it holds ("remove"); a path that
 // is not there is no error.
 std::error_code RemoveBoardPath(const std::string& boardPath);
+// rename(2) of one board path onto another ("rename": from, to).
+std::error_code RenameBoardPath(const std::string& fromBoardPath, const std::string& toBoardPath);
 // Unpacks the gzip-compressed tar archive into the folder, which must
 // exist. The board runs "cd <archive's folder>/ && tar zxvf <archive's
 // name> -C <folder>" through the shell; the desktop records that line as a
@@ -111,7 +113,7 @@ void SetSystemTime(const std::tm& time);
 
 // One recorded call: its kind ("shell", "exec", "ifquery", "priority",
 // "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "chmod",
-// "remove", "thermal", "rtc", "systime") and its arguments, with the result
+// "remove", "rename", "thermal", "rtc", "systime") and its arguments, with the result
 // it returned.
 struct SPlatformCall {
     std::string kind;

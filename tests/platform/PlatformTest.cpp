@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -236,6 +238,26 @@ TEST_F(PlatformDesktop, ModeChangeAndRemovalStayBelowRoot)
         {"remove", {"/tmp"}},
     };
     EXPECT_EQ(kinds, expected);
+}
+
+TEST_F(PlatformDesktop, RenameStaysBelowRoot)
+{
+    ASSERT_FALSE(CreateBoardFolder("/data/local/pics"));
+    { std::ofstream(root / "data/local/pics/a.part") << "new"; }
+    { std::ofstream(root / "data/local/pics/a") << "old"; }
+    EXPECT_FALSE(RenameBoardPath("/data/local/pics/a.part", "/data/local/pics/a"));
+    EXPECT_FALSE(fs::exists(root / "data/local/pics/a.part"));
+    std::ifstream in(root / "data/local/pics/a");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_TRUE(RenameBoardPath("/data/local/pics/absent", "/data/local/pics/b"));
+    EXPECT_TRUE(RenameBoardPath("/data/local/pics/a", "/tmp/a"));
+    EXPECT_TRUE(RenameBoardPath("/data/local/../pics/a", "/data/local/pics/c"));
+    EXPECT_TRUE(fs::exists(root / "data/local/pics/a"));
+    size_t renames = 0;
+    for (const auto& call : desktop::Calls()) {
+        renames += call.kind == "rename" ? 1 : 0;
+    }
+    EXPECT_EQ(renames, 4u);
 }
 
 TEST(PlatformDefaults, BoardRootFromEnvironment)

@@ -16,6 +16,7 @@
 #include "device/CDynaGamut.h"
 #include "device/CHealthSetting.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "hardware/CDeviceSimulator.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CmiravoOptLog.h"
@@ -265,17 +266,20 @@ std::vector<SRow> healthRows()
     };
 }
 
-using Calls = std::vector<CArmToFpgaFrame::SLeastFormCall>;
-
-std::vector<std::vector<std::string>> recorded(const std::string& name)
+// The precise colour management of the output group in use, where the
+// translator puts what the requests set.
+tagSOGPreciseColorManagement precise()
 {
-    std::vector<std::vector<std::string>> out;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == name) {
-            out.push_back(call.args);
-        }
-    }
-    return out;
+    CDeviceSimulator::getInstance();
+    const std::shared_ptr<COutputGroup> group = CDeviceSimulator::m_helper.currentOutputGroup();
+    EXPECT_NE(group, nullptr);
+    return group != nullptr ? group->GetOGpreciseColorManagement() : tagSOGPreciseColorManagement{};
+}
+
+uint32_t dynamicTemperatureSwitch()
+{
+    const std::shared_ptr<COutputGroup> group = CDeviceSimulator::m_helper.currentOutputGroup();
+    return group != nullptr ? group->GetOGDynamicColorTemperatureSwitch() : 0xFFFFFFFF;
 }
 
 std::string colourSpace()
@@ -305,13 +309,13 @@ std::vector<SRow> gamutRows()
         {"dynamic gamut on", 20, 1, encoded<dg::CSetDynamicEnable>([](auto& m) { m.set_is_enable(true); }), 1,
          [](CDeviceBase& d) {
              EXPECT_TRUE(d.GetDynaOnOff());
-             EXPECT_EQ(recorded("SetDynaOnOff"), (std::vector<std::vector<std::string>>{{"true"}}));
+             EXPECT_EQ(precise().enable, 1);
          },
          true},
         {"dynamic gamut off, empty payload", 20, 1, "", 1,
          [](CDeviceBase& d) {
              EXPECT_FALSE(d.GetDynaOnOff());
-             EXPECT_EQ(recorded("SetDynaOnOff"), (std::vector<std::vector<std::string>>{{"false"}}));
+             EXPECT_EQ(precise().enable, 0);
          },
          true},
         {"colour space", 20, 2, colourSpace(), kNoAnswer,
@@ -333,11 +337,15 @@ std::vector<SRow> gamutRows()
              EXPECT_DOUBLE_EQ(s.whiteTargetY, 0.329);
              EXPECT_DOUBLE_EQ(s.colorTemperature, 6500.0);
              EXPECT_FALSE(s.bHDMInfoframe);
-             // The translator gets the values unscaled, the temperature before the flag.
-             EXPECT_EQ(recorded("SetDynaColorspace"),
-                       (std::vector<std::vector<std::string>>{{"4", "1", "64000", "33000", "2", "30000", "60000", "3",
-                                                               "15000", "6000", "2", "31270", "32900", "650000000",
-                                                               "false"}}));
+             // The output group gets the primaries, the white of 6500 K and the quick set.
+             const tagSOGPreciseColorManagement p = precise();
+             EXPECT_FLOAT_EQ(p.customOutputColorSpace.redX, 0.64F);
+             EXPECT_FLOAT_EQ(p.customOutputColorSpace.greenY, 0.6F);
+             EXPECT_FLOAT_EQ(p.customOutputColorSpace.blueX, 0.15F);
+             EXPECT_NEAR(p.customOutputColorSpace.whiteX, 0.3127, 1e-6);
+             EXPECT_NEAR(p.customOutputColorSpace.whiteY, 0.3290, 1e-6);
+             EXPECT_EQ(p.outputColorSpace, 15);
+             EXPECT_EQ(p.outputColorSpaceRcvInfoFrame, 0);
          },
          true},
         {"colour space, empty payload", 20, 2, "", kNoAnswer,
@@ -365,25 +373,30 @@ std::vector<SRow> gamutRows()
              EXPECT_EQ(g.gb, 0.0f);
              EXPECT_EQ(g.wx, 0.0f);
              EXPECT_FLOAT_EQ(g.wy, -0.00005f);
-             const auto calls = recorded("SetCustomColorGamut");
-             ASSERT_EQ(calls.size(), 1u);
-             ASSERT_EQ(calls[0].size(), 12u);
-             EXPECT_EQ(calls[0][1], fmt::format("{}", 0.68f));
-             EXPECT_EQ(calls[0][2], fmt::format("{}", 0.32f));
+             const tagSOGPreciseColorManagement p = precise();
+             EXPECT_EQ(p.afterCaliScreenLxyMode, 1);
+             EXPECT_FLOAT_EQ(p.afterCaliScreenCustomLxy.redL, 244.0F);
+             EXPECT_FLOAT_EQ(p.afterCaliScreenCustomLxy.redX, 0.68F);
+             EXPECT_FLOAT_EQ(p.afterCaliScreenCustomLxy.redY, 0.32F);
+             EXPECT_FLOAT_EQ(p.afterCaliScreenCustomLxy.whiteY, -0.00005F);
          },
          false},
         {"colour temperature on", 20, 4, encoded<dg::CSetDynamicColorTemp>([](auto& m) { m.set_is_enable(true); }), 1,
          [](CDeviceBase& d) {
              EXPECT_TRUE(d.IsDynaColorTempAdjust());
-             EXPECT_EQ(recorded("SetDynaColorTempAdjust"), (std::vector<std::vector<std::string>>{{"true"}}));
+             EXPECT_EQ(dynamicTemperatureSwitch(), 1u);
          },
          true},
         {"colour temperature off, empty payload", 20, 4, "", 1,
-         [](CDeviceBase& d) { EXPECT_FALSE(d.IsDynaColorTempAdjust()); }, true},
+         [](CDeviceBase& d) {
+             EXPECT_FALSE(d.IsDynaColorTempAdjust());
+             EXPECT_EQ(dynamicTemperatureSwitch(), 0u);
+         },
+         true},
         {"grand 5 is not parsed", 20, 5, encoded<dg::CSetDynamicEnable>([](auto& m) { m.set_is_enable(true); }), 0,
          [](CDeviceBase& d) {
              EXPECT_FALSE(d.GetDynaOnOff());
-             EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+             EXPECT_EQ(precise().enable, 0);
          },
          false},
         {"grand 0 is not parsed", 20, 0, encoded<dg::CSetDynamicEnable>([](auto& m) { m.set_is_enable(true); }), 0,

@@ -12,6 +12,8 @@
 #include "device/C3DLUT.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
+#include "frames/fpga/NetportBatchSupport.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardSimulator.h"
 #include "miravo/inputcolor/InputColorFixture.h"
@@ -531,15 +533,12 @@ TEST(InputColorOperations, BalanceIsStoredOnlyWhenTheHardwareHasThePort)
         });
     };
     ASSERT_EQ(model->getInputBoardSimulator(16, 27, 1), nullptr);
-    CArmToFpgaFrame::clearLeastFormCalls();
+    FrameRecorder recorder;
     d.IsProjectModify(true);
     EXPECT_EQ(send(1, 9, balance(12, 16, 27, 0)), 0);
     EXPECT_EQ(d.GetBalance(held()), SBalance{});
     EXPECT_FALSE(d.IsProjectModify(true));
-    const auto calls = CArmToFpgaFrame::leastFormCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "SetSignalBalance");
-    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"16", "27", "0", "0", "1", "12", "4", "5"}));
+    EXPECT_EQ(recorder.total(), 0u);
 
     auto* board = dynamic_cast<CInputBoardSimulator*>(
         model->createSubBoardSimulator(16, 27, EBoardSet_VideoInputBoard, 1).get());
@@ -550,9 +549,16 @@ TEST(InputColorOperations, BalanceIsStoredOnlyWhenTheHardwareHasThePort)
                                              std::tuple{16, 27, 256}, std::tuple{16, 255, 0}, std::tuple{16, 27, 1}}) {
         EXPECT_EQ(send(1, 9, balance(12, slot, type, index)), 0) << slot << " " << type << " " << index;
     }
+    EXPECT_EQ(recorder.total(), 0u);
     EXPECT_EQ(send(1, 9, balance(12, 16, 27, 0)), 1);
     EXPECT_EQ(d.GetBalance(held()), (SBalance{12, 4, 5}));
     EXPECT_TRUE(d.IsProjectModify(true));
+    // The board's one chip gets the port's balance, de-emphasis and swing 3.
+    const auto frames = recorder.by("setBalance");
+    ASSERT_EQ(frames.size(), 1u);
+    const Bytes payload = payloadOf(frames[0]);
+    EXPECT_EQ(payload.at(16), 0x2e);
+    EXPECT_EQ(Bytes(payload.begin() + 21, payload.begin() + 24), (Bytes{12, 3, 3}));
     // A port the hardware has but an input the device model lacks: 1, nothing stored.
     EXPECT_EQ(send(1, 9,
                    encoded<is::CSetSignalBalance>([](auto& m) {
@@ -564,9 +570,14 @@ TEST(InputColorOperations, BalanceIsStoredOnlyWhenTheHardwareHasThePort)
     EXPECT_EQ(model->DeleteSubBoardSimulator(16, 0), 1);
 }
 
-TEST(InputColorOperations, ColourSpaceHandsAllNineteenValuesToTheTranslator)
+TEST(InputColorOperations, ColourSpaceReachesTheSourceAndItsMatrices)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* board = dynamic_cast<CInputBoardSimulator*>(
+        model->createSubBoardSimulator(17, 27, EBoardSet_VideoInputBoard, 1).get());
+    ASSERT_NE(board, nullptr);
+    board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    FrameRecorder recorder;
     EXPECT_EQ(send(1, 8,
                    encoded<is::CSetSignalColorspace>([](auto& m) {
                        keys(m, 0);
@@ -576,9 +587,17 @@ TEST(InputColorOperations, ColourSpaceHandsAllNineteenValuesToTheTranslator)
                        m.set_is_hdmi_coverspace(true);
                    })),
               kNoAnswer);
-    const auto calls = CArmToFpgaFrame::leastFormCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "SetSignalColorspace");
-    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"17", "27", "0", "0", "1", "1", "0", "6400", "0", "0", "0",
-                                                       "0", "0", "0", "0", "0", "0", "3290", "true"}));
+    CVideoSource* source = board->getInputPortSimulator(0)->getVideoSource();
+    EXPECT_EQ(source->GetVideoColorSpace(), 1);
+    EXPECT_EQ(source->GetVideoColorSpaceRcvInfoFrame(), 1);
+    EXPECT_FLOAT_EQ(source->GetVideoCustomColorSpace().redX, 0.64F);
+    EXPECT_FLOAT_EQ(source->GetVideoCustomColorSpace().whiteY, 0.329F);
+    // The port's two colour-space matrices.
+    const auto frames = recorder.by("setColorSpaceConversionCoefficient");
+    ASSERT_EQ(frames.size(), 2u);
+    for (const auto& w : frames) {
+        EXPECT_EQ(payloadOf(w).at(16), 0x4a);
+        EXPECT_EQ(w->slot, 17);
+    }
+    EXPECT_EQ(model->DeleteSubBoardSimulator(17, 0), 1);
 }

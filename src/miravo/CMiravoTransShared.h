@@ -1,0 +1,44 @@
+#pragma once
+// Helpers the translator's source files share: the output group in use, the
+// present input port of a signal and the 3D records of the output group.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/ValueTypes.h"
+#include "hardware/HardwareRecords.h"
+
+class COutputGroup;
+class CInputPortSimulator;
+struct SDouble3D;
+struct SSigle3D;
+
+namespace transshared {
+
+// The output group in use; null when its index has no group.
+COutputGroup* outputGroupInUse();
+
+// The present input port at slot, board type and port index. Values the
+// hardware model's narrower fields cannot hold find nothing, so that no
+// key wraps onto another port (255 would also match any board type).
+std::shared_ptr<CInputPortSimulator> presentInputPort(int slot, int boardType, int portIndex);
+
+// The five int32 that name an input signal.
+SSignalMask signalMask(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType);
+
+// A gain in percent, x 100, truncated toward zero, as u16.
+uint16_t gainCode(double gain);
+
+// The five fields that name an input in the output group's records.
+tagSOG3DEachRightEyeInput videoKey(const SSignalMask& mask);
+// A 3D mode record of the translated source format.
+tagSOG3DMode modeOf(int32_t sourceFormat);
+// The 3D delay field: the delay in 8 ns units, saturated to 32 bits.
+uint32_t delayValue(int32_t ms, int32_t us, int32_t ns);
+// The eye order and delay of single 3D and of double 3D.
+tagSOG3DOutputOrder singleOrderOf(const SSigle3D& single);
+tagSOGDouble3DOutputOrder doubleOrderOf(const SDouble3D& d);
+// The one record of the double-3D inputs.
+tagSOGEachDouble3DInputInfo double3DInputs(const SDouble3D& d);
+
+}  // namespace transshared

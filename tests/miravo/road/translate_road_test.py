@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Input-signal and dynamic-gamut requests over TCP against the running
+service on the replayed chassis (an input board of type 17 in slot 1, a
+net-port output board of type 131 in slot 7), with the FPGA frames they
+cause read from the capture file that BEXON_FPGA_CAPTURE names."""
+
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(SOURCE, 'tests', 'service', 'fpga'))
+import fpga_capture  # noqa: E402
+import picture_road_test as picture  # noqa: E402
+import request_road_test as road  # noqa: E402
+
+INPUT_SLOT = 1
+INPUT_TYPE = 17
+
+
+def host_frame(command, payload):
+    """A host command frame (0xFFFF in bytes 7 and 8)."""
+    return struct.pack('<HBHHHB6s', command, 0, 16 + len(payload), 0, 0xFFFF, 0, bytes(6)) + payload
+
+
+def field(number, value):
+    """One varint field of a protobuf message."""
+    return picture.varint(number << 3) + picture.varint(value & 0xFFFFFFFFFFFFFFFF)
+
+
+class TranslateRoad(picture.PictureRoad):
+    """The picture road's service, started with an FPGA capture."""
+
+    test_exact_answers = None
+    test_unanswered_requests = None
+    test_picture_digest = None
+
+    def setUp(self):
+        self.capture = os.path.join(road.tempfile.mkdtemp(prefix='bexon-translate-road-'), 'fpga.pcapng')
+        self.addCleanup(road.shutil.rmtree, os.path.dirname(self.capture), True)
+        os.environ['BEXON_FPGA_CAPTURE'] = self.capture
+        self.addCleanup(os.environ.pop, 'BEXON_FPGA_CAPTURE', None)
+        super().setUp()
+
+    def payloads(self):
+        """The command payloads of the captured raw-Ethernet frames, in order."""
+        if not os.path.exists(self.capture):
+            return []
+        return [p for link, p in fpga_capture.checked_payloads(self.capture) if link == fpga_capture.LINK_ETHERNET]
+
+    def wait_until(self, found):
+        end = road.time.monotonic() + road.EVENT_WAIT
+        while road.time.monotonic() < end:
+            result = found()
+            if result:
+                return result
+            road.time.sleep(0.05)
+        return None
+
+    def test_balance_reaches_its_chip(self):
+        before = len(self.payloads())
+        body = (field(1, INPUT_SLOT) + field(2, INPUT_TYPE) + field(4, 0) + field(5, 1) + field(6, 12) +
+                field(7, 7) + field(8, 1))
+        self.assertEqual(self.result(5, 1, 9, 0x90, body), '1')
+
+        def balance():
+            return [p for p in self.payloads()[before:]
+                    if p[16] == 0x2E and struct.unpack_from('<H', p, 1)[0] == INPUT_SLOT and p[6] == INPUT_TYPE]
+        frames = self.wait_until(balance)
+        self.assertTrue(frames, self.output()[-3000:])
+        self.assertEqual(len(frames), 1)
+        self.assertEqual(len(frames[0]), 69)
+        # The port's entry: the balance, de-emphasis and swing 3 whatever was asked.
+        self.assertEqual(frames[0][21:24], bytes([12, 3, 3]))
+
+    def test_custom_gamut_resends_gamut_and_card_colour(self):
+        # Layer 0 of output group 0 shows the input first (host command 0x1020):
+        # the gamut is worked out from the input that layer shows.
+        video = struct.pack('<HBBBBB', INPUT_SLOT, INPUT_TYPE, 0, INPUT_TYPE, 0, 0)
+        self.client.send(host_frame(0x1020, bytes([0, 0]) + video))
+        self.assertTrue(self.wait_for('groupIdx=0,layerIdx=0,slot=1,boardType=17'), self.output()[-3000:])
+        before = len(self.payloads())
+        body = field(1, 24400000) + field(2, 68000) + field(3, 32000)
+        self.client.send(picture.frame(5, 20, 3, 0x91, body))
+
+        def codes():
+            got = [p[16] for p in self.payloads()[before:]]
+            return got if 0x5C in got and 0x4B in got and 0x44 in got else None
+        got = self.wait_until(codes)
+        self.assertTrue(got, self.output()[-3000:])
+        # The colour-space batch goes before the colour batch.
+        self.assertLess(got.index(0x4B), got.index(0x44))
+
+
+if __name__ == '__main__':
+    road.main()
