@@ -44,18 +44,7 @@ Bytes floats(uint8_t group, const std::vector<float>& values)
     return out;
 }
 
-// The FPGA command codes queued, in order.
-std::vector<uint8_t> codes(const SentFrames& sent)
-{
-    std::vector<uint8_t> out;
-    for (const auto& w : sent.sent()) {
-        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
-        if (w->bufferSize > static_cast<int64_t>(at + 16)) {
-            out.push_back(w->data[at + 16]);
-        }
-    }
-    return out;
-}
+std::vector<uint8_t> codes(const SentFrames& sent) { return sent.codes(); }
 
 size_t count(const std::vector<uint8_t>& all, uint8_t code)
 {
