@@ -2,11 +2,13 @@
 // and the mask it pushes once at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/LogCapture.h"
 #include "device/SignalLayer.h"
+#include "frames/fpga/FrameRecorder.h"
 #include "miravo/MiravoTypes.h"
 #include "miravo/TransWall.h"
 #include "miravo/hardware/FpgaCalls.h"
@@ -112,8 +114,15 @@ TEST_F(SignalLayerTranslations, AddedLayerMasks)
         m_group->SetOG0DelayStaute(c.zeroDelay ? 1 : 0);
         m_group->Enable3D(c.threeD ? 1 : 0);
         CArmToFpgaFrame::clearLeastFormCalls();
+        FrameRecorder recorder;
         EXPECT_TRUE(trans()->AddNewSignalLayer(kA, 9, c.boardType, 0, 0, kSignalType, 0, 0, 0, 10, 10)) << c.what;
         EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{c.mask}) << c.what;
+        if (!c.zeroDelay && c.boardType != 96) {
+            // Bits 5 and 17: the low delay and the vertical sync go out.
+            const std::vector<uint8_t> codes = recorder.codes();
+            EXPECT_GT(std::count(codes.begin(), codes.end(), 0x33), 0) << c.what;
+            EXPECT_GT(std::count(codes.begin(), codes.end(), 0x34), 0) << c.what;
+        }
         // The same source again changes nothing and pushes nothing.
         EXPECT_FALSE(trans()->AddNewSignalLayer(kA, 9, c.boardType, 0, 0, kSignalType, 0, 0, 0, 10, 10)) << c.what;
         EXPECT_EQ(pushedMasks().size(), 1u) << c.what;
