@@ -3,12 +3,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frames/fpga/FrameRecorder.h"
 #include "frames/output/OutputFrames.h"
 #include "miravo/TransWall.h"
+#include "miravo/miravoToHost.h"
 #include "miravo/hardware/FpgaCalls.h"
 #include "platform/Platform.h"
 
@@ -102,6 +105,25 @@ TEST_F(CanvasTranslations, ANewSizeIsPushedAndThePresetsRechecked)
     EXPECT_EQ(std::vector<uint8_t>(background.begin() + 24, background.begin() + 28),
               (std::vector<uint8_t>{0x00, 0x0F, 0x70, 0x08}));
     EXPECT_EQ(recorder.batchesOfType(FrameCompositeType_NetportAreaAndLayout), 1u);
+}
+
+TEST_F(CanvasTranslations, PicturePatternsStartTheProgressReporter)
+{
+    CMiravoTrans local(device());
+    int starts = 0;
+    local.setProgressSink([](const SPrcProgressInfo&) {});
+    local.setThreadStarter([&starts](std::function<void()> body) {
+        ++starts;
+        return std::thread(std::move(body));
+    });
+    device()->SetTestPatternType(16);
+    EXPECT_TRUE(local.SetCanvasSize(0, 3840, 2160));
+    EXPECT_EQ(starts, 0) << "the current size starts no reporter";
+    EXPECT_TRUE(local.SetCanvasSize(0, 1280, 720));
+    EXPECT_EQ(starts, 1);
+    device()->SetTestPatternType(0);
+    EXPECT_TRUE(local.SetCanvasSize(0, 1920, 1080));
+    EXPECT_EQ(starts, 1) << "pattern 0 and no frame picture: no reporter";
 }
 
 TEST_F(CanvasTranslations, HdrEnable)
