@@ -46,6 +46,7 @@ protected:
     {
         installHardwareHooks();
         device()->ClearAllSignalLayer();
+        device()->SetGlobalHDRInfo(SGlobalHDRInfo{});
         for (int source : {0, 1}) {
             SSignalMask mask;
             mask.slotNum = kInputSlot;
@@ -154,9 +155,15 @@ TEST_F(SignalLayerTranslations, DeletingLayers)
     EXPECT_TRUE(trans()->DeleteSignalLayer(kA, false));
     EXPECT_EQ(pushedMasks().back(), bit(17) | bit(25) | bit(55));
     EXPECT_TRUE(shown().empty());
-    // Delete-all pushes whatever the group held.
+    // Delete-all pushes whatever the group held; HDR format 2 recomputes the
+    // cards' PQ gains first (bit 8).
     EXPECT_TRUE(trans()->DeleteSignalLayer("", true));
     EXPECT_EQ(pushedMasks().back(), bit(17) | bit(25) | bit(55));
+    SGlobalHDRInfo hdr;
+    hdr.eHDRFormat = 2;
+    device()->SetGlobalHDRInfo(hdr);
+    EXPECT_TRUE(trans()->DeleteSignalLayer("", true));
+    EXPECT_EQ(pushedMasks().back(), bit(8) | bit(17) | bit(25) | bit(55));
 }
 
 TEST_F(SignalLayerTranslations, ZOrder)
@@ -214,6 +221,17 @@ TEST_F(SignalLayerTranslations, CutCropAndSource)
     EXPECT_EQ(m_group->GetOGLayersInfo().at(1).video.boardType, 96);
     EXPECT_TRUE(trans()->SetLayerInputSource(SUUID(kB), source));
     EXPECT_EQ(pushedMasks().size(), 2u) << "the same source: no push";
+    // Deleting that layer names the 3-in-1 board's bit as well.
+    EXPECT_TRUE(trans()->DeleteSignalLayer(kB, false));
+    EXPECT_EQ(pushedMasks().back(), bit(17) | bit(51));
+
+    // The scaler: nothing moved, nothing pushed; a new rectangle in the
+    // device model moves layer A's window.
+    EXPECT_FALSE(trans()->SetSignalLayerScaler(kA, 0, 0, 64, 32));
+    EXPECT_EQ(pushedMasks().size(), 3u);
+    ASSERT_TRUE(device()->SetSignalLayerRect(SUUID(kA), SDRect{16, 8, 32, 16}));
+    EXPECT_TRUE(trans()->SetSignalLayerScaler(kA, 16, 8, 32, 16));
+    EXPECT_EQ(pushedMasks().back(), bit(0) | bit(17));
 }
 
 }  // namespace
