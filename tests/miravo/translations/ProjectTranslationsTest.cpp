@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/LogCapture.h"
 #include "frames/fpga/FrameRecorder.h"
 #include "miravo/TransWall.h"
 
@@ -71,7 +72,11 @@ TEST_F(ProjectTranslations, ImportedLayoutPushesItsPortsOnce)
     }
     {
         FrameRecorder recorder;
+        LogCapture log;
         trans()->ImportCanvasLayout();
+        // Card parameters once for each port of the layout.
+        EXPECT_EQ(log.count("setRealRcvParam: netportIdx = 3,"), 1u);
+        EXPECT_EQ(log.count("setRealRcvParam: netportIdx = 6,"), 1u);
         EXPECT_EQ(recorder.batchesOfType(FrameCompositeType_NetportAreaAndLayout), 1u);
         EXPECT_GT(recorder.batchesOfType(FrameCompositeType_RcvCardRealTimeColor), 0u);
     }
