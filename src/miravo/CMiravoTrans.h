@@ -25,6 +25,9 @@ struct SRkFrameMultiplexing;
 struct SRkPoint;
 struct SSigle3D;
 struct SThermalRemoval;
+struct SRkPortBackup;
+struct SRkSignalLayerZOrder;
+struct SSignalLayer;
 
 // The time base of the picture-progress reporter's waits.
 class IProgressClock {
@@ -425,6 +428,94 @@ public:
     bool SetNetworkPortOrder(int port, bool enable);
     // ---- end of receiving-card order indication ----
 
+    // ---- Presets of the output group in use ----
+    // Takes the index out of the id list and deletes its scene (0xFFFF: all);
+    // false without a group in use.
+    bool CancelPreset(int index);
+    // Lists the index, names its scene and snapshots it; false unless group 0
+    // or 1 is in use. Names past 64 bytes keep 63 and a zero.
+    bool SetPresetName(int index, const std::string& name);
+    // Inserts the index in order and names its scene, no snapshot; the flags are not used.
+    bool SetPresetConfig(int index, const std::string& text, bool colour, bool position, bool video, bool dynamic);
+    // The device model's parameters into the hardware model, then the
+    // preset's parameter families pushed; marks an open project modified.
+    bool LoadPreset(int index);
+    // ---- end of presets ----
+
+    // ---- Signal layers of the output group in use: the group changes
+    // first, then one push of the collected mask ----
+    // The layer id and the third int are not used; true on a change.
+    bool AddNewSignalLayer(const std::string& layerId, int slot, int boardType, int sameBoardIndex, int sourceIndex,
+                           int signalType, int zOrder, int x, int y, int width, int height);
+    bool DeleteSignalLayer(const std::string& layerId, bool deleteAll);
+    // Does nothing; true.
+    bool LockSignalLayer(const std::string& layerId, bool lock);
+    bool SetSignalLayerScaler(const std::string& layerId, int x, int y, int width, int height);
+    // The new z values must be 0 to n - 1 for the group's n layers, each
+    // once; else false and the group is left as it is. The layer list is not read.
+    bool SetSignalLayerZOrder(const std::vector<SRkSignalLayerZOrder>& zOrders,
+                              const std::vector<SSignalLayer>& layers);
+    bool SetSignalCutInfo(int slot, int boardType, int sameBoardIndex, int sourceIndex, int signalType, int x, int y,
+                          int width, int height);
+    // Always false, also after a push.
+    bool SetViewportCropEnable(int slot, int boardType, int sameBoardIndex, int sourceIndex, int signalType,
+                               bool enable);
+    bool SetLayerInputSource(const SUUID& layerId, const SSignalMask& source);
+    // ---- end of signal layers ----
+
+    // ---- Fail-over: the device model's settings are read, the arguments not ----
+    // The ports re-marked; on a change the backup pairing, the prohibited
+    // ports, the areas and layouts and the cards' colour data are sent
+    // again and the answer is true; false, sending nothing, when no mark changed.
+    bool SetFailOverRole();
+    bool SetFailOverBehavior(int behaviour);
+    bool SetNetportBackup(const std::vector<SRkPortBackup>& pairs);
+    // Sends the stored setting; true.
+    bool SetForbiddenVSyncSwitch(bool forbidden);
+    // ---- end of fail-over ----
+
+    // ---- Projects, canvas-layout import and cabinet packs; all but the
+    // import answer true, and those not named here do nothing ----
+    // The hardware model back to factory values, then the id current.
+    bool OpenProject(const std::string& id);
+    // No project current.
+    bool CloseCurProject();
+    bool AddNewProject(const std::string& id);
+    bool DeleteProject(const std::string& id);
+    bool ImportProject(const char* data, int32_t length);
+    bool ExportProject(const std::string& id);
+    bool RenameProject(const std::string& id, const std::string& name);
+    bool SaveAsCurProject(const std::string& fileName);
+    // The areas and layouts of the ports the device model's cabinets are on,
+    // pushed as one batch; then their shutter sync, card parameters and the
+    // cards' colour data of all ports.
+    void ImportCanvasLayout();
+    bool ImportCabinetParamPack(const char* data, int32_t length);
+    bool ExportCabinetParamPack(const std::string& packId);
+    // Both empty the receiving-card model's tables.
+    bool DeleteCabinetParamPack(const std::string& packId);
+    bool SetCabinetParamPackZOrder(const std::string& packId, int32_t zOrder);
+    bool RestoreDefaultParamPack();
+    // ---- end of projects and packs ----
+
+    // ---- Canvas and view of the output group in use ----
+    // A new size is pushed, the preset scenes re-checked and the canvas-size
+    // pictures scaled and sent again; false without a group in use. The
+    // select item is only logged.
+    bool SetCanvasSize(int selectItem, int width, int height);
+    // HDR mode 1 (HDR when the input is) or 0; on a change the gamut and
+    // the cards' colour are pushed.
+    bool SetHDREnable(bool enable);
+    // The project keeps these; here they do nothing and answer true.
+    bool SetBackgroundConfig(bool enable, int type, int colour, int picture);
+    bool ImportBackground(const char* data, int length);
+    bool ClearBackground();
+    bool SetGridInfo(int enable, int type, int width, int height, int colour);
+    bool SetCanvasEditEnable(bool enable);
+    bool SetShowGroupName(bool show);
+    bool SetViewScalingOffset(int scale, int x, int y);
+    // ---- end of canvas and view ----
+
 private:
     // Sections of the start-up push, in their order.
     void pushInputSignals();
@@ -447,6 +538,14 @@ private:
     // returns), then starts body in it; false, logged as "<what> thread
     // cannot start", when it cannot start.
     bool restartThread(std::thread& slot, std::function<void()> body, const char* what);
+    // The fail-over refresh behind the three fail-over operations.
+    bool refreshFailOver();
+    // Steps shared by the signal-layer operations.
+    void signalLayerHdrGain(uint64_t& mask);
+    void signalLayerDynamicGamut(uint64_t& mask);
+    bool signalLayerClip(const SSignalMask& signal);
+    bool signalCut(int slot, int boardType, int sourceIndex, int signalType);
+
     // The reporter thread's body.
     void reportPicProgress();
     void pushProgress(int32_t type, uint16_t percent);

@@ -2,6 +2,7 @@
 // A frame route that keeps the wrappers sent, installed for the life of the
 // object.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_sent.size() + m_outputFrames;
+    }
+    // The FPGA command codes of the wrappers sent, in order.
+    std::vector<uint8_t> codes() const
+    {
+        std::vector<uint8_t> out;
+        for (const auto& w : sent()) {
+            const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+            if (w->bufferSize > static_cast<int64_t>(at + 16)) {
+                out.push_back(w->data[at + 16]);
+            }
+        }
+        return out;
     }
 
 private:

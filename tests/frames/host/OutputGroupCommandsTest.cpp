@@ -15,6 +15,8 @@
 #include "core/htaBaseFrame.h"
 #include "frames/host/HostCommandData.h"
 #include "frames/host/SettingCommandTestUtil.h"
+#include "frames/host/StatusBlock.h"
+#include "frames/host/htaframe0001.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/HardwareHooks.h"
@@ -42,18 +44,7 @@ Bytes floats(uint8_t group, const std::vector<float>& values)
     return out;
 }
 
-// The FPGA command codes queued, in order.
-std::vector<uint8_t> codes(const SentFrames& sent)
-{
-    std::vector<uint8_t> out;
-    for (const auto& w : sent.sent()) {
-        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
-        if (w->bufferSize > static_cast<int64_t>(at + 16)) {
-            out.push_back(w->data[at + 16]);
-        }
-    }
-    return out;
-}
+std::vector<uint8_t> codes(const SentFrames& sent) { return sent.codes(); }
 
 size_t count(const std::vector<uint8_t>& all, uint8_t code)
 {
@@ -69,6 +60,23 @@ bool logged(const LogCapture& log, const std::string& line)
     }
     return false;
 }
+
+// The status read-back's answer for one block (request data: the code at 6,
+// parameters from 0x12): the frame header, the block header, the records.
+Bytes statusAnswer(uint8_t code, const Bytes& params)
+{
+    Bytes request(0x16, 0);
+    request[6] = code;
+    std::copy(params.begin(), params.end(), request.begin() + 0x12);
+    model().SetDeviceParamReady(1);
+    const FrameList answers = hosttest::run(hosttest::frame(0x0001, 0, request));
+    model().SetDeviceParamReady(0);
+    EXPECT_EQ(answers.size(), 1u);
+    return answers.empty() ? Bytes{} : hosttest::bytesOf(*answers[0]);
+}
+
+// Where the first record of a block starts in the answer.
+constexpr size_t kFirstRecord = 8 + SStatusBlockCall::kHeaderSize;
 
 class OutputGroupCommands : public ::testing::Test {
 protected:
@@ -97,7 +105,9 @@ protected:
         model().getBasicData()->Enable3DFrameRemapping(0);
         CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
         setHardwareHooks(SHardwareHooks{});
-        CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 136);
+        for (uint8_t slot : {9, 10, 11}) {
+            CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(slot, 0xFF);
+        }
     }
     static uint64_t pending() { return CHostToArmBaseFrame::m_sendParamFlagToFpga; }
 };
@@ -206,13 +216,30 @@ TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
         EXPECT_TRUE(logged(log, "groupIdx=0,,mode=2"));
         EXPECT_EQ(group0().GetOGHdr() & 0xFF, 2);
     }
-    // A command for group 1 stores there and pushes.
+    // A command for group 1 stores there and pushes; the push computes the
+    // coefficients of the group in use, 0, which has no layer 0 (group 1 has).
     model().m_outputGroups.push_back(std::make_shared<COutputGroup>());
-    handle(0x105c, 0, {1, 7});
-    EXPECT_EQ(model().m_outputGroups[1]->GetOGpreciseColorManagement().outputColorSpace, 7);
+    COutputGroup& group1 = *model().m_outputGroups[1];
+    ASSERT_EQ(handle(0x1020, 0, {1, 0, 1, 0, 0x10, 0, 0, 2, 0}).size(), 0u);
+    ASSERT_EQ(group1.GetOGLayersInfo().size(), 1u);
+    {
+        LogCapture log;
+        handle(0x105c, 0, {1, 7});
+        EXPECT_GE(log.count("GetOGLayerInfo find layer 0 fail!"), 1u) << "the push read group 0";
+    }
+    EXPECT_EQ(group1.GetOGpreciseColorManagement().outputColorSpace, 7);
     EXPECT_EQ(group0().GetOGpreciseColorManagement().outputColorSpace, 0);
     EXPECT_EQ(pushedMasks().size(), 3u);
     EXPECT_EQ(pending(), 0u);
+    {
+        // With group 1 in use the same push finds its layer 0.
+        model().m_curOutputGroupIdx = 1;
+        LogCapture log;
+        handle(0x105c, 0, {1, 8});
+        model().m_curOutputGroupIdx = 0;
+        EXPECT_EQ(log.count("GetOGLayerInfo find layer 0 fail!"), 0u);
+        EXPECT_EQ(pushedMasks().size(), 4u);
+    }
     // A group index past the list stores nothing, pushes nothing.
     CArmToFpgaFrame::clearLeastFormCalls();
     handle(0x105c, 0, {5, 3});
@@ -246,28 +273,63 @@ TEST_F(OutputGroupCommands, NameEdidAndCanvas)
         EXPECT_TRUE(logged(log, "CHostToArmFrame107100 bufferSize is over"));
         EXPECT_EQ(sent.total(), 0u);
     }
+    // Boards of two output types, two of type 135.
+    for (const auto& [slot, type] : {std::pair<uint8_t, uint8_t>{10, 131}, {11, 135}}) {
+        auto board = std::static_pointer_cast<COutputBoardSimulator>(
+            CDeviceSimulator::getInstance()->createSubBoardSimulator(slot, type, EBoardSet_VideoOutputBoard, 1));
+        board->createOutputPortSimulator(130, 0, 0, 0);
+    }
     SentFrames sent;
     handle(0x1071, 0, edid);
     const auto sentCodes = codes(sent);
+    EXPECT_EQ(count(sentCodes, 0x68), 2u) << "once per output board type";
     ASSERT_EQ(count(sentCodes, 0x6a), 2u);
     EXPECT_EQ(sentCodes.back(), 0x6a);
     EXPECT_EQ(sentCodes[sentCodes.size() - 2], 0x6a);
     EXPECT_EQ(sentCodes.size(), count(sentCodes, 0x68) + 2);
     const tagSOGEDID stored = group0().GetOGEDID();
     EXPECT_EQ(std::memcmp(&stored, edid.data() + 3, sizeof(stored)), 0);
+    {
+        // Block 0x39 of group 0: the record's bytes 3 on hold the 266 bytes.
+        const Bytes answer = statusAnswer(0x39, {1, 0});
+        ASSERT_EQ(answer.size(), kFirstRecord + 269);
+        EXPECT_EQ(Bytes(answer.begin() + kFirstRecord + 3, answer.end()), Bytes(edid.begin() + 3, edid.end()));
+    }
     sent.clear();
     handle(0x1071, 0, edid);
     EXPECT_EQ(sent.total(), 0u) << "resent, nothing";
 
-    // Canvas: bit 16 pushed; the same size again pushes nothing.
+    // Canvas: bit 16 pushed before the preset scenes are checked again (a
+    // listed scene without data turns invalid); the same size again pushes nothing.
+    group0().SetPresetSceneCnt(5, 0);
+    std::vector<std::pair<uint64_t, uint16_t>> seen;
+    SHardwareHooks hooks;
+    hooks.setParamToFpga = [&seen](uint64_t mask, bool) {
+        uint16_t valid = 0xFF;
+        group0().GetPresetSceneValidFlag(5, valid);
+        seen.emplace_back(mask, valid);
+    };
+    setHardwareHooks(hooks);
     const Bytes canvas{0, 0x80, 0x07, 0, 0, 0x38, 0x04, 0, 0};
     handle(0x1073, 0, canvas);
-    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x10000});
+    EXPECT_EQ(seen, (std::vector<std::pair<uint64_t, uint16_t>>{{0x10000, 1}}));
+    uint16_t valid = 0xFF;
+    ASSERT_EQ(group0().GetPresetSceneValidFlag(5, valid), 1);
+    EXPECT_EQ(valid, 0) << "re-checked after the push";
+    group0().DeleteAllPresetSceneCnt();
+    installHardwareHooksRecordingPushes();
     EXPECT_EQ(group0().GetOGCanvas().size.canvasWidth, 1920u);
     EXPECT_EQ(group0().GetOGCanvas().size.canvasHeight, 1080u);
     handle(0x1073, 0, canvas);
-    EXPECT_EQ(pushedMasks().size(), 1u);
+    EXPECT_TRUE(pushedMasks().empty());
     EXPECT_EQ(pending(), 0u);
+    {
+        // Block 0x37 of group 0: bytes 1 to 8 are width and height.
+        const Bytes answer = statusAnswer(0x37, {1, 0});
+        ASSERT_EQ(answer.size(), kFirstRecord + 32);
+        EXPECT_EQ(Bytes(answer.begin() + kFirstRecord + 1, answer.begin() + kFirstRecord + 9),
+                  (Bytes{0x80, 0x07, 0, 0, 0x38, 0x04, 0, 0}));
+    }
 
     LogCapture log;
     handle(0x1073, 1, {0, 3});
@@ -341,6 +403,12 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
     EXPECT_TRUE(pushedMasks().empty()) << "a resent joint pushes nothing";
     ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
     EXPECT_EQ(stored.name[0], 0) << "yet the port names are empty again";
+    {
+        // Block 0x30 of group 0, ports 0 and 1: the names read back empty.
+        const Bytes answer = statusAnswer(0x30, {0, 0, 2});
+        ASSERT_EQ(answer.size(), kFirstRecord + 2 * 68);
+        EXPECT_EQ(Bytes(answer.begin() + kFirstRecord + 2, answer.begin() + kFirstRecord + 68), Bytes(66, 0));
+    }
 
     // 0x10a2 to port 3 after a two-port joint does nothing.
     handle(0x10a2, 0, {0, 3, 1, 0, 0x20, 0, 0, 1});
@@ -375,6 +443,22 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
         EXPECT_EQ(backup.fromVideoIdx, 2);
         handle(0x10a4, 0, {0, 0, 1, 2});
         EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+    }
+    {
+        // The backup pairs sent are those of the group the command names:
+        // group 0's port 0 is on the board in slot 9, group 1's names no board.
+        handle(0x10a0, 0, {0, 2, 1, 1, 2});
+        handle(0x10a2, 0, {0, 0, 9, 0, 135, 0, 0x20, 0});
+        model().m_outputGroups.push_back(std::make_shared<COutputGroup>());
+        handle(0x10a0, 0, {1, 2, 1, 1, 2});
+        SentFrames sent;
+        LogCapture log;
+        handle(0x10a4, 0, {1, 0, 1, 2});
+        EXPECT_EQ(count(codes(sent), 0x22), 0u);
+        EXPECT_EQ(log.count("cant find OutputBoard"), 1u);
+        handle(0x10a4, 0, {0, 0, 1, 2});
+        EXPECT_EQ(count(codes(sent), 0x22), 1u);
+        model().m_outputGroups.resize(1);
     }
 
     const struct {
