@@ -1,9 +1,6 @@
 // Video network: bit depth, extra delay, genlock, phase offset, frame-rate
 // multiplication and frame multiplexing with its pictures.
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -20,6 +17,7 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/CPushLog2Host.h"
+#include "platform/FileWrite.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -45,38 +43,6 @@ void sendFreqMultArea()
 {
     CArmToFpgaFrame::setFreqMultParam();
     CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(kFreqMultAreaBit, 0, {}, 0xFF);
-}
-
-// Writes the bytes to a temporary name beside path and renames it onto path.
-bool writeBoardFile(const std::string& path, const char* data, int length)
-{
-    const std::string temporary = path + ".part";
-    const int fd = platform::OpenBoardFile(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    size_t done = 0;
-    const auto total = static_cast<size_t>(length);
-    bool ok = true;
-    while (done < total) {
-        const ssize_t n = ::write(fd, data + done, total - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        ok = !platform::RenameBoardPath(temporary, path);
-    }
-    if (!ok) {
-        platform::RemoveBoardPath(temporary);
-    }
-    return ok;
 }
 
 }  // namespace
@@ -294,7 +260,7 @@ bool CMiravoTrans::SetFrameMultiplexingImage(int frame, const char* data, int le
         platform::RemoveBoardPath(jpg);
     }
     CVipsPictureHandle handle;
-    if (!writeBoardFile(raw, data, length)) {
+    if (platform::ReplaceBoardFile(raw, data, static_cast<size_t>(length)) != platform::EReplaceResult::Replaced) {
         spdlog::error("md5 create open failed");
         // The transfer is over: the reporter runs to its end.
         SetPicSendDoneFlag(true);

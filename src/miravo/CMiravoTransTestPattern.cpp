@@ -1,8 +1,6 @@
 // The test pattern's adjustment and colour, and the custom test picture on
 // the processor's file system. The scaler settings are accepted and do
 // nothing.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -42,24 +40,17 @@ void removeIfPresent(const std::string& boardPath)
 // failure leaves the old picture as it was.
 bool storePicture(const char* data, size_t length)
 {
-    const int fd = platform::OpenBoardFile(CMiravoTrans::kTestPictureTemporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
+    switch (platform::ReplaceBoardFile(CMiravoTrans::kTestPicture, data, length)) {
+    case platform::EReplaceResult::Replaced:
+        return true;
+    case platform::EReplaceResult::CreateFailed:
         spdlog::error("md5 create open failed");
         return false;
+    case platform::EReplaceResult::WriteFailed:
+        break;
     }
-    bool written = platform::WriteAll(fd, data, length);
-    written = ::close(fd) == 0 && written;
-    std::error_code ec;
-    if (written) {
-        std::filesystem::rename(platform::MapBoardPath(CMiravoTrans::kTestPictureTemporary),
-                                platform::MapBoardPath(CMiravoTrans::kTestPicture), ec);
-    }
-    if (!written || ec) {
-        spdlog::error("ImportPicture: the picture could not be stored, the old one is kept");
-        platform::RemoveBoardPath(CMiravoTrans::kTestPictureTemporary);
-        return false;
-    }
-    return true;
+    spdlog::error("ImportPicture: the picture could not be stored, the old one is kept");
+    return false;
 }
 
 }  // namespace
