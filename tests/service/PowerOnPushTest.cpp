@@ -127,9 +127,9 @@ TEST_F(PowerOnPush, StagesRunInOrderAndTheFlagIsSetOnceWhenSent)
 
     // The screen-off frame and the parameter batch left on the FPGA link.
     // The batch reports progress, so it leaves alone and before frames
-    // queued with it: only its own order is fixed.
-    const auto all = trimmed(log);
-    auto firstWith = [&](const std::string& text, size_t from) {
+    // queued with it: only its own order is fixed. The output thread logs
+    // the screen-off frame when it sends it, possibly after the push returned.
+    auto firstWith = [](const std::vector<std::string>& all, const std::string& text, size_t from) {
         for (size_t i = from; i < all.size(); ++i) {
             if (all[i].find(text) != std::string::npos) {
                 return i;
@@ -137,19 +137,24 @@ TEST_F(PowerOnPush, StagesRunInOrderAndTheFlagIsSetOnceWhenSent)
         }
         return all.size();
     };
-    const size_t off = firstWith("debug: A2FDisableScreen", 0);
-    const size_t start = firstWith("debug: setBatchStart_ex", 0);
-    const size_t end = firstWith("debug: setBatchEnd_ex", start);
+    EXPECT_TRUE(eventwait::until([&] {
+        const auto now = trimmed(log);
+        return firstWith(now, "debug: A2FDisableScreen", 0) < now.size();
+    }));
+    const auto all = trimmed(log);
+    const size_t off = firstWith(all, "debug: A2FDisableScreen", 0);
+    const size_t start = firstWith(all, "debug: setBatchStart_ex", 0);
+    const size_t end = firstWith(all, "debug: setBatchEnd_ex", start);
     ASSERT_LT(off, all.size());
     EXPECT_LT(start, all.size());
     EXPECT_LT(end, all.size());
 
     // A second call after a complete one does nothing.
     stages.clear();
-    const size_t before = log.lines().size();
+    const size_t before = pushLines(log).size();
     CParamInitWorker::SendParamToFpgaPowerOn();
     EXPECT_TRUE(stages.empty());
-    EXPECT_EQ(log.lines().size(), before);
+    EXPECT_EQ(pushLines(log).size(), before);
 }
 
 TEST_F(PowerOnPush, StageThreeReturnsAtOnce)
