@@ -21,6 +21,7 @@
 #include "frames/host/GroupCommandTestUtil.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardSimulator.h"
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/HardwareHooks.h"
@@ -336,6 +337,27 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
     handle(0x105b, 0, {0, 2});
     EXPECT_EQ(group0().GetOGpreciseColorManagement().enable, 2);
     EXPECT_TRUE(device()->GetDynaOnOff());
+}
+
+TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
+{
+    auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
+        CDeviceSimulator::getInstance()->createSubBoardSimulator(3, 0x11, EBoardSet_VideoInputBoard, 1));
+    ASSERT_NE(board, nullptr);
+    board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    const Bytes level{0, 0, 0, 0, 0, 0, 0x40, 0};
+    {
+        SentFrames sent;
+        handle(0x106b, 0, level);
+        const auto sentCodes = codes(sent);
+        ASSERT_GE(sentCodes.size(), 3u);
+        EXPECT_EQ(std::count(sentCodes.begin(), sentCodes.end(), 0x45), static_cast<long>(sentCodes.size()));
+        sent.clear();
+        handle(0x106b, 0, level);
+        EXPECT_EQ(sent.total(), 0u) << "the same level again";
+    }
+    EXPECT_EQ(group0().GetOGColorAdjust().blackLevel, 0x40);
+    CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(3, 0x12);
 }
 
 TEST_F(GroupCommands, PresetScenes)
