@@ -179,9 +179,10 @@ public:
 
     // ---- Colour: gains, picture adjustment, precise colour management ----
     uint16_t GetOGMaxBright() const;
-    // Bit 0 of the flags; 1 when the stored bit changed.
+    // Bit 0 of the flags takes bit 0 of the argument; 1 when the stored bit
+    // differs from the whole argument (so 2 always counts as a change).
     int EnableOGColorTemperature(int enable);
-    // Bit 1 of the flags takes bit 0 of the argument; 1 when it changed.
+    // The same for bit 1 of the flags.
     int SetOGBetterGray(uint8_t betterGray);
     int SetOGColorTemperature(uint16_t temperature);
     int SetOGR(uint16_t r);

@@ -7,11 +7,16 @@
 
 namespace {
 // Stores bit `bit` of the flags from bit 0 of `value`; 1 when it changed.
+// The stored bit is compared with the whole value, so a value other than 0
+// or 1 always counts as a change; bit 0 of the value is stored.
 int storeFlagBit(uint8_t& flags, int bit, int value)
 {
     const auto mask = static_cast<uint8_t>(1U << bit);
-    const auto next = static_cast<uint8_t>((flags & ~mask) | ((value & 0x01) << bit));
-    return storeBytes(flags, next);
+    if (((flags >> bit) & 0x01) == value) {
+        return 0;
+    }
+    flags = static_cast<uint8_t>((flags & ~mask) | ((value & 0x01) << bit));
+    return 1;
 }
 }  // namespace
 

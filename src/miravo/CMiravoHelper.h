@@ -519,6 +519,16 @@ public:
     bool ImportCanvasLayout(const char* data, int length);
     // The current project as an archive; data empty when there is none.
     void GetCurProjectData(std::vector<char>& data, SProjectContainInfo contains, bool unused);
+    // ---- Project switch of the host commands ----
+    // Opens the project, first saving and closing the current one when one
+    // is open (wasOpen), as one operation: no autosave falls between the
+    // close and the open. False, with the project kept open and nothing
+    // opened, when the close fails; the open's own result is not reported.
+    bool SwitchToProject(const std::string& projectId, bool& wasOpen);
+    // Holds the project lock while the autosave saves, so that it falls
+    // between project operations.
+    std::unique_lock<std::mutex> LockProjects() { return std::unique_lock<std::mutex>(m_projectMutex); }
+    // ---- end of project switch ----
 
     bool ImportCabinetParamPack(const std::string& packId, const char* data, int length);
     bool ExportCabinetParamPack(const std::string& packId, std::vector<char>& data);
@@ -714,6 +724,9 @@ private:
     // Shared, so that the helper can be destroyed where the type is unknown.
     std::shared_ptr<CProjectFiles> m_projectFiles;
     std::mutex m_projectMutex;
+    // OpenProject and CloseCurProject with m_projectMutex held.
+    bool openProjectLocked(const std::string& projectId);
+    bool closeCurProjectLocked();
     // ---- end of projects and cabinet parameter packs ----
     // ---- Cabinets of the wall layout ----
     // Whether the type's parameter set (library, then the sets in use when

@@ -108,6 +108,11 @@ bool CMiravoHelper::OpenProject(const std::string& projectId)
 {
     m_optLog->operation(m_className, "OpenProject");
     std::lock_guard<std::mutex> lock(m_projectMutex);
+    return openProjectLocked(projectId);
+}
+
+bool CMiravoHelper::openProjectLocked(const std::string& projectId)
+{
     if (refused("OpenProject", projectId)) {
         return false;
     }
@@ -131,6 +136,26 @@ bool CMiravoHelper::CloseCurProject()
 {
     m_optLog->operation(m_className, "CloseCurProject");
     std::lock_guard<std::mutex> lock(m_projectMutex);
+    return closeCurProjectLocked();
+}
+
+bool CMiravoHelper::SwitchToProject(const std::string& projectId, bool& wasOpen)
+{
+    std::lock_guard<std::mutex> lock(m_projectMutex);
+    wasOpen = !m_pDeviceBase->GetCurrentProjectID().isEmpty();
+    if (wasOpen) {
+        m_optLog->operation(m_className, "CloseCurProject");
+        if (!closeCurProjectLocked()) {
+            return false;
+        }
+    }
+    m_optLog->operation(m_className, "OpenProject");
+    openProjectLocked(projectId);
+    return true;
+}
+
+bool CMiravoHelper::closeCurProjectLocked()
+{
     const SUUID current = m_pDeviceBase->GetCurrentProjectID();
     if (!current.isEmpty()) {
         if (!saveCurrent(m_auxiliary->GetProjectDirPath(GetPrcUUID(), current.ToString(), false), true)) {

@@ -45,6 +45,11 @@ bool CSaveProjectThread::saveModifiedProject()
     CMiravoHelper* helper = base != nullptr ? base->getHelper() : nullptr;
     CDeviceBase* device = helper != nullptr ? helper->getDeviceBase() : nullptr;
     CDeviceSimulator::getInstance();
+    if (helper == nullptr) {
+        return false;
+    }
+    // Between project operations only: never between a switch's close and open.
+    const std::unique_lock<std::mutex> projects = helper->LockProjects();
     // Testing with true clears the flag, so a change made from here on is
     // saved by the next turn.
     if (device == nullptr || !CDeviceSimulator::m_helper.GetDeviceParamReady() || !device->IsProjectModify(true)) {

@@ -57,9 +57,11 @@ TEST(OutputGroupColour, FlagBitsAreSetSeparately)
     EXPECT_EQ(+group.GetOGColorTemperature().flags, 0x03);
     EXPECT_EQ(group.EnableOGColorTemperature(0), 1);
     EXPECT_EQ(+group.GetOGColorTemperature().flags, 0x02);
-    // Only bit 0 is stored; an argument whose bit 0 equals the stored bit changes nothing.
-    EXPECT_EQ(group.EnableOGColorTemperature(2), 0);
+    // Only bit 0 is stored, but the stored bit is compared with the whole
+    // argument: 2 counts as a change and leaves the bit 0.
+    EXPECT_EQ(group.EnableOGColorTemperature(2), 1);
     EXPECT_EQ(+group.GetOGColorTemperature().flags, 0x02);
+    EXPECT_EQ(group.EnableOGColorTemperature(0), 0);
 }
 
 TEST(OutputGroupColour, HdrPacksModeAndCalibration)

@@ -1,15 +1,29 @@
 // Output-group and screen commands 0x10xx: the command classes of the output groups and screens.
 // A setting command stores its value in the addressed output group and, on a
 // change, sets or pushes the FPGA parameter groups that carry it; none answers.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include <spdlog/spdlog.h>
 
 #include "core/htaBaseFrame.h"
+#include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardSimulator.h"
+#include "hardware/CInputPortSimulator.h"
+#include "hardware/COutputGroup.h"
+#include "hardware/CVideoSource.h"
+#include "miravo/CMiravoHelper.h"
+#include "miravo/CMiravoTrans.h"
+#include "miravo/CMiravoTransDataConverter.h"
+#include "miravo/CTrans2Miravo.h"
+#include "miravo/miravoToHost.h"
 
 #define BEXON_FAMILY_COMMAND(cls) BEXON_HOST_EMPTY_COMMAND(cls, CHostToArmFrame10)
 #define BEXON_GROUP_COMMAND(cls) BEXON_HOST_COMMAND(cls, CHostToArmFrame10)
@@ -74,47 +88,50 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame10a702)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a801)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a802)
 
-// Commands whose handlers are not built yet: accepted and ignored like the above.
-BEXON_FAMILY_COMMAND(CHostToArmFrame100100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100400)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100500)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100601)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100602)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100603)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100604)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100701)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100702)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100703)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100900)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100a00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100d01)
-BEXON_FAMILY_COMMAND(CHostToArmFrame100d02)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101400)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101500)
-BEXON_FAMILY_COMMAND(CHostToArmFrame101600)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105000)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105100)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105200)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105300)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105400)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105500)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105600)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105700)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105800)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105900)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105a00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame105b00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106b00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106c00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame106e00)
-BEXON_FAMILY_COMMAND(CHostToArmFrame10b001)
 
+// Preset scenes.
+BEXON_GROUP_COMMAND(CHostToArmFrame100100)
+BEXON_GROUP_COMMAND(CHostToArmFrame100200)
+BEXON_GROUP_COMMAND(CHostToArmFrame100300)
+BEXON_GROUP_COMMAND(CHostToArmFrame100400)
+BEXON_GROUP_COMMAND(CHostToArmFrame100500)
+BEXON_GROUP_COMMAND(CHostToArmFrame100601)
+BEXON_GROUP_COMMAND(CHostToArmFrame100602)
+BEXON_GROUP_COMMAND(CHostToArmFrame100603)
+BEXON_GROUP_COMMAND(CHostToArmFrame100604)
+BEXON_GROUP_COMMAND(CHostToArmFrame100701)
+BEXON_GROUP_COMMAND(CHostToArmFrame100702)
+BEXON_GROUP_COMMAND(CHostToArmFrame100703)
+
+// Split lines, blackout, freeze, test pattern, trimming and camera correction.
+BEXON_GROUP_COMMAND(CHostToArmFrame100900)
+BEXON_GROUP_COMMAND(CHostToArmFrame100a00)
+BEXON_GROUP_COMMAND(CHostToArmFrame100d01)
+BEXON_GROUP_COMMAND(CHostToArmFrame100d02)
+BEXON_GROUP_COMMAND(CHostToArmFrame101000)
+BEXON_GROUP_COMMAND(CHostToArmFrame101100)
+BEXON_GROUP_COMMAND(CHostToArmFrame101200)
+BEXON_GROUP_COMMAND(CHostToArmFrame101300)
+BEXON_GROUP_COMMAND(CHostToArmFrame101400)
+BEXON_GROUP_COMMAND(CHostToArmFrame101500)
+BEXON_GROUP_COMMAND(CHostToArmFrame101600)
+
+// Brightness, colour temperature, gains, picture adjustment, black level and nits.
+BEXON_GROUP_COMMAND(CHostToArmFrame105000)
+BEXON_GROUP_COMMAND(CHostToArmFrame105100)
+BEXON_GROUP_COMMAND(CHostToArmFrame105200)
+BEXON_GROUP_COMMAND(CHostToArmFrame105300)
+BEXON_GROUP_COMMAND(CHostToArmFrame105400)
+BEXON_GROUP_COMMAND(CHostToArmFrame105500)
+BEXON_GROUP_COMMAND(CHostToArmFrame105600)
+BEXON_GROUP_COMMAND(CHostToArmFrame105700)
+BEXON_GROUP_COMMAND(CHostToArmFrame105800)
+BEXON_GROUP_COMMAND(CHostToArmFrame105900)
+BEXON_GROUP_COMMAND(CHostToArmFrame105a00)
+BEXON_GROUP_COMMAND(CHostToArmFrame105b00)
+BEXON_GROUP_COMMAND(CHostToArmFrame106b00)
+BEXON_GROUP_COMMAND(CHostToArmFrame106c00)
+BEXON_GROUP_COMMAND(CHostToArmFrame106e00)
 
 // Layers, colour space and HDR, name, EDID and canvas, 3D, output ports and 0-delay.
 BEXON_GROUP_COMMAND(CHostToArmFrame102000)
@@ -147,6 +164,9 @@ BEXON_GROUP_COMMAND(CHostToArmFrame10a200)
 BEXON_GROUP_COMMAND(CHostToArmFrame10a300)
 BEXON_GROUP_COMMAND(CHostToArmFrame10a400)
 BEXON_GROUP_COMMAND(CHostToArmFrame10a500)
+
+// Project switch.
+BEXON_GROUP_COMMAND(CHostToArmFrame10b001)
 
 #undef BEXON_FAMILY_COMMAND
 #undef BEXON_GROUP_COMMAND
@@ -655,6 +675,807 @@ FrameList CHostToArmFrame10a500::localProcess()
     const auto group = groupOf(data);
     if (group != nullptr && group->SetOG0DelayStaute(enable) != 0) {
         pushGroups(bit(12) | bit(45) | (enable == 0 ? bit(28) : 0));
+    }
+    return {};
+}
+
+// ---- Split lines, blackout, freeze, test pattern, trimming and camera correction ----
+
+namespace {
+
+CDeviceBase* deviceModel()
+{
+    CMiravoHelper* helper = dispatcherHelper();
+    return helper != nullptr ? helper->getDeviceBase() : nullptr;
+}
+
+void notify(const SPushToHostFrame& frame)
+{
+    if (CMiravoHelper* helper = dispatcherHelper()) {
+        helper->pushToHost(frame);
+    }
+}
+
+// Freeze or a test pattern switches the group's 0-delay off and pushes what that changes.
+void zeroDelayOff(COutputGroup& group)
+{
+    if ((group.GetOG0Delay() & 0xFF) != 0) {
+        group.SetOG0DelayStaute(0);
+        pushGroups(bit(12) | bit(28) | bit(45));
+    }
+}
+
+bool videoOutputs() { return (CDeviceSimulator::m_helper.GetOutputType() & 0x01) != 0; }
+
+// The group's brightness and gains to the input ports (video outputs) or to the net ports.
+void brightnessPush()
+{
+    if (videoOutputs()) {
+        CArmToFpgaFrame::setVideoBright(0xFFFF, 0, 0, 0);
+    } else {
+        CArmToFpgaFrame::setNetportBright();
+    }
+}
+
+// An on/off byte of the canvas or output-port split lines: stored only.
+FrameList splitEnable(const CHostToArmBaseFrame& frame, int (COutputGroup::*set)(int))
+{
+    SCommandData data;
+    if (!acceptOver(frame, 1, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},bEnable={}", data.bytes[0], data.bytes[1]);
+    if (const auto group = groupOf(data)) {
+        ((*group).*set)(data.bytes[1]);
+    }
+    return {};
+}
+
+// The 32 positions of one split type: stored only.
+FrameList splitPositions(const CHostToArmBaseFrame& frame,
+                         int (COutputGroup::*set)(uint8_t, uint8_t, const uint16_t*, uint8_t))
+{
+    SCommandData data;
+    if (!acceptOver(frame, 66, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},bSplitType={},splitLineCnt={}", data.bytes[0], data.bytes[2], data.bytes[1]);
+    uint16_t positions[32];
+    for (size_t k = 0; k < 32; ++k) {
+        positions[k] = data.u16(3 + 2 * k);
+    }
+    if (const auto group = groupOf(data)) {
+        ((*group).*set)(data.bytes[1], data.bytes[2], positions, sizeof(positions));
+    }
+    return {};
+}
+
+}  // namespace
+
+FrameList CHostToArmFrame100900::localProcess() { return splitEnable(*this, &COutputGroup::EnableSplitLine); }
+
+FrameList CHostToArmFrame100a00::localProcess() { return splitPositions(*this, &COutputGroup::SetSplitLinePos); }
+
+FrameList CHostToArmFrame100d01::localProcess()
+{
+    return splitEnable(*this, &COutputGroup::EnableOutputPortSplitLine);
+}
+
+FrameList CHostToArmFrame100d02::localProcess()
+{
+    return splitPositions(*this, &COutputGroup::SetOutputPortSplitLinePos);
+}
+
+// Blackout: the FPGA (only while a project is open), the device model, the desktop application.
+FrameList CHostToArmFrame101000::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    const uint8_t blackout = data.bytes[1];
+    spdlog::info("groupIdx={},enable={}", data.bytes[0], blackout);
+    const auto group = groupOf(data);
+    if (group == nullptr || group->EnableScreen(blackout) == 0) {
+        return {};
+    }
+    CArmToFpgaFrame::A2FEnableScreen();
+    CDeviceBase* device = deviceModel();
+    if (device != nullptr && device->SetBlackoutOnOff(blackout != 0)) {
+        notify(miravoToHost::getPrcScrBlackout(blackout != 0));
+    }
+    return {};
+}
+
+// Freeze; freezing switches 0-delay off first.
+FrameList CHostToArmFrame101100::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    const uint8_t freeze = data.bytes[1];
+    spdlog::info("groupIdx={},enable={}", data.bytes[0], freeze);
+    const auto group = groupOf(data);
+    if (group == nullptr || group->FreezeScreen(freeze) == 0) {
+        return {};
+    }
+    if (freeze != 0) {
+        zeroDelayOff(*group);
+    }
+    CArmToFpgaFrame::A2FFreezeScreen();
+    CDeviceBase* device = deviceModel();
+    if (device != nullptr && device->SetFreezeOnOff(freeze != 0)) {
+        notify(miravoToHost::getPrcScrFreeze(freeze != 0));
+    }
+    return {};
+}
+
+// The test pattern. A new measuring colour space first resends brightness and gamut.
+FrameList CHostToArmFrame101200::localProcess()
+{
+    // The measuring colour space last applied, for the life of the process.
+    static uint8_t s_measuringColorSpace = 0;
+    SCommandData data;
+    if (!acceptCommand(*this, 0, data) || data.size < 3) {
+        return {};
+    }
+    const uint8_t mode = data.bytes[1];
+    const uint8_t measuring = data.bytes[2];
+    spdlog::info("groupIdx={},measuringColorSpace={},mode={}", data.bytes[0], measuring, mode);
+    const auto group = groupOf(data);
+    if (group == nullptr || group->SetTestMode(mode, measuring) == 0) {
+        return {};
+    }
+    if (measuring != s_measuringColorSpace) {
+        if (videoOutputs()) {
+            CArmToFpgaFrame::setVideoBright(0xFFFF, 0, 0, 0);
+        } else {
+            CArmToFpgaFrame::setNetportBright();
+        }
+        CArmToFpgaFrame::setDeviceBright();
+        CArmToFpgaFrame::setGamutConversionCoefficient();
+        s_measuringColorSpace = measuring;
+    }
+    if (mode != 0) {
+        zeroDelayOff(*group);
+    }
+    CArmToFpgaFrame::setTestMode();
+    CDeviceBase* device = deviceModel();
+    if (device == nullptr) {
+        return {};
+    }
+    const bool enable = mode != 0;
+    const int type = enable ? CMiravoTransDataConverter().TransTestPatternType(mode)
+                            : static_cast<int>(device->GetTestPatternType());
+    const bool onChanged = device->SetTestPatternOnOff(enable);
+    const bool typeChanged = device->SetTestPatternType(static_cast<EPatternType>(type));
+    if (onChanged || typeChanged) {
+        notify(miravoToHost::getPrcTestModel(enable, type));
+        spdlog::info("CHostToArmFrame101200/{} test {} mode: {} type: {}", "localProcess", enable, mode, type);
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame101300::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 6, data)) {
+        return {};
+    }
+    spdlog::info("groupIdx={},r={},g={},b={}", data.bytes[0], data.u16(1), data.u16(3), data.u16(5));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetTestModeRGB(data.u16(1), data.u16(3), data.u16(5)) != 0) {
+        CArmToFpgaFrame::setTestModeRgb();
+    }
+    return {};
+}
+
+// Trimming: enable, size and colours; the crosshair fields stay 0.
+FrameList CHostToArmFrame101400::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 11, data)) {
+        return {};
+    }
+    tagSTrimmingData trimming;
+    trimming.enable = data.bytes[1];
+    trimming.width = data.u16(2);
+    trimming.height = data.u16(4);
+    std::memcpy(trimming.frontColor, data.bytes + 6, 3);
+    std::memcpy(trimming.backColor, data.bytes + 9, 3);
+    spdlog::info("groupIdx={},enable={},width={},height={},backColor.r={},backColor.g={},backColor.b={},"
+                 "frontColor.r={},frontColor.g={},frontColor.b={}",
+                 data.bytes[0], trimming.enable, trimming.width, trimming.height, trimming.backColor[0],
+                 trimming.backColor[1], trimming.backColor[2], trimming.frontColor[0], trimming.frontColor[1],
+                 trimming.frontColor[2]);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->EnableTrimming(trimming) != 0) {
+        CArmToFpgaFrame::setTrimming();
+    }
+    return {};
+}
+
+// The trimming crosshair alone.
+FrameList CHostToArmFrame101500::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 14, data)) {
+        return {};
+    }
+    tagSTrimmingData crosshair;
+    crosshair.yValid = data.bytes[1];
+    crosshair.y = data.u16(2);
+    crosshair.xValid = data.bytes[4];
+    crosshair.x = data.u16(5);
+    crosshair.yStart = data.u16(7);
+    crosshair.yEnd = data.u16(9);
+    crosshair.xStart = data.u16(11);
+    crosshair.xEnd = data.u16(13);
+    spdlog::info("groupIdx={},xValid={},yValid={},x={},y={},xStart={},yStart={},xEnd={},yEnd={}", data.bytes[0],
+                 crosshair.xValid, crosshair.yValid, crosshair.x, crosshair.y, crosshair.xStart, crosshair.yStart,
+                 crosshair.xEnd, crosshair.yEnd);
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetTrimmingCrosshair(crosshair) != 0) {
+        CArmToFpgaFrame::setTrimming();
+    }
+    return {};
+}
+
+// Camera correction: passed on unchanged; no info line.
+FrameList CHostToArmFrame101600::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 28, data)) {
+        return {};
+    }
+    tagSCameraCorrectData correct;
+    correct.enable = data.bytes[1];
+    for (size_t k = 0; k < 6; ++k) {
+        correct.words[k] = data.u16(2 + 2 * k);
+    }
+    std::memcpy(correct.bytes, data.bytes + 14, sizeof(correct.bytes));
+    const auto group = groupOf(data);
+    if (group != nullptr && group->SetCameraCorrect(correct) != 0) {
+        CArmToFpgaFrame::setCameraCorrect();
+    }
+    return {};
+}
+
+// ---- Brightness, colour temperature, gains and picture adjustment ----
+
+namespace {
+
+CMiravoTrans* translator()
+{
+    CMiravoHelper* helper = dispatcherHelper();
+    return helper != nullptr ? helper->GetMiravoTrans() : nullptr;
+}
+
+void receivingCardColour(int bright, int colourSpace)
+{
+    if (CMiravoTrans* trans = translator()) {
+        trans->DealAllNetportRcvColorInfo(bright, colourSpace);
+    }
+}
+
+uint32_t usedCabinetMaximum()
+{
+    CMiravoTrans* trans = translator();
+    return trans != nullptr ? trans->CalcUsedCabinetMaxBrightness() : 0;
+}
+
+enum class EPush { Brightness, NetportBrightness, PictureAdjust };
+
+// A setting of one u8, u16 or i16 value, then its push on a change.
+template <typename Value>
+FrameList colourValueCommand(const CHostToArmBaseFrame& frame, const char* line, int (COutputGroup::*set)(Value),
+                             EPush push)
+{
+    // A flag setter taking int reads one byte.
+    constexpr size_t kWidth = std::is_same_v<Value, int> ? 1 : sizeof(Value);
+    SCommandData data;
+    if (!acceptOver(frame, kWidth, data)) {
+        return {};
+    }
+    Value value{};
+    if constexpr (kWidth == 2) {
+        value = static_cast<Value>(data.u16(1));
+    } else {
+        value = static_cast<Value>(data.bytes[1]);
+    }
+    spdlog::info(fmt::runtime(line), data.bytes[0], value);
+    const auto group = groupOf(data);
+    if (group == nullptr || ((*group).*set)(value) == 0) {
+        return {};
+    }
+    switch (push) {
+    case EPush::Brightness: brightnessPush(); break;
+    case EPush::NetportBrightness:
+        if (!videoOutputs()) {
+            CArmToFpgaFrame::setNetportBright();
+        }
+        break;
+    case EPush::PictureAdjust: CArmToFpgaFrame::setVideoPictureAdjust(0xFFFF, 0, 0, 0); break;
+    }
+    return {};
+}
+
+// The nits a group holds: saturated at what its 16-bit field carries.
+uint16_t storedNits(uint32_t nits) { return static_cast<uint16_t>(std::min<uint32_t>(nits, 0xFFFF)); }
+
+}  // namespace
+
+// Global brightness ratio: the nits follow from the highest cabinet maximum in use.
+FrameList CHostToArmFrame105000::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 2, data)) {
+        return {};
+    }
+    const uint16_t ratio = data.u16(1);
+    spdlog::info("groupIdx={},brightness={}", data.bytes[0], ratio);
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    const bool ratioChanged = group->SetOGBright(ratio) != 0;
+    CMiravoHelper* helper = dispatcherHelper();
+    CTrans2Miravo* trans = helper != nullptr ? helper->GetTrans2Miravo() : nullptr;
+    const uint32_t nits = trans != nullptr ? trans->TransGlobalBrightness(ratio, usedCabinetMaximum()) : 0;
+    const bool nitsChanged = group->SetOGBrightNits(storedNits(nits)) != 0;
+    if (!ratioChanged && !nitsChanged) {
+        return {};
+    }
+    const int brightness = static_cast<int>(std::min<uint32_t>(nits, std::numeric_limits<int>::max()));
+    if (CDeviceBase* device = deviceModel()) {
+        device->SetBrightness(brightness);
+    }
+    notify(miravoToHost::getCurPrjBright(brightness));
+    receivingCardColour(1, 0);
+    return {};
+}
+
+FrameList CHostToArmFrame105100::localProcess()
+{
+    return colourValueCommand<int>(*this, "groupIdx={},enable={}", &COutputGroup::EnableOGColorTemperature,
+                                   EPush::Brightness);
+}
+
+// Colour temperature: the device model and the receiving cards; the FPGA takes it with the next brightness push.
+FrameList CHostToArmFrame105200::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 2, data)) {
+        return {};
+    }
+    const uint16_t kelvin = data.u16(1);
+    spdlog::info("groupIdx={},colorTemp={}", data.bytes[0], kelvin);
+    const auto group = groupOf(data);
+    if (group == nullptr || group->SetOGColorTemperature(kelvin) == 0) {
+        return {};
+    }
+    CDeviceBase* device = deviceModel();
+    if (device != nullptr && device->SetColorTemperature(kelvin)) {
+        notify(miravoToHost::getCurPrjColorTemperature(kelvin));
+    }
+    receivingCardColour(1, 0);
+    return {};
+}
+
+FrameList CHostToArmFrame105300::localProcess()
+{
+    return colourValueCommand<uint16_t>(*this, "groupIdx={},r={}", &COutputGroup::SetOGR, EPush::Brightness);
+}
+
+FrameList CHostToArmFrame105400::localProcess()
+{
+    return colourValueCommand<uint16_t>(*this, "groupIdx={},g={}", &COutputGroup::SetOGG, EPush::Brightness);
+}
+
+FrameList CHostToArmFrame105500::localProcess()
+{
+    return colourValueCommand<uint16_t>(*this, "groupIdx={},b={}", &COutputGroup::SetOGB, EPush::Brightness);
+}
+
+FrameList CHostToArmFrame105600::localProcess()
+{
+    return colourValueCommand<int16_t>(*this, "groupIdx={},hue={}", &COutputGroup::SetOGHue, EPush::PictureAdjust);
+}
+
+FrameList CHostToArmFrame105700::localProcess()
+{
+    return colourValueCommand<uint16_t>(*this, "groupIdx={},saturation={}", &COutputGroup::SetOGSaturation,
+                                        EPush::PictureAdjust);
+}
+
+FrameList CHostToArmFrame105800::localProcess()
+{
+    return colourValueCommand<int16_t>(*this, "groupIdx={},brightCompensation={}",
+                                       &COutputGroup::SetOGBrightCompensation, EPush::PictureAdjust);
+}
+
+FrameList CHostToArmFrame105900::localProcess()
+{
+    return colourValueCommand<uint16_t>(*this, "groupIdx={},contrast={}", &COutputGroup::SetOGContrast,
+                                        EPush::PictureAdjust);
+}
+
+FrameList CHostToArmFrame105a00::localProcess()
+{
+    return colourValueCommand<uint8_t>(*this, "groupIdx={},flag={}", &COutputGroup::SetOGBetterGray,
+                                       EPush::NetportBrightness);
+}
+
+// Precise colour management: the group's byte and the device model's dynamic gamut.
+FrameList CHostToArmFrame105b00::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 1, data)) {
+        return {};
+    }
+    const uint8_t flag = data.bytes[1];
+    spdlog::info("groupIdx={},flag={}", data.bytes[0], flag);
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    const bool groupChanged = group->EnableOGPreciseColorManagement(flag) != 0;
+    CDeviceBase* device = deviceModel();
+    const bool deviceChanged = device != nullptr && device->SetDynaOnOff(flag != 0);
+    if (groupChanged || deviceChanged) {
+        receivingCardColour(1, 1);
+    }
+    return {};
+}
+
+// ---- Black level, brightness in nits and dynamic colour temperature ----
+
+// The global black level: the group and every input source on the present input boards.
+FrameList CHostToArmFrame106b00::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 7, data)) {
+        return {};
+    }
+    const uint16_t level = data.u16(6);
+    spdlog::info("groupIdx={},blackLevel={}", data.bytes[0], level);
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    bool changed = group->SetOGBlackLevel(level) != 0;
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        for (CInputPortSimulator* port : board->getInputPortSimulators()) {
+            if (port != nullptr && port->getVideoSource() != nullptr) {
+                changed = port->getVideoSource()->SetVideoBlackLevel(level) != 0 || changed;
+            }
+        }
+    }
+    if (!changed) {
+        return {};
+    }
+    CMiravoHelper* helper = dispatcherHelper();
+    if (CTrans2Miravo* trans = helper != nullptr ? helper->GetTrans2Miravo() : nullptr) {
+        trans->SetSignalColorAdjust(1, 1, 1, 1, 1, 1, 1, 1);
+    }
+    CArmToFpgaFrame::setBlackLevelShadowHighlightAdjustEnable(0xFFFF, 0, 0, 0);
+    CArmToFpgaFrame::setBlackLevelShadowHighlightAdjust(0xFFFF, 0, 0);
+    CArmToFpgaFrame::setBlackLevelShadowHighlightAdjustEnable(0xFFFF, 0, 0, 1);
+    return {};
+}
+
+// Global brightness in nits: the ratio follows; the desktop application hears of it only when the device model changed.
+FrameList CHostToArmFrame106c00::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 7, data)) {
+        return {};
+    }
+    const uint16_t nits = data.u16(6);
+    spdlog::info("groupIdx={},BrightNits={}", data.bytes[0], nits);
+    const auto group = groupOf(data);
+    CDeviceBase* device = deviceModel();
+    if (group == nullptr || device == nullptr) {
+        return {};
+    }
+    const bool nitsChanged = group->SetOGBrightNits(nits) != 0;
+    const uint16_t ratio = CMiravoTransDataConverter().TransGlobalBrightness(
+        nits, static_cast<int>(std::min<uint32_t>(usedCabinetMaximum(), std::numeric_limits<int>::max())),
+        device->GetBrightnessAdjustType());
+    const bool ratioChanged = group->SetOGBright(ratio) != 0;
+    if (!nitsChanged && !ratioChanged) {
+        return {};
+    }
+    const uint16_t current = group->GetOGBrightNits();
+    if (device->SetBrightness(current)) {
+        notify(miravoToHost::getCurPrjBright(current));
+    }
+    receivingCardColour(1, 0);
+    return {};
+}
+
+// The dynamic colour-temperature switch; no dump, no info line.
+FrameList CHostToArmFrame106e00::localProcess()
+{
+    SCommandData data;
+    if (!acceptCommand(*this, 2, data, false)) {
+        return {};
+    }
+    const uint8_t on = data.bytes[1];
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    const bool groupChanged = group->SetOGDynamicColorTemperatureSwitch(on) != 0;
+    CDeviceBase* device = deviceModel();
+    const bool deviceChanged = device != nullptr && device->SetDynaColorTempAdjust(on != 0);
+    if (groupChanged || deviceChanged) {
+        receivingCardColour(1, 1);
+    }
+    return {};
+}
+
+// ---- Preset scenes ----
+
+namespace {
+
+SPresetSceneName presetName(const SCommandData& data, size_t at)
+{
+    SPresetSceneName name;
+    std::memcpy(name.name, data.bytes + at, sizeof(name.name));
+    return name;
+}
+
+// A command on one preset id (u16 at 1) of the group, with its threshold.
+FrameList presetIdCommand(const CHostToArmBaseFrame& frame, const std::function<void(COutputGroup&, uint16_t)>& run)
+{
+    SCommandData data;
+    if (!acceptOver(frame, 2, data)) {
+        return {};
+    }
+    const uint16_t id = data.u16(1);
+    spdlog::info("groupIdx={}, presetSceneIdx={}", data.bytes[0], id);
+    if (const auto group = groupOf(data)) {
+        run(*group, id);
+    }
+    return {};
+}
+
+// Lists the id as valid, makes sure its scene exists and takes the group's snapshot into it.
+void savePreset(COutputGroup& group, uint16_t id)
+{
+    group.SetPresetSceneCnt(id, 0);
+    group.getPresetSceneInfo(id, 1);
+    group.SavePresetScene(id);
+}
+
+// A one-value setting of the cyclic loading: stored only.
+template <typename Value>
+FrameList cyclicCommand(const CHostToArmBaseFrame& frame, const char* line, int (COutputGroup::*set)(Value))
+{
+    SCommandData data;
+    if (!acceptOver(frame, sizeof(Value), data)) {
+        return {};
+    }
+    Value value{};
+    if constexpr (sizeof(Value) == 4) {
+        value = data.u32(1);
+    } else {
+        value = data.bytes[1];
+    }
+    spdlog::info(fmt::runtime(line), data.bytes[0], value);
+    if (const auto group = groupOf(data)) {
+        ((*group).*set)(value);
+    }
+    return {};
+}
+
+}  // namespace
+
+FrameList CHostToArmFrame100100::localProcess() { return presetIdCommand(*this, savePreset); }
+
+// Loads the scene, then the preset into the device model; the desktop application gets the project twice.
+FrameList CHostToArmFrame100200::localProcess()
+{
+    return presetIdCommand(*this, [](COutputGroup& group, uint16_t id) {
+        group.LoadPresetScene(id);
+        CMiravoHelper* helper = dispatcherHelper();
+        if (helper == nullptr) {
+            return;
+        }
+        helper->LoadPreset(id);
+        std::vector<char> project;
+        helper->GetCurProjectData(project, SProjectContainInfo(), false);
+        if (project.empty() || project.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+            spdlog::warn("CHostToArmFrame100200 preset {}: no current project data to send", id);
+            return;
+        }
+        helper->pushToHost(miravoToHost::getPresetLoad(project.data(), static_cast<int>(project.size())));
+    });
+}
+
+// Renames a preset; an absent scene is created first.
+FrameList CHostToArmFrame100300::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 70, data)) {
+        return {};
+    }
+    const uint16_t id = data.u16(1);
+    spdlog::info("groupIdx={}, name={}", data.bytes[0], printableField(data.bytes + 7, 64));
+    if (const auto group = groupOf(data)) {
+        group->getPresetSceneInfo(id, 1);
+        group->ModifyPresetSceneName(id, presetName(data, 7));
+    }
+    return {};
+}
+
+// Deletes a preset (0xFFFF: every preset) from the id list and the scenes.
+FrameList CHostToArmFrame100400::localProcess()
+{
+    return presetIdCommand(*this, [](COutputGroup& group, uint16_t id) {
+        group.SetPresetSceneCnt(id, 1);
+        group.deletePresetSceneInfo(id);
+    });
+}
+
+FrameList CHostToArmFrame100500::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 3, data)) {
+        return {};
+    }
+    const uint16_t id = data.u16(1);
+    spdlog::info("groupIdx={}, presetSceneIdx={},enable={}", data.bytes[0], id, data.bytes[3]);
+    if (const auto group = groupOf(data)) {
+        group->SetPresetLoadColorAndBrightParam(id, data.bytes[3]);
+    }
+    return {};
+}
+
+FrameList CHostToArmFrame100601::localProcess()
+{
+    return cyclicCommand<uint8_t>(*this, "groupIdx={}, mode={}", &COutputGroup::SwitchPresetSceneMode);
+}
+
+FrameList CHostToArmFrame100602::localProcess()
+{
+    return cyclicCommand<uint8_t>(*this, "groupIdx={}, enable={}", &COutputGroup::EnableLoadPresetSceneCyclically);
+}
+
+FrameList CHostToArmFrame100603::localProcess()
+{
+    return cyclicCommand<uint32_t>(*this, "groupIdx={}, interval={}",
+                                   &COutputGroup::SetLoadPresetSceneCyclicallyInterval);
+}
+
+// The presets of cyclic loading; a count above 128 stores nothing.
+FrameList CHostToArmFrame100604::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 258, data)) {
+        return {};
+    }
+    const uint16_t count = data.u16(1);
+    spdlog::info("groupIdx={}, cnt={}", data.bytes[0], count);
+    uint16_t ids[128];
+    for (size_t k = 0; k < 128; ++k) {
+        ids[k] = data.u16(3 + 2 * k);
+    }
+    if (const auto group = groupOf(data)) {
+        group->SelectCyclicallyLoadPresetScene(count, ids, sizeof(ids));
+    }
+    return {};
+}
+
+// Saves under a newly allocated id; with all 128 ids valid nothing is stored.
+FrameList CHostToArmFrame100701::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 68, data)) {
+        return {};
+    }
+    const uint8_t flag = data.bytes[1];
+    spdlog::info("groupIdx={}, loadColorAndBrightParam={},name={}", data.bytes[0], flag,
+                 printableField(data.bytes + 5, 64));
+    const auto group = groupOf(data);
+    if (group == nullptr) {
+        return {};
+    }
+    const uint16_t id = group->AddLastPresetSceneID();
+    if (id == COutputGroup::kNoPresetSceneId) {
+        spdlog::warn("CHostToArmFrame100701 every preset id is in use: nothing saved");
+        return {};
+    }
+    savePreset(*group, id);
+    group->ModifyPresetSceneName(id, presetName(data, 5));
+    group->SetPresetLoadColorAndBrightParam(id, flag);
+    return {};
+}
+
+// Moves the id src before dest in the id list.
+FrameList CHostToArmFrame100702::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 4, data)) {
+        return {};
+    }
+    const uint16_t src = data.u16(1);
+    const uint16_t dest = data.u16(3);
+    spdlog::info("groupIdx={}, dest={},src={}", data.bytes[0], dest, src);
+    if (const auto group = groupOf(data)) {
+        group->InsertPresetScene(src, dest);
+    }
+    return {};
+}
+
+// Loads the scene and pushes exactly the preset-load groups: earlier pending bits are dropped.
+FrameList CHostToArmFrame100703::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 2, data)) {
+        return {};
+    }
+    const uint16_t id = data.u16(1);
+    spdlog::info("groupIdx={},presetSceneIdx = {}", data.bytes[0], id);
+    if (const auto group = groupOf(data)) {
+        group->LoadPresetScene(id);
+        pushSendParamFlag(CArmToFpgaFrame::getParamFlagToFpgaWhenLoadPresetScene());
+    }
+    return {};
+}
+
+// ---- Project switch ----
+
+// Opens a stored project (bStatus 1) or closes the current one (bStatus 0).
+FrameList CHostToArmFrame10b001::localProcess()
+{
+    SCommandData data;
+    if (!acceptOver(*this, 23, data)) {
+        return {};
+    }
+    const uint8_t status = data.bytes[20];
+    spdlog::info("groupIdx={},bStatus={}", data.bytes[0], status);
+    CMiravoHelper* helper = dispatcherHelper();
+    CDeviceBase* device = helper != nullptr ? helper->getDeviceBase() : nullptr;
+    if (device == nullptr) {
+        return {};
+    }
+    SUUID id;
+    static_assert(sizeof(SUUID) == 16, "a project id is 16 bytes");
+    std::memcpy(static_cast<void*>(&id), data.bytes + 4, sizeof(id));
+    const std::string idText = id.ToString();
+    if (status == 1) {
+        bool wasOpen = false;
+        if (!helper->SwitchToProject(idText, wasOpen)) {
+            spdlog::warn("CHostToArmFrame10b001 open project {}: the current project was not saved and stays open",
+                         idText);
+            return {};
+        }
+        if (wasOpen) {
+            spdlog::debug("CHostToArmFrame10b001/localProcess change Project {}", idText);
+        } else {
+            spdlog::debug("CHostToArmFrame10b001/localProcess OpenProject {}", idText);
+        }
+        std::vector<char> project;
+        helper->GetCurProjectData(project, SProjectContainInfo(), false);
+        if (project.empty() || project.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+            spdlog::warn("CHostToArmFrame10b001 open project failed: {}", idText);
+            return {};
+        }
+        const int size = static_cast<int>(project.size());
+        helper->pushToHost(wasOpen ? miravoToHost::getCurPrjChange(idText, project.data(), size)
+                                   : miravoToHost::getProjectOpen(idText, project.data(), size));
+    } else if (status == 0) {
+        const SUUID closed = device->GetCurrentProjectID();
+        if (!helper->CloseCurProject()) {
+            spdlog::warn("CHostToArmFrame10b001 close project {}: it could not be saved and stays open",
+                         closed.ToString());
+            return {};
+        }
+        spdlog::debug("CHostToArmFrame10b001/localProcess CloseCurProject");
+        helper->pushToHost(miravoToHost::getProjectClose(device->GetProjectBasicInfo(closed)));
     }
     return {};
 }

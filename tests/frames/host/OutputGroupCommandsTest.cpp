@@ -13,6 +13,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/htaBaseFrame.h"
+#include "frames/host/GroupCommandTestUtil.h"
 #include "frames/host/HostCommandData.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "frames/host/StatusBlock.h"
@@ -83,19 +84,7 @@ protected:
     void SetUp() override
     {
         TestHome::path();
-        installHardwareHooksRecordingPushes();
-        if (CDeviceSimulator::getInstance()->getOutputBoardSimulators(0).empty()) {
-            auto board = std::static_pointer_cast<COutputBoardSimulator>(
-                CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 135, EBoardSet_VideoOutputBoard, 1));
-            board->createOutputPortSimulator(130, 8, 0, 0);
-        }
-        model().m_outputGroups.resize(1);
-        model().m_curOutputGroupIdx = 0;
-        group0().outputGroupDataInit(0);
-        group0().ClearLayerInfoVector();
-        model().getBasicData()->Enable3DFrameRemapping(0);
-        CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
-        CArmToFpgaFrame::clearLeastFormCalls();
+        grouptest::freshGroupZero();
     }
     void TearDown() override
     {

@@ -274,6 +274,31 @@ protected:
     CStandIn* standIn = nullptr;
 };
 
+TEST_F(ProjectRequests, SwitchClosesThenOpensOrKeepsTheProject)
+{
+    list({{kOld, "old"}, {kNew, "new"}});
+    write(archive(kNew), "PRJnew");
+    bool wasOpen = false;
+    // A close whose save fails keeps the project open and opens nothing.
+    standIn->failSave = true;
+    EXPECT_FALSE(helper().SwitchToProject(kNew, wasOpen));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(device().GetCurrentProjectID(), SUUID(kOld));
+    EXPECT_EQ(device().GetCanvasSize().width, 1234);
+    standIn->failSave = false;
+    EXPECT_TRUE(helper().SwitchToProject(kNew, wasOpen));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_EQ(device().GetCurrentProjectID(), SUUID(kNew));
+    EXPECT_EQ(read(archive(kOld)), "PRJ" + kOld) << "saved by the close";
+    // With none open nothing is saved.
+    ASSERT_TRUE(helper().CloseCurProject());
+    standIn->saves.clear();
+    EXPECT_TRUE(helper().SwitchToProject(kNew, wasOpen));
+    EXPECT_FALSE(wasOpen);
+    EXPECT_TRUE(standIn->saves.empty());
+    EXPECT_EQ(device().GetCurrentProjectID(), SUUID(kNew));
+}
+
 TEST_F(ProjectRequests, OpenChecksTheArchiveFirst)
 {
     list({{kOld, "old"}, {kNew, "new"}});
