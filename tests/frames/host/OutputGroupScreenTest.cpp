@@ -341,10 +341,12 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
 
 TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
 {
-    auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
-        CDeviceSimulator::getInstance()->createSubBoardSimulator(3, 0x11, EBoardSet_VideoInputBoard, 1));
-    ASSERT_NE(board, nullptr);
-    board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    for (uint8_t slot : {3, 4}) {
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
+            CDeviceSimulator::getInstance()->createSubBoardSimulator(slot, 0x11, EBoardSet_VideoInputBoard, 1));
+        ASSERT_NE(board, nullptr);
+        board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    }
     const Bytes level{0, 0, 0, 0, 0, 0, 0x40, 0};
     {
         SentFrames sent;
@@ -352,12 +354,39 @@ TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
         const auto sentCodes = codes(sent);
         ASSERT_GE(sentCodes.size(), 3u);
         EXPECT_EQ(std::count(sentCodes.begin(), sentCodes.end(), 0x45), static_cast<long>(sentCodes.size()));
+        // Each frame as "e<enable>" or "t<channel><piece>", with the slot it goes to.
+        std::vector<std::pair<std::string, int>> steps;
+        for (const auto& w : sent.sent()) {
+            const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+            ASSERT_GT(w->bufferSize, static_cast<int64_t>(at + 27));
+            const uint8_t* d = w->data + at;
+            const int slot = d[1] | (d[2] << 8);
+            const int length = d[14] | (d[15] << 8);
+            steps.emplace_back(length > 100 ? "t" + std::to_string(d[25]) + std::to_string(d[27])
+                                            : "e" + std::to_string(d[25]),
+                               slot);
+        }
+        ASSERT_EQ(steps.size(), 2u * (1 + 24 + 1));
+        const int first = steps[0].second;
+        const int second = steps[1].second;
+        EXPECT_NE(first, second) << "one enable frame per board";
+        std::vector<std::pair<std::string, int>> expected{{"e0", first}, {"e0", second}};
+        for (int slot : {first, second}) {
+            for (int channel = 0; channel < 3; ++channel) {
+                for (int piece = 0; piece < 8; ++piece) {
+                    expected.emplace_back("t" + std::to_string(channel) + std::to_string(piece), slot);
+                }
+            }
+        }
+        expected.insert(expected.end(), {{"e1", first}, {"e1", second}});
+        EXPECT_EQ(steps, expected) << "adjustment off, the curves, adjustment on";
         sent.clear();
         handle(0x106b, 0, level);
         EXPECT_EQ(sent.total(), 0u) << "the same level again";
     }
     EXPECT_EQ(group0().GetOGColorAdjust().blackLevel, 0x40);
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(3, 0x12);
+    CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(4, 0x12);
 }
 
 TEST_F(GroupCommands, PresetScenes)
