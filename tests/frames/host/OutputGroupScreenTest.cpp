@@ -19,6 +19,7 @@
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "frames/host/GroupCommandTestUtil.h"
+#include "frames/host/HostFrameTestUtil.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardSimulator.h"
@@ -389,6 +390,24 @@ TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(4, 0x12);
 }
 
+// Block 0x4c of the status read-back for group 0, from the byte after the answer header.
+Bytes cyclicBlock()
+{
+    const bool ready = CDeviceSimulator::m_helper.GetDeviceParamReady();
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
+    Bytes request(0x14, 0);
+    request[6] = 0x4c;
+    request[0x12] = 1;
+    const FrameList answers = hosttest::run(hosttest::frame(0x0001, 0, request));
+    CDeviceSimulator::m_helper.SetDeviceParamReady(ready ? 1 : 0);
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty()) {
+        return {};
+    }
+    const Bytes frame = hosttest::bytesOf(*answers[0]);
+    return Bytes(frame.begin() + 8, frame.end());
+}
+
 TEST_F(GroupCommands, PresetScenes)
 {
     auto& g = group0();
@@ -428,6 +447,19 @@ TEST_F(GroupCommands, PresetScenes)
     cyclic[3] = 5;
     handle(0x1006, 4, cyclic);
     EXPECT_EQ(g.GetLoadPresetSceneCyclically().cnt, 2);
+    // A count above 128 leaves the cyclic-load block of the status read-back as it was.
+    {
+        const Bytes before = cyclicBlock();
+        ASSERT_GT(before.size(), 32u + 18);
+        EXPECT_EQ(hosttest::u16(before, 32 + 14), 2u);
+        EXPECT_EQ(hosttest::u16(before, 32 + 16), 5u);
+        Bytes refused(259, 7);
+        refused[0] = 0;
+        refused[1] = 129;
+        refused[2] = 0;
+        handle(0x1006, 4, refused);
+        EXPECT_EQ(cyclicBlock(), before);
+    }
 
     // Load with FPGA push drops the layer bits left pending.
     CHostToArmBaseFrame::m_sendParamFlagToFpga = (1ULL << 17) | (1ULL << 51);
