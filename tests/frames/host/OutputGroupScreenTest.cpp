@@ -467,6 +467,13 @@ TEST_F(GroupCommands, PresetScenes)
     handle(0x1007, 3, {0, 0, 0});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
+    // The same after a real layer-source command on a 3-in-1 board left its bits pending.
+    handle(0x1020, 0, {0, 0, 1, 0, 0x60, 0, 0, 2, 0});
+    ASSERT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, (1ULL << 17) | (1ULL << 51));
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1007, 3, {0, 0, 0});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});
+    EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
 
     // All 128 ids valid: save-as stores nothing.
     for (uint16_t id = 0; id < 128; ++id) {
