@@ -527,7 +527,11 @@ public:
     bool SwitchToProject(const std::string& projectId, bool& wasOpen);
     // Holds the project lock while the autosave saves, so that it falls
     // between project operations.
-    std::unique_lock<std::mutex> LockProjects() { return std::unique_lock<std::mutex>(m_projectMutex); }
+    std::unique_lock<std::mutex> LockProjects();
+    // Observers for tests: one called with the project lock held once a
+    // switch's close is done and before its open; one called by LockProjects
+    // before it waits for the lock. Set while no project operation runs.
+    void SetProjectSwitchObservers(std::function<void()> betweenCloseAndOpen, std::function<void()> lockAsked);
     // ---- end of project switch ----
 
     bool ImportCabinetParamPack(const std::string& packId, const char* data, int length);
@@ -724,6 +728,8 @@ private:
     // Shared, so that the helper can be destroyed where the type is unknown.
     std::shared_ptr<CProjectFiles> m_projectFiles;
     std::mutex m_projectMutex;
+    std::function<void()> m_betweenCloseAndOpen;
+    std::function<void()> m_projectLockAsked;
     // OpenProject and CloseCurProject with m_projectMutex held.
     bool openProjectLocked(const std::string& projectId);
     bool closeCurProjectLocked();

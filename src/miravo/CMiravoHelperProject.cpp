@@ -149,9 +149,27 @@ bool CMiravoHelper::SwitchToProject(const std::string& projectId, bool& wasOpen)
             return false;
         }
     }
+    if (m_betweenCloseAndOpen) {
+        m_betweenCloseAndOpen();
+    }
     m_optLog->operation(m_className, "OpenProject");
     openProjectLocked(projectId);
     return true;
+}
+
+std::unique_lock<std::mutex> CMiravoHelper::LockProjects()
+{
+    if (m_projectLockAsked) {
+        m_projectLockAsked();
+    }
+    return std::unique_lock<std::mutex>(m_projectMutex);
+}
+
+void CMiravoHelper::SetProjectSwitchObservers(std::function<void()> betweenCloseAndOpen,
+                                              std::function<void()> lockAsked)
+{
+    m_betweenCloseAndOpen = std::move(betweenCloseAndOpen);
+    m_projectLockAsked = std::move(lockAsked);
 }
 
 bool CMiravoHelper::closeCurProjectLocked()

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -173,5 +174,46 @@ TEST_F(Autosave, RunningThreadSavesAChangeAndStops)
     // Stopping ends the thread's wait; only a hang reaches the time-out.
     auto stopped = std::async(std::launch::async, [&] { thread.reset(); });
     ASSERT_EQ(stopped.wait_for(eventwait::kTimeout), std::future_status::ready);
+    EXPECT_TRUE(unzipTests(path));
+}
+
+TEST_F(Autosave, AskedDuringAProjectSwitchSavesAfterTheOpen)
+{
+    SKIP_WITHOUT_MEMBERS(device(), false);
+    CSaveProjectThread thread;
+    CDeviceBase& d = device();
+    CMiravoHelper& helper = *CMiravoBase::getInstance()->getHelper();
+    std::atomic<bool> asked{false};
+    std::atomic<bool> finished{false};
+    std::future<bool> autosave;
+    SUUID currentBetween("CCCCCCCC-0000-0000-00000000000000FF");
+    // While the close is done and the open has not started, the autosave is
+    // asked for: it must wait for the project lock.
+    helper.SetProjectSwitchObservers(
+        [&] {
+            currentBetween = d.GetCurrentProjectID();
+            d.SetProjectModify(true);
+            autosave = std::async(std::launch::async, [&] {
+                const bool saved = thread.saveModifiedProject();
+                finished = true;
+                return saved;
+            });
+            EXPECT_TRUE(eventwait::until([&] { return asked.load() || finished.load(); }));
+            EXPECT_FALSE(finished.load()) << "the autosave ran between the close and the open";
+        },
+        [&] { asked = true; });
+    struct SReset {
+        CMiravoHelper& helper;
+        ~SReset() { helper.SetProjectSwitchObservers({}, {}); }
+    } reset{helper};
+
+    d.SetCanvasSize(SSize{720, 576});
+    bool wasOpen = false;
+    ASSERT_TRUE(helper.SwitchToProject(kProject.ToString(), wasOpen));
+    EXPECT_TRUE(wasOpen);
+    EXPECT_TRUE(currentBetween.isEmpty()) << "the observer ran after the close";
+    ASSERT_TRUE(autosave.valid());
+    EXPECT_TRUE(autosave.get()) << "saved the project the switch opened";
+    EXPECT_EQ(d.GetCurrentProjectID(), kProject);
     EXPECT_TRUE(unzipTests(path));
 }

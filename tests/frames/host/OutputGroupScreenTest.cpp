@@ -19,6 +19,7 @@
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "frames/host/GroupCommandTestUtil.h"
+#include "frames/host/HostFrameTestUtil.h"
 #include "frames/host/SettingCommandTestUtil.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardSimulator.h"
@@ -341,10 +342,12 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
 
 TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
 {
-    auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
-        CDeviceSimulator::getInstance()->createSubBoardSimulator(3, 0x11, EBoardSet_VideoInputBoard, 1));
-    ASSERT_NE(board, nullptr);
-    board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    for (uint8_t slot : {3, 4}) {
+        auto board = std::dynamic_pointer_cast<CInputBoardSimulator>(
+            CDeviceSimulator::getInstance()->createSubBoardSimulator(slot, 0x11, EBoardSet_VideoInputBoard, 1));
+        ASSERT_NE(board, nullptr);
+        board->CreateInputPortSimulator(0x11, 0, 0, 0);
+    }
     const Bytes level{0, 0, 0, 0, 0, 0, 0x40, 0};
     {
         SentFrames sent;
@@ -352,12 +355,57 @@ TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
         const auto sentCodes = codes(sent);
         ASSERT_GE(sentCodes.size(), 3u);
         EXPECT_EQ(std::count(sentCodes.begin(), sentCodes.end(), 0x45), static_cast<long>(sentCodes.size()));
+        // Each frame as "e<enable>" or "t<channel><piece>", with the slot it goes to.
+        std::vector<std::pair<std::string, int>> steps;
+        for (const auto& w : sent.sent()) {
+            const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+            ASSERT_GT(w->bufferSize, static_cast<int64_t>(at + 27));
+            const uint8_t* d = w->data + at;
+            const int slot = d[1] | (d[2] << 8);
+            const int length = d[14] | (d[15] << 8);
+            steps.emplace_back(length > 100 ? "t" + std::to_string(d[25]) + std::to_string(d[27])
+                                            : "e" + std::to_string(d[25]),
+                               slot);
+        }
+        ASSERT_EQ(steps.size(), 2u * (1 + 24 + 1));
+        const int first = steps[0].second;
+        const int second = steps[1].second;
+        EXPECT_NE(first, second) << "one enable frame per board";
+        std::vector<std::pair<std::string, int>> expected{{"e0", first}, {"e0", second}};
+        for (int slot : {first, second}) {
+            for (int channel = 0; channel < 3; ++channel) {
+                for (int piece = 0; piece < 8; ++piece) {
+                    expected.emplace_back("t" + std::to_string(channel) + std::to_string(piece), slot);
+                }
+            }
+        }
+        expected.insert(expected.end(), {{"e1", first}, {"e1", second}});
+        EXPECT_EQ(steps, expected) << "adjustment off, the curves, adjustment on";
         sent.clear();
         handle(0x106b, 0, level);
         EXPECT_EQ(sent.total(), 0u) << "the same level again";
     }
     EXPECT_EQ(group0().GetOGColorAdjust().blackLevel, 0x40);
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(3, 0x12);
+    CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(4, 0x12);
+}
+
+// Block 0x4c of the status read-back for group 0, from the byte after the answer header.
+Bytes cyclicBlock()
+{
+    const bool ready = CDeviceSimulator::m_helper.GetDeviceParamReady();
+    CDeviceSimulator::m_helper.SetDeviceParamReady(1);
+    Bytes request(0x14, 0);
+    request[6] = 0x4c;
+    request[0x12] = 1;
+    const FrameList answers = hosttest::run(hosttest::frame(0x0001, 0, request));
+    CDeviceSimulator::m_helper.SetDeviceParamReady(ready ? 1 : 0);
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty()) {
+        return {};
+    }
+    const Bytes frame = hosttest::bytesOf(*answers[0]);
+    return Bytes(frame.begin() + 8, frame.end());
 }
 
 TEST_F(GroupCommands, PresetScenes)
@@ -399,9 +447,29 @@ TEST_F(GroupCommands, PresetScenes)
     cyclic[3] = 5;
     handle(0x1006, 4, cyclic);
     EXPECT_EQ(g.GetLoadPresetSceneCyclically().cnt, 2);
+    // A count above 128 leaves the cyclic-load block of the status read-back as it was.
+    {
+        const Bytes before = cyclicBlock();
+        ASSERT_GT(before.size(), 32u + 18);
+        EXPECT_EQ(hosttest::u16(before, 32 + 14), 2u);
+        EXPECT_EQ(hosttest::u16(before, 32 + 16), 5u);
+        Bytes refused(259, 7);
+        refused[0] = 0;
+        refused[1] = 129;
+        refused[2] = 0;
+        handle(0x1006, 4, refused);
+        EXPECT_EQ(cyclicBlock(), before);
+    }
 
     // Load with FPGA push drops the layer bits left pending.
     CHostToArmBaseFrame::m_sendParamFlagToFpga = (1ULL << 17) | (1ULL << 51);
+    CArmToFpgaFrame::clearLeastFormCalls();
+    handle(0x1007, 3, {0, 0, 0});
+    EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});
+    EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
+    // The same after a real layer-source command on a 3-in-1 board left its bits pending.
+    handle(0x1020, 0, {0, 0, 1, 0, 0x60, 0, 0, 2, 0});
+    ASSERT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, (1ULL << 17) | (1ULL << 51));
     CArmToFpgaFrame::clearLeastFormCalls();
     handle(0x1007, 3, {0, 0, 0});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});

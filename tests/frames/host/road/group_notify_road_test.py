@@ -8,6 +8,7 @@ push nothing."""
 import io
 import os
 import struct
+import subprocess
 import sys
 import time
 import zipfile
@@ -75,9 +76,11 @@ class GroupNotifyRoad(network.NetworkRoad):
             parts = first
             while len(parts) < count:
                 parts += self.notes(count - len(parts))
-            out.append((note_id, b''.join(network.split_note(p)[4] for p in parts[:count])))
-            for extra in parts[count:]:
-                self.client.notes.insert(0, extra)
+            packs = [network.split_note(p) for p in parts[:count]]
+            self.assertEqual([(p[0], p[3]) for p in packs], [(note_id, k) for k in range(count)])
+            out.append((note_id, b''.join(p[4] for p in packs)))
+            # The next notification's packs, kept in their order.
+            self.client.notes[0:0] = parts[count:]
         return out
 
     def send(self, frame, line):
@@ -124,6 +127,20 @@ class GroupNotifyRoad(network.NetworkRoad):
         self.assertEqual(network.split_note(got[0])[0], 0x010205)
         self.assertEqual(self.protoc('ResponseFrame.CPrcTestModel', network.split_note(got[0])[4]),
                          'is_testpattern_enable: true\ntestpattern_type: 1\n')
+
+    def test_preset_load_sends_the_project_twice(self):
+        self.client.send(host_frame(0x1002, 0, struct.pack('<BH', 0, 7)))
+        got = self.whole_notes(2)
+        self.assertEqual([note_id for note_id, _ in got], [0x010801, 0x010801])
+        for k, (_, payload) in enumerate(got):
+            [(number, element)] = fields(payload)
+            self.assertEqual(number, 1)
+            path = os.path.join(self.dir, 'preset-load-%d.zip' % k)
+            with open(path, 'wb') as f:
+                f.write(element)
+            tested = subprocess.run(['unzip', '-t', path], capture_output=True, text=True)
+            self.assertEqual(tested.returncode, 0, tested.stdout + tested.stderr)
+        self.assertEqual(self.notes(1, wait=0.5), [])
 
     def test_project_switch(self):
         archive = os.path.join(self.run_folder, 'Projects', project.DEFAULT_PROJECT + '.prjz')
