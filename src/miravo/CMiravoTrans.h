@@ -451,8 +451,11 @@ public:
     // ---- end of cabinets ----
 
     // ---- Receiving-card order indication of output ports ----
-    // Port -1 names every port. Records its call and arguments with the
-    // other builders that do not reach the hardware yet, and returns true.
+    // Port -1 names every port. The display goes off everywhere and the
+    // layouts of ports with cards but no cabinets are redone first; a port
+    // switched on without cabinets gets a one-cabinet layout after its first
+    // card, false when that card is not recorded. Then on or off for the
+    // port and its partner.
     bool SetNetworkPortOrder(int port, bool enable);
     // ---- end of receiving-card order indication ----
 
