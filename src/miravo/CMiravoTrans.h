@@ -422,9 +422,40 @@ public:
     // stored per-parameter gains written again to the cards' records.
     void SetRcvsPQGain(const int& restore);
     // ---- end of receiving-card colour ----
+    // ---- Cabinets (CMiravoTransCabinets.cpp): the device model holds them
+    // already; ports are flat. The areas and card layouts of the ports are
+    // recomputed and pushed in one batch (also with nothing to push), then
+    // the cards' colour data of all ports is resent.
+    // Also the shutter sync and the card parameters of the changed layouts;
+    // true when an area or a layout changed.
+    bool AddNewCabinet(const std::vector<uint16_t>& ports);
+    bool DeleteCabinet(const std::vector<uint16_t>& ports);
+    // DeleteCabinet; true.
+    bool DelteCabinetAndSetLayout(const std::vector<uint16_t>& ports);
+    // The moved cabinets' port layouts always go; true when an area changed.
+    bool SetCabinetPosition(const std::vector<SRkCabinetPosition>& positions);
+    bool SetCabinetStringIndex(const std::vector<SRkCabinetStringIndex>& entries);
+    // The overrides are read from the device model, not the arguments; true.
+    bool SetCabinetOverrideGain(const std::vector<std::string>& cabinetIds, bool enable, int intensity, int red,
+                                int green, int blue);
+    // The first entry's gamut as the target of the first output group; false
+    // without one, true for an empty list (nothing changes).
+    bool SetUsedParamColorSpace(const std::vector<SRkUsedParamColorSpace>& entries);
+    // Nothing to carry out; true.
+    bool SetCabinetZOrder(const std::string& cabinetId);
+    bool SetCabinetBelongLayer(const std::vector<std::string>& cabinetIds, const std::string& layerId);
+    bool SetCabinetBelongGroup(const std::vector<std::string>& cabinetIds, const std::string& groupId);
+    bool SetCabinetParamType(const std::vector<std::string>& cabinetIds, int a, int b, int c);
+    bool SetCabinetLocked(const std::vector<std::string>& cabinetIds, bool locked);
+    bool SetNetworkPortColor(int a, int b, int c, int d, int e);
+    // ---- end of cabinets ----
+
     // ---- Receiving-card order indication of output ports ----
-    // Port -1 names every port. Records its call and arguments with the
-    // other builders that do not reach the hardware yet, and returns true.
+    // Port -1 names every port. The display goes off everywhere and the
+    // layouts of ports with cards but no cabinets are redone first; a port
+    // switched on without cabinets gets a one-cabinet layout after its first
+    // card, false when that card is not recorded. Then on or off for the
+    // port and its partner.
     bool SetNetworkPortOrder(int port, bool enable);
     // ---- end of receiving-card order indication ----
 

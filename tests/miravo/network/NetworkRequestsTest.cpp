@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "core/LogCapture.h"
 #include "core/MD5.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "device/CPresetsParam.h"
 #include "device/CViewParam.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
+#include "hardware/CDeviceSimulator.h"
+#include "miravo/CardCommands.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CmiravoOptLog.h"
@@ -652,19 +655,37 @@ TEST_F(NetworkRequests, PicturesTakeExactlyOneElementUnderEightMebibytes)
 
 TEST_F(NetworkRequests, PortOrderGoesToTheTranslatorUnanswered)
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    // One net-port board (no back board: flat numbers are device ports).
+    constexpr uint8_t kSlot = 6;
+    CDeviceSimulator* model = CDeviceSimulator::getInstance();
+    auto* board = dynamic_cast<COutputBoardSimulator*>(
+        model->createSubBoardSimulator(kSlot, 131, EBoardSet_VideoOutputBoard, 1).get());
+    ASSERT_NE(board, nullptr);
+    for (uint8_t i = 0; i < 8; ++i) {
+        board->createOutputPortSimulator(129, i, 0xFF, 0);
+    }
+    SCabinetInfo cabinet;
+    cabinet.id.data1 = 0x6502;
+    cabinet.iPortIndex = 3;
+    ASSERT_TRUE(device().AddNewCabinet(cabinet));
+    const std::string slot = std::to_string(board->GetSlotToFPGA());
+    FrameRecorder recorder;
     EXPECT_EQ(send(16, 2, encoded<op::CSetNetworkPortOrder>([](auto& m) {
                   m.set_global_port_index(-1);
                   m.set_enable(true);
               })),
               kNoAnswer);
     EXPECT_EQ(send(16, 2, encoded<op::CSetNetworkPortOrder>([](auto& m) { m.set_global_port_index(3); })), kNoAnswer);
-    const std::vector<CArmToFpgaFrame::SLeastFormCall> calls = CArmToFpgaFrame::leastFormCalls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].name, "SetNetworkPortOrder");
-    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-1", "true"}));
-    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"3", "false"}));
-    EXPECT_TRUE(helper().SetNetworkPortOrder(5, true));
+    // slot/board type/port/card/value: all off, all on; all off, port 3 off.
+    EXPECT_EQ(cardcommands::switches(recorder.sent(), 1),
+              (std::vector<std::string>{"65535/131/65535/65535/0", "65535/131/65535/65535/1",
+                                        "65535/131/65535/65535/0", slot + "/131/3/65535/0"}));
+    device().DeleteAllCabinet(false);
+    LogCapture log;
+    EXPECT_FALSE(helper().SetNetworkPortOrder(5, true)) << "no cabinet and no card on port 5";
+    EXPECT_EQ(log.count("GetReceiverInfo failed"), 1u);
+    while (model->DeleteSubBoardSimulator(kSlot, 0xFE) != 0) {
+    }
 }
 
 class PresetRequests : public NetworkRequests {
