@@ -45,10 +45,12 @@ class TranslateRoad(picture.PictureRoad):
         super().setUp()
 
     def payloads(self):
-        """The command payloads of the captured raw-Ethernet frames, in order."""
+        """The command payloads of the captured raw-Ethernet frames, in order,
+        read while the service may still be writing the file."""
         if not os.path.exists(self.capture):
             return []
-        return [p for link, p in fpga_capture.checked_payloads(self.capture) if link == fpga_capture.LINK_ETHERNET]
+        return [p for link, p in fpga_capture.checked_payloads(self.capture, growing=True)
+                if link == fpga_capture.LINK_ETHERNET]
 
     def wait_until(self, found):
         end = road.time.monotonic() + road.EVENT_WAIT

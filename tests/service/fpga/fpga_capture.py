@@ -18,8 +18,10 @@ CONTEXT = 32
 PICTURE_DATA = 0x65
 
 
-def read_frames(path):
-    """(link type, frame bytes) of every packet, in file order."""
+def read_frames(path, growing=False):
+    """(link type, frame bytes) of every packet, in file order. With growing,
+    the file is still being written: a block cut short at its end is one the
+    service has not finished and is left for the next read."""
     with open(path, 'rb') as f:
         data = f.read()
     frames = []
@@ -33,6 +35,8 @@ def read_frames(path):
             endian = '<' if magic == b'\x4d\x3c\x2b\x1a' else '>'
             links = []
         block_len, = struct.unpack_from(endian + 'I', data, at + 4)
+        if block_len >= 12 and at + block_len > len(data) and growing:
+            break
         if block_len < 12 or at + block_len > len(data):
             raise ValueError('truncated block at %d' % at)
         body = data[at + 8:at + block_len - 4]
@@ -73,11 +77,11 @@ def payload_of(link, frame):
     return body[:length]
 
 
-def checked_payloads(path):
+def checked_payloads(path, growing=False):
     """(link type, payload) of every command frame; raises at the first bad one."""
     out = []
     in_picture = False
-    for index, (link, frame) in enumerate(read_frames(path)):
+    for index, (link, frame) in enumerate(read_frames(path, growing)):
         body = frame[CONTEXT:] if link == LINK_ETHERNET else frame
         if len(body) > 16 and body[0] == 1 and body[16] == PICTURE_DATA:
             in_picture = True

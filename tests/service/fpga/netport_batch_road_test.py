@@ -67,7 +67,7 @@ class NetportBatchRoad(road.RequestRoad):
     def batch_codes(self, before):
         """The codes of the last 0x48 ... 0x49 run of type 1 among the
         command frames after the first `before` ones, or None."""
-        payloads = fpga_capture.checked_payloads(self.capture)[before:]
+        payloads = fpga_capture.checked_payloads(self.capture, growing=True)[before:]
         codes = [(p[16], p[18] if len(p) > 18 else None) for _, p in payloads]
         ends = [i for i, (code, kind) in enumerate(codes) if code == 0x49 and kind == 1]
         if not ends:
@@ -84,7 +84,7 @@ class NetportBatchRoad(road.RequestRoad):
         sock = socket.create_connection(('127.0.0.1', int(self.tcp_port())), timeout=road.EVENT_WAIT)
         self.addCleanup(sock.close)
         # Only frames sent from here on count: the power-on push has its own batch.
-        before = len(fpga_capture.checked_payloads(self.capture)) if os.path.exists(self.capture) else 0
+        before = len(fpga_capture.checked_payloads(self.capture, growing=True)) if os.path.exists(self.capture) else 0
         sock.send(host_frame(0x0051, 0, bytes(4)))
         self.heartbeat(sock)
         self.assertTrue(self.wait_for('CHostToArmFrame005100 factory restore name'), self.output()[-3000:])
@@ -92,7 +92,7 @@ class NetportBatchRoad(road.RequestRoad):
         end = time.monotonic() + road.EVENT_WAIT
         codes = None
         while time.monotonic() < end:
-            if os.path.exists(self.capture) and len(fpga_capture.checked_payloads(self.capture)) > before:
+            if os.path.exists(self.capture) and len(fpga_capture.checked_payloads(self.capture, growing=True)) > before:
                 codes = self.batch_codes(before)
                 if codes is not None:
                     break

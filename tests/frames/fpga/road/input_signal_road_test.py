@@ -103,7 +103,7 @@ class InputSignalRoad(unittest.TestCase):
     def payloads(self, code):
         if not os.path.exists(self.capture):
             return []
-        return [p for link, p in self.capture_reader.checked_payloads(self.capture)
+        return [p for link, p in self.capture_reader.checked_payloads(self.capture, growing=True)
                 if link == self.capture_reader.LINK_ETHERNET and p[16] == code]
 
     def colour_space(self, port):
