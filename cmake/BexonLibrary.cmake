@@ -1,9 +1,36 @@
-# bexon_library(<name> [DEPS ...]): a static library from every .cpp in the
-# calling folder (recursively, excluding main/ and subfolders that are
-# libraries of their own), linked into bexon_all.
+# bexon_library(<name> [DEPS ...]): the library of every .cpp in the calling
+# folder (recursively, excluding main/ and subfolders that are libraries of
+# their own), in two forms built from one set of objects:
+#   <name>          a shared library, linked by the test programs, the fuzz
+#                   replays and the benchmarks;
+#   <name>_static   a static library, linked into the installed executable.
+# Each joins bexon_all (shared forms) and bexon_all_static.
 if(NOT TARGET bexon_all)
   add_library(bexon_all INTERFACE)
+  add_library(bexon_all_static INTERFACE)
 endif()
+
+# <name>_linkcheck: the shared library is linked against what it depends on
+# and nothing else, with no symbol left undefined, so a call into a library
+# it does not name fails its link. The sanitizer runtimes leave symbols
+# undefined in shared objects: there the check is off.
+option(BEXON_LINKCHECK "Link each library against its dependencies alone" ON)
+if(BEXON_SANITIZE OR BEXON_TSAN)
+  set(BEXON_LINKCHECK OFF)
+endif()
+
+# The static form of a list of link items: bexon_<x> becomes bexon_<x>_static.
+function(bexon_static_items out)
+  set(_items "")
+  foreach(_item ${ARGN})
+    if(_item MATCHES "^bexon_" AND NOT _item STREQUAL "bexon_common_deps")
+      list(APPEND _items ${_item}_static)
+    else()
+      list(APPEND _items ${_item})
+    endif()
+  endforeach()
+  set(${out} ${_items} PARENT_SCOPE)
+endfunction()
 
 function(bexon_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -17,44 +44,37 @@ function(bexon_library name)
     get_filename_component(_subdir ${_sublist} DIRECTORY)
     list(FILTER _srcs EXCLUDE REGEX "^${_subdir}/")
   endforeach()
+  bexon_static_items(_static_deps ${ARG_DEPS})
   if(_srcs)
-    add_library(${name} STATIC ${_srcs})
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    add_library(${name}_objects OBJECT ${_srcs})
+    target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name}_objects PUBLIC ${ARG_DEPS} bexon_common_deps)
+    bexon_library_pch(${name}_objects)
+    bexon_link_forms(${name} ${name}_objects "${ARG_DEPS}" "${_static_deps}")
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-  endif()
-  get_target_property(_type ${name} TYPE)
-  if(_type STREQUAL "INTERFACE_LIBRARY")
     target_link_libraries(${name} INTERFACE ${ARG_DEPS} bexon_common_deps)
-  else()
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} bexon_common_deps)
-  endif()
-  target_link_libraries(bexon_all INTERFACE ${name})
-  if(BEXON_LINKCHECK AND NOT _type STREQUAL "INTERFACE_LIBRARY")
-    bexon_linkcheck(${name} ${ARG_DEPS})
+    add_library(${name}_static INTERFACE)
+    target_link_libraries(${name}_static INTERFACE ${name} ${_static_deps})
   endif()
 endfunction()
 
-# <name>_linkcheck: the whole library linked into a shared object against
-# what it depends on and nothing else, with no symbol left undefined. A call
-# into a library it does not name fails this link.
-option(BEXON_LINKCHECK "Link each library whole against its dependencies alone" ON)
-if(BEXON_SANITIZE OR BEXON_TSAN)
-  set(BEXON_LINKCHECK OFF)
-endif()
-function(bexon_linkcheck name)
-  set(_deps ${ARGN})
-  set(_empty ${PROJECT_BINARY_DIR}/linkcheck_empty.cpp)
-  if(NOT EXISTS ${_empty})
-    file(WRITE ${_empty} "// The objects come from the library linked whole.\n")
+# bexon_link_forms(<name> <objects> <deps> <static deps>): the shared and the
+# static library of one object library.
+function(bexon_link_forms name objects deps static_deps)
+  add_library(${name} SHARED $<TARGET_OBJECTS:${objects}>)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${deps} bexon_common_deps)
+  add_library(${name}_static STATIC $<TARGET_OBJECTS:${objects}>)
+  target_include_directories(${name}_static PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name}_static PUBLIC ${static_deps} bexon_common_deps)
+  if(BEXON_LINKCHECK)
+    target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    add_custom_target(${name}_linkcheck DEPENDS ${name})
   endif()
-  add_library(${name}_linkcheck SHARED ${_empty})
-  add_dependencies(${name}_linkcheck ${name})
-  target_link_libraries(${name}_linkcheck PRIVATE
-    -Wl,--whole-archive "$<TARGET_FILE:${name}>" -Wl,--no-whole-archive
-    ${_deps} bexon_common_deps)
-  target_link_options(${name}_linkcheck PRIVATE LINKER:--no-undefined)
+  target_link_libraries(bexon_all INTERFACE ${name})
+  target_link_libraries(bexon_all_static INTERFACE ${name}_static)
 endfunction()
 
 if(NOT TARGET bexon_common_deps)
@@ -62,3 +82,49 @@ if(NOT TARGET bexon_common_deps)
   target_link_libraries(bexon_common_deps INTERFACE
     Threads::Threads spdlog::spdlog fmt::fmt nlohmann_json::nlohmann_json)
 endif()
+
+# Precompiled headers: the standard and third-party headers most files
+# include, parsed once. One header for the library objects (position
+# independent), one for the programs (tests and benchmarks, with GoogleTest).
+option(BEXON_PCH "Precompile the common third-party headers" ON)
+set(BEXON_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
+  <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
+  <memory> <mutex> <optional> <set> <sstream> <string> <thread> <unordered_map>
+  <utility> <vector>
+  <spdlog/spdlog.h> <fmt/format.h>
+  <google/protobuf/message.h> <google/protobuf/generated_message_reflection.h>
+  <google/protobuf/repeated_field.h> <google/protobuf/extension_set.h>)
+set(_pch_source ${PROJECT_BINARY_DIR}/bexon_pch.cpp)
+if(NOT EXISTS ${_pch_source})
+  file(WRITE ${_pch_source} "// Builds the precompiled header.\n")
+endif()
+if(BEXON_PCH AND NOT TARGET bexon_pch_library)
+  add_library(bexon_pch_library OBJECT ${_pch_source})
+  target_link_libraries(bexon_pch_library PRIVATE bexon_common_deps protobuf::libprotobuf)
+  target_precompile_headers(bexon_pch_library PRIVATE ${BEXON_PCH_HEADERS})
+endif()
+function(bexon_library_pch target)
+  if(BEXON_PCH)
+    target_precompile_headers(${target} REUSE_FROM bexon_pch_library)
+  endif()
+endfunction()
+
+# The programs' header is built by a program of its own, so that it is
+# compiled as programs are (position independent executable code).
+function(bexon_program_pch target)
+  if(NOT BEXON_PCH)
+    return()
+  endif()
+  if(NOT TARGET bexon_pch_program)
+    set(_main ${PROJECT_BINARY_DIR}/bexon_pch_main.cpp)
+    if(NOT EXISTS ${_main})
+      file(WRITE ${_main} "// Builds the programs' precompiled header.\nint main() { return 0; }\n")
+    endif()
+    add_executable(bexon_pch_program ${_main})
+    target_link_libraries(bexon_pch_program PRIVATE bexon_common_deps protobuf::libprotobuf GTest::gtest GTest::gmock)
+    target_precompile_headers(bexon_pch_program PRIVATE ${BEXON_PCH_HEADERS}
+      <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM bexon_pch_program)
+endfunction()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   libprotobuf-dev protobuf-compiler
   libevent-dev
   libspdlog-dev libfmt-dev

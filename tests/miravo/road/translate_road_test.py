@@ -25,6 +25,11 @@ def host_frame(command, payload):
     return struct.pack('<HBHHHB6s', command, 0, 16 + len(payload), 0, 0xFFFF, 0, bytes(6)) + payload
 
 
+def queue(payload):
+    """The output queue of a captured FPGA frame: its board's slot and type."""
+    return struct.unpack_from('<H', payload, 1)[0], payload[6]
+
+
 def field(number, value):
     """One varint field of a protobuf message."""
     return picture.varint(number << 3) + picture.varint(value & 0xFFFFFFFFFFFFFFFF)
@@ -88,12 +93,21 @@ class TranslateRoad(picture.PictureRoad):
         self.client.send(picture.frame(5, 20, 3, 0x91, body))
 
         def codes():
-            got = [p[16] for p in self.payloads()[before:]]
-            return got if 0x5C in got and 0x4B in got and 0x44 in got else None
+            frames = self.payloads()[before:]
+            if 0x5C not in [p[16] for p in frames]:
+                return None
+            # The colour-space and colour batches leave through one board's
+            # queue: order holds within a queue only, and a frame of the
+            # layer push before may still be leaving through that queue.
+            spaces = [p for p in frames if p[16] == 0x4B]
+            if not spaces:
+                return None
+            got = [p[16] for p in frames if queue(p) == queue(spaces[0])]
+            last = len(got) - 1 - got[::-1].index(0x4B)
+            return got if 0x44 in got[last:] else None
         got = self.wait_until(codes)
-        self.assertTrue(got, self.output()[-3000:])
         # The colour-space batch goes before the colour batch.
-        self.assertLess(got.index(0x4B), got.index(0x44))
+        self.assertTrue(got, self.output()[-3000:])
 
 
 if __name__ == '__main__':
