@@ -87,14 +87,7 @@ endif()
 # include, parsed once. One header for the library objects (position
 # independent), one for the programs (tests and benchmarks, with GoogleTest).
 option(BEXON_PCH "Precompile the common third-party headers" ON)
-set(BEXON_PCH_HEADERS
-  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint>
-  <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map>
-  <memory> <mutex> <optional> <set> <sstream> <string> <thread> <unordered_map>
-  <utility> <vector>
-  <spdlog/spdlog.h> <fmt/format.h>
-  <google/protobuf/message.h> <google/protobuf/generated_message_reflection.h>
-  <google/protobuf/repeated_field.h> <google/protobuf/extension_set.h>)
+include(${CMAKE_CURRENT_LIST_DIR}/BexonPch.cmake)
 set(_pch_source ${PROJECT_BINARY_DIR}/bexon_pch.cpp)
 if(NOT EXISTS ${_pch_source})
   file(WRITE ${_pch_source} "// Builds the precompiled header.\n")
@@ -123,8 +116,11 @@ function(bexon_program_pch target)
     endif()
     add_executable(bexon_pch_program ${_main})
     target_link_libraries(bexon_pch_program PRIVATE bexon_common_deps protobuf::libprotobuf GTest::gtest GTest::gmock)
+    # Qt asks its users for -fPIC: every program is compiled so.
+    target_compile_options(bexon_pch_program PRIVATE -fPIC)
     target_precompile_headers(bexon_pch_program PRIVATE ${BEXON_PCH_HEADERS}
       <gtest/gtest.h> <gmock/gmock.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM bexon_pch_program)
+  target_compile_options(${target} PRIVATE -fPIC)
 endfunction()

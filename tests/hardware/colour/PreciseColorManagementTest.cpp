@@ -45,9 +45,9 @@ std::string insideCheck(const std::vector<float>& triangle, const std::vector<fl
     return runPython(program, {floatsArg(triangle.data(), 6), floatsArg(points.data(), static_cast<int>(points.size()))});
 }
 
-using OutputGroupColour = ColourGroupFixture;
+using PreciseOutputGroupColour = ColourGroupFixture;
 
-TEST_F(OutputGroupColour, NoConversionForModeZeroAndUnknownModes)
+TEST_F(PreciseOutputGroupColour, NoConversionForModeZeroAndUnknownModes)
 {
     group->SetOGHDRMode(6);
     for (uint8_t mode : {0, 11, 12, 14, 16, 200, 255}) {
@@ -66,7 +66,7 @@ TEST_F(OutputGroupColour, NoConversionForModeZeroAndUnknownModes)
     EXPECT_EQ(log.count("output mode 0 is not known"), 0u);
 }
 
-TEST_F(OutputGroupColour, StandardAndCustomOutputModes)
+TEST_F(PreciseOutputGroupColour, StandardAndCustomOutputModes)
 {
     CPreciseColorManagement pcmCalc;
     for (uint8_t mode = 1; mode <= 10; ++mode) {
@@ -92,7 +92,7 @@ TEST_F(OutputGroupColour, StandardAndCustomOutputModes)
     EXPECT_TRUE(sameTarget(target, tagSSenderTargetCordinate{0.6f, 0.3f, 0.25f, 0.65f, 0.16f, 0.07f, 0.31f, 0.33f}));
 }
 
-TEST_F(OutputGroupColour, EotfRangeFromHdrEnableAndMode)
+TEST_F(PreciseOutputGroupColour, EotfRangeFromHdrEnableAndMode)
 {
     struct Row {
         uint8_t enable, mode, eotf;
@@ -112,7 +112,7 @@ TEST_F(OutputGroupColour, EotfRangeFromHdrEnableAndMode)
     }
 }
 
-TEST_F(OutputGroupColour, InfoFrameColourSpaceMap)
+TEST_F(PreciseOutputGroupColour, InfoFrameColourSpaceMap)
 {
     struct Row {
         uint8_t hdr, code;
@@ -134,7 +134,7 @@ TEST_F(OutputGroupColour, InfoFrameColourSpaceMap)
     }
 }
 
-TEST_F(OutputGroupColour, MissingGroupLayerOrSourceWritesNothing)
+TEST_F(PreciseOutputGroupColour, MissingGroupLayerOrSourceWritesNothing)
 {
     tagSOGPreciseColorManagement p = pcm();
     p.outputColorSpaceRcvInfoFrame = 1;
@@ -159,7 +159,7 @@ TEST_F(OutputGroupColour, MissingGroupLayerOrSourceWritesNothing)
     CDeviceSimulator::m_helper.m_curOutputGroupIdx = 0;
 }
 
-TEST_F(OutputGroupColour, ScreenTargetMovesBT2020IntoBT709Screen)
+TEST_F(PreciseOutputGroupColour, ScreenTargetMovesBT2020IntoBT709Screen)
 {
     CPreciseColorManagement calc;
     const tagSSenderTargetCordinate bt709 = calc.StdColorSpace(1);
@@ -186,7 +186,7 @@ TEST_F(OutputGroupColour, ScreenTargetMovesBT2020IntoBT709Screen)
     EXPECT_EQ(log.count("approximateEffectColorSpaceToScreen"), 1u);
 }
 
-TEST_F(OutputGroupColour, PrimariesAlreadyInsideStay)
+TEST_F(PreciseOutputGroupColour, PrimariesAlreadyInsideStay)
 {
     CPreciseColorManagement calc;
     struct Row {
@@ -215,7 +215,7 @@ TEST_F(OutputGroupColour, PrimariesAlreadyInsideStay)
     }
 }
 
-TEST_F(OutputGroupColour, CustomTargetUsesTheCustomTriangle)
+TEST_F(PreciseOutputGroupColour, CustomTargetUsesTheCustomTriangle)
 {
     CPreciseColorManagement calc;
     tagSOGPreciseColorManagement p = pcm();
@@ -313,7 +313,7 @@ TEST_F(ScreenFixture, CabinetWithCustomGamutOverridesEveryMode)
     }
 }
 
-TEST_F(OutputGroupColour, BeforeCalibrationGamutNeedsBothModes)
+TEST_F(PreciseOutputGroupColour, BeforeCalibrationGamutNeedsBothModes)
 {
     CPreciseColorManagement calc;
     tagSOGPreciseColorManagement p = pcm();

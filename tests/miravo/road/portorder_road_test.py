@@ -26,10 +26,15 @@ class PortOrderRoad(translate.TranslateRoad):
     test_custom_gamut_resends_gamut_and_card_colour = None
 
     def events(self, before):
-        """From payload `before` on: ('order', slot, type, port, value) of
-        the order switches, and the FPGA codes of the other payloads."""
+        """From payload `before` on, of the net-port board type: ('order',
+        slot, type, port, value) of the order switches, and the FPGA codes of
+        the other payloads."""
         found = []
         for p in self.payloads()[before:]:
+            # Frames of other boards leave through other queues, in no
+            # order with these.
+            if p[6] != BOARD_TYPE:
+                continue
             card = p[23:]
             if p[16] == TUNNEL and len(card) > 6 and card[0] == 0x33 and card[5] == ORDER:
                 found.append(('order', struct.unpack_from('<H', p, 1)[0], p[6], struct.unpack_from('<H', p, 17)[0],

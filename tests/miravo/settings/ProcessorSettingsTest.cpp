@@ -33,11 +33,11 @@ CBasicData& basic()
 
 COutputGroup& firstGroup() { return *CDeviceSimulator::m_helper.m_outputGroups.front(); }
 
-class ProcessorSettings : public settingstest::SettingsFixture {};
+class ProcessorSettingsOnModel : public settingstest::SettingsFixture {};
 
 }  // namespace
 
-TEST_F(ProcessorSettings, NameIsCutToItsRecordAnnouncedAndSaved)
+TEST_F(ProcessorSettingsOnModel, NameIsCutToItsRecordAnnouncedAndSaved)
 {
     const std::string name(70, 'n');
     LogCapture log;
@@ -51,7 +51,7 @@ TEST_F(ProcessorSettings, NameIsCutToItsRecordAnnouncedAndSaved)
     EXPECT_FALSE(m_trans->SetPrcName(name)) << "unchanged";
 }
 
-TEST_F(ProcessorSettings, NetworkIsStoredFirstOctetFirstAndAlwaysApplied)
+TEST_F(ProcessorSettingsOnModel, NetworkIsStoredFirstOctetFirstAndAlwaysApplied)
 {
     spdlog::set_level(spdlog::level::debug);
     LogCapture log;
@@ -93,7 +93,7 @@ TEST_F(ProcessorSettings, NetworkIsStoredFirstOctetFirstAndAlwaysApplied)
     EXPECT_TRUE(callsOf("open").empty()) << "the parameter files are not written";
 }
 
-TEST_F(ProcessorSettings, BeaconsFreezeBlackoutAndErrorCounters)
+TEST_F(ProcessorSettingsOnModel, BeaconsFreezeBlackoutAndErrorCounters)
 {
     CTunnelChassis chassis;
     EXPECT_TRUE(m_trans->SetPrcRcvsRearLedlight(true, true));
@@ -159,7 +159,7 @@ TEST_F(ProcessorSettings, BeaconsFreezeBlackoutAndErrorCounters)
 
 // One case for the whole series: the last call's flag, item and picture
 // live for the process.
-TEST_F(ProcessorSettings, TestPatternSendsOnChangeAndPicturesOnTheirOwnThread)
+TEST_F(ProcessorSettingsOnModel, TestPatternSendsOnChangeAndPicturesOnTheirOwnThread)
 {
     firstGroup().SetTestMode(0, 0);
     // Threads started on this thread: picture threads (their reporters
