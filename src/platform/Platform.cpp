@@ -21,6 +21,7 @@ namespace platform {
 namespace {
 
 const char* const kBoardPrefixes[] = {"/data/local", "/mnt/sdcard"};
+constexpr size_t kMaxCalls = 8192;
 
 struct SDevice {
     int platformEnd = -1;
@@ -72,8 +73,12 @@ struct SState {
         return (tmp / ("bexon-board-" + std::to_string(::getuid()))).string();
     }
 
+    // Only the newest calls are kept: a service that polls would grow
+    // without end otherwise.
     void record(std::string kind, std::vector<std::string> args, int result)
     {
+        if (calls.size() >= kMaxCalls)
+            calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
         calls.push_back({std::move(kind), std::move(args), result});
     }
 };

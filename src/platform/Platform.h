@@ -28,7 +28,8 @@
 //   SetBoardRoot;
 // - an archive unpack is recorded as the board's shell command line and
 //   done in-process below the board root (platform/TarGz.h), never by tar.
-// Every call is appended to a record that tests can read.
+// Every call is appended to a record of the newest calls that tests can
+// read: past 8192 calls the oldest half is dropped.
 namespace platform {
 
 struct SCommandResult {

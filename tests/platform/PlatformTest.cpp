@@ -132,6 +132,25 @@ TEST_F(PlatformDesktop, PriorityIsRecorded)
     EXPECT_EQ(calls[1].args, std::vector<std::string>{"99"});
 }
 
+// A service that polls makes calls without end: the record keeps only the
+// newest of them, in the order they were made.
+TEST_F(PlatformDesktop, RecordKeepsTheNewestCalls)
+{
+    constexpr int kMade = 20000;
+    for (int i = 0; i < kMade; ++i)
+        SetCurrentThreadFifoPriority(i);
+    const auto calls = desktop::Calls();
+    ASSERT_LE(calls.size(), 8192u);
+    ASSERT_GE(calls.size(), 4096u);
+    const int first = kMade - static_cast<int>(calls.size());
+    for (size_t k = 0; k < calls.size(); ++k) {
+        ASSERT_EQ(calls[k].kind, "priority");
+        ASSERT_EQ(calls[k].args, std::vector<std::string>{std::to_string(first + static_cast<int>(k))}) << k;
+    }
+    RunShellCommand("sync");
+    EXPECT_EQ(desktop::Calls().back().args, std::vector<std::string>{"sync"});
+}
+
 TEST_F(PlatformDesktop, AbsentDevicesFailToOpen)
 {
     errno = 0;
