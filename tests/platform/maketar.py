@@ -6,7 +6,8 @@
 SPEC is JSON: {"format": "gnu" | "pax" | "ustar" (default pax), "members":
 [...]} or "raw": hex bytes written alone. A member is {"name": text, "kind":
 "file" (default) | "dir" | "symlink" | "hardlink" | "fifo" | "chardev",
-"text": content, "hex": content as hex bytes, "link": target of a link}."""
+"text": content, "hex": content as hex bytes, "zeros": a count of zero bytes
+as content, "link": target of a link}."""
 
 import io
 import json
@@ -40,6 +41,8 @@ def main():
                 data = bytes.fromhex(m['hex'])
             elif 'text' in m:
                 data = m['text'].encode()
+            elif 'zeros' in m:
+                data = bytes(m['zeros'])
             if info.type in (tarfile.SYMTYPE, tarfile.LNKTYPE):
                 info.linkname = m.get('link', 'target')
             if info.type == tarfile.REGTYPE:

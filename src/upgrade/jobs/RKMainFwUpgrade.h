@@ -11,10 +11,11 @@
 // unpacked into the emptied update folder through the platform layer; the
 // archive must bring an upgrade script ("upgrade.sh" or "update.sh") and at
 // most one file in "program", whose last 64 bytes are a version block that
-// fits this processor. Nothing is run. Result 0 staged, 2 no script, more
-// than one program file, a refused block or target list or a file-system
-// error, 3 a program file that fails its check; on every failure the archive
-// and the update folder are removed. Progress 30, 60, 90 and 98 percent a
+// fits this processor. Nothing is run. Result 0 staged, 2 an archive that
+// did not unpack whole (a member refused, past the unpack limit, or a
+// broken stream), no script, more than one program file, a refused block or
+// target list or a file-system error, 3 a program file that fails its
+// check; on every failure the archive and the update folder are removed. Progress 30, 60, 90 and 98 percent a
 // second apart from a reporter thread, then 100 with the result.
 class CRKMainFwUpgrade : public CFwUpgradeBase {
 public:

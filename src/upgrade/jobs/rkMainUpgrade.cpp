@@ -134,8 +134,16 @@ void CRKMainFwUpgrade::unpackAndCheck()
         removeStaged();
         return;
     }
-    platform::UnpackBoardArchive(getUpgradeFilePath(), folder, CZipImplement::UnpackMaxBytes(),
-                                 static_cast<uint32_t>(CZipImplement::kMaxUnpackEntries));
+    const platform::SCommandResult unpacked =
+        platform::UnpackBoardArchive(getUpgradeFilePath(), folder, CZipImplement::UnpackMaxBytes(),
+                                     static_cast<uint32_t>(CZipImplement::kMaxUnpackEntries));
+    // A refused member or an unpack cut short leaves no archive to trust.
+    if (!unpacked.started || !unpacked.exitedNormally || unpacked.exitStatus != 0) {
+        spdlog::error("upgradeGzip : {} did not unpack whole", getUpgradeFilePath());
+        setUpgradeResult(2);
+        removeStaged();
+        return;
+    }
     if (!boardPathExists(folder + "/upgrade.sh") && !boardPathExists(folder + "/update.sh")) {
         spdlog::error("upgradeGzip : upgrade script not exists");
         setUpgradeResult(2);

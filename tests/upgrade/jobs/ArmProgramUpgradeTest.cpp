@@ -13,6 +13,7 @@
 #include "core/LogCapture.h"
 #include "platform/Platform.h"
 #include "platform/TarFixture.h"
+#include "storage/StorageTestSupport.h"
 #include "upgrade/jobs/RKMainFwUpgrade.h"
 
 namespace {
@@ -288,3 +289,43 @@ TEST(ArmVersionBlock, EachFieldChecked)
 }
 
 }  // namespace
+
+// An archive that does not unpack whole fails the job, however much of it
+// came out, and leaves nothing staged.
+TEST_F(ArmProgramUpgrade, RefusedOrPartialUnpackFails)
+{
+    // A script first, then incompressible bytes, the gzip stream cut in the middle.
+    const fs::path whole = TestHome::path() / "whole.tar.gz";
+    tarfixture::writeArchive(whole.string(), archiveSpec({kScript, member("payload.bin", programHex(40000))}));
+    const std::string bytes = tarfixture::readFile(whole);
+    std::string cutHex;
+    for (size_t i = 0; i < bytes.size() / 2; ++i) {
+        static const char digits[] = "0123456789abcdef";
+        cutHex += digits[static_cast<uint8_t>(bytes[i]) >> 4];
+        cutHex += digits[static_cast<uint8_t>(bytes[i]) & 15];
+    }
+    const struct {
+        const char* name;
+        std::string spec;
+    } cases[] = {
+        {"member past the unpack limit",
+         archiveSpec({kScript, R"({"name": "payload.bin", "zeros": 2097152})"})},
+        {"escaping member", archiveSpec({kScript, member("../escape", "00")})},
+        {"link member", archiveSpec({kScript, R"({"name": "program/main", "kind": "symlink", "link": "/etc"})"})},
+        {"corrupt gzip", R"({"raw": ")" + cutHex + R"("})"},
+    };
+    storage_test::CScopedEnv limit("BEXON_UNZIP_MAX_BYTES", "1048576");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const SRun r = run(c.spec, log);
+        EXPECT_EQ(r.result, 2);
+        EXPECT_EQ(r.percents, (std::vector<int>{30, 60, 90, 98, 100}));
+        EXPECT_EQ(r.finalStatus, 6);
+        EXPECT_EQ(log.count("upgradeGzip : /data/local/videoProcessor/update.tar.gz did not unpack whole"), 1u);
+        EXPECT_EQ(log.count("MainBoardProgram valid"), 0u);
+        EXPECT_EQ(log.count("CRKMainFwUpgrade upgrade succeed"), 0u);
+        EXPECT_EQ(tarfixture::tree(root), (std::vector<std::string>{"data", "data/local", "data/local/videoProcessor"}))
+            << "nothing staged, nothing beside the update folder";
+    }
+}
