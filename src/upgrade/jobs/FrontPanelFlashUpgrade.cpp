@@ -76,8 +76,9 @@ void CFrontPanelFlashUpgrade::logoOrFontLibFlashClean(uint32_t address)
 {
     spdlog::debug("FrontPanelLogoOrFontLibFlashClean start\n");
     const uint32_t blocks = m_upgradeTime.blockCount;
-    doUpgradeSlow(SLOW_UPGRADE_ERASE, address, blocks * kEraseBlock, nullptr, 0);
+    // Cleared before the frame: the panel may report before the next line.
     clearPanelFlags();
+    doUpgradeSlow(SLOW_UPGRADE_ERASE, address, blocks * kEraseBlock, nullptr, 0);
     bool erased = false;
     const uint64_t budget = static_cast<uint64_t>(blocks) * static_cast<uint64_t>(m_upgradeTime.blockTime);
     uint64_t counted = 0;
@@ -135,8 +136,8 @@ void CFrontPanelFlashUpgrade::logoOrFontLibFlashWrite(uint32_t address, const ui
 
 void CFrontPanelFlashUpgrade::logoOrFontLibFlashCrcCheck(uint32_t address, uint32_t length, uint32_t crc)
 {
-    doUpgradeSlow(SLOW_UPGRADE_CRC_CHECK, address, length, nullptr, crc);
     clearPanelFlags();
+    doUpgradeSlow(SLOW_UPGRADE_CRC_CHECK, address, length, nullptr, crc);
     bool finished = false;
     bool passed = false;
     int counted = 0;

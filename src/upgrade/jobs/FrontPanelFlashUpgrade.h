@@ -10,9 +10,9 @@
 // Base of the jobs that write a data file into the front panel's flash:
 // erase, 256-byte writes and a CRC-32 check, as front-panel flash frames,
 // polling the panel's upgrade flags (chip type 2, index 0) between the
-// steps; the panel's keys are locked meanwhile. The flags are cleared after
-// each erase and check frame, so that flags of an earlier upgrade pass
-// nothing. Its jobs report for the front panel (slot and board type 0xF8,
+// steps; the panel's keys are locked meanwhile. The flags are cleared just
+// before each erase and check frame, so that flags of an earlier upgrade
+// pass nothing while a report that comes at once is kept. Its jobs report for the front panel (slot and board type 0xF8,
 // program type 2).
 class CFrontPanelFlashUpgrade : public CFwUpgradeBase {
 public:
