@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calc/SaturatedCast.h"
 #include "core/CurrentInstance.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
@@ -388,7 +389,7 @@ uint32_t CArmToFpgaFrame::framePeriodsMs(float periods, float freq)
     if (!(std::fabs(freq) > 1e-6f)) {
         return 0;
     }
-    return static_cast<uint32_t>(periods * (1.0f / freq * 1000.0f));
+    return SaturatedUnsigned<uint32_t>(periods * (1.0f / freq * 1000.0f));
 }
 
 std::shared_ptr<_stFrameWrapper> CArmToFpgaFrame::setBatchStart_ex(tagEBatchParamType type)

@@ -1,7 +1,7 @@
 // Black level, shadow and highlight curves of the input ports, command 0x45.
-#include <algorithm>
 #include <cstring>
 
+#include "calc/SaturatedCast.h"
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -22,8 +22,7 @@ void fillCurve(float offset, float gain, double lift, uint16_t* table)
         const float x = static_cast<float>(i) / 4095.0f;
         const float t = static_cast<float>((1.0 - x) * lift * 0.5 + x);
         const float v = ((t * gain) + offset) * 4095.0f + 0.4f;
-        const long code = static_cast<long>(v);
-        table[i] = static_cast<uint16_t>(std::clamp<long>(code, 0, 4095));
+        table[i] = SaturatedUnsigned<uint16_t>(v, 4095);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calc/SaturatedCast.h"
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -94,7 +95,7 @@ std::optional<tagSA2FCmdDeal> vsyncCmd()
     tagSA2FCmdDeal cmd = backBoardCmd(A2FCmd_Vsync, 30);
     cmd.payload[20] = vsync.mode;
     const uint32_t period =
-        vsync.frameInterval == 0.0f ? 0U : static_cast<uint32_t>(125000000.0f / vsync.frameInterval);
+        vsync.frameInterval == 0.0f ? 0U : SaturatedUnsigned<uint32_t>(125000000.0f / vsync.frameInterval);
     putU32(&cmd.payload[21], period);
     size_t at = 30;
     uint8_t count = 0;

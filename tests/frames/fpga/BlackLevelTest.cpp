@@ -2,6 +2,7 @@
 // of their float steps, and the 0x45 frames.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "device/CDeviceBase.h"
@@ -86,6 +87,49 @@ TEST(BlackLevelCurve, AllEntriesMatchTheReferenceAndTheKnownValues)
                                                        static_cast<float>(c.highlight / 100.0),
                                                        static_cast<float>(c.black) / 10000.0f, 1, one);
         EXPECT_EQ(std::vector<uint16_t>(one[1], one[1] + 4096), std::vector<uint16_t>(tables[0], tables[0] + 4096));
+    }
+}
+
+// Values of a project file that take the curve past its range saturate it;
+// NaN gives 0 (at x = 0 an infinite gain meets t = 0, at x = 1 an infinite
+// lift meets 1 - x = 0: both NaN).
+TEST(BlackLevelCurve, OutOfRangeValuesSaturate)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double shadow, highlight;
+        float black;
+        int first, second, last;  // entries 0, 1 and 4095
+    } cases[] = {
+        {"shadow NaN", nan, 100, 10000, 0, 0, 0},
+        {"shadow infinite", inf, 100, 10000, 4095, 4095, 4095},
+        {"shadow minus infinite", -inf, 100, 10000, 0, 0, 0},
+        {"shadow huge", 1e30, 100, 10000, 4095, 4095, 4095},
+        {"shadow hugely negative", -1e30, 100, 10000, 0, 0, 0},
+        {"highlight NaN", 100, nan, 10000, 0, 0, 0},
+        {"highlight infinite", 100, inf, 10000, 0, 4095, 4095},
+        {"highlight huge", 100, 1e30, 10000, 0, 4095, 4095},
+        {"highlight hugely negative", 100, -1e30, 10000, 0, 0, 0},
+        {"black NaN", 100, 100, std::numeric_limits<float>::quiet_NaN(), 0, 0, 0},
+        {"black infinite", 100, 100, std::numeric_limits<float>::infinity(), 4095, 4095, 0},
+        {"black minus infinite", 100, 100, -std::numeric_limits<float>::infinity(), 0, 0, 0},
+        {"black huge", 100, 100, 1e30f, 4095, 4095, 4095},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SColorShadow shadow;
+        shadow.red = c.shadow;
+        SColorHighlight highlight;
+        highlight.red = c.highlight;
+        static uint16_t tables[3][CArmToFpgaFrame::kBlackLevelEntries];
+        CArmToFpgaFrame::BlackLevelShadowHightlighAdjust(shadow, highlight, c.black, tables);
+        EXPECT_EQ(tables[0][0], c.first);
+        EXPECT_EQ(tables[0][1], c.second);
+        EXPECT_EQ(tables[0][2048], c.second);
+        EXPECT_EQ(tables[0][4094], c.second);
+        EXPECT_EQ(tables[0][4095], c.last);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "device/CDeviceBase.h"
 #include "frames/fpga/InputPictureSupport.h"
@@ -203,6 +204,37 @@ TEST_F(VsyncCommands, PeriodAndPhaseInEightNanosecondTicks)
     device().SetPhaseOffset(angle);
     EXPECT_EQ(CArmToFpgaFrame::CalcPhaseOffset(60.0f), 520833);
     EXPECT_EQ(CArmToFpgaFrame::CalcPhaseOffset(0.0f), 0);
+}
+
+// Rates and period counts that fit no field saturate it; NaN gives 0. The
+// same value as the vsync rate, as the frequency of five frame periods and
+// as the count of periods at 60 Hz.
+TEST_F(VsyncCommands, OutOfRangeRatesSaturate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        uint32_t ticks, fivePeriodsMs, periodsAt60Ms;
+    } cases[] = {
+        {60.0f, 2083333, 83, 1000},
+        {nan, 0, 0, 0},
+        {inf, 0, 0, UINT32_MAX},
+        {-inf, 0, 0, 0},
+        {-60.0f, 0, 0, 0},
+        {-1e30f, 0, 0, 0},
+        {1e30f, 0, 0, UINT32_MAX},
+        {1.1e-6f, UINT32_MAX, UINT32_MAX, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        basic().SetFrameInterval(c.value, ECalWay_None);
+        const Bytes p = vsyncFrame();
+        ASSERT_EQ(p.size(), 30u);
+        EXPECT_EQ(p[21] | (p[22] << 8) | (p[23] << 16) | (static_cast<uint32_t>(p[24]) << 24), c.ticks);
+        EXPECT_EQ(CArmToFpgaFrame::framePeriodsMs(5.0f, c.value), c.fivePeriodsMs);
+        EXPECT_EQ(CArmToFpgaFrame::framePeriodsMs(c.value, 60.0f), c.periodsAt60Ms);
+    }
 }
 
 TEST_F(VsyncCommands, ZeroDelayAndAnAbsentSourceSendNothing)
