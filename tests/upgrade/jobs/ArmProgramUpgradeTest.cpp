@@ -200,6 +200,8 @@ TEST_F(ArmProgramUpgrade, StaleFilesDoNotPass)
     EXPECT_FALSE(staged("update/program/main"));
 }
 
+// Refused members write nothing anywhere, and the archive that held them
+// fails the job.
 TEST_F(ArmProgramUpgrade, MembersStayInTheUpdateFolder)
 {
     LogCapture log;
@@ -208,11 +210,8 @@ TEST_F(ArmProgramUpgrade, MembersStayInTheUpdateFolder)
                                     R"({"name": "hard", "kind": "hardlink", "link": "upgrade.sh"})",
                                     R"({"name": "dev", "kind": "chardev"})"}),
                        log);
-    EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(tarfixture::tree(root), (std::vector<std::string>{"data", "data/local", "data/local/videoProcessor",
-                                                                "data/local/videoProcessor/update",
-                                                                "data/local/videoProcessor/update.tar.gz",
-                                                                "data/local/videoProcessor/update/upgrade.sh"}));
+    EXPECT_EQ(r.result, 2);
+    EXPECT_EQ(tarfixture::tree(root), (std::vector<std::string>{"data", "data/local", "data/local/videoProcessor"}));
     EXPECT_FALSE(fs::exists(TestHome::path() / "x"));
     EXPECT_FALSE(fs::exists("/abs"));
     EXPECT_EQ(log.count("refused"), 6u);
