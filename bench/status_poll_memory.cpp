@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,12 +21,12 @@ constexpr int64_t kSettleRounds = 2000;
 
 std::vector<uint8_t> hostFrame(uint16_t command, const std::vector<uint8_t>& payload)
 {
-    std::vector<uint8_t> f(16, 0);
+    std::vector<uint8_t> f(16 + payload.size(), 0);
+    std::copy(payload.begin(), payload.end(), f.begin() + 16);
     f[0] = static_cast<uint8_t>(command);
     f[1] = static_cast<uint8_t>(command >> 8);
     f[7] = 0xFF;  // every target
     f[8] = 0xFF;
-    f.insert(f.end(), payload.begin(), payload.end());
     f[3] = static_cast<uint8_t>(f.size());
     f[4] = static_cast<uint8_t>(f.size() >> 8);
     return f;
