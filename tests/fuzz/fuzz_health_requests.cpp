@@ -19,7 +19,6 @@
 #include "DispatcherHarness.h"
 #include "device/CDeviceBase.h"
 #include "device/CHealthSetting.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/StoreLimits.h"
 #include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
@@ -103,7 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             checkRecipients(device, payload);
         }
     }
-    // The translator's record grows with every gamut request: keep it small.
-    CArmToFpgaFrame::clearLeastFormCalls();
     return 0;
 }

@@ -16,7 +16,6 @@
 #include "HostModelHarness.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "platform/Platform.h"
 
 // The service's table of frame files: every registered class is linked in.
@@ -145,7 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else if (object.isReady() && object.isComplete()) {
         checkAnswers(c, *frame, object.process());
     }
-    CArmToFpgaFrame::clearLeastFormCalls();
     platform::desktop::ClearCalls();
     return 0;
 }

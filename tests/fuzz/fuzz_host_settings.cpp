@@ -13,7 +13,6 @@
 #include "HostModelHarness.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "platform/Platform.h"
 
 // The service's table of frame files: every registered class is linked in.
@@ -78,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     object.setFrameWrapper(hostCommandFrame(command.command, command.sub, bitmap, data + 1, size - 1));
     // Past the intake's checks: the encrypted commands' handlers see random data too.
     object.localProcess();
-    CArmToFpgaFrame::clearLeastFormCalls();
     platform::desktop::ClearCalls();
     return 0;
 }

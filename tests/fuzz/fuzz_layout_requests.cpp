@@ -18,7 +18,6 @@
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "storage/CMiravoAuxiliary.h"
@@ -91,7 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)harness.push.getPushFrames();
     }
     harness.emptyLayout();
-    // The translator's record grows with every removal's beacon call.
-    CArmToFpgaFrame::clearLeastFormCalls();
     return 0;
 }

@@ -13,7 +13,6 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 
@@ -60,7 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         (void)h.push.getPushFrames();
     }
-    // The translator's record grows with every beacon and crosshair: keep it small.
-    CArmToFpgaFrame::clearLeastFormCalls();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include "core/fpgaTestFile.h"
 #include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "frames/fpga/FrameRecorder.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
@@ -66,15 +65,11 @@ TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
 TEST(ShippedReport, StartUpPushQueuesNothing)
 {
     applyShippedReport();
-    CArmToFpgaFrame::clearLeastFormCalls();
     FrameRecorder recorder;
     LogCapture log;
     CMiravoBase::getInstance()->getHelper()->InitParamInfo();
     EXPECT_EQ(log.count("InitParamInfo SetParamInfoToProcessor"), 1u);
     EXPECT_EQ(recorder.total(), 0u);
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        EXPECT_NE(call.name, "SetParamToFpga");
-    }
     // The push reached the hardware model: the group's maximum brightness
     // follows the (absent) cabinet parameters.
     EXPECT_EQ(CDeviceSimulator::m_helper.currentOutputGroup()->GetOGMaxBright(), 0);

@@ -9,7 +9,6 @@
 
 #include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoBase.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -109,11 +108,10 @@ void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send, Before be
     }
 }
 
-// The record of least-form calls is emptied before each request.
 template <class Send>
 void runRows(CDeviceBase& d, const std::vector<SRow>& rows, Send send)
 {
-    runRows(d, rows, send, [] { CArmToFpgaFrame::clearLeastFormCalls(); });
+    runRows(d, rows, send, [] {});
 }
 
 }  // namespace syncanswer

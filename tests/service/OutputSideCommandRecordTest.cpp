@@ -1,7 +1,7 @@
 // The output-side host commands on the service's way to the FPGA link: the
 // frames of the error-rate reset, output bit width, receiving-card frame
 // interval, auto brightness and frame multiplication, read from the link's
-// record, and none of their builders left in the record of least forms.
+// record, each to its targets once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/EventWait.h"
-#include "core/LeastFormCalls.h"
 #include "core/TestHome.h"
 #include "frames/fpga/NetportBatchSupport.h"
 #include "frames/host/SettingCommandTestUtil.h"
@@ -60,7 +59,7 @@ std::vector<platform::SFpgaLinkFrame> waitFor(uint8_t code, size_t count)
     return frames;
 }
 
-TEST(OutputSideCommandRecord, FramesReachTheLinkAndNoCallIsRecorded)
+TEST(OutputSideCommandRecord, FramesReachTheLinkOncePerTarget)
 {
     TestHome::path();
     CCenterManager::getInstance();
@@ -74,7 +73,6 @@ TEST(OutputSideCommandRecord, FramesReachTheLinkAndNoCallIsRecorded)
     input->CreateInputPortSimulator(17, 1, 0x0101, 0);
     CBasicData& basic = *CDeviceSimulator::m_helper.getBasicData();
     basic.EnableFreqMult(0);
-    leastformcalls::clear();
     platform::desktop::ClearFpgaLinkFrames();
 
     // Sorted: all boards, the input board type's chip, the output board type's two chips.
@@ -124,12 +122,6 @@ TEST(OutputSideCommandRecord, FramesReachTheLinkAndNoCallIsRecorded)
     EXPECT_EQ(framesOf(0x2c).size(), chips.size());
     EXPECT_EQ(framesOf(0x3b).size(), 2u);
     EXPECT_EQ(framesOf(0x58).size(), 1u);
-    for (const auto& call : leastformcalls::calls()) {
-        for (const char* name :
-             {"setResetErrorRate", "setOutputBitWidth", "setRcvFrameInterval", "setAutoBright", "setFreqMultParam"}) {
-            EXPECT_NE(call.name, name);
-        }
-    }
     basic.EnableFreqMult(0);
 }
 

@@ -34,16 +34,6 @@ namespace {
     (CArmToRcvCardFrame::setOriginalParamLoader(&CArmToFpgaFrame::LoadRcvCardOriginalParam), true);
 } // namespace
 
-std::vector<SLeastFormCall> CArmToFpgaFrame::leastFormCalls() { return leastformcalls::calls(); }
-
-void CArmToFpgaFrame::clearLeastFormCalls() { leastformcalls::clear(); }
-
-void CArmToFpgaFrame::recordLeastFormCall(std::string name, std::vector<std::string> args)
-{
-    leastformcalls::record(std::move(name), std::move(args));
-}
-
-
 namespace {
 constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);
 constexpr uint64_t bit(int n) { return 1ULL << n; }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/LeastFormCalls.h"
 #include "core/frameWrapper.h"
 #include "frames/output/FpgaCommand.h"
 
@@ -191,14 +190,6 @@ public:
 
     // True while another control program holds the raw-Ethernet link.
     static std::atomic<bool> m_bOtherSoftWareConnect;
-
-    // One call of a builder that so far only records itself.
-    using SLeastFormCall = ::SLeastFormCall;
-    // Such calls since the last clear, in order (for tests); past 8192 the
-    // oldest half is dropped.
-    static std::vector<SLeastFormCall> leastFormCalls();
-    static void clearLeastFormCalls();
-    static void recordLeastFormCall(std::string name, std::vector<std::string> args);
 
     // enable: no other control program is connected. Stores the negation in
     // m_bOtherSoftWareConnect and switches the receiving cards' real-time

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/FrameRoute.h"
-#include "core/LeastFormCalls.h"
 #include "frames/output/OutputFrames.h"
 #include "core/TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
@@ -219,7 +218,6 @@ protected:
             setArea(e, 100U * e, 10U * e, 100, 50);
         }
         CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
-        leastformcalls::clear();
         frameroute::install(&m_route);
     }
     void TearDown() override
@@ -237,7 +235,6 @@ protected:
             EXPECT_EQ(p.at(6), w->boardType) << w->debug;
         }
         CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
-        leastformcalls::clear();
     }
 
     CRecordRoute m_route;

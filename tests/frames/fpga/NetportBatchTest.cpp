@@ -40,7 +40,6 @@ TEST_F(NetportBatch, MembersByMaskAndSetting)
     };
     for (const Case& c : cases) {
         m_route.clear();
-        leastformcalls::clear();
         setVirtualPixel(c.vpMode, 0, 0, 0);
         basic().EnableLayout(c.layoutBit);
         auto serial = CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(c.mask, c.port, c.ports, 0xFF);

@@ -27,7 +27,7 @@ inline void freshGroupZero()
     model.m_outputGroups.at(0)->ClearLayerInfoVector();
     model.getBasicData()->Enable3DFrameRemapping(0);
     CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
 }
 
 }  // namespace grouptest

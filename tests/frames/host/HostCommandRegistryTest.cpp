@@ -186,11 +186,11 @@ TEST(HostCommandRegistry, EmptyHandlersLogNothingAndSendNothing)
         }
         SCOPED_TRACE(n.name);
         for (size_t size : {size_t{0}, size_t{7}, size_t{1100}}) {
-            CArmToFpgaFrame::clearLeastFormCalls();
+            settingtest::SentFrames sent;
             LogCapture log;
             EXPECT_TRUE(hosttest::run(hosttest::frame(n.command, n.sub, hosttest::Bytes(size, 0xA5))).empty());
             EXPECT_TRUE(settingtest::handlerLines(log.lines()).empty());
-            EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+            EXPECT_EQ(sent.total(), 0u);
         }
     }
 }

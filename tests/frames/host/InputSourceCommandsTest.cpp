@@ -76,7 +76,6 @@ protected:
             std::lock_guard<std::mutex> lock(CHostToArmBaseFrame::m_sendParamFlagMutex);
             CHostToArmBaseFrame::m_sendParamFlagToFpga = 0;
         }
-        CArmToFpgaFrame::clearLeastFormCalls();
         m_sent.clear();
     }
     void TearDown() override
@@ -176,7 +175,7 @@ TEST_F(InputSourceCommands, LutChunkWithoutStoreFlagNeedsOnlyItsHeader)
     LogCapture log;
     EXPECT_TRUE(run(0x044d, 0x06, command(kSlotA, 0, {0x00, 0, 0, 0, 0, 3})).empty());
     EXPECT_EQ(log.count("bufferSize is over"), 0u);
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.total(), 0u);
 }
 
 // ---- Name and info lines ----
@@ -196,7 +195,7 @@ TEST_F(InputSourceCommands, NameInfoLineAndStoredText)
     EXPECT_EQ(log.count("name=\\x0a" + std::string(63, 'x')), 1u);
     const tagSVibVideoName stored = source(kSlotA, 1).GetVideoName();
     EXPECT_EQ(Bytes(stored.name, stored.name + 64), full);
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.total(), 0u);
 }
 
 // ---- FPGA side ----
@@ -250,7 +249,6 @@ TEST_F(InputSourceCommands, BuildersSendOnAChangeOnly)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes data = command(kSlotA, 2, c.rest, c.size, 0x33);
-        CArmToFpgaFrame::clearLeastFormCalls();
         m_sent.clear();
         EXPECT_TRUE(run(c.command, c.sub, data).empty());
         size_t total = 0;
@@ -264,21 +262,17 @@ TEST_F(InputSourceCommands, BuildersSendOnAChangeOnly)
             }
         }
         EXPECT_EQ(m_sent.size(), total);
-        EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
         // The same value again changes nothing and sends nothing.
-        CArmToFpgaFrame::clearLeastFormCalls();
         m_sent.clear();
         EXPECT_TRUE(run(c.command, c.sub, data).empty());
-        EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
-        EXPECT_EQ(m_sent.size(), 0u);
+        EXPECT_EQ(m_sent.total(), 0u);
     }
     // No port at that index, or no board at that slot: nothing stored or sent.
     m_sent.clear();
     for (const Bytes& data : {command(kSlotA, 9, {0x22, 0x22}), command(0x32, 0, {0x22, 0x22})}) {
         run(0x0440, 0x00, data);
     }
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
-    EXPECT_EQ(m_sent.size(), 0u);
+    EXPECT_EQ(m_sent.total(), 0u);
 }
 
 TEST_F(InputSourceCommands, StoredOnlyCommandsNeverSend)
@@ -290,8 +284,7 @@ TEST_F(InputSourceCommands, StoredOnlyCommandsNeverSend)
     EXPECT_EQ(source(kSlotA, 0).GetVibVideo3DLutParam().fileName[255], 'z');
     run(0x044c, 0x05, command(kSlotA, 0, {0x01, 0, 0, 0, 4, 0}, 1036, 0x44));
     EXPECT_EQ(source(kSlotA, 0).GetVibVideoColorCurve().tables[3][0][0], 0x44);
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
-    EXPECT_EQ(m_sent.size(), 0u);
+    EXPECT_EQ(m_sent.total(), 0u);
 }
 
 TEST_F(InputSourceCommands, PortWalkAddressesPortsZeroToFiveAndSendsOnce)
@@ -463,7 +456,7 @@ TEST_F(InputSourceCommands, ClipIdsCountOnAndAreNeverReused)
     run(0x0407, 0x01, clipAdd(kSlotA, "x"));
     EXPECT_EQ(log.count("Find Multi Clip ID error!"), 1u);
     EXPECT_EQ(clipIds(), full);
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.total(), 0u);
 }
 
 TEST_F(InputSourceCommands, ClipChangesReachTheFpgaOnlyWhenALayerShowsTheClip)
@@ -506,7 +499,7 @@ TEST_F(InputSourceCommands, CurvePointsPiecesAndLutChunksOutOfRangeStoreNothing)
     run(0x044c, 0x04, command(kSlotA, 0, {7, 9}, 90, 9));
     EXPECT_EQ(pointBytes(), before);
     EXPECT_EQ(log.count("CHostToArmFrame044c04 adjust point 7 refused"), 1u);
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+    EXPECT_EQ(m_sent.total(), 0u);
     run(0x044c, 0x04, command(kSlotA, 0, {3, 9}, 90, 9));
     EXPECT_EQ(points().points[3].bytes[81], 9);
 

@@ -175,14 +175,14 @@ TEST_F(OutputGroupCommands, ColourSpaceBlocksCompareByteForByte)
     EXPECT_EQ(pending(), 0u);
 
     // Bits a layer command left pending go out with the push.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x1020, 0, layerSource(0, 0x60));
     handle(0x105c, 0, {0, 1});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000002020000ULL});
     EXPECT_EQ(pending(), 0u);
 
     for (uint16_t command : {0x105f, 0x1064}) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         Bytes lxy = floats(0, std::vector<float>(12, 1.5F));
         LogCapture log;
         handle(command, 0, Bytes(lxy.begin(), lxy.end() - 1));
@@ -230,7 +230,7 @@ TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
         EXPECT_EQ(pushedMasks().size(), 4u);
     }
     // A group index past the list stores nothing, pushes nothing.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x105c, 0, {5, 3});
     EXPECT_TRUE(pushedMasks().empty());
 }
@@ -354,7 +354,7 @@ TEST_F(OutputGroupCommands, ThreeDPushes)
         {"a count of 3 in 22 bytes", 4, past, {}},
     };
     for (const auto& c : cases) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         handle(0x1080, c.sub, c.data);
         EXPECT_EQ(pushedMasks(), c.masks) << c.what;
         EXPECT_EQ(pending(), 0u) << c.what;
@@ -367,7 +367,7 @@ TEST_F(OutputGroupCommands, ThreeDPushes)
     std::memcpy(&mode, Bytes{4, 1, 0, 2, 0}.data(), sizeof(mode));
     list.modes = {mode, mode};
     group0().Set3DModeList(list);
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x1080, 3, {0, 4, 1, 0, 2, 0});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8000000});
     EXPECT_EQ(group0().GetOG3DInfo().single.modes.size(), 1u);
@@ -387,7 +387,7 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
     tagSOGOutputPortName stored;
     ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
     EXPECT_EQ(stored.name[0], 'P');
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x10a0, 0, {0, 2, 1, 1, 2});
     EXPECT_TRUE(pushedMasks().empty()) << "a resent joint pushes nothing";
     ASSERT_EQ(group0().GetOutputPortName(0, stored), 1);
@@ -408,12 +408,12 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
     // Ten ports: the per-port commands reach 0 to 7.
     handle(0x10a0, 0, {0, 10, 1, 2, 5});
     for (uint8_t port : {7, 8}) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         handle(0x10a2, 0, {0, port, 1, 0, 0x20, 0, 0, 1});
         EXPECT_EQ(pushedMasks().size(), port < 8 ? 1u : 0u) << int(port);
     }
 
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     {
         LogCapture log;
         handle(0x10a3, 0, {0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0});
@@ -456,7 +456,7 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
     } zeroDelay[] = {{1, {0x200000001000ULL}}, {0, {0x200010001000ULL}}, {1, {0x200000001000ULL}},
                      {2, {0x200000001000ULL}}, {2, {}}};
     for (const auto& c : zeroDelay) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         handle(0x10a5, 0, {0, c.enable});
         EXPECT_EQ(pushedMasks(), c.masks) << int(c.enable);
     }

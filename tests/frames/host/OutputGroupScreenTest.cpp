@@ -463,14 +463,14 @@ TEST_F(GroupCommands, PresetScenes)
 
     // Load with FPGA push drops the layer bits left pending.
     CHostToArmBaseFrame::m_sendParamFlagToFpga = (1ULL << 17) | (1ULL << 51);
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x1007, 3, {0, 0, 0});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);
     // The same after a real layer-source command on a 3-in-1 board left its bits pending.
     handle(0x1020, 0, {0, 0, 1, 0, 0x60, 0, 0, 2, 0});
     ASSERT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, (1ULL << 17) | (1ULL << 51));
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     handle(0x1007, 3, {0, 0, 0});
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x8b6001023100ec2ULL});
     EXPECT_EQ(CHostToArmBaseFrame::m_sendParamFlagToFpga, 0u);

@@ -139,7 +139,6 @@ protected:
         (net->*addChip)(chip);
         (fibre->*addChip)(chip);
         device()->SetDynaColorTempAdjust(false);
-        CArmToFpgaFrame::clearLeastFormCalls();
         {
             std::lock_guard<std::mutex> lock(g_pushMutex);
             g_pushes.clear();
@@ -173,7 +172,6 @@ TEST_F(OutputPortCommands, OnePortAreaIsStoredAndPushedOnAChange)
     EXPECT_EQ(areaOf(3), (std::vector<uint32_t>{0x100, 0x50, 0x400, 0x100, 0}));
     handle(0x30, 0, areaCommand(3, 0x100, 0x50, 0x400, 0x100));
     EXPECT_EQ(pushes(), (std::vector<SPush>{kAreaPush}));
-    EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
 
     handle(0x30, 0, areaCommand(200, 1, 2, 3, 4));  // no such port
     EXPECT_EQ(pushes().size(), 1U);

@@ -29,18 +29,6 @@ inline FrameList handle(uint16_t command, uint8_t sub, const Bytes& data, int64_
     return host->localProcess();
 }
 
-// The recorded builder calls of that name, their arguments each.
-inline std::vector<std::vector<std::string>> calls(const std::string& name)
-{
-    std::vector<std::vector<std::string>> out;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == name) {
-            out.push_back(call.args);
-        }
-    }
-    return out;
-}
-
 // The FPGA frames the builders queue while the object lives.
 using SentFrames = FrameRecorder;
 

@@ -28,7 +28,6 @@
 #include "vprotocal/protobuf/DetectAnswer.pb.h"
 
 using hosttest::Bytes;
-using settingtest::calls;
 using settingtest::handle;
 
 namespace {
@@ -77,11 +76,11 @@ TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsAppli
         // Values that differ from the factory state, so the full length changes something.
         Bytes data(c.minimum, 0x01);
         {
-            CArmToFpgaFrame::clearLeastFormCalls();
+            settingtest::SentFrames sent;
             LogCapture log;
             EXPECT_TRUE(handle(c.command, c.sub, Bytes(data.begin(), data.end() - 1)).empty());
             EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
-            EXPECT_TRUE(CArmToFpgaFrame::leastFormCalls().empty());
+            EXPECT_EQ(sent.total(), 0u);
         }
         LogCapture log;
         EXPECT_TRUE(handle(c.command, c.sub, data).empty());
@@ -408,7 +407,6 @@ TEST(OutputCommands, LayoutAutoBrightAndBitWidth)
 {
     CMiravoBase::getInstance();
     basic()->EnableLayout(0);
-    CArmToFpgaFrame::clearLeastFormCalls();
     {
         LogCapture log;
         handle(0x0054, 0, {0x03});
@@ -437,16 +435,21 @@ TEST(OutputCommands, LayoutAutoBrightAndBitWidth)
     EXPECT_EQ(bitWidth.front()->data[at + 19], 0);
     EXPECT_EQ(bitWidth.front()->data[at + 20], width + 1);
 
+    // The interval goes to each chip of every output board type: the one
+    // board's one chip entry here.
+    addOutputPorts();
     handle(0x005d, 0, {0x3C, 0x00});
-    for (const auto& w : sent.by("setRcvFrameInterval")) {
-        EXPECT_EQ(w->data[at + 21], 60);
-    }
+    const auto interval = sent.by("setRcvFrameInterval");
+    ASSERT_EQ(interval.size(), 1u);
+    EXPECT_EQ(interval.front()->data[at + 16], 0x3b);
+    EXPECT_EQ(interval.front()->data[at + 21], 60);
+    EXPECT_EQ(interval.front()->data[at + 22], 0);
     handle(0x005e, 0, {});
     const auto reset = sent.by("setResetErrorRate");
     ASSERT_FALSE(reset.empty());
     EXPECT_EQ(reset.front()->slot, CArmToFpgaFrame::kAllSlot);
     EXPECT_EQ(reset.front()->data[at + 16], 0x3c);
-    EXPECT_TRUE(calls("setResetErrorRate").empty());
+    removeSlot9();
 }
 
 Bytes versionReport(uint8_t chipType, uint8_t chipIdx, uint16_t svn)

@@ -9,7 +9,6 @@
 
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/FrameRecorder.h"
 #include "frames/output/TunnelChassis.h"
 #include "hardware/HardwareConversions.h"
@@ -105,7 +104,6 @@ public:
         device->SetReceiverTestPattern(kPort3, 1, 3, 60.0f);
         place(kA, 3, 0, kKnown);
         place(kB, 3, 1, kKnown);
-        CArmToFpgaFrame::clearLeastFormCalls();
         sent.clear();
     }
     void TearDown() override
@@ -113,7 +111,6 @@ public:
         device->DeleteAllCabinet(false);
         device->DeleteAllCabinetLibPack();
         device->ClearReceiverInfos();
-        CArmToFpgaFrame::clearLeastFormCalls();
     }
 
     void addType(uint32_t type, const SUUID& pack, bool withFile)

@@ -333,15 +333,3 @@ TEST(OutputSerialFrame, AnswersForItsFirstFrameAndClampsProgress)
     EXPECT_TRUE(empty.getFrameWrappers().empty());
 }
 
-TEST(ArmToFpgaFrame, CallRecordKeepsTheNewest)
-{
-    TestHome::path();
-    CArmToFpgaFrame::clearLeastFormCalls();
-    for (int i = 0; i <= 8192; ++i) {
-        CArmToFpgaFrame::recordLeastFormCall("n", {std::to_string(i)});
-    }
-    auto calls = CArmToFpgaFrame::leastFormCalls();
-    EXPECT_LE(calls.size(), 8192u);
-    EXPECT_EQ(calls.back().args, std::vector<std::string>{"8192"});
-    CArmToFpgaFrame::clearLeastFormCalls();
-}

@@ -67,13 +67,13 @@ protected:
         // conditions: with no layer and no input they forget earlier cases'.
         helper().DealLayerInputStable();
         helper().DealInputSignalChange();
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
     }
     void TearDown() override
     {
         removeInputBoardsAndLayers();
         installHardwareHooks();
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
     }
     static void removeInputBoardsAndLayers()
     {
@@ -255,13 +255,13 @@ TEST_F(BoardReportFollowUp, VsyncSourceChangesByMode)
         {"creeping", 68.5F, 0},
     };
     for (const Step& s : mode0) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         rate(s.signal);
         helper().DealVsyncChange();
         EXPECT_EQ(pushedMasks(), s.pushed ? std::vector<uint64_t>{s.pushed} : std::vector<uint64_t>{}) << s.what;
     }
     // A missing source port changes nothing that is remembered.
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     current(99, 0.0F);
     helper().DealVsyncChange();
     current(4, 0.0F);
@@ -275,7 +275,7 @@ TEST_F(BoardReportFollowUp, VsyncSourceChangesByMode)
     };
     const Genlock mode1[] = {{50.0F, 0x1010000000ULL}, {50.0005F, 0}, {50.01F, 0x1010000000ULL}};
     for (const Genlock& g : mode1) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         basic->SetGenlockInfo({1, g.frequency});
         helper().DealVsyncChange();
         EXPECT_EQ(pushedMasks(), g.pushed ? std::vector<uint64_t>{g.pushed} : std::vector<uint64_t>{}) << g.frequency;
@@ -285,12 +285,12 @@ TEST_F(BoardReportFollowUp, VsyncSourceChangesByMode)
     basic->SetVsync(2);
     const Genlock mode2[] = {{60.0F, 0}, {60.0005F, 0}, {60.5F, 0x10000000}};
     for (const Genlock& g : mode2) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         current(4, g.frequency);
         helper().DealVsyncChange();
         EXPECT_EQ(pushedMasks(), g.pushed ? std::vector<uint64_t>{g.pushed} : std::vector<uint64_t>{}) << g.frequency;
     }
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     basic->SetVsync(3);
     current(4, 10.0F);
     helper().DealVsyncChange();
@@ -367,7 +367,7 @@ TEST_F(BoardReportFollowUp, LayerInputsPushPresenceAndSize)
         {"signal lost", plain, signalRecord(false, 3840, 2160), 0x10000000},
     };
     for (const Step& s : steps) {
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         if (s.source != nullptr) {
             s.source->SetSignalInfo(s.signal);
         }
@@ -380,7 +380,7 @@ TEST_F(BoardReportFollowUp, LayerInputsPushPresenceAndSize)
     setLayers({layerOn(6, 2, 7)});
     noClip->SetSignalInfo(signalRecord(false));
     helper().DealLayerInputStable();  // the count changed: memory rebuilt, no signal
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     noClip->SetSignalInfo(signalRecord(true, 1280, 720));
     helper().DealLayerInputStable();
     noClip->SetSignalInfo(signalRecord(true, 640, 480));
@@ -431,7 +431,7 @@ TEST_F(BoardReportFollowUp, ReportSequencesDriveLayerAndColourPushes)
             setLayers({layerOn(8, 0)});
             first = false;
         }
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         queued.clear();
         helper().DealLayerInputStable();
         helper().DealInputSignalChange();

@@ -1,5 +1,5 @@
 #pragma once
-// The FPGA builders' recorded calls, read back.
+// The FPGA commands queued and the parameter pushes asked for, read back.
 
 #include <cstdint>
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/FrameRoute.h"
-#include "core/LeastFormCalls.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/HardwareHooks.h"
 #include "miravo/InstallHardwareHooks.h"
@@ -64,47 +63,62 @@ private:
     std::vector<std::string> m_greyRange;
 };
 
-// The service's hooks, with each push the hardware model asks for put in
-// the record of calls before it runs: "SetParamToFpga", the mask
-// (hexadecimal) and the flag, in order with the builders that only record
-// themselves.
+// One push the hardware model asked for: its mask and its flag.
+struct SPushedMask {
+    uint64_t mask = 0;
+    bool powerOn = false;
+};
+
+namespace pushedmasks {
+struct SRecord {
+    std::mutex mutex;
+    std::vector<SPushedMask> pushes;
+};
+inline SRecord& record()
+{
+    static SRecord r;
+    return r;
+}
+}  // namespace pushedmasks
+
+// The pushes since the last clear, in order (installHardwareHooksRecordingPushes).
+inline std::vector<SPushedMask> recordedPushes()
+{
+    pushedmasks::SRecord& r = pushedmasks::record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.pushes;
+}
+
+inline void clearPushedMasks()
+{
+    pushedmasks::SRecord& r = pushedmasks::record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.pushes.clear();
+}
+
+// Their masks alone.
+inline std::vector<uint64_t> pushedMasks()
+{
+    std::vector<uint64_t> masks;
+    for (const SPushedMask& push : recordedPushes()) {
+        masks.push_back(push.mask);
+    }
+    return masks;
+}
+
+// The service's hooks, with each push the hardware model asks for recorded
+// before it runs.
 inline void installHardwareHooksRecordingPushes()
 {
     installHardwareHooks();
     SHardwareHooks hooks = serviceHardwareHooks();
     hooks.setParamToFpga = [](uint64_t mask, bool powerOn) {
-        static const char* digits = "0123456789abcdef";
-        std::string text;
-        for (uint64_t rest = mask; rest != 0 || text.empty(); rest >>= 4) {
-            text.insert(text.begin(), digits[rest & 15]);
+        {
+            pushedmasks::SRecord& r = pushedmasks::record();
+            std::lock_guard<std::mutex> lock(r.mutex);
+            r.pushes.push_back({mask, powerOn});
         }
-        leastformcalls::record("SetParamToFpga", {"0x" + text, powerOn ? "true" : "false"});
         CArmToFpgaFrame::SetParamToFpga(mask, powerOn);
     };
     setHardwareHooks(std::move(hooks));
-}
-
-// The masks the hardware model pushed since the last clear, in order
-// (installHardwareHooksRecordingPushes).
-inline std::vector<uint64_t> pushedMasks()
-{
-    std::vector<uint64_t> masks;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == "SetParamToFpga") {
-            masks.push_back(std::stoull(call.args.at(0), nullptr, 16));
-        }
-    }
-    return masks;
-}
-
-// The recorded calls of one builder, their arguments each.
-inline std::vector<std::vector<std::string>> recordedCalls(const std::string& name)
-{
-    std::vector<std::vector<std::string>> out;
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        if (call.name == name) {
-            out.push_back(call.args);
-        }
-    }
-    return out;
 }

@@ -33,29 +33,24 @@ FrameRecorder*& recorder()
 
 void clearCalls()
 {
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     if (recorder() != nullptr) {
         recorder()->clear();
     }
 }
 
-// What the follow-ups did: a line per real-time colour batch queued, then the
-// recorded calls as "name arg arg ..." (a mask argument read as a number).
+// What the follow-ups did: a line per real-time colour batch queued, then a
+// line per parameter push asked for, "SetParamToFpga <mask> <flag>".
 std::vector<std::string> calls()
 {
     std::vector<std::string> out;
     const size_t batches =
         recorder() != nullptr ? recorder()->batchesOfType(FrameCompositeType_RcvCardRealTimeColor) : 0;
     out.insert(out.end(), batches, "real-time colour batch");
-    for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-        std::string text = call.name;
-        for (size_t i = 0; i < call.args.size(); ++i) {
-            if (call.name == "SetParamToFpga" && i == 0) {
-                text += std::stoull(call.args[i], nullptr, 0) == kPushMask ? " pushMask" : " otherMask:" + call.args[i];
-            } else {
-                text += " " + call.args[i];
-            }
-        }
+    for (const SPushedMask& push : recordedPushes()) {
+        std::string text = "SetParamToFpga";
+        text += push.mask == kPushMask ? " pushMask" : " otherMask:" + std::to_string(push.mask);
+        text += push.powerOn ? " true" : " false";
         out.push_back(text);
     }
     return out;
@@ -110,7 +105,7 @@ protected:
         recorder() = nullptr;
         m_recorder.reset();
         installHardwareHooks();
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
     }
 
     // Cards 0 to 2 on port 1, stored by a first pass with the set changed.

@@ -35,7 +35,6 @@ TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
     ASSERT_NE(device(), nullptr);
     CActivePushToHostThread push;
     currentinstance::publish(&push);
-    CArmToFpgaFrame::clearLeastFormCalls();
 
     // Layer 0 shows an input with a video source.
     removeInputBoards();

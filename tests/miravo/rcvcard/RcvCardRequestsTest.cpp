@@ -11,7 +11,6 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/FrameRecorder.h"
 #include "frames/output/TunnelChassis.h"
 #include "hardware/HardwareConversions.h"
@@ -82,7 +81,6 @@ protected:
         helper->SetPushThread(&push);
         push.SetExit();  // never started: taking the queue does not wait
         push.getPushFrames();
-        CArmToFpgaFrame::clearLeastFormCalls();
         rearOnly = device->GetOnlyRearIndicator();
         device->SetOnlyRearIndicator(false);
         sent.clear();

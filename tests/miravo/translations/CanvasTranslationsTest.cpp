@@ -27,7 +27,7 @@ protected:
     {
         TransWall::SetUp();
         installHardwareHooksRecordingPushes();
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         device()->SetTestPatternType(0);
         tagSOGCanvasSize size;
         m_group->SetOGCanvasSize(size);
@@ -63,6 +63,28 @@ std::vector<uint8_t> inBatch(const FrameRecorder& recorder, _eFrameCompositeType
     return {};
 }
 
+// The test-mode picture data frames queued, alone or inside a batch: code
+// 0x65 with sub-code 3 or 6 (1 and 2 are the logo and subtitle).
+size_t testPictureFrames(const FrameRecorder& recorder)
+{
+    std::vector<std::shared_ptr<_stFrameWrapper>> all = recorder.sent();
+    for (const auto& frame : recorder.outputFrames()) {
+        if (frame != nullptr) {
+            const auto members = frame->getFrameWrappers();
+            all.insert(all.end(), members.begin(), members.end());
+        }
+    }
+    size_t n = 0;
+    for (const auto& w : all) {
+        const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+        if (w->bufferSize > static_cast<int64_t>(at + 17) && w->data[at + 16] == 0x65 &&
+            (w->data[at + 17] == 3 || w->data[at + 17] == 6)) {
+            ++n;
+        }
+    }
+    return n;
+}
+
 TEST_F(CanvasTranslations, TheCurrentSizeChangesNothing)
 {
     writeCopy();
@@ -87,10 +109,21 @@ TEST_F(CanvasTranslations, ANewSizeIsPushedAndThePresetsRechecked)
     automatic.value = 1;
     m_group->SetOGCanvasCalculationMethod(automatic);
     {
+        // A picture sent to the FPGAs leaves as data frames: 1000 x 2 at
+        // 8 bits per colour in six.
+        FrameRecorder recorder;
+        const std::vector<uint8_t> picture(1000 * 2 * 3, 0x5A);
+        uint8_t depth = 0;
+        uint8_t mask = 0;
+        CArmToFpgaFrame::sendTestModeImageData(picture.data(), static_cast<uint32_t>(picture.size()), nullptr, 0,
+                                               1000, 2, depth, mask);
+        EXPECT_EQ(testPictureFrames(recorder), 6u);
+    }
+    {
         FrameRecorder recorder;
         EXPECT_TRUE(trans()->SetCanvasSize(0, 1920, 1080));
         EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{0x10000});
-        EXPECT_TRUE(recorder.by("SendTestPicData").empty()) << "pattern 0 sends no picture";
+        EXPECT_EQ(testPictureFrames(recorder), 0u) << "pattern 0 sends no picture";
     }
     EXPECT_EQ(m_group->GetOGCanvas().calculation.value, 0);
     uint16_t valid = 0xFF;

@@ -149,7 +149,7 @@ TEST_F(PresetTranslations, LoadPushesTheSwitchedFamilies)
     layer.mask = signal.mask;
     ASSERT_TRUE(device()->AddSignalLayer(layer.id, layer));
     installHardwareHooksRecordingPushes();
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     EXPECT_EQ(CArmToFpgaFrame::getParamFlagToFpgaWhenLoadPresetScene(1, 0, 0, 1), 0x00B0001002100E00ULL);
 
     device()->SetCurrentProjectID(GetNULL_UUID());

@@ -40,7 +40,7 @@ protected:
         device()->SetDynaOnOff(false);
         device()->SetGlobalHDRInfo(SGlobalHDRInfo{});
         installHardwareHooksRecordingPushes();
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
     }
     void TearDown() override
     {
@@ -93,7 +93,7 @@ protected:
         ASSERT_TRUE(trans()->AddNewSignalLayer(kA, kInputSlot, kInputType, 0, 0, kSignalType, 0, 0, 0, 64, 32));
         ASSERT_TRUE(trans()->AddNewSignalLayer(kB, kInputSlot, kInputType, 0, 1, kSignalType, 1, 8, 0, 64, 32));
         ASSERT_EQ(shown(), (std::vector<int>{0, 1}));
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
     }
 };
 
@@ -114,7 +114,7 @@ TEST_F(SignalLayerTranslations, AddedLayerMasks)
         m_group->ClearLayerInfoVector();
         m_group->SetOG0DelayStaute(c.zeroDelay ? 1 : 0);
         m_group->Enable3D(c.threeD ? 1 : 0);
-        CArmToFpgaFrame::clearLeastFormCalls();
+        clearPushedMasks();
         FrameRecorder recorder;
         EXPECT_TRUE(trans()->AddNewSignalLayer(kA, 9, c.boardType, 0, 0, kSignalType, 0, 0, 0, 10, 10)) << c.what;
         EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{c.mask}) << c.what;
@@ -134,7 +134,7 @@ TEST_F(SignalLayerTranslations, AddedLayerMasks)
     // A layer whose window the signal's viewport moves: the clip bits too.
     m_group->ClearLayerInfoVector();
     deviceLayer(kA, 0, 0);
-    CArmToFpgaFrame::clearLeastFormCalls();
+    clearPushedMasks();
     device()->SetDynaOnOff(true);
     EXPECT_TRUE(trans()->AddNewSignalLayer(kA, kInputSlot, kInputType, 0, 0, kSignalType, 0, 0, 0, 64, 32));
     EXPECT_EQ(pushedMasks(), std::vector<uint64_t>{bit(0) | bit(5) | bit(17) | bit(25) | bit(55)});

@@ -16,7 +16,6 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
-#include "frames/fpga/ArmToFpgaFrame.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
@@ -383,7 +382,6 @@ TEST_F(UpgradeRequests, SelectHandsTheLastKindAndTargetsOnWithoutAnswer)
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.kind);
         manager->setUpgradeType(c.kind);
-        CArmToFpgaFrame::clearLeastFormCalls();
         LogCapture log;
         EXPECT_TRUE(request(2, select.SerializeAsString(), 0x32).empty());
         for (const std::string& line : c.lines) {
@@ -393,9 +391,6 @@ TEST_F(UpgradeRequests, SelectHandsTheLastKindAndTargetsOnWithoutAnswer)
             EXPECT_TRUE(eventwait::until([&] { return log.count("CUpgradeManager upgrade done") == 1; }));
         }
         EXPECT_FALSE(manager->isUpgrading());
-        for (const auto& call : CArmToFpgaFrame::leastFormCalls()) {
-            EXPECT_EQ(call.name.rfind("CUpgradeManager", 0), std::string::npos) << call.name;
-        }
     }
     manager->setUpgradeType(255);
 }
