@@ -132,6 +132,7 @@ class NetworkRoad(project.ProjectRoad):
         with zipfile.ZipFile(io.BytesIO(archive)) as z:
             self.assertEqual(sorted(z.namelist()), members)
             functions = z.read('Functions').decode()
+        self.assertIn('<Preset>', functions, 'no preset slot in the pushed project')
         preset = functions[functions.index('<Preset>'):]
         preset = preset[:preset.index('</Preset>')]
         self.assertIn('<index>3</index>', preset)
