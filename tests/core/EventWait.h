@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 // Waits for something another thread or process brings about: a condition
@@ -24,6 +26,21 @@ bool until(Pred pred, std::chrono::milliseconds timeout = kTimeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// True as soon as fn() has returned on a thread of its own; false when the
+// time-out passes first. The thread is detached either way, so a call that
+// never returns fails the test instead of hanging it: fn holds by value
+// whatever it uses.
+template <typename Fn>
+bool returns(Fn fn, std::chrono::milliseconds timeout = kTimeout)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([fn = std::move(fn), done]() mutable {
+        fn();
+        done->store(true);
+    }).detach();
+    return until([&] { return done->load(); }, timeout);
 }
 
 }  // namespace eventwait

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,11 +19,27 @@ TEST(LoadPresetSceneCyclicallyThread, KeepsTheBasePreRunAndStops)
         worker.Start();
         eventwait::until([&] { return log.count("CBaseThread preRun running: true pause: false") != 0; });
         EXPECT_EQ(log.count("CBaseThread preRun running: true pause: false"), 1u);
-        worker.pause(true);
-        EXPECT_TRUE(worker.isPauseStatus());
     }
     // Destroying the worker stopped its thread (this returns).
     EXPECT_EQ(log.count("CBaseThread preRun"), 1u);
+}
+
+TEST(LoadPresetSceneCyclicallyThread, PausedWorkerStillStops)
+{
+    CLoadPresetSceneCyclicallyThread worker;
+    worker.Start();
+    worker.pause(true);
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        worker.Stop();
+        stopped = true;
+    });
+    EXPECT_TRUE(eventwait::until([&] { return stopped.load(); })) << "Stop() of a paused worker did not return";
+    // Lets a worker that missed the stop end, so that the join returns.
+    worker.pause(false);
+    stopper.join();
+    EXPECT_FALSE(worker.hasThread());
+    EXPECT_FALSE(worker.isRunning());
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -45,9 +47,18 @@ void settle() { std::this_thread::sleep_for(50ms); }
 
 TEST(ReadWriteLock, NullLockGuardsDoNothing)
 {
-    CReadLocker r(nullptr);
-    CWriteLocker w(nullptr);
-    SUCCEED();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Taken and released, both guards leave the process running on.
+    EXPECT_EXIT(
+        {
+            {
+                CReadLocker r(nullptr);
+                CWriteLocker w(nullptr);
+            }
+            std::fputs("guards released", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "guards released");
 }
 
 TEST(ReadWriteLock, WritingThreadReadsWithoutCounting)

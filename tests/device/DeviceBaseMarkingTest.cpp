@@ -462,11 +462,16 @@ TEST(DeviceMarking, GettersNeverMark)
 {
     SFixture fixture;
     CDeviceBase& d = fixture.device;
+    // An import error that asks the user; the getter then takes the question.
+    SUpgradeErrorEx askError;
+    askError.uiErrorKind = 2;
+    d.SetUpgradeImportError(askError);
+    d.IsProjectModify(true);
     std::vector<SFirmwareInfo> firmware;
     d.GetFirmwareInfos(firmware);
     d.GetProcessorName();
     d.GetCurrentProjectID();
-    EXPECT_TRUE(d.GetPrcImportNeedAskInfo() || true);
+    EXPECT_TRUE(d.GetPrcImportNeedAskInfo());
     d.GetScalerOnOff();
     d.GetCustomPicture();
     d.GetFrameImageMd5();

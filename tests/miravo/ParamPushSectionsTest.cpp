@@ -328,8 +328,10 @@ TEST_F(PushSections, FrameRateMultiplication)
     };
     const std::vector<Case> cases = {
         {{2, 1, 2}, 0, 1, 0, 0}, {{2, 3, 2}, 1, 1, 2, 0}, {{1, 2, 3}, 1, 0, 1, 0}, {{3, 2, 3}, 0, 0, 1, 1}};
+    // From the default on, every case differs from the one before it.
+    device()->SetFramerateMultiplication(SFrameMultiInfo{});
     for (const Case& c : cases) {
-        ASSERT_TRUE(device()->SetFramerateMultiplication(c.info) || true);
+        ASSERT_TRUE(device()->SetFramerateMultiplication(c.info)) << c.info.FramerateMultiMode;
         push();
         const tagSFreqMultInfo got = basic()->GetFreqMultInfo();
         EXPECT_EQ(got.enable, c.enable) << c.info.FramerateMultiMode;

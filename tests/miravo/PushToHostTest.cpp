@@ -2,10 +2,9 @@
 // connection.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
@@ -110,11 +109,22 @@ TEST(ActivePushToHostThread, QueueIsTakenInOrderAndDroppedWithoutConnection)
 
 TEST(ActivePushToHostThread, StopWakesAnIdleThread)
 {
-    auto thread = std::make_unique<CActivePushToHostThread>();
-    thread->Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    thread.reset();  // must not hang on the empty queue
-    SUCCEED();
+    // Started, and past its first take of the queue: from then on it waits on
+    // the empty queue.
+    const auto idle = [](CActivePushToHostThread& thread) {
+        thread.Start();
+        thread.setPushParams(record(0x010605, 1));
+        return eventwait::until([&thread] { return thread.pendingCount() == 0; });
+    };
+    auto stopped = std::make_shared<CActivePushToHostThread>();
+    ASSERT_TRUE(idle(*stopped));
+    ASSERT_TRUE(eventwait::returns([stopped] { stopped->Stop(); })) << "Stop() left the thread waiting";
+    EXPECT_FALSE(stopped->hasThread());
+
+    auto destroyed = std::make_unique<CActivePushToHostThread>();
+    ASSERT_TRUE(idle(*destroyed));
+    EXPECT_TRUE(eventwait::returns([thread = std::move(destroyed)]() mutable { thread.reset(); }))
+        << "the destructor left the thread waiting";
 }
 
 TEST(OperationLog, WritesMiravoLogInTheLogFolder)

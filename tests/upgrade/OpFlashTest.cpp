@@ -69,7 +69,13 @@ TEST(OpFlash, NothingForANullRecordOrALengthOutOfRange)
     COpFlash::GetInstance()->OpFrontPanelFlash(COpFlash::kMaxLength + 1, &record, 4);
     EXPECT_TRUE(route.sent().empty());
     EXPECT_EQ(log.count("out of range, nothing sent"), 2u);
-    EXPECT_EQ(COpFlash::GetInstance(), COpFlash::GetInstance());
+}
+
+TEST(OpFlash, OneFlasherForTheProcess)
+{
+    COpFlash* first = COpFlash::GetInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(COpFlash::GetInstance(), first);
 }
 
 }  // namespace

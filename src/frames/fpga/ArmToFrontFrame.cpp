@@ -732,6 +732,7 @@ void CArmToFrontFrame0040::lockFrontPanel(bool lock)
     wrapper->setData(frame, sizeof(frame));
     wrapper->channelType = FrameChannelType_ATFA_RS232;
     wrapper->controlType = FrameControlType_UPGRADE_ATFA_RS232;
+    wrapper->debug = "lockFrontPanel";
     spdlog::info("CArmToFrontFrame0040: lock/unlock front panel: {} {}", lock, wrapper->toString());
     frameroute::sendFrame(wrapper);
 }

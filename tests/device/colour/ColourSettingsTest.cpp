@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
 #include <vector>
 
+#include "core/ReadersAndWriter.h"
 #include "device/C3DLUT.h"
 #include "device/CColorMagic.h"
 #include "device/CColorReplace.h"
@@ -161,23 +162,27 @@ TEST(C3DLUT, ResetWhileReadersRead)
 {
     C3DLUT lut;
     const std::vector<S3DLUTPoint> points = Points(0.5f);
-    std::thread writer([&] {
-        for (int i = 0; i < 200; ++i) {
+    // Every copy is one whole table: all zeros or all the written points.
+    std::atomic<int> torn{0};
+    const int overlapped = readersandwriter::run(
+        2,
+        [&] {
+            const std::vector<S3DLUTPoint> table = lut.Get3DLUTData();
+            const float first = table[0].red;
+            int mixed = 0;
+            for (const auto& point : table) {
+                mixed += point.red != first ? 1 : 0;
+            }
+            torn += mixed;
+            return first == 0.0f ? 0 : 1;
+        },
+        [&](int) {
             lut.Set3DLUTData(points.data());
             lut.SetDefault();
-        }
-    });
-    // Every copy is one whole table: all zeros or all the written points.
-    int torn = 0;
-    for (int i = 0; i < 200; ++i) {
-        const std::vector<S3DLUTPoint> table = lut.Get3DLUTData();
-        const float first = table[0].red;
-        for (const auto& point : table) {
-            torn += point.red != first ? 1 : 0;
-        }
-    }
-    writer.join();
-    EXPECT_EQ(torn, 0);
+        },
+        200);
+    EXPECT_EQ(overlapped, 2) << "reads that never fell between writes prove nothing";
+    EXPECT_EQ(torn.load(), 0);
     EXPECT_TRUE(AllZero(lut.Get3DLUTData().data()));
 }
 

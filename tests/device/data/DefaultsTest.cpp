@@ -30,6 +30,14 @@ void ExpectAll(T& obj, const std::vector<Check<T>>& table, const char* when)
         EXPECT_TRUE(c.holds(obj)) << c.field << " " << when;
 }
 
+// Every field moved off its default, so that SetDefault has each to reset.
+template <typename T>
+void ExpectNone(T& obj, const std::vector<Check<T>>& table)
+{
+    for (const auto& c : table)
+        EXPECT_FALSE(c.holds(obj)) << c.field << " still at its default after its setter";
+}
+
 const std::vector<Check<CNetwork>> kNetworkDefaults = {
     {"bit depth", [](CNetwork& n) { return n.GetVideoNetworkBitDepth() == 1; }},
     {"delay", [](CNetwork& n) { return n.GetAdditionalVideoDelay() == 0; }},
@@ -118,6 +126,7 @@ TEST(DefaultsTest, Network)
     d.eType = 1;
     n.Set3DInfo(d);
     n.SetLowLatency(true);
+    ExpectNone(n, kNetworkDefaults);
     n.SetDefault();
     ExpectAll(n, kNetworkDefaults, "after SetDefault");
     EXPECT_TRUE(n.GetLowLatency());  // low latency keeps its value
@@ -140,6 +149,7 @@ TEST(DefaultsTest, Scaler)
     s.SetViewportScalerMode(2);
     s.SetActiveAreaAspectRatio(3);
     s.SetActiveAreaRect(SDRect{5, 6, 7, 8});
+    ExpectNone(s, kScalerDefaults);
     s.SetDefault();
     ExpectAll(s, kScalerDefaults, "after SetDefault");
 }
@@ -189,6 +199,7 @@ TEST(DefaultsTest, TestPattern)
         t.SetTestAdjustment(STestAdjustment{1, 2, 3});
         t.SetCustomColor(SColor{1, 2, 3, 100});
         t.SetTestPatternPicture("abc", 3);
+        ExpectNone(t, kTestPatternDefaults);
         t.SetDefault(c.resetOnOff);
         ExpectAll(t, kTestPatternDefaults, "after SetDefault");
         EXPECT_EQ(t.GetTestPatternOnOff(), c.onAfter);
@@ -241,6 +252,7 @@ TEST(DefaultsTest, ViewParam)
     v.SetShowGroupName(true);
     v.SetViewScaling(2.0);
     v.SetViewStartPos(SPoint{4, 5});
+    ExpectNone(v, kViewDefaults);
     v.SetDefault();
     ExpectAll(v, kViewDefaults, "after SetDefault");
 }

@@ -4,10 +4,9 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "core/MD5.h"
+#include "core/ReadersAndWriter.h"
 #include "device/CNetwork.h"
 #include "device/CRcvStatusData.h"
 
@@ -23,35 +22,31 @@ TEST(HammerTest, NetworkPicturesUnderReadersAndAWriter)
     CNetwork net;
     const std::string a(1000, 'a'), b(3000, 'b');
     const std::string md5A = Md5Of(a), md5B = Md5Of(b);
-    std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < kReaders; ++r) {
-        readers.emplace_back([&] {
-            while (!done.load()) {
-                const std::string pic = net.GetFrameImageBuff(0);
-                if (!(pic.empty() || pic == a || pic == b))
-                    ++torn;
-                const std::string md5 = net.GetFrameImageMd5()[0];
-                if (!(md5.empty() || md5 == md5A || md5 == md5B))
-                    ++torn;
-                (void)net.GetShuttersync();
-                (void)net.GetFrameImageLength(0);
-            }
-        });
-    }
-    for (int i = 0; i < kWrites; ++i) {
-        const std::string& pic = (i % 2) ? b : a;
-        net.SetFrameMultiplexingImage(0, pic.data(), pic.size());
-        SShuttersync s;
-        s.eMode = i;
-        net.SetShuttersync(s);
-        if (i % 50 == 49)
-            net.SetDefault();
-    }
-    done = true;
-    for (auto& t : readers)
-        t.join();
+    const int overlapped = readersandwriter::run(
+        kReaders,
+        [&] {
+            const std::string pic = net.GetFrameImageBuff(0);
+            if (!(pic.empty() || pic == a || pic == b))
+                ++torn;
+            const std::string md5 = net.GetFrameImageMd5()[0];
+            if (!(md5.empty() || md5 == md5A || md5 == md5B))
+                ++torn;
+            (void)net.GetShuttersync();
+            (void)net.GetFrameImageLength(0);
+            return static_cast<int>(pic.size());
+        },
+        [&](int i) {
+            const std::string& pic = (i % 2) ? b : a;
+            net.SetFrameMultiplexingImage(0, pic.data(), pic.size());
+            SShuttersync s;
+            s.eMode = i;
+            net.SetShuttersync(s);
+            if (i % 50 == 49)
+                net.SetDefault();
+        },
+        kWrites);
+    EXPECT_EQ(overlapped, kReaders) << "reads that never fell between writes prove nothing";
     EXPECT_EQ(torn.load(), 0);
 }
 
@@ -70,40 +65,39 @@ TEST(HammerTest, ReceiverStoreUnderReadersAndAWriter)
         }
         return m;
     };
-    std::atomic<bool> done{false};
     std::atomic<int> torn{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < kReaders; ++r) {
-        readers.emplace_back([&] {
-            while (!done.load()) {
-                CRcvStatusData::PortRcvMap all;
-                store.GetAllReceiversInfo(all);
-                for (const auto& [mask, m] : all) {
-                    if (!(m.empty() || m.size() == 3 || m.size() == 5))
+    const int overlapped = readersandwriter::run(
+        kReaders,
+        [&] {
+            CRcvStatusData::PortRcvMap all;
+            store.GetAllReceiversInfo(all);
+            int state = -1;
+            for (const auto& [mask, m] : all) {
+                if (!(m.empty() || m.size() == 3 || m.size() == 5))
+                    ++torn;
+                for (const auto& [index, card] : m) {
+                    if (card.work_time != m.begin()->second.work_time || !(card.mask == mask))
                         ++torn;
-                    for (const auto& [index, card] : m) {
-                        if (card.work_time != m.begin()->second.work_time || !(card.mask == mask))
-                            ++torn;
-                    }
                 }
-                SReceiverStatus one;
-                store.GetReceiverInfo(0, 0, one);
-                (void)store.GetSeamEnable();
-                (void)store.IsParamIDExist(0);
+                if (mask == port)
+                    state = m.empty() ? -1 : m.begin()->second.work_time;
             }
-        });
-    }
-    for (int i = 0; i < kWrites; ++i) {
-        auto m = cards((i % 2) ? 5 : 3, i);
-        store.SetPortReceiversInfo(port, m);
-        store.SetReceiverBeacon(port, 0, i % 2);
-        store.SetSeamEnable(i % 3 == 0);
-        if (i % 100 == 99)
-            store.CreateSimulateData(port);
-    }
-    done = true;
-    for (auto& t : readers)
-        t.join();
+            SReceiverStatus one;
+            store.GetReceiverInfo(0, 0, one);
+            (void)store.GetSeamEnable();
+            (void)store.IsParamIDExist(0);
+            return state;
+        },
+        [&](int i) {
+            auto m = cards((i % 2) ? 5 : 3, i);
+            store.SetPortReceiversInfo(port, m);
+            store.SetReceiverBeacon(port, 0, i % 2);
+            store.SetSeamEnable(i % 3 == 0);
+            if (i % 100 == 99)
+                store.CreateSimulateData(port);
+        },
+        kWrites);
+    EXPECT_EQ(overlapped, kReaders) << "reads that never fell between writes prove nothing";
     EXPECT_EQ(torn.load(), 0);
 }
 

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
-
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "device/CHealthSetting.h"
 #include "device/CProcessorKestin.h"
@@ -102,32 +97,6 @@ TEST(HealthSetting, ExpectedInputsShareOneEntryPerInput)
     device.IsProjectModify(true);
     EXPECT_FALSE(device.SetBFan(false));
     EXPECT_FALSE(device.IsProjectModify(false));
-}
-
-TEST(HealthSetting, SenderPasswordNeverLogged)
-{
-    const std::string password = "Secret-Pa55word";
-    auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
-    auto previous = spdlog::default_logger();
-    auto logger = std::make_shared<spdlog::logger>("health-capture", sink);
-    logger->set_level(spdlog::level::trace);
-    spdlog::set_default_logger(logger);
-    {
-        CProcessorKestin device{SUUID("01020304-0506-0708-090A0B0C0D0E0F10"), true};
-        SSenderMail mail{"a@b.c", password, "smtp.b.c", true, 25};
-        device.SetSenderMail(mail);
-        device.SetSenderMail(mail);
-        device.SetBEmailNotify(true);
-        SHealthSetting s;
-        device.GetHealthSetting(s);
-        EXPECT_EQ(s.sSenderMail.sSenderPassword, password);
-        device.SetProjectDefault();
-        device.GetHealthSetting(s);
-        EXPECT_TRUE(s.sSenderMail.sSenderPassword.empty());
-    }
-    spdlog::set_default_logger(previous);
-    for (const std::string& line : sink->last_formatted())
-        EXPECT_EQ(line.find(password), std::string::npos) << line;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct SChipCase {
     std::function<void(const std::vector<Bytes>&)> check;
 };
 
-TEST_F(InputChipCommands, ChipPayloadsAsTheEdgeCasesStateThem)
+TEST_F(InputChipCommands, EachChipGetsTheBalanceGreyRangeAndFormatOfItsPorts)
 {
     const std::vector<SPortSpec> sdi = {{0x10, 0, 18}, {0x10, 0, 18}};
     const std::vector<SChipCase> cases = {

@@ -457,6 +457,38 @@ TEST(HealthRequests, EveryOperationLogsOnlyItsName)
     }
 }
 
+TEST(HealthRequests, SenderPasswordNeverLogged)
+{
+    const std::string password = "Secret-Pa55word";
+    const std::string line = "CMiravoHelper/SetSenderMail\n";
+    const auto lines = [&line](const std::string& log) {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    CMiravoHelper* helper = base()->getHelper();
+    const size_t before = lines(operationLog());
+    LogCapture capture;
+    const auto level = spdlog::default_logger()->level();
+    spdlog::default_logger()->set_level(spdlog::level::trace);
+    EXPECT_TRUE(helper->SetSenderMail("a@b.c", password, "smtp.b.c", true, 25));
+    EXPECT_TRUE(helper->SetSenderMail("a@b.c", password, "smtp.b.c", true, 25));
+    spdlog::default_logger()->set_level(level);
+    EXPECT_EQ(health().sSenderMail.sSenderPassword, password);
+    device().SetProjectDefault();
+    EXPECT_TRUE(health().sSenderMail.sSenderPassword.empty());
+
+    // The operation logs its line each time, and that line is its name alone.
+    const std::string log = operationLog();
+    EXPECT_EQ(lines(log), before + 2);
+    EXPECT_EQ(log.find(password), std::string::npos);
+    for (const std::string& text : capture.lines()) {
+        EXPECT_EQ(text.find(password), std::string::npos) << text;
+    }
+}
+
 TEST(HealthRequests, StoredCustomGamutIsReportedByTheStatusDetection)
 {
     EXPECT_EQ(send(20, 3, encoded<dg::CSetCustomColorGamut>([](auto& m) {

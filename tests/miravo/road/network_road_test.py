@@ -123,10 +123,20 @@ class NetworkRoad(project.ProjectRoad):
         self.assertTrue(zipfile.is_zipfile(io.BytesIO(archive)))
         with zipfile.ZipFile(io.BytesIO(archive)) as z:
             self.assertIsNone(z.testzip())
-        # While the default project does not load, the stored archive is sent as it is.
-        if 'LoadProjectFromFile: project archive members are not supported' in self.output():
-            with open(os.path.join(self.run_folder, 'Projects', project.DEFAULT_PROJECT + '.prjz'), 'rb') as f:
-                self.assertEqual(archive, f.read())
+        # The current project saved afresh: the members of the stored one,
+        # and the preset slot just saved among its functions.
+        with open(os.path.join(self.run_folder, 'Projects', project.DEFAULT_PROJECT + '.prjz'), 'rb') as f:
+            stored = f.read()
+        with zipfile.ZipFile(io.BytesIO(stored)) as z:
+            members = sorted(z.namelist())
+        with zipfile.ZipFile(io.BytesIO(archive)) as z:
+            self.assertEqual(sorted(z.namelist()), members)
+            functions = z.read('Functions').decode()
+        self.assertIn('<Preset>', functions, 'no preset slot in the pushed project')
+        preset = functions[functions.index('<Preset>'):]
+        preset = preset[:preset.index('</Preset>')]
+        self.assertIn('<index>3</index>', preset)
+        self.assertIn('<sName>Stage</sName>', preset)
         self.assertEqual(self.notes(1, wait=1.0), [])
 
     def test_pictures_and_their_digests(self):

@@ -16,6 +16,9 @@ sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
 import fpga_capture  # noqa: E402
 import request_road_test as road  # noqa: E402
 
+# The replayed chassis' output board: eight net ports on one chip.
+NET_PORTS = 8
+OUTPUT_CHIPS = 1
 HEARTBEAT = bytes([0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04])
 HEARTBEAT_ANSWER = bytes([0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00])
 
@@ -98,10 +101,10 @@ class NetportBatchRoad(road.RequestRoad):
                     break
             time.sleep(0.05)
         self.assertIsNotNone(codes, self.output()[-3000:])
-        # Batch start, the layout frames of the replayed chassis' ports and
-        # their switch (the layout is in use), the port areas, the ten
-        # frame-multiplication areas, batch end.
-        layouts = codes.count(0x8A)
+        # Batch start, the layout frames of the replayed chassis' net ports
+        # and their switch, one per chip (the layout is in use), the port
+        # areas, the ten frame-multiplication areas, batch end.
+        layouts = NET_PORTS + OUTPUT_CHIPS
         self.assertEqual(codes, [0x48] + [0x8A] * layouts + [0x21] + [0x37] * 10 + [0x49])
         # Every frame of the run passes the check.
         fpga_capture.checked_payloads(self.capture)

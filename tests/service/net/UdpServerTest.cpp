@@ -17,6 +17,7 @@
 #include "service/UdpServer.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
+#include "core/EventWait.h"
 #include "core/net/NetTestSupport.h"
 
 using namespace std::chrono_literals;
@@ -207,10 +208,21 @@ TEST_F(UdpServerTest, DestroyEndsLoopAndClosesSocket)
     server.reset();
 }
 
-TEST_F(UdpServerTest, DestroyRightAfterConstructionReturns)
+TEST_F(UdpServerTest, DestroyRightAfterConstructionEndsTheLoopAndFreesThePort)
 {
     for (int i = 0; i < 20; ++i) {
-        CUdpServer server(freePortPair());
+        SCOPED_TRACE(i);
+        const uint16_t port = freePortPair();
+        ASSERT_NE(port, 0);
+        auto server = std::make_unique<CUdpServer>(port);
+        ASSERT_TRUE(eventwait::returns([server = std::move(server)]() mutable { server.reset(); }))
+            << "the destructor did not return";
+        // Whichever of the two ports it may have bound is free again.
+        for (const uint16_t p : {port, static_cast<uint16_t>(port + 1)}) {
+            const int fd = udpSocket(p);
+            EXPECT_GE(fd, 0) << "port " << p << " still bound";
+            ::close(fd);
+        }
     }
 }
 

@@ -60,6 +60,24 @@ class OutputPortRoad(road.RequestRoad):
         """Net-port batch starts: command 0x48 of batch type 1."""
         return [p for p in self.frames(0x48) if p[50] == 1]
 
+    def batch_codes(self):
+        """The command codes inside each net-port batch (0x48 to 0x49 of
+        batch type 1), in capture order."""
+        batches, current = [], None
+        if not os.path.exists(self.capture):
+            return batches
+        for t, p in read_pcapng(self.capture):
+            if t != 1 or len(p) <= 50:
+                continue
+            if p[48] == 0x48 and p[50] == 1:
+                current = []
+            elif p[48] == 0x49 and p[50] == 1 and current is not None:
+                batches.append(current)
+                current = None
+            elif current is not None:
+                current.append(p[48])
+        return batches
+
     def wait_until(self, found):
         end = road.time.monotonic() + road.EVENT_WAIT
         while road.time.monotonic() < end:
@@ -98,9 +116,14 @@ class OutputPortRoad(road.RequestRoad):
         self.assertTrue(self.wait_for('CHostToArmFrame0b3300 bufferSize is over'), self.output()[-3000:])
         self.assertIn('portIdx=0x01, flag=0,recCardCnt=3', self.output())
         tcp.send(host_frame(0x0b33, 0, layout))
-        # The layout's batch leaves after any the second area would have sent.
+        # The layout's batch leaves after any the second area would have sent:
+        # once it is there, the batch before it is the first area's.
         self.assertTrue(self.wait_until(lambda: len(self.batches()) >= before + 2), self.output()[-3000:])
         self.assertEqual(len(self.batches()), before + 2)
+        area_batch, next_batch = self.batch_codes()[before:]
+        self.assertEqual(area_batch, [0x21] + [0x37] * 10)
+        self.assertNotIn(0x21, next_batch, 'the repeated area pushed a batch')
+        self.assertEqual(next_batch, [0x8A, 0x8A], 'the port\'s layout, then the switch')
 
         prohibits = len(self.frames(0x38))
         tcp.send(host_frame(0x0b34, 3, struct.pack('<H', 3) + b'\x05' + bytes(9)))
