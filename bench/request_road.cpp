@@ -20,6 +20,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "ServiceProcess.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 
@@ -58,63 +59,6 @@ std::vector<uint8_t> requestFrame(uint8_t main, uint8_t sub, uint8_t grand, uint
     return b;
 }
 
-// The service started by bare name in a temporary folder with the FPGA
-// test file, so that it reaches its second stage.
-class Service {
-public:
-    Service()
-    {
-        char pattern[] = "/tmp/bexon-bench-road-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        fs::create_directories(m_dir / "home");
-        fs::create_directories(m_dir / "test");
-        fs::copy_file(BEXON_SHIPPED_FPGAINFO, m_dir / "test/fpgainfo");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            int fd = ::open((m_dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            if (::chdir(m_dir.c_str()) != 0) {
-                ::_exit(126);
-            }
-            ::setenv("HOME", (m_dir / "home").c_str(), 1);
-            ::unsetenv("XDG_DOCUMENTS_DIR");
-            ::setenv("XDG_CONFIG_HOME", (m_dir / "home/.config").c_str(), 1);
-            ::setenv("BEXON_BOARD_ROOT", (m_dir / "board").c_str(), 1);
-            char name[] = "BexonService";
-            char port[] = "9187";
-            char* argv[] = {name, port, nullptr};
-            ::execv(BEXON_SERVICE_EXE, argv);
-            ::_exit(127);
-        }
-    }
-    ~Service()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    bool waitReady() const
-    {
-        const fs::path marker = m_dir / "home/Documents/Vantrel/Miravo/Simulators/Processor/9187";
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            if (fs::exists(marker)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    fs::path m_dir;
-    pid_t m_pid = -1;
-};
-
 // The dispatcher in process, its folders below a temporary HOME.
 CMiravoBase* dispatcher()
 {
@@ -149,7 +93,7 @@ bool readAll(int fd, uint8_t* out, size_t n)
 // One-pack requests (3,11,0), each answered with a 23-byte sync answer.
 void BM_OnePackRoundTrip(benchmark::State& state)
 {
-    Service service;
+    CBenchService service("9187");
     if (!service.waitReady()) {
         state.SkipWithError("service did not reach its second stage");
         return;
