@@ -19,11 +19,10 @@ void sendFrame(const std::shared_ptr<_stFrameWrapper>& wrapper)
     }
 }
 
-void sendFrame(const std::shared_ptr<COutputBaseFrame>& frame)
+bool sendFrame(const std::shared_ptr<COutputBaseFrame>& frame)
 {
-    if (IFrameRoute* route = g_route.load()) {
-        route->setOutputFrame(frame);
-    }
+    IFrameRoute* route = g_route.load();
+    return route != nullptr && route->queueOutputFrame(frame);
 }
 
 void takeInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper)

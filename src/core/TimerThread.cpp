@@ -22,6 +22,16 @@ void timerCallBack(evutil_socket_t, short, void* arg)
         static_cast<CTimerThread*>(arg)->timerCallback();
     }
 }
+
+const timeval kTick{0, 100};
+
+// Under the owner's mutex: the tick runs while a timer is active.
+void armTick(event* tick)
+{
+    if (tick != nullptr && event_pending(tick, EV_TIMEOUT, nullptr) == 0) {
+        event_add(tick, &kTick);
+    }
+}
 } // namespace
 
 CTimerThread::CTimerThread() : m_start(std::chrono::steady_clock::now())
@@ -42,13 +52,12 @@ void CTimerThread::initTimer()
             return;
         }
     }
+    // Armed by the first active timer and taken off by the tick that finds
+    // none, so an object without an active timer costs nothing.
     m_tickEvent = event_new(m_base, -1, EV_TIMEOUT | EV_PERSIST, timerCallBack, this);
     if (m_tickEvent == nullptr) {
         spdlog::error("{} event_new error", m_name);
-        return;
     }
-    timeval tick{0, 100};
-    event_add(m_tickEvent, &tick);
 }
 
 void CTimerThread::startLoop()
@@ -74,9 +83,12 @@ void CTimerThread::stopLoop()
             }
             return;
         }
-        // A break made before the loop runs would be lost: the tick also
-        // looks at the request.
+        // A break made before the loop runs would be lost: the tick, made
+        // active here, also looks at the request.
         m_stopRequested = true;
+        if (m_tickEvent != nullptr) {
+            event_active(m_tickEvent, EV_TIMEOUT, 1);
+        }
         if (m_base != nullptr) {
             event_base_loopbreak(m_base);
         }
@@ -101,7 +113,8 @@ void CTimerThread::timerRun()
     }
     spdlog::debug("{}/{} enter loop", m_name, "timerRun");
     if (!m_stopRequested) {
-        event_base_dispatch(base);
+        // Runs on while the tick is off.
+        event_base_loop(base, EVLOOP_NO_EXIT_ON_EMPTY);
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     spdlog::debug("{}/{} exit loop", m_name, "timerRun");
@@ -136,6 +149,7 @@ int CTimerThread::startTimer(int ms)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_timers[id] = item;
+        armTick(m_tickEvent);
     }
     spdlog::debug("{}/{} timerId {}", m_name, "startTimer", id);
     return id;
@@ -159,6 +173,7 @@ void CTimerThread::restartTimer(int id, int ms)
         it->second->interval = toMicros(ms);
         it->second->last = now;
         it->second->active = true;
+        armTick(m_tickEvent);
     }
 }
 
@@ -192,12 +207,17 @@ void CTimerThread::timerCallback()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         int64_t now = getTimeStamp();
+        bool active = false;
         for (auto& [id, item] : m_timers) {
+            active = active || item->active;
             if (item->active &&
                 static_cast<uint64_t>(now - item->last) >= static_cast<uint64_t>(static_cast<int64_t>(item->interval))) {
                 item->last = now;
                 due.push_back(item);
             }
+        }
+        if (!active && m_tickEvent != nullptr) {
+            event_del(m_tickEvent);
         }
     }
     for (auto& item : due) {

@@ -39,9 +39,10 @@ CActivePushToHostThread::~CActivePushToHostThread()
 std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // Re-checked now and then, so a plain Stop() also ends the wait.
+    // Re-checked once a second, so a plain Stop() also ends the wait; a
+    // queued record and the destructor wake it at once.
     while (isRunning() && m_frames.empty()) {
-        m_cond.wait_for(lock, std::chrono::milliseconds(100));
+        m_cond.wait_for(lock, std::chrono::seconds(1));
     }
     std::vector<SPushToHostFrame> frames;
     frames.swap(m_frames);

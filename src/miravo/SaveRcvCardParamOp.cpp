@@ -170,7 +170,10 @@ void runStep(const SStep& s, const std::vector<std::string>& cabinetIds)
         auto serial = std::make_shared<COutputSerialFrame>(frames);
         std::shared_ptr<CCompostieBaseFrame> record = s.record();
         serial->setCpFrame(record);
-        CArmToFpgaFrame::sendOutputFrame(serial);
+        if (!CArmToFpgaFrame::sendOutputFrame(serial)) {
+            spdlog::warn("{} failed: frames not queued", s.name);
+            return;
+        }
         CSaveRcvCardParamOp::followSendProgress(*record, s.step,
                                                 CSaveRcvCardParamOp::GetFrameTotalTime(frames) +
                                                     CSaveRcvCardParamOp::kBudgetExtraMs);

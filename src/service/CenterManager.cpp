@@ -55,6 +55,7 @@ CCenterManager::CCenterManager()
     // The output threads send through the event loop's links.
     CLibevent::getInstance();
     m_pOutputManager = new COutputManager();
+    m_pDataManager->setOutputManager(m_pOutputManager);
     m_pThreadManager = new CThreadManager();
     m_pLogManager = new CLogManager();
     currentinstance::publish<IUpgradeRequests>(m_pUpgradeManager);
@@ -101,10 +102,13 @@ CCenterManager::~CCenterManager()
     currentinstance::withdraw<IUpgradeRequests>(m_pUpgradeManager);
     delete m_pUpgradeManager;
     m_pUpgradeManager = nullptr;
+    // The route goes first; a producer still running at exit (a card save,
+    // a progress reporter, the detection thread) then reaches no manager.
+    frameroute::install(nullptr);
+    m_pDataManager->setOutputManager(nullptr);
     currentinstance::withdraw(m_pOutputManager);
     delete m_pOutputManager;
     m_pOutputManager = nullptr;
-    frameroute::install(nullptr);
     delete m_pDataManager;
     m_pDataManager = nullptr;
     delete m_pLogManager;

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "service/CenterManager.h"
 #include "core/parser.h"
 #include "frames/output/OutputManager.h"
 #include "hardware/CDeviceSimulator.h"
@@ -49,13 +48,25 @@ void CDataManager::setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrappe
     setOutputFrame(std::shared_ptr<COutputBaseFrame>(std::make_shared<COutputRawFrame>(wrapper)));
 }
 
-void CDataManager::setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame)
+void CDataManager::setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) { queueOutputFrame(frame); }
+
+bool CDataManager::queueOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame)
 {
     if (!frame) {
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
-    CCenterManager::getInstance()->getOutputManager()->setOutputBaseFrame(frame);
+    if (m_outputManager == nullptr) {
+        spdlog::debug("CDataManager/setOutputFrame no output manager, frame dropped: {}", frame->toString());
+        return false;
+    }
+    return m_outputManager->setOutputBaseFrame(frame);
+}
+
+void CDataManager::setOutputManager(COutputManager* manager)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outputManager = manager;
 }
 
 uint64_t CDataManager::getTimeStamp() const

@@ -10,6 +10,7 @@
 
 class CAbstractParser;
 class COutputBaseFrame;
+class COutputManager;
 class CDeviceSimulator;
 
 // The one entry of frames in both directions.
@@ -24,6 +25,11 @@ public:
     CAbstractParser* getParser(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
     void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override;
+    // Without an output manager the frame is dropped with a debug line.
+    bool queueOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override;
+    // Where output frames go; null takes it away, after any send in
+    // progress has left it.
+    void setOutputManager(COutputManager* manager);
     uint64_t getTimeStamp() const override;
     CDeviceSimulator* getSimulator(int kind);
     void lockOtherIOForSomeTime() {}
@@ -31,5 +37,6 @@ public:
 
 private:
     std::mutex m_mutex;
+    COutputManager* m_outputManager = nullptr;
     std::chrono::steady_clock::time_point m_created;
 };

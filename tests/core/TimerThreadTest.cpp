@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
+#include "core/TaskWait.h"
 #include "LogCapture.h"
 #include "core/TimerThread.h"
 
@@ -121,6 +122,25 @@ TEST(TimerThread, NegativeIntervalNeverFiresBeforeLaterTimer)
     int marker = t.startTimer(20);
     ASSERT_TRUE(t.waitFired(1));
     EXPECT_EQ(t.fired(), std::vector<int>{marker});
+}
+
+// Without an active timer the loop waits for events without a time-out;
+// an active timer keeps the tick until it is stopped or killed.
+TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
+{
+    const auto before = taskwait::tasks();
+    RecordingTimer t(true);
+    const auto loop = taskwait::added(before, taskwait::tasks());
+    ASSERT_EQ(loop.size(), 1u);
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
+    const int id = t.startTimer(100000);
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::waitOf(*loop.begin()) == taskwait::EWait::Other; }));
+    t.killTimer(id);
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
+    // A one-shot timer stops itself in its event; the loop rests again.
+    t.startTimer(1);
+    ASSERT_TRUE(t.waitFired(1));
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
 }
 
 TEST(TimerThread, TimeStampIsMicroseconds)

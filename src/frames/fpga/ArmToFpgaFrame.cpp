@@ -142,18 +142,14 @@ void CArmToFpgaFrame::sendAll(const std::vector<tagSA2FCmdDeal>& cmds, const std
     }
 }
 
-void CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame)
+bool CArmToFpgaFrame::sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame)
 {
-    if (frame) {
-        frameroute::sendFrame(std::shared_ptr<COutputBaseFrame>(frame));
-    }
+    return frame && frameroute::sendFrame(std::shared_ptr<COutputBaseFrame>(frame));
 }
 
-void CArmToFpgaFrame::sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+bool CArmToFpgaFrame::sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
 {
-    if (!wrappers.empty()) {
-        sendOutputFrame(std::make_shared<COutputSerialFrame>(wrappers));
-    }
+    return !wrappers.empty() && sendOutputFrame(std::make_shared<COutputSerialFrame>(wrappers));
 }
 
 void CArmToFpgaFrame::log(const std::string& /*text*/) {}
@@ -479,6 +475,8 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendNetportAreaAndLayoutOnc
     param.ports = port == 0xFFFF ? std::vector<uint16_t>{0xFFFF} : ports;
     record->SetNetportAreaAndLayoutParam(param);
     out->setCpFrame(record);
-    sendOutputFrame(out);
+    if (!sendOutputFrame(out)) {
+        return nullptr;
+    }
     return out;
 }

@@ -245,9 +245,10 @@ public:
     static void sendAll(const std::vector<tagSA2FCmdDeal>& cmds, const std::string& debug);
     static std::vector<std::shared_ptr<_stFrameWrapper>> wrapAll(const std::vector<tagSA2FCmdDeal>& cmds,
                                                                  const std::string& debug);
-    static void sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
-    // One serial frame of the list; an empty list sends nothing.
-    static void sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers);
+    // False when the frame was not queued (refused by the output side).
+    static bool sendOutputFrame(const std::shared_ptr<COutputSerialFrame>& frame);
+    // One serial frame of the list; an empty list sends nothing (false).
+    static bool sendOutputFrame(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers);
     // Debug-log hook of the class; writes nothing.
     static void log(const std::string& text);
     // Kept for callers; has no effect.

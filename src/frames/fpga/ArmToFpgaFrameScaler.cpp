@@ -445,7 +445,9 @@ std::shared_ptr<COutputSerialFrame> CArmToFpgaFrame::sendScalerParamFramesOnceTi
     if (!serial.empty()) {
         out = std::make_shared<COutputSerialFrame>(serial);
         out->setCpFrame(std::make_shared<CLayerScaleCPFrame>());
-        sendOutputFrame(out);
+        if (!sendOutputFrame(out)) {
+            out.reset();
+        }
     }
     spdlog::info("sendScalerParamFramesOnceTime end");
     return out;

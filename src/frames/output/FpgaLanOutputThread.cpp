@@ -1,7 +1,6 @@
 #include "frames/output/FpgaLanOutputThread.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -10,7 +9,6 @@
 
 namespace {
 
-constexpr auto kPassPause = std::chrono::microseconds(200);
 constexpr uint16_t kAllSlots = 0xFFFF;
 constexpr int kAnswerPriority = 4;
 
@@ -63,16 +61,20 @@ bool CFpgaLanOutputThread::detectFrameRefused(const OutputFramePtr& frame)
            (m_mode.load() == OTH_INCOMPATIBLE_AUTODETECT_RCV || isFrameIncompatibleWithAutoDetectRcv() != 0);
 }
 
-void CFpgaLanOutputThread::setOutputFrame(const OutputFramePtr& frame)
+bool CFpgaLanOutputThread::setOutputFrame(const OutputFramePtr& frame)
 {
     spdlog::debug("{}/{}: mode: {} frame: {}", m_lanName, "setOutputFrame",
                   fpgaLanOutputToRcvEnumToString(getOthToRcvMode()), frame->getDebugString());
+    const uint64_t bytes = bytesOf(*frame);
     {
         std::unique_lock<std::mutex> queue(m_queueMutex);
         if (detectFrameRefused(frame)) {
             spdlog::debug("{}/{} discard cd frame  incompatibleWithAutoDetectRcvFrames exists: {}", m_lanName,
                           "setOutputFrame", isFrameIncompatibleWithAutoDetectRcv());
-            return;
+            return false;
+        }
+        if (!admitBytes(bytes, frame)) {
+            return false;
         }
         OutputFrameList& list =
             m_slotQueues[static_cast<uint8_t>(frame->boardType())][static_cast<uint16_t>(frame->slot())];
@@ -95,32 +97,91 @@ void CFpgaLanOutputThread::setOutputFrame(const OutputFramePtr& frame)
         setDelayToAutoDetectTimer();
     }
     m_queueCond.notify_one();
+    return true;
 }
 
 void CFpgaLanOutputThread::run()
 {
+    uint64_t dropped = 0;
     while (m_running.load()) {
-        OutputFramePtr selection = getCpFrame();
+        uint64_t bytes = 0;
+        OutputFramePtr selection = getCpFrame(bytes);
         if (selection && selection->isValid()) {
             spdlog::debug("{}/{} frames: {}", m_lanName, "run", selection->getDebugString());
             m_selectionSize = static_cast<uint32_t>(selection->getFrameWrappers().size());
             m_current = selection;
             selection->send(this);
             m_sentCount = 0;
+            // What a release left of the selection.
+            dropped += wrapperCount(*selection);
         }
-        std::this_thread::sleep_for(kPassPause);
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            forgetBytes(bytes);
+        }
+        if (selection) {
+            passPause();
+        }
     }
     spdlog::debug("{}/{} : {}", m_lanName, "run", "run exit");
     std::lock_guard<std::mutex> lock(m_queueMutex);
+    dropped += framesIn(m_slotQueues);
+    forgetBytes(bytesIn(m_slotQueues));
     m_slotQueues.clear();
+    logDropped(dropped);
 }
+
+bool CFpgaLanOutputThread::hasQueuedFrame() const
+{
+    for (const auto& [type, slots] : m_slotQueues) {
+        for (const auto& [slot, frames] : slots) {
+            if (!frames.empty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint64_t CFpgaLanOutputThread::sumOver(const OutputSlotQueues& queues, uint64_t (*of)(COutputBaseFrame&))
+{
+    uint64_t sum = 0;
+    for (const auto& [type, slots] : queues) {
+        for (const auto& [slot, frames] : slots) {
+            for (const auto& frame : frames) {
+                sum += of(*frame);
+            }
+        }
+    }
+    return sum;
+}
+
+uint64_t CFpgaLanOutputThread::bytesIn(const OutputSlotQueues& queues) { return sumOver(queues, bytesOf); }
+
+uint64_t CFpgaLanOutputThread::framesIn(const OutputSlotQueues& queues) { return sumOver(queues, wrapperCount); }
 
 OutputFramePtr CFpgaLanOutputThread::getCpFrame()
 {
+    uint64_t bytes = 0;
+    OutputFramePtr selection = getCpFrame(bytes);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    forgetBytes(bytes);
+    return selection;
+}
+
+OutputFramePtr CFpgaLanOutputThread::getCpFrame(uint64_t& selectedBytes)
+{
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    m_queueCond.wait(lock, [this] { return !m_slotQueues.empty() || !m_running.load(); });
+    // An entry whose list is empty counts as none.
+    m_queueCond.wait(lock, [this] { return hasQueuedFrame() || !m_running.load(); });
+    const uint64_t before = bytesIn(m_slotQueues);
     filterCPTypeFrame();
-    return selectFrame();
+    const uint64_t kept = bytesIn(m_slotQueues);
+    // Superseded frames are gone.
+    forgetBytes(before - kept);
+    OutputFramePtr selection = selectFrame();
+    selectedBytes = kept - bytesIn(m_slotQueues);
+    return selection;
 }
 
 void CFpgaLanOutputThread::filterCPTypeFrame()
@@ -197,6 +258,22 @@ bool CFpgaLanOutputThread::isTimeToSend(const OutputFramePtr& frame)
     return true;
 }
 
+uint64_t CFpgaLanOutputThread::sendTimeOf(const OutputFramePtr& frame)
+{
+    const auto found = m_lastSendTimes.find(static_cast<uint8_t>(frame->boardType()));
+    if (found == m_lastSendTimes.end()) {
+        return 0;
+    }
+    const auto slot = static_cast<uint16_t>(frame->slot());
+    uint64_t at = 0;
+    for (const auto& record : found->second) {
+        if (slot == kAllSlots || record->slot == slot || record->slot == kAllSlots) {
+            at = std::max(at, record->time + static_cast<uint64_t>(record->interval));
+        }
+    }
+    return at;
+}
+
 void CFpgaLanOutputThread::updateSentTime(COutputBaseFrame* frame)
 {
     if (frame != nullptr) {
@@ -212,7 +289,7 @@ void CFpgaLanOutputThread::updateSentTime(const OutputWrapperList& wrappers)
             continue;
         }
         const auto type = static_cast<uint8_t>(wrapper->boardType);
-        const int64_t interval = static_cast<uint32_t>(wrapper->interval * 1000u);
+        const int64_t interval = static_cast<int64_t>(wrapper->interval) * 1000;
         auto& records = m_lastSendTimes[type];
         auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) {
             return r->boardType == type && r->slot == wrapper->slot;

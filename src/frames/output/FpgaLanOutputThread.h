@@ -35,8 +35,9 @@ public:
     // Also ends the mode timer's loop, so nothing of this thread runs after.
     void releaseThread() override;
     bool isAdapted(int channelType) override { return channelType == FrameChannelType_ATF_LAN; }
-    void setOutputFrame(const OutputFramePtr& frame) override;
+    bool setOutputFrame(const OutputFramePtr& frame) override;
     bool isTimeToSend(const OutputFramePtr& frame) override;
+    uint64_t sendTimeOf(const OutputFramePtr& frame) override;
     bool isToDiscard(const OutputFramePtr& frame) override;
     void outputFrameSent(COutputBaseFrame* frame) override;
 
@@ -47,7 +48,8 @@ public:
     virtual void updateSentTime(COutputBaseFrame* frame);
     void updateSentTime(const OutputWrapperList& wrappers);
 
-    // Waits for frames, drops superseded ones and selects what goes next.
+    // Waits for frames, drops superseded ones and selects what goes next;
+    // the selection no longer counts against the queue's bound.
     OutputFramePtr getCpFrame();
     OutputFramePtr getOutputFrame() { return getCpFrame(); }
 
@@ -62,6 +64,14 @@ public:
 
 private:
     bool detectFrameRefused(const OutputFramePtr& frame);
+    // The worker's selection, with the bytes it still holds until it is sent.
+    OutputFramePtr getCpFrame(uint64_t& selectedBytes);
+    // Under the queue mutex: whether any slot list holds a frame.
+    bool hasQueuedFrame() const;
+    // Bytes and envelopes of the frames of the queues.
+    static uint64_t sumOver(const OutputSlotQueues& queues, uint64_t (*of)(COutputBaseFrame&));
+    static uint64_t bytesIn(const OutputSlotQueues& queues);
+    static uint64_t framesIn(const OutputSlotQueues& queues);
 
     std::map<uint8_t, std::list<std::shared_ptr<_tagSLastFrameSendTime>>> m_lastSendTimes;
     OutputSlotQueues m_slotQueues;

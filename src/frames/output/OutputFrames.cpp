@@ -1,18 +1,14 @@
 #include "frames/output/OutputFrames.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
-#include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "frames/output/OutputThread.h"
 
 namespace {
-
-constexpr auto kPassPause = std::chrono::microseconds(200);
 
 OutputFrameList rawFramesOf(const OutputWrapperList& wrappers)
 {
@@ -23,6 +19,14 @@ OutputFrameList rawFramesOf(const OutputWrapperList& wrappers)
         }
     }
     return frames;
+}
+
+// A batch that a release cut short stays with what it kept, so that the
+// thread counts it as dropped.
+bool cutShort(CBaseOutputThread* thread, const OutputFramePtr& frame)
+{
+    return thread->isStopping() && dynamic_cast<COutputBatchFrame*>(frame.get()) != nullptr &&
+           !frame->getFrameWrappers().empty();
 }
 
 } // namespace
@@ -121,13 +125,21 @@ void COutputSerialFrame::send(CBaseOutputThread* thread)
             break;
         }
         const OutputFramePtr frame = m_frames.front();
-        if (thread->isTimeToSend(frame)) {
-            if (!thread->isToDiscard(frame)) {
-                frame->send(thread);
-            }
-            m_frames.pop_front();
+        if (!thread->isTimeToSend(frame)) {
+            // Not yet due: wait for its time, or for a release.
+            thread->waitToSend(frame);
+            continue;
         }
-        std::this_thread::sleep_for(kPassPause);
+        if (!thread->isToDiscard(frame)) {
+            frame->send(thread);
+        }
+        if (cutShort(thread, frame)) {
+            break;
+        }
+        m_frames.pop_front();
+        if (!m_frames.empty()) {
+            thread->passPause();
+        }
     }
     thread->outputFrameSent(this);
 }
@@ -256,17 +268,38 @@ bool COutputParallelFrame::isEmpty() const
 void COutputParallelFrame::send(CBaseOutputThread* thread)
 {
     while (!isEmpty()) {
-        const OutputFrameList due = getTimeFiltered(thread, getSlotFront());
+        if (thread->isStopping()) {
+            // A release ends the send; what is left stays for the count.
+            return;
+        }
+        const OutputFrameList fronts = getSlotFront();
+        const OutputFrameList due = getTimeFiltered(thread, fronts);
         OutputFrameList done;
         for (const auto& frame : due) {
             if (thread->isTimeToSend(frame)) {
                 if (!thread->isToDiscard(frame)) {
                     frame->send(thread);
                 }
+                if (cutShort(thread, frame)) {
+                    break;
+                }
                 done.push_back(frame);
             }
         }
         removeSent(done);
+        if (done.empty() && !fronts.empty()) {
+            // Every slot still owes a pause: wait for the first to end.
+            uint64_t earliest = UINT64_MAX;
+            OutputFramePtr first;
+            for (const auto& frame : fronts) {
+                const uint64_t at = thread->sendTimeOf(frame);
+                if (at < earliest) {
+                    earliest = at;
+                    first = frame;
+                }
+            }
+            thread->waitToSend(first);
+        }
     }
     thread->outputFrameSent(this);
     m_queues.clear();

@@ -99,19 +99,16 @@ void COutputManager::updateOutputFrameControlType(const std::shared_ptr<_stFrame
     }
 }
 
-void COutputManager::setOutputBaseFrame(const OutputFramePtr& frame)
+bool COutputManager::setOutputBaseFrame(const OutputFramePtr& frame)
 {
     assert(frame && "getOutputThread" && "fw");
     if (!frame) {
-        return;
+        return false;
     }
     CBaseOutputThread* thread = getOutputThread(frame);
-    const bool through = thread != nullptr && thread->isOutputFrameThrough(frame);
-    if (!through) {
+    if (thread == nullptr || !thread->isOutputFrameThrough(frame)) {
         spdlog::debug("{}/{} isOutputFrameThrough false", m_name, "setOutputBaseFrame");
-        if (thread == nullptr) {
-            return;
-        }
+        return false;
     }
     for (const auto& wrapper : frame->getFrameWrappers()) {
         if (wrapper) {
@@ -120,12 +117,8 @@ void COutputManager::setOutputBaseFrame(const OutputFramePtr& frame)
             updateOutputFrameControlType(wrapper);
         }
     }
-    if (through) {
-        thread->setOutputFrame(frame);
-    } else {
-        // A front-panel frame waits for the end of the front-panel upgrade.
-        thread->holdOutputFrame(frame);
-    }
+    thread = getOutputThread(frame);
+    return thread != nullptr && thread->setOutputFrame(frame);
 }
 
 int COutputManager::getOthToRcvMode()

@@ -18,7 +18,9 @@ public:
     COutputManager(const COutputManager&) = delete;
     COutputManager& operator=(const COutputManager&) = delete;
 
-    void setOutputBaseFrame(const OutputFramePtr& frame);
+    // False when the frame was dropped: no thread for its channel, refused
+    // during a front-panel upgrade, or past its queue's byte bound.
+    bool setOutputBaseFrame(const OutputFramePtr& frame);
     // Null, with a critical line, for a channel type without a thread.
     CBaseOutputThread* getOutputThread(int channelType);
     CBaseOutputThread* getOutputThread(const OutputFramePtr& frame);

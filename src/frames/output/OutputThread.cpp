@@ -1,18 +1,21 @@
 #include "frames/output/OutputThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include <spdlog/spdlog.h>
 
 #include "core/CurrentInstance.h"
+#include "core/configure.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "upgrade/UpgradeRequests.h"
 
 namespace {
 constexpr auto kPassPause = std::chrono::microseconds(200);
-constexpr auto kHeldPoll = std::chrono::milliseconds(10);
 constexpr int kAnswerPriority = 4;
+constexpr const char* kMaxBytesSetting = "BEXON_OUTPUT_QUEUE_MAX_BYTES";
 // 0, 1, 4, 8, 9, 10 and 11.
 constexpr uint32_t kGenericChannels = 0xF13;
 } // namespace
@@ -23,12 +26,17 @@ bool _tagSLastFrameSendTime::spValueCmp(const std::shared_ptr<_tagSLastFrameSend
     return a->time + static_cast<uint64_t>(a->interval) < b->time + static_cast<uint64_t>(b->interval);
 }
 
-CBaseOutputThread::CBaseOutputThread() = default;
+CBaseOutputThread::CBaseOutputThread()
+    : m_maxHeldBytes(CConfigure::byteCountSetting(kMaxBytesSetting, std::getenv(kMaxBytesSetting),
+                                                  kDefaultMaxHeldBytes, kLeastMaxHeldBytes, kMostMaxHeldBytes))
+{
+}
 
 CBaseOutputThread::~CBaseOutputThread() { releaseThread(); }
 
 void CBaseOutputThread::initThread()
 {
+    m_stopping = false;
     m_running = true;
     m_outputState = 1;
     m_worker = std::make_unique<std::thread>([this] { run(); });
@@ -40,9 +48,15 @@ void CBaseOutputThread::releaseThread()
     if (!m_worker || !m_worker->joinable()) {
         return;
     }
-    m_outputState = 0;
     {
-        // Under the mutex, so the worker cannot miss the wake-up.
+        // Under the mutexes, so the worker cannot miss the wake-up; before
+        // the state, so a pass that sees the state sees the stop.
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_outputState = 0;
+    m_stopCond.notify_all();
+    {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_running = false;
     }
@@ -58,14 +72,64 @@ bool CBaseOutputThread::isAdapted(int channelType)
     return channelType >= 0 && channelType < 32 && ((kGenericChannels >> channelType) & 1u) != 0;
 }
 
-void CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
+bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
 {
     spdlog::debug("CBaseOutputThread/{}: {}", "setOutputFrame", frame->toString());
+    const uint64_t bytes = bytesOf(*frame);
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (!admitBytes(bytes, frame)) {
+            return false;
+        }
         m_queue.push_back(frame);
     }
     m_queueCond.notify_one();
+    return true;
+}
+
+uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
+{
+    uint64_t bytes = 0;
+    for (const auto& wrapper : frame.getFrameWrappers()) {
+        if (wrapper) {
+            bytes += sizeof(_stFrameWrapper) + static_cast<uint64_t>(std::max<int64_t>(wrapper->bufferSize, 0));
+        }
+    }
+    return bytes;
+}
+
+uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
+
+bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame)
+{
+    if (m_heldBytes + bytes > m_maxHeldBytes) {
+        if (!m_refusing) {
+            m_refusing = true;
+            spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); frames refused until it "
+                         "drains, first: {}",
+                         m_name, "setOutputFrame", m_heldBytes, bytes, m_maxHeldBytes, kMaxBytesSetting,
+                         frame->toString());
+        }
+        return false;
+    }
+    m_refusing = false;
+    m_heldBytes += bytes;
+    return true;
+}
+
+void CBaseOutputThread::forgetBytes(uint64_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
+
+uint64_t CBaseOutputThread::heldBytes()
+{
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    return m_heldBytes;
+}
+
+void CBaseOutputThread::logDropped(uint64_t frames)
+{
+    if (frames > 0) {
+        spdlog::info("{}/{} stopped: {} frames not sent, dropped", m_name, "run", frames);
+    }
 }
 
 bool CBaseOutputThread::frontPanelUpgrading()
@@ -83,16 +147,6 @@ bool CBaseOutputThread::isOutputFrameThrough(const OutputFramePtr& frame)
            frame->ctlType() == FrameControlType_UPGRADE_ATFA_RS232;
 }
 
-void CBaseOutputThread::holdOutputFrame(const OutputFramePtr& frame)
-{
-    spdlog::debug("CBaseOutputThread/{}: {}", "holdOutputFrame", frame->toString());
-    {
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_held.push_back(frame);
-    }
-    m_queueCond.notify_one();
-}
-
 bool CBaseOutputThread::isTimeToSend(const OutputFramePtr&)
 {
     if (!m_lastSent) {
@@ -100,6 +154,37 @@ bool CBaseOutputThread::isTimeToSend(const OutputFramePtr&)
     }
     return static_cast<int64_t>(frameroute::timeStamp()) >=
            static_cast<int64_t>(m_lastSent->time) + m_lastSent->interval;
+}
+
+uint64_t CBaseOutputThread::sendTimeOf(const OutputFramePtr&)
+{
+    if (!m_lastSent) {
+        return 0;
+    }
+    return static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(m_lastSent->time) + m_lastSent->interval, 0));
+}
+
+bool CBaseOutputThread::waitUntil(uint64_t timeStamp)
+{
+    const uint64_t now = frameroute::timeStamp();
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    if (timeStamp > now) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(timeStamp - now);
+        m_stopCond.wait_until(lock, deadline, [this] { return m_stopping.load(); });
+    }
+    return !m_stopping.load();
+}
+
+bool CBaseOutputThread::waitToSend(const OutputFramePtr& frame)
+{
+    const uint64_t least = frameroute::timeStamp() + static_cast<uint64_t>(kPassPause.count());
+    return waitUntil(std::max(sendTimeOf(frame), least));
+}
+
+void CBaseOutputThread::passPause()
+{
+    std::unique_lock<std::mutex> lock(m_stopMutex);
+    m_stopCond.wait_for(lock, kPassPause, [this] { return m_stopping.load(); });
 }
 
 bool CBaseOutputThread::isToDiscard(const OutputFramePtr&) { return false; }
@@ -133,26 +218,14 @@ void CBaseOutputThread::updateSentTime(COutputBaseFrame* frame)
     }
     m_lastSent->boardType = static_cast<uint8_t>(frame->boardType());
     m_lastSent->slot = static_cast<uint16_t>(frame->slot());
-    m_lastSent->interval = static_cast<int32_t>(static_cast<uint32_t>(frame->interval()) * 1000u);
+    m_lastSent->interval = static_cast<int64_t>(static_cast<uint32_t>(frame->interval())) * 1000;
     m_lastSent->time = frameroute::timeStamp();
 }
 
 OutputFrameList CBaseOutputThread::getFrames()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    while (true) {
-        if (!m_held.empty() && !frontPanelUpgrading()) {
-            m_queue.splice(m_queue.begin(), m_held);
-        }
-        if (!m_queue.empty() || !m_running.load()) {
-            break;
-        }
-        if (m_held.empty()) {
-            m_queueCond.wait(lock);
-        } else {
-            m_queueCond.wait_for(lock, kHeldPoll);
-        }
-    }
+    m_queueCond.wait(lock, [this] { return !m_queue.empty() || !m_running.load(); });
     OutputFrameList result;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         auto wrapper = (*it)->getFrameWrapper();
@@ -178,19 +251,34 @@ OutputFramePtr CBaseOutputThread::getOutputFrame()
 
 void CBaseOutputThread::run()
 {
+    uint64_t dropped = 0;
     while (m_running.load()) {
         OutputFramePtr frame = getOutputFrame();
-        if (frame && frame->isValid()) {
-            frame->send(this);
+        if (!frame) {
+            continue;
         }
-        std::this_thread::sleep_for(kPassPause);
+        const uint64_t bytes = bytesOf(*frame);
+        if (frame->isValid()) {
+            frame->send(this);
+            // What a release left of the pass.
+            dropped += wrapperCount(*frame);
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            forgetBytes(bytes);
+        }
+        passPause();
     }
     std::lock_guard<std::mutex> lock(m_queueMutex);
+    for (const auto& frame : m_queue) {
+        dropped += wrapperCount(*frame);
+        forgetBytes(bytesOf(*frame));
+    }
     m_queue.clear();
-    m_held.clear();
+    logDropped(dropped);
 }
 
-CFpgaSpiOutputThread::CFpgaSpiOutputThread() = default;
+CFpgaSpiOutputThread::CFpgaSpiOutputThread() { m_name = m_spiName; }
 
 CFpgaSpiOutputThread::~CFpgaSpiOutputThread() { releaseThread(); }
 

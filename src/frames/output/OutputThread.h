@@ -25,8 +25,15 @@ struct _tagSLastFrameSendTime {
 
 // One output queue and the worker that drains it: answers first, then the
 // others in arrival order, each paced by the pause the frame sent last owes.
+// The worker blocks while nothing is queued and waits out a pause with a
+// timed wait; a release ends the pass at once. The queue holds at most
+// BEXON_OUTPUT_QUEUE_MAX_BYTES of frames (queued or in the pass being sent).
 class CBaseOutputThread {
 public:
+    static constexpr uint64_t kDefaultMaxHeldBytes = 64ull << 20;
+    static constexpr uint64_t kLeastMaxHeldBytes = 1ull << 20;
+    static constexpr uint64_t kMostMaxHeldBytes = 1ull << 40;
+
     CBaseOutputThread();
     virtual ~CBaseOutputThread();
     CBaseOutputThread(const CBaseOutputThread&) = delete;
@@ -40,30 +47,56 @@ public:
     // thread but the worker may call it, also twice or at once.
     virtual void releaseThread();
     virtual uint8_t getOutputState();
-    virtual void setOutputFrame(const OutputFramePtr& frame);
+    // False when the frame was not queued: it would take the queue past its
+    // byte bound (one warning until the queue takes frames again).
+    virtual bool setOutputFrame(const OutputFramePtr& frame);
     // During a front-panel upgrade only its own front-panel frames pass.
     virtual bool isOutputFrameThrough(const OutputFramePtr& frame);
-    // Keeps a frame that may not pass now; it joins the front of the queue
-    // once no front-panel upgrade runs.
-    void holdOutputFrame(const OutputFramePtr& frame);
     virtual bool isTimeToSend(const OutputFramePtr& frame);
+    // The time stamp from which isTimeToSend answers true for the frame
+    // (0: at once).
+    virtual uint64_t sendTimeOf(const OutputFramePtr& frame);
     virtual bool isToDiscard(const OutputFramePtr& frame);
     virtual void send(const std::shared_ptr<_stFrameWrapper>& wrapper);
     virtual void outputFrameSent(COutputBaseFrame* frame);
     virtual int64_t getCurrentTimems();
 
-    // Waits for frames and takes the whole queue, answers first; held frames
-    // are looked at again every few milliseconds.
+    // Waits for frames and takes the whole queue, answers first.
     OutputFrameList getFrames();
     // The queue as one serial frame; empty when nothing was queued.
     OutputFramePtr getOutputFrame();
     void updateSentTime(COutputBaseFrame* frame);
+
+    // Whether a release has been asked for since the worker started.
+    bool isStopping() const { return m_stopping.load(); }
+    // Waits until the route's clock reads the time stamp, or a release is
+    // asked for; false on the release.
+    bool waitUntil(uint64_t timeStamp);
+    // Waits until the frame may leave (at least one pass pause); false on a
+    // release.
+    bool waitToSend(const OutputFramePtr& frame);
+    // The pause after a frame left; a release cuts it short.
+    void passPause();
+
+    // Bytes of the frames queued or in the pass being sent, and the bound.
+    uint64_t heldBytes();
+    uint64_t maxHeldBytes() const { return m_maxHeldBytes; }
+    // What a frame counts against the bound: its envelopes and their data.
+    static uint64_t bytesOf(COutputBaseFrame& frame);
 
     const std::string& getName() const { return m_name; }
 
 protected:
     // Whether the running upgrade writes to the front panel.
     static bool frontPanelUpgrading();
+    // Under the queue mutex: counts the bytes against the bound, or refuses
+    // them (false) with the warning of the episode.
+    bool admitBytes(uint64_t bytes, const OutputFramePtr& frame);
+    // Under the queue mutex: a pass's or a dropped frame's bytes are gone.
+    void forgetBytes(uint64_t bytes);
+    // After the worker's last pass: the line that counts what it dropped.
+    void logDropped(uint64_t frames);
+    static uint64_t wrapperCount(COutputBaseFrame& frame);
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueCond;
@@ -74,8 +107,15 @@ protected:
     std::atomic<uint8_t> m_outputState{0};
     std::shared_ptr<_tagSLastFrameSendTime> m_lastSent;
     OutputFrameList m_queue;
-    OutputFrameList m_held;
     std::string m_name = "CBaseOutputThread";
+
+private:
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCond;
+    uint64_t m_heldBytes = 0;
+    uint64_t m_maxHeldBytes;
+    bool m_refusing = false;
 };
 
 // FPGA frames over SPI: the generic loop, channel 6 only.

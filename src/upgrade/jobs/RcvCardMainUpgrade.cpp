@@ -389,9 +389,14 @@ void CRcvCardMainUpgrade::upgrade()
         auto serial = std::make_shared<COutputSerialFrame>(frames);
         auto record = std::make_shared<CRcvCardUpgradeCPFrame>();
         serial->setCpFrame(record);
-        CArmToFpgaFrame::sendOutputFrame(serial);
-        spdlog::info("Wait SendProgress totalSendTime: {} lastFramesWaitTime: {}", totalSendTime, lastFramesWaitTime);
-        waitForSend(*record, totalSendTime, lastFramesWaitTime);
+        if (CArmToFpgaFrame::sendOutputFrame(serial)) {
+            spdlog::info("Wait SendProgress totalSendTime: {} lastFramesWaitTime: {}", totalSendTime,
+                         lastFramesWaitTime);
+            waitForSend(*record, totalSendTime, lastFramesWaitTime);
+        } else {
+            // Nothing will be sent: the cards' checks fail below.
+            spdlog::warn("RcvCardMainUpgrade frames not queued");
+        }
 
         CrcFlags flags;
         for (const auto& [key, group] : groups) {

@@ -144,7 +144,7 @@ TEST(OutputManager, ChannelMapAndChannelsWithoutThread)
     EXPECT_EQ(sent[0].wrapper, anchor);
 }
 
-// Other front-panel frames wait for the end of the upgrade, then go first.
+// Other front-panel frames are dropped while the panel is upgraded.
 TEST(OutputManager, FrontPanelUpgradeLetsOnlyItsOwnFrontPanelFramesPass)
 {
     COutputRoad road;
@@ -155,36 +155,33 @@ TEST(OutputManager, FrontPanelUpgradeLetsOnlyItsOwnFrontPanelFramesPass)
 
     auto detect = wrapperOf(FrameChannelType_ATFA_RS232, 8);
     detect->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
-    road.manager->setOutputBaseFrame(rawOf(detect));
+    EXPECT_FALSE(road.manager->setOutputBaseFrame(rawOf(detect)));
     EXPECT_EQ(log.count("COutputManager/setOutputBaseFrame isOutputFrameThrough false"), 1u);
 
     auto own = wrapperOf(FrameChannelType_ATFA_RS232, 8);
     own->controlType = FrameControlType_UPGRADE_ATFA_RS232;
     auto answer = wrapperOf(FrameChannelType_HTA_LAN, 8);
     answer->priority = 4;
-    road.manager->setOutputBaseFrame(rawOf(own));
-    road.manager->setOutputBaseFrame(rawOf(answer));
+    EXPECT_TRUE(road.manager->setOutputBaseFrame(rawOf(own)));
+    EXPECT_TRUE(road.manager->setOutputBaseFrame(rawOf(answer)));
     ASSERT_TRUE(road.links.waitFor(2));
     EXPECT_EQ(log.count("isOutputFrameThrough false"), 1u);
-    for (const auto& s : road.links.sent()) {
-        EXPECT_NE(s.wrapper, detect) << "held while the panel is upgraded";
-    }
 
-    // Without the upgrade the held frame goes, ahead of the later one.
+    // After the upgrade the dropped frame does not come back; the next goes.
     upgrades.frontPanel = false;
     auto later = wrapperOf(FrameChannelType_ATFA_RS232, 8);
     later->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
     road.manager->setOutputBaseFrame(rawOf(later));
-    ASSERT_TRUE(road.links.waitFor(4));
+    ASSERT_TRUE(road.links.waitFor(3));
     std::vector<std::shared_ptr<_stFrameWrapper>> sent;
     for (const auto& s : road.links.sent()) {
         sent.push_back(s.wrapper);
     }
-    ASSERT_EQ(sent.size(), 4u);
+    ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), own), 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), answer), 1);
-    EXPECT_EQ(sent[2], detect);
-    EXPECT_EQ(sent[3], later);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), detect), 0) << "dropped while the panel is upgraded";
+    EXPECT_EQ(sent[2], later);
 }
 
 TEST(OutputThread, DrainPutsAnswersFirstBothInArrivalOrder)

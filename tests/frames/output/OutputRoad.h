@@ -90,12 +90,11 @@ public:
             setOutputFrame(std::shared_ptr<COutputBaseFrame>(std::make_shared<COutputRawFrame>(wrapper)));
         }
     }
-    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override { queueOutputFrame(frame); }
+    bool queueOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (manager != nullptr && frame) {
-            manager->setOutputBaseFrame(frame);
-        }
+        return manager != nullptr && frame && manager->setOutputBaseFrame(frame);
     }
     uint64_t getTimeStamp() const override
     {

@@ -1,6 +1,6 @@
 // The upgrade manager of the service's registry over a fixture chassis,
 // with packages written by fwpackage.py: the jobs it makes, one upgrade at a
-// time, the front-panel frames held while the panel is written and the one
+// time, the front-panel frames dropped while the panel is written and the one
 // end of every upgrade.
 #include <gtest/gtest.h>
 
@@ -159,8 +159,8 @@ TEST_F(UpgradeManager, OtherKindsDoNothing)
 }
 
 // While a font job writes the panel, every other upgrade is refused and
-// front-panel frames other than its own wait for its end.
-TEST_F(UpgradeManager, FontRunRefusesOthersAndHoldsPanelFrames)
+// front-panel frames other than its own are dropped.
+TEST_F(UpgradeManager, FontRunRefusesOthersAndDropsPanelFrames)
 {
     std::mutex mutex;
     std::condition_variable wake;
@@ -201,13 +201,16 @@ TEST_F(UpgradeManager, FontRunRefusesOthersAndHoldsPanelFrames)
     }
     EXPECT_EQ(log.count("PROGRAM_TYPE_MAIN_ARM2"), 0u);
 
-    // A status frame waits; the panel's own key frame passes.
+    // A status frame is dropped; the panel's own key frame passes.
+    auto sendStatus = [](const Bytes& bytes) {
+        auto status = std::make_shared<_stFrameWrapper>();
+        status->channelType = FrameChannelType_ATFA_RS232;
+        status->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
+        status->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+        frameroute::sendFrame(status);
+    };
     const Bytes status = {0x01, 0x00, 0x00, 0x06, 0x00, 0xA5};
-    auto held = std::make_shared<_stFrameWrapper>();
-    held->channelType = FrameChannelType_ATFA_RS232;
-    held->controlType = FrameControlType_DETECTRCV_AUTOMATIC;
-    held->setData(status.data(), static_cast<int64_t>(status.size()));
-    frameroute::sendFrame(held);
+    sendStatus(status);
     CArmToFrontFrame0040::lockFrontPanel(true);
     auto panelFrames = [] {
         std::vector<Bytes> out;
@@ -233,13 +236,21 @@ TEST_F(UpgradeManager, FontRunRefusesOthersAndHoldsPanelFrames)
     wake.notify_all();
     ASSERT_TRUE(ends(log, 1));
     EXPECT_FALSE(manager->isFontPanelUpgrading());
-    // Then it goes, once, and the job's own frames go on to its unlock.
+    // The job's own frames go on to its unlock; the status frame was dropped
+    // and does not follow.
     const Bytes unlock = {0x40, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00};
     ASSERT_TRUE(eventwait::until([&] {
         const auto frames = panelFrames();
-        return std::count(frames.begin(), frames.end(), status) == 1 &&
-               std::count(frames.begin(), frames.end(), unlock) == 1;
+        return std::count(frames.begin(), frames.end(), unlock) == 1;
     }));
+    const Bytes after = {0x01, 0x00, 0x00, 0x06, 0x00, 0xA6};
+    sendStatus(after);
+    ASSERT_TRUE(eventwait::until([&] {
+        const auto frames = panelFrames();
+        return std::count(frames.begin(), frames.end(), after) == 1;
+    }));
+    const auto frames = panelFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), status), 0);
 }
 
 // The receiving-card job of the ports (here none) is one upgrade of its own.

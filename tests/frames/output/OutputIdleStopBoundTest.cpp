@@ -1,0 +1,264 @@
+// Idle output threads wait without a time-out and a pause is waited for
+// with a timed wait; a release ends the output pass at once and drops what
+// is queued; the byte bound of the output queues; pauses longer than 32 bits
+// of microseconds.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/LogCapture.h"
+#include "core/TaskWait.h"
+#include "frames/output/OutputRoad.h"
+
+using outputroad::COutputRoad;
+using outputroad::wrapperOf;
+
+namespace {
+
+constexpr uint32_t kLongPauseMs = 600000;
+
+struct SThreadCase {
+    const char* name;
+    int32_t channel;
+    std::function<std::unique_ptr<CBaseOutputThread>()> make;
+};
+
+const SThreadCase kThreads[] = {
+    {"CBaseOutputThread", FrameChannelType_HTA_LAN, [] { return std::make_unique<CBaseOutputThread>(); }},
+    {"CFpgaSpiOutputThread", FrameChannelType_ATF_SPI, [] { return std::make_unique<CFpgaSpiOutputThread>(); }},
+    {"CFpgaLanOutputThread", FrameChannelType_ATF_LAN, [] { return std::make_unique<CFpgaLanOutputThread>(); }},
+};
+
+// Sets an environment variable for the life of the object.
+class CScopedSetting {
+public:
+    CScopedSetting(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~CScopedSetting()
+    {
+        if (m_old.empty()) {
+            ::unsetenv(m_name);
+        } else {
+            ::setenv(m_name, m_old.c_str(), 1);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+};
+
+// Holds the links' first send until opened.
+class CGate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_entered = true;
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_open; });
+    }
+    bool entered()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entered;
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_entered = false;
+    bool m_open = false;
+};
+
+OutputFramePtr rawOf(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    return std::make_shared<COutputRawFrame>(wrapper);
+}
+
+} // namespace
+
+// The workers and the FPGA-LAN thread's timer loop wait without a time-out
+// while nothing is queued, also after passes that left empty slot lists
+// behind (an answer, a batch that reports progress).
+TEST(OutputIdle, IdleThreadsWaitWithoutATimeOut)
+{
+    COutputRoad road(false);
+    const auto before = taskwait::tasks();
+    COutputManager manager;
+    const auto threads = taskwait::added(before, taskwait::tasks());
+    ASSERT_EQ(threads.size(), 4u) << "three workers and a timer loop";
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(threads); }));
+
+    auto answer = wrapperOf(FrameChannelType_ATF_LAN, 64, 1, 0x20);
+    answer->priority = 4;
+    ASSERT_TRUE(manager.setOutputBaseFrame(rawOf(answer)));
+    auto batch = std::make_shared<COutputSerialFrame>(OutputWrapperList{wrapperOf(FrameChannelType_ATF_LAN, 64, 2, 0x20)});
+    batch->setCpFrame(std::make_shared<CLayerScaleCPFrame>());
+    ASSERT_TRUE(manager.setOutputBaseFrame(batch));
+    ASSERT_TRUE(manager.setOutputBaseFrame(rawOf(wrapperOf(FrameChannelType_HTA_LAN, 8))));
+    ASSERT_TRUE(manager.setOutputBaseFrame(rawOf(wrapperOf(FrameChannelType_ATF_SPI, 8))));
+    ASSERT_TRUE(road.links.waitFor(4));
+    EXPECT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(threads); }));
+}
+
+// While the next frame owes a pause the worker waits with a time-out, not
+// pass by pass; the other threads rest.
+TEST(OutputIdle, AFrameOwingAPauseIsWaitedForWithATimedWait)
+{
+    COutputRoad road(false);
+    for (const SThreadCase& c : kThreads) {
+        SCOPED_TRACE(c.name);
+        road.links.clear();
+        const auto before = taskwait::tasks();
+        std::unique_ptr<CBaseOutputThread> thread = c.make();
+        thread->initThread();
+        const auto threads = taskwait::added(before, taskwait::tasks());
+        OutputWrapperList wrappers{wrapperOf(c.channel, 64, 1, 0x20, kLongPauseMs), wrapperOf(c.channel, 64, 1, 0x20)};
+        ASSERT_TRUE(thread->setOutputFrame(std::make_shared<COutputSerialFrame>(wrappers)));
+        ASSERT_TRUE(road.links.waitFor(1));
+        EXPECT_TRUE(eventwait::until([&] {
+            size_t timed = 0;
+            for (pid_t id : threads) {
+                const taskwait::EWait wait = taskwait::waitOf(id);
+                if (wait == taskwait::EWait::Other) {
+                    return false;
+                }
+                timed += wait == taskwait::EWait::Timed ? 1 : 0;
+            }
+            return timed == 1;
+        }));
+        thread->releaseThread();
+        EXPECT_EQ(road.links.count(), 1u);
+    }
+}
+
+// A pass waiting out a pause ends at the release; what the pass and the
+// queue still held is counted on one info line and not sent.
+TEST(OutputStop, ReleaseEndsThePassAndCountsWhatIsDropped)
+{
+    COutputRoad road(false);
+    for (const SThreadCase& c : kThreads) {
+        SCOPED_TRACE(c.name);
+        road.links.clear();
+        std::unique_ptr<CBaseOutputThread> thread = c.make();
+        thread->initThread();
+        OutputWrapperList wrappers;
+        for (int i = 0; i < 3; ++i) {
+            wrappers.push_back(wrapperOf(c.channel, 64, 1, 0x20, kLongPauseMs));
+        }
+        ASSERT_TRUE(thread->setOutputFrame(std::make_shared<COutputSerialFrame>(wrappers)));
+        ASSERT_TRUE(road.links.waitFor(1));
+        // Queued behind the pass.
+        ASSERT_TRUE(thread->setOutputFrame(rawOf(wrapperOf(c.channel, 64, 1, 0x20))));
+        ASSERT_TRUE(thread->setOutputFrame(rawOf(wrapperOf(c.channel, 64, 2, 0x20))));
+        LogCapture log;
+        thread->releaseThread();
+        EXPECT_EQ(log.count(std::string(c.name) + "/run stopped: 4 frames not sent, dropped"), 1u);
+        EXPECT_EQ(log.count("not sent, dropped"), 1u);
+        EXPECT_EQ(road.links.count(), 1u);
+        EXPECT_EQ(thread->heldBytes(), 0u);
+    }
+}
+
+// Past the bound a frame is refused, with one warning for the whole flood,
+// and the push learns it; once the queue has drained frames flow again.
+TEST(OutputQueueBound, FloodIsRefusedPastTheBoundAndFlowsAgainOnceDrained)
+{
+    CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
+    for (const SThreadCase& c : kThreads) {
+        SCOPED_TRACE(c.name);
+        COutputRoad road;
+        CGate gate;
+        road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) {
+            if (!gate.entered()) {
+                gate.wait();
+            }
+        };
+        CBaseOutputThread* thread = road.manager->getOutputThread(c.channel);
+        ASSERT_NE(thread, nullptr);
+        EXPECT_EQ(thread->maxHeldBytes(), 1048576u);
+        LogCapture log;
+        auto frame = [&c](int i) { return rawOf(wrapperOf(c.channel, 65536, static_cast<uint16_t>(i % 8), 0x20)); };
+        size_t taken = 0;
+        while (frameroute::sendFrame(frame(static_cast<int>(taken)))) {
+            ++taken;
+            ASSERT_LE(taken, 16u) << "no bound";
+        }
+        // 1 MiB holds 15 of these with their envelopes, not 16.
+        EXPECT_EQ(taken, 15u);
+        EXPECT_LE(thread->heldBytes(), thread->maxHeldBytes());
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_FALSE(road.manager->setOutputBaseFrame(frame(i)));
+        }
+        EXPECT_LE(thread->heldBytes(), thread->maxHeldBytes());
+        EXPECT_EQ(log.count(std::string(c.name) + "/setOutputFrame queue full"), 1u);
+        EXPECT_EQ(log.count("BEXON_OUTPUT_QUEUE_MAX_BYTES"), 1u);
+
+        ASSERT_TRUE(eventwait::until([&gate] { return gate.entered(); }));
+        gate.open();
+        ASSERT_TRUE(road.links.waitFor(taken));
+        ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
+        auto later = frame(3);
+        EXPECT_TRUE(frameroute::sendFrame(later));
+        ASSERT_TRUE(road.links.waitFor(taken + 1));
+        EXPECT_EQ(road.links.sent().back().wrapper, later->getFrameWrapper());
+        EXPECT_EQ(log.count("queue full"), 1u);
+    }
+}
+
+// A setting out of its range or not a number leaves the default.
+TEST(OutputQueueBound, SettingOutOfRangeKeepsTheDefault)
+{
+    for (const char* text : {"abc", "1024", "0"}) {
+        SCOPED_TRACE(text);
+        CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", text);
+        LogCapture log;
+        CBaseOutputThread thread;
+        EXPECT_EQ(thread.maxHeldBytes(), CBaseOutputThread::kDefaultMaxHeldBytes);
+        EXPECT_EQ(log.count("BEXON_OUTPUT_QUEUE_MAX_BYTES"), 1u);
+    }
+}
+
+// The pause a frame owes is kept in 64 bits of microseconds.
+TEST(OutputPacing, PausesBeyond32BitsOfMicroseconds)
+{
+    COutputRoad road(false);
+    road.route.manualClock = true;
+    for (uint32_t intervalMs : {2200000u, 5000000u}) {
+        SCOPED_TRACE(intervalMs);
+        const uint64_t t = 1000000;
+        const uint64_t due = t + static_cast<uint64_t>(intervalMs) * 1000;
+        road.route.manualTime = t;
+        auto sent = rawOf(wrapperOf(FrameChannelType_ATF_LAN, 64, 3, 0x20, intervalMs));
+        const OutputFramePtr next = rawOf(wrapperOf(FrameChannelType_ATF_LAN, 64, 3, 0x20));
+        CBaseOutputThread generic;
+        CFpgaLanOutputThread lan;
+        generic.updateSentTime(sent.get());
+        lan.updateSentTime(sent.get());
+        for (CBaseOutputThread* thread : {&generic, static_cast<CBaseOutputThread*>(&lan)}) {
+            road.route.manualTime = due - 1;
+            EXPECT_FALSE(thread->isTimeToSend(next));
+            EXPECT_EQ(thread->sendTimeOf(next), due);
+            road.route.manualTime = due;
+            EXPECT_TRUE(thread->isTimeToSend(next));
+        }
+    }
+    road.route.manualClock = false;
+}
