@@ -123,4 +123,6 @@ function(bexon_program_pch target)
   endif()
   target_precompile_headers(${target} REUSE_FROM bexon_pch_program)
   target_compile_options(${target} PRIVATE -fPIC)
+  # As GoogleTest defines it for its users: the benchmarks need it too.
+  target_compile_definitions(${target} PRIVATE GTEST_HAS_PTHREAD=1)
 endfunction()
