@@ -204,8 +204,10 @@ void CDeviceSimulatorHelper::autoSetSubBoardScalerParam()
                 fit.enable = 0;
                 fit.width = signal.width;
                 fit.height = signal.height;
-                spdlog::info("{}: multiclip.x = {},multiclip.y = {}, multiclip.width = {},multiclip.height = {}",
-                             "autoSetSubBoardScalerParam", fit.x, fit.y, fit.width, fit.height);
+                spdlog::info(
+                    "{}: multiclip.x = {},multiclip.y = {}, multiclip.width = {},multiclip.height = {}",
+                    "autoSetSubBoardScalerParam", uint16_t{fit.x}, uint16_t{fit.y}, uint16_t{fit.width},
+                    uint16_t{fit.height});
                 source->SetVibVideoMultiClipAutoInfo(fit);
                 if (!group) {
                     continue;
@@ -217,10 +219,11 @@ void CDeviceSimulatorHelper::autoSetSubBoardScalerParam()
                 video.videoType = port->GetPortType();
                 video.videoIdx = port->GetPortIdx();
                 video.clipId = clip.clipId;
-                spdlog::info("{}: layerVideo.slot = {},layerVideo.boardType = {},layerVideo.boardIdx = {}, "
-                             "layerVideo.videoType = {},layerVideo.videoIdx = {},layerVideo.clipId = {}",
-                             "autoSetSubBoardScalerParam", video.slot, video.boardType, video.boardIdx,
-                             video.videoType, video.videoIdx, video.clipId);
+                spdlog::info(
+                    "{}: layerVideo.slot = {},layerVideo.boardType = {},layerVideo.boardIdx = {}, "
+                    "layerVideo.videoType = {},layerVideo.videoIdx = {},layerVideo.clipId = {}",
+                    "autoSetSubBoardScalerParam", uint16_t{video.slot}, video.boardType, video.boardIdx,
+                    video.videoType, video.videoIdx, video.clipId);
                 if (group->FindLayer(video) != 0) {
                     inLayer = true;
                 }

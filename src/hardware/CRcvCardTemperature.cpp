@@ -191,7 +191,7 @@ int CDeviceSimulatorHelper::TransLayoutToMeanMatInput(CMeanFilter::TemperatureMa
         const uint8_t portIdx = port.GetPortIdx();
         if (layout.availableCnt > kComplexLayoutCards) {
             spdlog::info("{}:portIdx = {},available cards = {}, the layout holds {}", kLayoutFn, portIdx,
-                         layout.availableCnt, kComplexLayoutCards);
+                         uint16_t{layout.availableCnt}, kComplexLayoutCards);
             grid = false;
             return;
         }
@@ -209,9 +209,11 @@ int CDeviceSimulatorHelper::TransLayoutToMeanMatInput(CMeanFilter::TemperatureMa
             const int32_t offsetWidth = dx % static_cast<int32_t>(width);
             if (offsetWidth != 0 || offsetHeight != 0 || colIdx < 0 || static_cast<uint32_t>(colIdx) >= cols ||
                 rowIdx < 0 || static_cast<uint32_t>(rowIdx) >= rows) {
-                spdlog::info("{}:portIdx = {},rcvIdx = {},xStart = {},yStart = {},area.y = {}, areaSum.y = {},area.x = "
-                             "{},areaSum.x = {}",
-                             kLayoutFn, portIdx, i, xStart, yStart, area.y, areaSum.y, area.x, areaSum.x);
+                spdlog::info(
+                    "{}:portIdx = {},rcvIdx = {},xStart = {},yStart = {},area.y = {}, areaSum.y = {},"
+                    "area.x = {},areaSum.x = {}",
+                    kLayoutFn, portIdx, i, xStart, yStart, uint32_t{area.y}, areaSum.y, uint32_t{area.x},
+                    areaSum.x);
                 spdlog::info("{}:portIdx = {},rcvIdx = {},rowIdx = {},colIdx = {},offsetWidth = {}, offsetHeight = {}",
                              kLayoutFn, portIdx, i, rowIdx, colIdx, offsetWidth, offsetHeight);
                 grid = false;

@@ -168,8 +168,8 @@ bool CPreciseColorManagement::infoFrameColorSpace(const COutputGroup& group, tag
         layer.video.slot, layer.video.boardType, layer.video.videoIdx, 1);
     CVideoSource* source = port != nullptr ? port->getVideoSource() : nullptr;
     if (source == nullptr) {
-        spdlog::warn("precise colour: no input source at slot {}, board type {}, port {}", layer.video.slot,
-                     layer.video.boardType, layer.video.videoIdx);
+        spdlog::warn("precise colour: no input source at slot {}, board type {}, port {}",
+                     uint16_t{layer.video.slot}, layer.video.boardType, layer.video.videoIdx);
         return false;
     }
     const uint8_t hdrColorSpace = source->GetHdrInfo().colorSpace;

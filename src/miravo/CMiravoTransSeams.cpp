@@ -181,10 +181,12 @@ bool CMiravoTrans::SeamsSetCrosshair(bool rowValid, int rowPos, int rowStart, in
     trimming.y = static_cast<uint16_t>(colPos);
     trimming.xStart = static_cast<uint16_t>(colStart);
     trimming.xEnd = static_cast<uint16_t>(colEnd);
-    spdlog::info("width = {},height= {},enable = {},xValid = {},x = {},xStart = {},xEnd = {},yValid = {},y = {},"
-                 "yStart = {},yEnd = {}",
-                 trimming.width, trimming.height, trimming.enable, trimming.xValid, trimming.x, trimming.xStart,
-                 trimming.xEnd, trimming.yValid, trimming.y, trimming.yStart, trimming.yEnd);
+    spdlog::info(
+        "width = {},height= {},enable = {},xValid = {},x = {},xStart = {},xEnd = {},yValid = {},y = {},"
+        "yStart = {},yEnd = {}",
+        uint16_t{trimming.width}, uint16_t{trimming.height}, trimming.enable, trimming.xValid,
+        uint16_t{trimming.x}, uint16_t{trimming.xStart}, uint16_t{trimming.xEnd}, trimming.yValid,
+        uint16_t{trimming.y}, uint16_t{trimming.yStart}, uint16_t{trimming.yEnd});
     group->SetTrimmingCrosshair(trimming);
     group->EnableTrimming(trimming);
     CArmToFpgaFrame::setTrimming();

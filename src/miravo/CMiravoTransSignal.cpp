@@ -174,8 +174,8 @@ bool CMiravoTrans::SetSignalColorspace(int slot, int boardType, int sameBoardInd
     }
     tagSOGLayerInfoData layer0{};
     group->GetOGLayerInfo(0, layer0);
-    spdlog::debug("layer0 slot={}, boardType={}; videoIdx={}", layer0.video.slot, layer0.video.boardType,
-                  layer0.video.videoIdx);
+    spdlog::debug("layer0 slot={}, boardType={}; videoIdx={}", uint16_t{layer0.video.slot},
+                  layer0.video.boardType, layer0.video.videoIdx);
     if (layer0.video.slot == slot && layer0.video.boardType == boardType && layer0.video.videoIdx == signalIndex) {
         group->SetOGOutputColorSpace(kConvert.TransSignalColorSpace(globalSelect));
         group->SetOGOutputColorSpaceRcvInfoFrame(hdmi);

@@ -97,7 +97,7 @@ void CArmToFpgaFrame::setTestModeRgb()
     putU16(&cmd.payload[27], rt.r);
     putU16(&cmd.payload[29], rt.g);
     putU16(&cmd.payload[31], rt.b);
-    spdlog::info("setTestModeRgb r = {},g = {},b = {}", rt.r, rt.g, rt.b);
+    spdlog::info("setTestModeRgb r = {},g = {},b = {}", uint16_t{rt.r}, uint16_t{rt.g}, uint16_t{rt.b});
     sendSFrameWrapper(cmd, "setTestModeRgb");
 }
 

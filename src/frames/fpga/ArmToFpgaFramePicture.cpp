@@ -142,7 +142,8 @@ int CArmToFpgaFrame::CombineDeviceAndVideoPictureAdjust(const tagSOGColorAdjust*
     const bool videoDefault =
         video->hue == 0 && video->saturation == 10000 && video->brightCompensation == 0 && video->contrast == 10000;
     merged->enable = groupDefault && videoDefault ? 0 : 1;
-    const int32_t hue = std::clamp<int32_t>(group->hue, -30720, 30720) + std::clamp<int32_t>(video->hue, -184320, 184320);
+    const int32_t hue = std::clamp<int32_t>(group->hue, -30720, 30720) +
+                        std::clamp<int32_t>(int32_t{video->hue}, -184320, 184320);
     merged->hue = -hue / 1024;
     auto factor = [](uint16_t a, uint16_t b) {
         const int sum = (std::min<int>(a, 19920) - 10000) + (std::min<int>(b, 19920) - 10000);

@@ -243,12 +243,13 @@ std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::scalerCmds(uint8_t group, bool with
             const tagSOGLayerInfoData& layer = layers[i];
             auto board = model()->getInputBoardSimulator(layer.video.slot, layer.video.boardType, 1);
             if (board == nullptr) {
-                spdlog::warn("not find InputBoard:slot {} type {}", layer.video.slot, layer.video.boardType);
+                spdlog::warn("not find InputBoard:slot {} type {}", uint16_t{layer.video.slot},
+                             layer.video.boardType);
                 continue;
             }
             CInputPortSimulator* port = board->getInputPortSimulator(layer.video.videoIdx);
             if (port == nullptr) {
-                spdlog::warn("not find InputPort:slot {} type {} videoIdx {}", layer.video.slot,
+                spdlog::warn("not find InputPort:slot {} type {} videoIdx {}", uint16_t{layer.video.slot},
                              layer.video.boardType, layer.video.videoIdx);
                 continue;
             }
@@ -323,13 +324,13 @@ std::vector<tagSA2FCmdDeal> CArmToFpgaFrame::inputMergeCmds(uint8_t group)
         const tagSOGLayerVideo& video = layers[i].video;
         auto board = model()->getInputBoardSimulator(video.slot, video.boardType, 1);
         if (board == nullptr) {
-            spdlog::warn("Not find InputBoard:slot {} type {}", video.slot, video.boardType);
+            spdlog::warn("Not find InputBoard:slot {} type {}", uint16_t{video.slot}, video.boardType);
             continue;
         }
         CInputPortSimulator* port = board->getInputPortSimulator(video.videoIdx);
         if (port == nullptr) {
-            spdlog::warn("Not find InputPort:slot {} type {} videoIdx {}", video.slot, video.boardType,
-                         video.videoIdx);
+            spdlog::warn("Not find InputPort:slot {} type {} videoIdx {}", uint16_t{video.slot},
+                         video.boardType, video.videoIdx);
             continue;
         }
         if (port->getVideoSource() == nullptr || video.boardType != kBoard3In1) {

@@ -392,7 +392,8 @@ int CArmToFpgaFrame::InitParamFromShutterSyncFile(uint32_t slot, uint16_t /*unus
         param.shutterMode = 2;
         param.angleSpeed = 360.0f;
         param.videoFrame = vsync.outputFrameInterval;
-        spdlog::info("setShutterSync shutterMode = shutter_frame_adapte,shutterSyncData.frame = {}", param.videoFrame);
+        spdlog::info("setShutterSync shutterMode = shutter_frame_adapte,shutterSyncData.frame = {}",
+                     float{param.videoFrame});
     } else {
         param.shutterType = static_cast<uint32_t>(sync.SensorType);
         param.shutterReadoutTime = static_cast<float>(sync.ReadoutTime / 1000.0);
@@ -406,10 +407,11 @@ int CArmToFpgaFrame::InitParamFromShutterSyncFile(uint32_t slot, uint16_t /*unus
             param.cameraFrame = sync.bCameraFrameRateMatchGenlock ? vsync.genlock.frameRate
                                                                   : static_cast<float>(sync.dCameraFrameRateCustom);
         }
-        spdlog::info("setShutterSync shutterMode = {},cameraFrame = {},videoFrame = {},angleSpeed = {},shutterType = "
-                     "{},shutterReadoutTime = {}",
-                     param.shutterMode, param.cameraFrame, param.videoFrame, param.angleSpeed, param.shutterType,
-                     param.shutterReadoutTime);
+        spdlog::info(
+            "setShutterSync shutterMode = {},cameraFrame = {},videoFrame = {},angleSpeed = {},shutterType = "
+            "{},shutterReadoutTime = {}",
+            uint32_t{param.shutterMode}, float{param.cameraFrame}, float{param.videoFrame},
+            float{param.angleSpeed}, uint32_t{param.shutterType}, float{param.shutterReadoutTime});
     }
     if (CDeviceSimulator::m_helper.getRcvCardSimulator()->IsShuttersyncFileParam(slot, param)) {
         spdlog::info("setShutterSync FileParam is same last");

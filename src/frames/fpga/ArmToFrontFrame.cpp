@@ -557,7 +557,8 @@ uint32_t CArmToFrontFrame0001::answer07(uint8_t* at)
             std::memcpy(record + 8, &temperature, sizeof(temperature));
             const tagSVibVideoColorAdjust adjust = source->getVideoColorAdjust();
             put32(record + 17, static_cast<uint32_t>(adjust.hue));
-            put16(record + 21, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(adjust.hue, -30720, 30720))));
+            put16(record + 21, static_cast<uint16_t>(
+                                   static_cast<int16_t>(std::clamp(int32_t{adjust.hue}, -30720, 30720))));
             put16(record + 23, adjust.saturation);
             put16(record + 25, static_cast<uint16_t>(adjust.brightCompensation));
             put16(record + 27, adjust.contrast);

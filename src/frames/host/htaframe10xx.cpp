@@ -228,9 +228,10 @@ FrameList CHostToArmFrame102000::localProcess()
         return {};
     }
     const auto video = recordAt<tagSOGLayerVideo>(data, 2);
-    spdlog::info("groupIdx={},layerIdx={},slot={},boardType={},boardIdx={},videoType={},videoIdx={},clipId={}",
-                 data.bytes[0], data.bytes[1], video.slot, video.boardType, video.boardIdx, video.videoType,
-                 video.videoIdx, video.clipId);
+    spdlog::info(
+        "groupIdx={},layerIdx={},slot={},boardType={},boardIdx={},videoType={},videoIdx={},clipId={}",
+        data.bytes[0], data.bytes[1], uint16_t{video.slot}, video.boardType, video.boardIdx, video.videoType,
+        video.videoIdx, video.clipId);
     const auto group = groupOf(data);
     if (group != nullptr && group->SetOGLayerVideo(data.bytes[1], video) != 0) {
         CHostToArmBaseFrame::addSendParamFlag(bit(17) | (video.boardType == kBoard3In1 ? bit(51) : 0) |
@@ -621,8 +622,8 @@ FrameList CHostToArmFrame10a200::localProcess()
     }
     const auto port = recordAt<tagSVideoPortIdx>(data, 2);
     spdlog::info("groupIdx={},outputPortIdx={}, slot={},boardType={},boardIdx={},videoType={},videoIdx={}",
-                 data.bytes[0], data.bytes[1], port.slot, port.boardType, port.boardIdx, port.videoType,
-                 port.videoIdx);
+                 data.bytes[0], data.bytes[1], uint16_t{port.slot}, port.boardType, port.boardIdx,
+                 port.videoType, port.videoIdx);
     const auto group = groupOf(data);
     if (group != nullptr && group->SetOGOutputPortVideoIdx(data.bytes[1], port) != 0) {
         pushGroups(bit(12));
@@ -884,11 +885,12 @@ FrameList CHostToArmFrame101400::localProcess()
     trimming.height = data.u16(4);
     std::memcpy(trimming.frontColor, data.bytes + 6, 3);
     std::memcpy(trimming.backColor, data.bytes + 9, 3);
-    spdlog::info("groupIdx={},enable={},width={},height={},backColor.r={},backColor.g={},backColor.b={},"
-                 "frontColor.r={},frontColor.g={},frontColor.b={}",
-                 data.bytes[0], trimming.enable, trimming.width, trimming.height, trimming.backColor[0],
-                 trimming.backColor[1], trimming.backColor[2], trimming.frontColor[0], trimming.frontColor[1],
-                 trimming.frontColor[2]);
+    spdlog::info(
+        "groupIdx={},enable={},width={},height={},backColor.r={},backColor.g={},backColor.b={},"
+        "frontColor.r={},frontColor.g={},frontColor.b={}",
+        data.bytes[0], trimming.enable, uint16_t{trimming.width}, uint16_t{trimming.height},
+        trimming.backColor[0], trimming.backColor[1], trimming.backColor[2], trimming.frontColor[0],
+        trimming.frontColor[1], trimming.frontColor[2]);
     const auto group = groupOf(data);
     if (group != nullptr && group->EnableTrimming(trimming) != 0) {
         CArmToFpgaFrame::setTrimming();
@@ -912,9 +914,10 @@ FrameList CHostToArmFrame101500::localProcess()
     crosshair.yEnd = data.u16(9);
     crosshair.xStart = data.u16(11);
     crosshair.xEnd = data.u16(13);
-    spdlog::info("groupIdx={},xValid={},yValid={},x={},y={},xStart={},yStart={},xEnd={},yEnd={}", data.bytes[0],
-                 crosshair.xValid, crosshair.yValid, crosshair.x, crosshair.y, crosshair.xStart, crosshair.yStart,
-                 crosshair.xEnd, crosshair.yEnd);
+    spdlog::info("groupIdx={},xValid={},yValid={},x={},y={},xStart={},yStart={},xEnd={},yEnd={}",
+                 data.bytes[0], crosshair.xValid, crosshair.yValid, uint16_t{crosshair.x},
+                 uint16_t{crosshair.y}, uint16_t{crosshair.xStart}, uint16_t{crosshair.yStart},
+                 uint16_t{crosshair.xEnd}, uint16_t{crosshair.yEnd});
     const auto group = groupOf(data);
     if (group != nullptr && group->SetTrimmingCrosshair(crosshair) != 0) {
         CArmToFpgaFrame::setTrimming();

@@ -598,7 +598,8 @@ void CRtaframe08::_printStatics(const DetectBuffer& buffer)
 {
     std::string text;
     for (const auto& [key, ports] : buffer) {
-        text += fmt::format("---- board: type {} slot {}\n", CDictUtils::boardType(key.boardType), key.slot);
+        text += fmt::format("---- board: type {} slot {}\n", CDictUtils::boardType(key.boardType),
+                            uint16_t{key.slot});
         for (const auto& [port, replies] : ports) {
             text += fmt::format("     detect rcvcard:  port {} cards {} ", port, replies.size());
             std::string label;

@@ -2,8 +2,8 @@
 // never reads, a replay file too large, a ready marker left by a killed run.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,63 +12,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "core/EventWait.h"
+#include "service/process/ServiceLink.h"
 #include "service/process/ServiceRun.h"
 
 namespace fs = std::filesystem;
-using proctest::ServiceRun;
+using namespace proctest;
 using namespace std::chrono_literals;
 
 namespace {
-
-const uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
-const uint8_t kAnswer[8] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
-
-uint16_t tcpPortOf(const ServiceRun& run)
-{
-    std::smatch m;
-    std::string out = run.output();
-    if (!std::regex_search(out, m, std::regex("tcp port = (\\d+)"))) {
-        return 0;
-    }
-    return static_cast<uint16_t>(std::stoi(m[1].str()));
-}
-
-sockaddr_in loopback(uint16_t port)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
-
-// A connection to the service, or -1 when none is made within timeoutMs.
-int connectTo(uint16_t port, int timeoutMs)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr = loopback(port);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0) {
-        return fd;
-    }
-    pollfd pfd{fd, POLLOUT, 0};
-    int err = 0;
-    socklen_t len = sizeof(err);
-    if (errno == EINPROGRESS && ::poll(&pfd, 1, timeoutMs) == 1 &&
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) {
-        return fd;
-    }
-    ::close(fd);
-    return -1;
-}
 
 // A blocking connection with a small receive window, so answers left
 // unread pile up at the service; sends give up after sendTimeoutSec.
@@ -85,86 +41,6 @@ int connectSmallWindow(uint16_t port, int sendTimeoutSec)
         return -1;
     }
     return fd;
-}
-
-// Sends a heartbeat on the connection and waits for its answer; false
-// when none comes by the deadline, or once stop() holds without one.
-// Reads exactly n bytes into out, until the deadline or stop().
-bool recvExact(int fd, uint8_t* out, size_t n, std::chrono::steady_clock::time_point deadline,
-               const std::function<bool()>& stop)
-{
-    size_t have = 0;
-    pollfd pfd{fd, POLLIN, 0};
-    while (have < n && std::chrono::steady_clock::now() < deadline) {
-        if (::poll(&pfd, 1, 100) != 1) {
-            if (stop()) {
-                return false;
-            }
-            continue;
-        }
-        ssize_t got = ::recv(fd, out + have, n - have, 0);
-        if (got <= 0) {
-            return false;
-        }
-        have += static_cast<size_t>(got);
-    }
-    return have == n;
-}
-
-// A heartbeat answered on fd. Host frames pushed before the answer (the
-// connection notice of the desktop connection, and whatever is pushed to it
-// meanwhile) are read whole by their length field and passed over.
-bool heartbeatOn(int fd, std::chrono::steady_clock::time_point deadline,
-                 const std::function<bool()>& stop = [] { return false; })
-{
-    if (::send(fd, kHeartbeat, sizeof(kHeartbeat), MSG_NOSIGNAL) != sizeof(kHeartbeat)) {
-        return false;
-    }
-    for (;;) {
-        uint8_t head[5] = {};
-        if (!recvExact(fd, head, sizeof(head), deadline, stop)) {
-            return false;
-        }
-        if (head[0] == kAnswer[0] && head[1] == kAnswer[1]) {
-            uint8_t got[8] = {};
-            std::memcpy(got, head, sizeof(head));
-            return recvExact(fd, got + 5, 3, deadline, stop) && std::memcmp(got, kAnswer, sizeof(got)) == 0;
-        }
-        const size_t length = head[3] | (head[4] << 8);
-        if (length < 5) {
-            return false;
-        }
-        std::vector<uint8_t> rest(length - 5);
-        if (!rest.empty() && !recvExact(fd, rest.data(), rest.size(), deadline, stop)) {
-            return false;
-        }
-    }
-}
-
-int msUntil(std::chrono::steady_clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return static_cast<int>(std::max<int64_t>(left.count(), 0));
-}
-
-// A heartbeat round trip on a new connection, retried (the service may
-// refuse or drop connections meanwhile) until one is answered or the
-// time-out passes.
-bool answersAgain(uint16_t port)
-{
-    const auto deadline = std::chrono::steady_clock::now() + eventwait::kTimeout;
-    do {
-        int fd = connectTo(port, msUntil(deadline));
-        bool ok = fd >= 0 && heartbeatOn(fd, deadline);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        if (ok) {
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
 }
 
 // Starts the service and waits until its worker threads run.

@@ -131,6 +131,17 @@ public:
         return ss.str();
     }
 
+    // The output written since offset; offset moves past it.
+    std::string outputSince(uintmax_t& offset) const {
+        std::ifstream in(m_out, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(offset));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        offset += text.size();
+        return text;
+    }
+
     uintmax_t outputSize() const
     {
         std::error_code ec;
