@@ -11,6 +11,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/fpga/FrameRecorder.h"
 #include "frames/output/OutputFrames.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
@@ -268,6 +269,8 @@ TEST(ArmToFpgaFrame, SetParamToFpgaEndsWithTheNetportBatchAndClearsTheMask)
 {
     TestHome::path();
     LogCapture log;
+    // A batch that no route takes is a failed push: one takes it here.
+    FrameRecorder route;
     uint64_t mask = CArmToFpgaFrame::getParamFlgaToFpgaWhenPowerOn();
     auto frame = CArmToFpgaFrame::SetParamToFpga(mask, true);
     EXPECT_EQ(mask, 0u);
