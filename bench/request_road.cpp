@@ -15,7 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "ServiceProcess.h"
+#include "BenchService.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 
@@ -88,7 +88,7 @@ bool readAll(int fd, uint8_t* out, size_t n)
 // One-pack requests (3,11,0), each answered with a 23-byte sync answer.
 void BM_OnePackRoundTrip(benchmark::State& state)
 {
-    CServiceProcess service;
+    CBenchService service("9187");
     if (!service.waitReady()) {
         state.SkipWithError("service did not reach its second stage");
         return;

@@ -9,15 +9,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "LoopbackPeers.h"
-#include "ServiceProcess.h"
+#include "BenchService.h"
 
 namespace {
 
-constexpr uint16_t kTcpPort = 9999;
 constexpr int64_t kSettleRounds = 2000;
+
+// The resident set of the process in KiB (VmRSS); 0 when it cannot be read.
+long residentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
 
 std::vector<uint8_t> hostFrame(uint16_t command, const std::vector<uint8_t>& payload)
 {
@@ -75,12 +92,12 @@ void BM_StatusPollResidentSet(benchmark::State& state)
 {
     const int64_t rounds = state.range(0);
     for (auto _ : state) {
-        CServiceProcess service;
-        if (!service.waitReady()) {
+        CBenchService service("9187");
+        if (!service.waitReady() || service.tcpPort() <= 0) {
             state.SkipWithError("service did not reach its second stage");
             return;
         }
-        const int fd = loopback::connectTo(kTcpPort);
+        const int fd = loopback::connectTo(static_cast<uint16_t>(service.tcpPort()));
         if (fd < 0) {
             state.SkipWithError("cannot connect");
             return;
@@ -88,7 +105,7 @@ void BM_StatusPollResidentSet(benchmark::State& state)
         const std::vector<uint8_t> requests[] = {statusReadBack(0x60), statusReadBack(0x61),
                                                  hostFrame(0x00EB, {})};
         std::vector<uint8_t> answer;
-        const long start = service.residentKiB();
+        const long start = residentKiB(service.pid());
         long settled = 0;
         for (int64_t round = 1; round <= rounds; ++round) {
             for (const auto& request : requests) {
@@ -99,10 +116,10 @@ void BM_StatusPollResidentSet(benchmark::State& state)
                 }
             }
             if (round == kSettleRounds) {
-                settled = service.residentKiB();
+                settled = residentKiB(service.pid());
             }
         }
-        const long end = service.residentKiB();
+        const long end = residentKiB(service.pid());
         ::close(fd);
         state.counters["start_KiB"] = static_cast<double>(start);
         state.counters["after_2000_KiB"] = static_cast<double>(settled);

@@ -139,7 +139,7 @@ void CRKMainFwUpgrade::unpackAndCheck()
                                      static_cast<uint32_t>(CZipImplement::kMaxUnpackEntries));
     // A refused member or an unpack cut short leaves no archive to trust.
     if (!unpacked.started || !unpacked.exitedNormally || unpacked.exitStatus != 0) {
-        spdlog::error("upgradeGzip : {} did not unpack whole", getUpgradeFilePath());
+        spdlog::error("CRKMainFwUpgrade archive {} did not unpack whole", getUpgradeFilePath());
         setUpgradeResult(2);
         removeStaged();
         return;

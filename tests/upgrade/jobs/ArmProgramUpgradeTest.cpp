@@ -321,7 +321,9 @@ TEST_F(ArmProgramUpgrade, RefusedOrPartialUnpackFails)
         EXPECT_EQ(r.result, 2);
         EXPECT_EQ(r.percents, (std::vector<int>{30, 60, 90, 98, 100}));
         EXPECT_EQ(r.finalStatus, 6);
-        EXPECT_EQ(log.count("upgradeGzip : /data/local/videoProcessor/update.tar.gz did not unpack whole"), 1u);
+        EXPECT_EQ(log.count("CRKMainFwUpgrade archive /data/local/videoProcessor/update.tar.gz"
+                            " did not unpack whole"),
+                  1u);
         EXPECT_EQ(log.count("MainBoardProgram valid"), 0u);
         EXPECT_EQ(log.count("CRKMainFwUpgrade upgrade succeed"), 0u);
         EXPECT_EQ(tarfixture::tree(root), (std::vector<std::string>{"data", "data/local", "data/local/videoProcessor"}))
