@@ -79,7 +79,12 @@ int bexonServiceMain(int argc, char** argv)
         return stopBeforeLoop();
     }
 
+    // An interrupt ends the output threads while the loop still runs: what
+    // they hold is dropped at once, what is in flight still leaves. After
+    // any other end of the loop, they end right after it.
+    CLibevent::setInterruptHook([] { CCenterManager::stopOutput(); });
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
+    CCenterManager::stopOutput();
 
     std::this_thread::sleep_for(std::chrono::seconds(1));
     spdlog::info("BexonService exited!\n");

@@ -78,6 +78,14 @@ void CCenterManager::stopWorkers()
     self->stopThreads();
 }
 
+void CCenterManager::stopOutput()
+{
+    CCenterManager* self = g_created.load();
+    if (self != nullptr && self->m_pOutputManager != nullptr) {
+        self->m_pOutputManager->releaseThreads();
+    }
+}
+
 void CCenterManager::stopThreads()
 {
     if (m_pLogManager != nullptr) {

@@ -18,6 +18,9 @@ public:
     static CCenterManager* getInstanceIfCreated();
     // Stops the worker pool and the background threads, if the registry exists.
     static void stopWorkers();
+    // Stops the output threads, if the registry exists: once the event loop
+    // has ended nothing they hold can leave, so what is queued is dropped.
+    static void stopOutput();
     // Gives the worker pool the workers of the service's own events; the
     // registry does it when created.
     static void installWorkers();

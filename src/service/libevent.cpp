@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <utility>
 
 #include <event2/event.h>
 #include <event2/listener.h>
@@ -27,10 +28,15 @@ const timeval kOneSecond{1, 0};
 
 volatile sig_atomic_t g_earlyInterrupt = 0;
 
+std::function<void()> g_interruptHook;
+
 void signalCallBack(evutil_socket_t, short, void* arg)
 {
     auto* base = static_cast<event_base*>(arg);
     spdlog::info("Caught an interrupt signal; exiting cleanly in two seconds.\n");
+    if (g_interruptHook) {
+        g_interruptHook();
+    }
     event_base_loopbreak(base);
     timeval delay{2, 0};
     event_base_loopexit(base, &delay);
@@ -199,6 +205,8 @@ void CLibevent::destroyTimer()
         m_timerEvent = nullptr;
     }
 }
+
+void CLibevent::setInterruptHook(std::function<void()> hook) { g_interruptHook = std::move(hook); }
 
 void CLibevent::createUdpDiscover()
 {

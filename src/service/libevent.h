@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,9 @@ public:
     // inherited; one that comes before the loop's own signal event exists
     // ends the run as soon as the loop starts.
     static void catchEarlyInterrupt();
+    // Runs on the loop's thread when SIGINT arrives, before the loop ends,
+    // while what is still sent can leave.
+    static void setInterruptHook(std::function<void()> hook);
 
     void run(uint16_t tcpPort, uint32_t udpPort);
     void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) override;

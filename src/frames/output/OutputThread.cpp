@@ -102,6 +102,11 @@ uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame
 
 bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame)
 {
+    // Released: nothing would send it.
+    if (m_stopping.load()) {
+        spdlog::debug("{}/{} stopped, frame dropped: {}", m_name, "setOutputFrame", frame->toString());
+        return false;
+    }
     if (m_heldBytes + bytes > m_maxHeldBytes) {
         if (!m_refusing) {
             m_refusing = true;

@@ -90,7 +90,8 @@ protected:
     // Whether the running upgrade writes to the front panel.
     static bool frontPanelUpgrading();
     // Under the queue mutex: counts the bytes against the bound, or refuses
-    // them (false) with the warning of the episode.
+    // them (false) with the warning of the episode; a released thread
+    // refuses every frame.
     bool admitBytes(uint64_t bytes, const OutputFramePtr& frame);
     // Under the queue mutex: a pass's or a dropped frame's bytes are gone.
     void forgetBytes(uint64_t bytes);

@@ -150,7 +150,8 @@ TEST(OutputIdle, AFrameOwingAPauseIsWaitedForWithATimedWait)
 }
 
 // A pass waiting out a pause ends at the release; what the pass and the
-// queue still held is counted on one info line and not sent.
+// queue still held is counted on one info line and not sent, and a frame
+// offered after it is refused.
 TEST(OutputStop, ReleaseEndsThePassAndCountsWhatIsDropped)
 {
     COutputRoad road(false);
@@ -173,6 +174,9 @@ TEST(OutputStop, ReleaseEndsThePassAndCountsWhatIsDropped)
         EXPECT_EQ(log.count(std::string(c.name) + "/run stopped: 4 frames not sent, dropped"), 1u);
         EXPECT_EQ(log.count("not sent, dropped"), 1u);
         EXPECT_EQ(road.links.count(), 1u);
+        EXPECT_EQ(thread->heldBytes(), 0u);
+        // Released, it holds nothing more: the producer learns it.
+        EXPECT_FALSE(thread->setOutputFrame(rawOf(wrapperOf(c.channel, 64, 3, 0x20))));
         EXPECT_EQ(thread->heldBytes(), 0u);
     }
 }

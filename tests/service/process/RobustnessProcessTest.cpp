@@ -250,3 +250,37 @@ TEST(ServiceRobustness, ClientResettingWithAnswersPendingDoesNotEndTheService)
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
 }
+
+// Factory resets queue whole parameter pushes; an interrupt right after
+// they are handled ends the output threads with the loop, so nothing is
+// still paced out to a link that refuses it.
+TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
+{
+    constexpr size_t kResets = 20;
+    ServiceRun run;
+    startAndSettle(run, {"9100"});
+    const uint16_t port = tcpPortOf(run);
+    ASSERT_NE(port, 0) << run.output();
+    const int fd = connectTo(port, 2000);
+    ASSERT_GE(fd, 0);
+    // Command u16, sub u8, length u16, 11 header bytes (0xFFFF at 7), then
+    // the keep flags (none kept).
+    std::vector<uint8_t> reset(20, 0);
+    reset[0] = 0x51;
+    reset[3] = static_cast<uint8_t>(reset.size());
+    reset[7] = 0xFF;
+    reset[8] = 0xFF;
+    std::vector<uint8_t> burst;
+    for (size_t i = 0; i < kResets; ++i) {
+        burst.insert(burst.end(), reset.begin(), reset.end());
+    }
+    ASSERT_TRUE(sendAll(fd, burst.data(), burst.size(), std::chrono::steady_clock::now() + 5s));
+    ASSERT_TRUE(run.waitFor("CHostToArmFrame005100 factory restore name", kResets)) << run.output();
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+    ::close(fd);
+    const std::string out = run.output();
+    EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
+    EXPECT_NE(out.find("frames not sent, dropped"), std::string::npos) << out;
+    EXPECT_EQ(ServiceRun::occurrences(out, "loop not running, frame dropped"), 0u) << out;
+}
