@@ -37,15 +37,14 @@ void refreshSt2110(CDeviceSimulator* model, SInputSignal& signal)
 
 void CMiravoHelper::pushToHost(const SPushToHostFrame& frame)
 {
-    CActivePushToHostThread* thread = m_pushThread;
-    if (thread == nullptr) {
-        thread = currentinstance::get<CActivePushToHostThread>();
-    }
-    if (thread == nullptr) {
-        spdlog::debug("{}/pushToHost no push thread: notification 0x{:06x} dropped", m_className, frame.id);
+    if (CActivePushToHostThread* thread = m_pushThread) {
+        thread->setPushParams(frame);
         return;
     }
-    thread->setPushParams(frame);
+    if (!currentinstance::use<CActivePushToHostThread>(
+            [&](CActivePushToHostThread& thread) { thread.setPushParams(frame); })) {
+        spdlog::debug("{}/pushToHost no push thread: notification 0x{:06x} dropped", m_className, frame.id);
+    }
 }
 
 void CMiravoHelper::SetPortConnectBegin()

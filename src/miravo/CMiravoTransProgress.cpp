@@ -29,9 +29,8 @@ public:
 
 void pushToQueue(const SPrcProgressInfo& info)
 {
-    if (auto* thread = currentinstance::get<CActivePushToHostThread>()) {
-        thread->setPushParams(miravoToHost::getTaskProgress(info));
-    }
+    currentinstance::use<CActivePushToHostThread>(
+        [&](CActivePushToHostThread& thread) { thread.setPushParams(miravoToHost::getTaskProgress(info)); });
 }
 } // namespace
 

@@ -155,15 +155,12 @@ SHardwareHooks serviceHardwareHooks()
         CArmToFpgaFrame::setGrayRangeExtend(slot, boardType, unused);
     };
     hooks.connectNotice = [](bool connected, bool noPush) {
-        CActivePushToHostThread* push = currentinstance::get<CActivePushToHostThread>();
-        if (push == nullptr) {
-            return false;
-        }
-        SPushToHostFrame note = miravoToHost::getPrcConnectInfo(connected);
-        if (!noPush) {
-            push->setPushParams(note);
-        }
-        return true;
+        return currentinstance::use<CActivePushToHostThread>([&](CActivePushToHostThread& push) {
+            SPushToHostFrame note = miravoToHost::getPrcConnectInfo(connected);
+            if (!noPush) {
+                push.setPushParams(note);
+            }
+        });
     };
     hooks.vsyncNotice = [](double frameRate) {
         if (CMiravoHelper* helper = requestHelper()) {
@@ -199,15 +196,13 @@ SHardwareHooks serviceHardwareHooks()
         }
     };
     hooks.cabinetRealMaxBrightNotice = [](const std::map<uint32_t, uint32_t>& brightness) {
-        CActivePushToHostThread* push = currentinstance::get<CActivePushToHostThread>();
-        if (push == nullptr) {
-            return;
-        }
-        std::map<unsigned, int> list;
-        for (const auto& [id, value] : brightness) {
-            list[id] = static_cast<int>(value);
-        }
-        push->setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
+        currentinstance::use<CActivePushToHostThread>([&](CActivePushToHostThread& push) {
+            std::map<unsigned, int> list;
+            for (const auto& [id, value] : brightness) {
+                list[id] = static_cast<int>(value);
+            }
+            push.setPushParams(miravoToHost::getPrcCabinetRealMaxBright(list));
+        });
     };
     return hooks;
 }

@@ -1,11 +1,18 @@
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/CurrentInstance.h"
+#include "core/EventWait.h"
+#include "core/TaskWait.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/RunLog.h"
@@ -199,6 +206,35 @@ TEST(CurrentInstanceHook, NoneUntilPublishedAndOnlyItsOwnWithdrawal)
     EXPECT_EQ(currentinstance::get<SPublished>(), &second);
     currentinstance::withdraw(&second);
     EXPECT_EQ(currentinstance::get<SPublished>(), nullptr);
+}
+
+// A withdrawal while a use is under way waits for it: the instance may end
+// right after withdraw returns.
+TEST(CurrentInstanceHook, WithdrawalWaitsForTheUseUnderWay)
+{
+    SPublished instance{3};
+    currentinstance::publish(&instance);
+    std::atomic<pid_t> withdrawer{0};
+    std::atomic<bool> withdrawn{false};
+    std::thread ending;
+    const bool used = currentinstance::use<SPublished>([&](SPublished& in) {
+        EXPECT_EQ(&in, &instance);
+        ending = std::thread([&] {
+            withdrawer = static_cast<pid_t>(::syscall(SYS_gettid));
+            currentinstance::withdraw(&instance);
+            withdrawn = true;
+        });
+        // Blocked for good, or (without the guard) already through.
+        ASSERT_TRUE(eventwait::until([&] {
+            return withdrawn || (withdrawer != 0 && taskwait::waitOf(withdrawer) == taskwait::EWait::Forever);
+        }));
+        EXPECT_FALSE(withdrawn) << "withdrawn while in use";
+    });
+    ending.join();
+    EXPECT_TRUE(used);
+    EXPECT_TRUE(withdrawn);
+    EXPECT_EQ(currentinstance::get<SPublished>(), nullptr);
+    EXPECT_FALSE(currentinstance::use<SPublished>([](SPublished&) { ADD_FAILURE() << "none is published"; }));
 }
 
 namespace {

@@ -81,7 +81,9 @@ private:
     static DispatchSink& dispatch()
     {
         static std::shared_ptr<DispatchSink> sink = [] {
-            auto previous = spdlog::default_logger();
+            // Kept for the life of the process: a thread that took the raw
+            // pointer before the replacement may still be logging through it.
+            static std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
             auto s = std::make_shared<DispatchSink>(previous->sinks(), previous->level());
             auto logger = std::make_shared<spdlog::logger>("capture", s);
             logger->set_level(spdlog::level::debug);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the threads of this process wait for in the kernel, read from
@@ -16,9 +17,16 @@
 // without a time-out costs nothing until it is woken.
 namespace taskwait {
 
-// The thread ids of this process.
+// The thread ids of this process. A thread is started and joined once
+// first, so that a runtime's own thread started with the first thread
+// (ThreadSanitizer's) is already among them.
 inline std::set<pid_t> tasks()
 {
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
     std::set<pid_t> ids;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {

@@ -67,8 +67,9 @@ protected:
     }
 
     CTunnelChassis chassis;
-    outputroad::COutputRoad road;
+    // Before the road: its output threads use them until it is gone.
     outputroad::CReportRoute route;
+    outputroad::COutputRoad road;
     uint16_t port = 0;
     std::atomic<int> reads{0};
 };

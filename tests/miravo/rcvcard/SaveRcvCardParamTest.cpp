@@ -111,9 +111,10 @@ protected:
     }
 
     CTunnelChassis chassis;
-    outputroad::COutputRoad road;
+    // Before the road: its output threads use them until it is gone.
     outputroad::CReportRoute route;
     CActivePushToHostThread push;
+    outputroad::COutputRoad road;
     CMiravoHelper* helper = nullptr;
     CDeviceBase* device = nullptr;
     std::unique_ptr<CDetectRcvThread> detect;

@@ -87,9 +87,10 @@ protected:
     }
 
     CTunnelChassis chassis;
-    outputroad::COutputRoad road;
+    // Before the road: its output threads use them until it is gone.
     CReportRoute route;
     CActivePushToHostThread push;
+    outputroad::COutputRoad road;
     CMiravoHelper* helper = nullptr;
     std::unique_ptr<CDetectRcvThread> detect;
 };

@@ -3,6 +3,7 @@
 // freeze and blackout, and the test pattern with its picture thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -164,10 +165,12 @@ TEST_F(ProcessorSettingsOnModel, TestPatternSendsOnChangeAndPicturesOnTheirOwnTh
     firstGroup().SetTestMode(0, 0);
     // Threads started on this thread: picture threads (their reporters
     // start on the picture thread), and the reporter of an import.
-    size_t threads = 0;
+    std::atomic<size_t> threads{0};
     const std::thread::id caller = std::this_thread::get_id();
     m_trans->setThreadStarter([&threads, caller](std::function<void()> body) {
-        threads += std::this_thread::get_id() == caller ? 1 : 0;
+        if (std::this_thread::get_id() == caller) {
+            ++threads;
+        }
         return std::thread(std::move(body));
     });
     const auto modes = [this] { return std::make_pair(framesOf(0x64).size(), framesOf(0x62).size()); };
