@@ -118,7 +118,8 @@ class OutputPortRoad(road.RequestRoad):
         tcp.send(host_frame(0x0b33, 0, layout))
         # The layout's batch leaves after any the second area would have sent:
         # once it is there, the batch before it is the first area's.
-        self.assertTrue(self.wait_until(lambda: len(self.batches()) >= before + 2), self.output()[-3000:])
+        # A batch counts once its end frame is in the capture too.
+        self.assertTrue(self.wait_until(lambda: len(self.batch_codes()) >= before + 2), self.output()[-3000:])
         self.assertEqual(len(self.batches()), before + 2)
         area_batch, next_batch = self.batch_codes()[before:]
         self.assertEqual(area_batch, [0x21] + [0x37] * 10)
