@@ -24,6 +24,10 @@ public:
     }
     ~LogCapture() { dispatch().exchange(m_previous); }
 
+    // Replaces the default logger, once; done before main (below), so that
+    // no thread is logging through it at the time.
+    static void install() { dispatch(); }
+
     std::vector<std::string> lines() const { return m_sink->last_formatted(); }
     size_t count(const std::string& text) const
     {
@@ -81,13 +85,13 @@ private:
     static DispatchSink& dispatch()
     {
         static std::shared_ptr<DispatchSink> sink = [] {
-            // Kept for the life of the process: a thread that took the raw
-            // pointer before the replacement may still be logging through it.
-            static std::shared_ptr<spdlog::logger> previous = spdlog::default_logger();
-            auto s = std::make_shared<DispatchSink>(previous->sinks(), previous->level());
-            auto logger = std::make_shared<spdlog::logger>("capture", s);
-            logger->set_level(spdlog::level::debug);
-            spdlog::set_default_logger(logger);
+            // Both loggers outlive every thread, also past the end of main:
+            // a thread that took the raw pointer may still log through it.
+            static auto* previous = new std::shared_ptr<spdlog::logger>(spdlog::default_logger());
+            auto s = std::make_shared<DispatchSink>((*previous)->sinks(), (*previous)->level());
+            static auto* logger = new std::shared_ptr<spdlog::logger>(std::make_shared<spdlog::logger>("capture", s));
+            (*logger)->set_level(spdlog::level::debug);
+            spdlog::set_default_logger(*logger);
             return s;
         }();
         return *sink;
@@ -96,3 +100,5 @@ private:
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_previous;
 };
+
+inline const bool kLogCaptureInstalled = (LogCapture::install(), true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/LogCapture.h"
+#include "core/Packed.h"
 #include "frames/fpga/FrameRecorder.h"
 #include "frames/output/CompositeFrame.h"
 #include "miravo/CMiravoTransDataConverter.h"
@@ -433,7 +434,7 @@ TEST_F(CardTranslations, CrosshairSentOnEveryCall)
         EXPECT_EQ(Bytes(p.begin() + 20, p.begin() + 24), (Bytes{0x45, 0x23, 0x38, 0x04}));
         EXPECT_EQ(Bytes(p.begin() + 30, p.end()), crosshair);
     }
-    EXPECT_EQ(trimming().x, 100);
+    EXPECT_EQ(copyOf(trimming().x), 100);
     EXPECT_EQ(trimming().y, 200);
 
     // No output group in use: nothing changes, nothing is sent.

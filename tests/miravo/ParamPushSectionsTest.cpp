@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/LogCapture.h"
+#include "core/Packed.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "device/CProcessorKind.h"
@@ -149,7 +150,7 @@ TEST_F(PushSections, FrameMultiplexingEntries)
     const tagSFreqMultInfo info = basic()->GetFreqMultInfo();
     EXPECT_EQ(info.content[0], 0);
     EXPECT_EQ(info.content[1], 2);
-    EXPECT_EQ(info.coordinate[1].x, 7u);
+    EXPECT_EQ(copyOf(info.coordinate[1].x), 7u);
     EXPECT_EQ(info.coordinate[1].y, 9u);
     EXPECT_EQ(info.rgb[1].r, 255 * 16);
     EXPECT_EQ(info.rgb[1].b, 16 * 16);
@@ -252,7 +253,7 @@ TEST_F(PushSections, ThreeDOrderDelayAndInputs)
         push();
         const tagSOG3DInfo got = m_group->GetOG3DInfo();
         EXPECT_EQ(got.enable, 1);
-        EXPECT_EQ(got.single.order.delayTime, c.delay) << c.ms << " ms " << c.ns << " ns";
+        EXPECT_EQ(copyOf(got.single.order.delayTime), c.delay) << c.ms << " ms " << c.ns << " ns";
         EXPECT_EQ(got.single.order.left, c.left);
         EXPECT_EQ(got.doubleOrder.delayTime, c.delay);
         // No double 3D set: one entry, its right eye of the zero mask has the fallback video type.
@@ -277,7 +278,7 @@ TEST_F(PushSections, GammaBrightnessAndGains)
     gain.iIntensityGain = 100;
     device()->SetGain(gain);
     push();
-    EXPECT_EQ(m_group->GetOGColorTemperature().r, 99);
+    EXPECT_EQ(copyOf(m_group->GetOGColorTemperature().r), 99);
     EXPECT_EQ(m_group->GetOGColorTemperature().g, 5050);
     EXPECT_EQ(m_group->GetOGBrightGain(), 10000);
     device()->SetGain(SColorGain{});
@@ -311,7 +312,7 @@ TEST_F(PushSections, WhiteOfTheDynamicColourSpace)
     dyna.whiteTargetX = 0.1;
     device()->SetDynaColorSpace(dyna);
     push();
-    EXPECT_GT(m_group->GetOGpreciseColorManagement().customOutputColorSpace.whiteX, 0.4F);
+    EXPECT_GT(copyOf(m_group->GetOGpreciseColorManagement().customOutputColorSpace.whiteX), 0.4F);
     device()->SetDynaColorSpace(saved);
 }
 
@@ -377,7 +378,7 @@ TEST_F(PushSections, PresetScenesGenlockMultipleAndDelay)
     ASSERT_EQ(count.list.size(), 2u);
     EXPECT_EQ(count.list[0].id, 3);
     EXPECT_EQ(count.list[0].valid, 1);
-    EXPECT_EQ(count.list[1].id, 7);
+    EXPECT_EQ(copyOf(count.list[1].id), 7);
     SPresetSceneName name;
     m_group->getPresetSceneInfoByPresetIdx(3).GetPresetSceneName(name);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.name), 64), std::string(64, 'n'));

@@ -416,12 +416,14 @@ void CArmToFpgaFrame::calRcvCardGamutConversionCoefficient()
                          "calRcvCardGamutConversionCoefficient", bDynaValid, temperature, port, card);
             CPreciseColorManagement pcm;
             tagSDeviceColorSpaceConversionCoeff coeff;
+            // Worked on aligned: the record's matrix is a packed field.
+            float matrix[9] = {};
             tagSSenderColorCordinate screen{};
             uint32_t actualMax = 0;
             if (!dynaOn) {
                 coeff.brightListIdx = 0xFF;
                 pcm.confirmScreenColorCordinateNew(bDynaValid, temperature, cabinet, &screen);
-                actualMax = pcm.confirmActualTargetBri(coeff.coeff, &screen);
+                actualMax = pcm.confirmActualTargetBri(matrix, &screen);
             } else {
                 tagSSenderTargetCordinate target{};
                 tagSSenderColorCordinate before{};
@@ -439,15 +441,16 @@ void CArmToFpgaFrame::calRcvCardGamutConversionCoefficient()
                     spdlog::info("calRcvCardGamutConversionCoefficient targetBright = {}", targetBright);
                 }
                 CColorSpaceTransForm().calcColorTransformCoef(&target, &screen, &before, useBefore,
-                                                              (ok1 && ok2) ? 1 : 0, beforeOk, coeff.coeff,
+                                                              (ok1 && ok2) ? 1 : 0, beforeOk, matrix,
                                                               targetBright, (dynaOn && dynAdjust) ? 1 : 0);
-                actualMax = pcm.confirmActualTargetBri(coeff.coeff, &screen);
+                actualMax = pcm.confirmActualTargetBri(matrix, &screen);
                 pcm.confirmScreenBriListIndexNew(coeff.eotfRange, &coeff.brightListIdx, actualMax);
                 coeff.valid = 1;
             }
             spdlog::info("calRcvCardGamutConversionCoefficient EOTFRange = {},bHDREnable = {},screenBrightListIndex= {}",
                          coeff.eotfRange, bHDREnable, coeff.brightListIdx);
-            logCoeff(coeff.coeff);
+            std::memcpy(coeff.coeff, matrix, sizeof(matrix));
+            logCoeff(matrix);
             cards->SetRcvCardColorSpaceConversionCoeff(port, card, coeff);
             cards->SetRcvCabinetScreenLxy(tagSRcvCardKey{port, card}, screen);
             cards->setCabinetScreenActMaxBri(paramId, actualMax);
@@ -496,7 +499,9 @@ void CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(uint16_t /*slot*/, uint8_t /
                         if (c.brightListIdx != 0xFF) {
                             entry[0] |= static_cast<uint8_t>((c.brightListIdx & 0x1F) << 1);
                         }
-                        const tagSRGBComplement block = fixedPoint(c.coeff);
+                        float matrix[9];
+                        std::memcpy(matrix, c.coeff, sizeof(matrix));
+                        const tagSRGBComplement block = fixedPoint(matrix);
                         for (int w = 0; w < 9; ++w) {
                             putBigEndian(&entry[1 + 2 * w], block.word(w));
                         }

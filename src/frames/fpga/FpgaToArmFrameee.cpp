@@ -62,9 +62,9 @@ void CFpgaToArmFrameee::setFrameWrapper(std::shared_ptr<_stFrameWrapper> wrapper
     }
     switch (classify(wrapper->data, wrapper->bufferSize)) {
     case EKind::Detection:
-        if (CDetectRcvThread* thread = currentinstance::get<CDetectRcvThread>()) {
-            thread->setFrameWrapper(wrapper);
-        } else {
+        // Held for the call: the thread cannot end under it.
+        if (!currentinstance::use<CDetectRcvThread>(
+                [&](CDetectRcvThread& thread) { thread.setFrameWrapper(wrapper); })) {
             spdlog::warn("CFpgaToArmFrameee/process getDetectRcvThread null");
         }
         break;
@@ -88,9 +88,7 @@ FrameList CFpgaToArmFrameee::process()
                      kMinReport);
         return {};
     case EKind::Detection:
-        if (CDetectRcvThread* thread = currentinstance::get<CDetectRcvThread>()) {
-            thread->process();
-        } else {
+        if (!currentinstance::use<CDetectRcvThread>([](CDetectRcvThread& thread) { thread.process(); })) {
             spdlog::warn("CFpgaToArmFrameee/process getDetectRcvThread null");
         }
         return {};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/LogCapture.h"
+#include "core/Packed.h"
 #include "core/TestHome.h"
 #include "core/htaBaseFrame.h"
 #include "device/CDeviceBase.h"
@@ -230,7 +231,7 @@ TEST_F(GroupCommands, BlackoutFreezeAndTestPattern)
     {
         SentFrames sent;
         handle(0x1015, 0, {0, 1, 0, 0, 1, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0, 0});
-        EXPECT_EQ(group0().GetOGRealTimeParam().trimming.x, 0x0102);
+        EXPECT_EQ(copyOf(group0().GetOGRealTimeParam().trimming.x), 0x0102);
         EXPECT_EQ(codes(sent), std::vector<uint8_t>{0x61});
     }
 }
@@ -326,7 +327,7 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
     // Colour temperature held by the device model: no notification.
     device()->SetColorTemperature(5000);
     handle(0x1052, 0, {0, 0x88, 0x13});
-    EXPECT_EQ(group0().GetOGColorTemperature().temperature, 5000);
+    EXPECT_EQ(copyOf(group0().GetOGColorTemperature().temperature), 5000);
     EXPECT_TRUE(notes("CCurPrjColorTemperature").empty());
     handle(0x1052, 0, {0, 0x70, 0x17});
     EXPECT_EQ(notes("CCurPrjColorTemperature"),

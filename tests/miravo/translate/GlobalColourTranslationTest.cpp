@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LogCapture.h"
+#include "core/Packed.h"
 #include "miravo/translate/TranslateChassis.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_F(GlobalColourTranslation, ColourTemperatureWithoutTheSwitchIsAlwaysOn)
 {
     EXPECT_TRUE(trans().SetGlobalColorTemperature(6500, false, false));
     EXPECT_EQ(group().GetOGColorTemperature().flags & 1, 1);
-    EXPECT_EQ(group().GetOGColorTemperature().temperature, 6500);
+    EXPECT_EQ(copyOf(group().GetOGColorTemperature().temperature), 6500);
     EXPECT_EQ(helper().getBasicData()->getColorTemperatureSwitchSupportFlag(), 0u);
     EXPECT_FALSE(nothingQueued());
     clearSent();
@@ -100,7 +101,7 @@ TEST_F(GlobalColourTranslation, GainsAreTruncatedAndAnIdenticalCallSendsNothing)
     device().SetGain({99.999, 50.5, 100.0, 0.004});
     EXPECT_TRUE(trans().SetColorGain(0, 0, 0, 0));
     EXPECT_EQ(group().GetOGBrightGain(), 9999);
-    EXPECT_EQ(group().GetOGColorTemperature().r, 5050);
+    EXPECT_EQ(copyOf(group().GetOGColorTemperature().r), 5050);
     EXPECT_EQ(group().GetOGColorTemperature().g, 10000);
     EXPECT_EQ(group().GetOGColorTemperature().b, 0);
     EXPECT_FALSE(nothingQueued());

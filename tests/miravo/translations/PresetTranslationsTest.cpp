@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Packed.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "device/SignalLayer.h"
 #include "frames/fpga/FrameRecorder.h"
@@ -24,7 +25,7 @@ protected:
     {
         std::vector<uint16_t> out;
         for (const auto& entry : m_group->GetPresetSceneCnt().list) {
-            out.push_back(entry.id);
+            out.push_back(copyOf(entry.id));
         }
         return out;
     }
