@@ -396,7 +396,7 @@ TEST_F(CardTranslations, SeamModeAndScreenColourInTheTrimmingRecord)
         sent.clear();
         EXPECT_TRUE(trans()->SetOSCMStatus(c.enter, c.saveAndQuit));
         EXPECT_EQ(!cardcommands::tunnelled(sent.sent()).empty(), c.cardCommands);
-        EXPECT_EQ(trimming().enable, c.enter ? 1 : 0);
+        EXPECT_EQ(copyOf(trimming().enable), c.enter ? 1 : 0);
     }
 
     device()->SetEnterOSCM(true);
@@ -405,7 +405,7 @@ TEST_F(CardTranslations, SeamModeAndScreenColourInTheTrimmingRecord)
     const std::vector<Bytes> red = trimmingCommands();
     ASSERT_EQ(red.size(), 1u);
     EXPECT_EQ(Bytes(red[0].begin() + 24, red[0].begin() + 27), (Bytes{0xFF, 0, 0}));
-    EXPECT_EQ(trimming().enable, 1);
+    EXPECT_EQ(copyOf(trimming().enable), 1);
     // Type 7 switches trimming off and keeps the colour; again: no change.
     EXPECT_TRUE(trans()->SetScreenShowInfo(7));
     const tagSTrimmingData off = trimming();
@@ -435,7 +435,7 @@ TEST_F(CardTranslations, CrosshairSentOnEveryCall)
         EXPECT_EQ(Bytes(p.begin() + 30, p.end()), crosshair);
     }
     EXPECT_EQ(copyOf(trimming().x), 100);
-    EXPECT_EQ(trimming().y, 200);
+    EXPECT_EQ(copyOf(trimming().y), 200);
 
     // No output group in use: nothing changes, nothing is sent.
     CDeviceSimulator::m_helper.m_curOutputGroupIdx = 1;

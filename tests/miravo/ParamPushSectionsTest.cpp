@@ -148,12 +148,12 @@ TEST_F(PushSections, FrameMultiplexingEntries)
     device()->SetVideoNetworkBitDepth(ENetworkBitDepth_8Bit);
     push();
     const tagSFreqMultInfo info = basic()->GetFreqMultInfo();
-    EXPECT_EQ(info.content[0], 0);
-    EXPECT_EQ(info.content[1], 2);
+    EXPECT_EQ(copyOf(info.content[0]), 0);
+    EXPECT_EQ(copyOf(info.content[1]), 2);
     EXPECT_EQ(copyOf(info.coordinate[1].x), 7u);
-    EXPECT_EQ(info.coordinate[1].y, 9u);
-    EXPECT_EQ(info.rgb[1].r, 255 * 16);
-    EXPECT_EQ(info.rgb[1].b, 16 * 16);
+    EXPECT_EQ(copyOf(info.coordinate[1].y), 9u);
+    EXPECT_EQ(copyOf(info.rgb[1].r), 255 * 16);
+    EXPECT_EQ(copyOf(info.rgb[1].b), 16 * 16);
     device()->SetFrameMultiplexing(SFrameMultiplexing{});
 }
 
@@ -252,10 +252,10 @@ TEST_F(PushSections, ThreeDOrderDelayAndInputs)
         ASSERT_TRUE(device()->Set3DInfo(info));
         push();
         const tagSOG3DInfo got = m_group->GetOG3DInfo();
-        EXPECT_EQ(got.enable, 1);
+        EXPECT_EQ(copyOf(got.enable), 1);
         EXPECT_EQ(copyOf(got.single.order.delayTime), c.delay) << c.ms << " ms " << c.ns << " ns";
-        EXPECT_EQ(got.single.order.left, c.left);
-        EXPECT_EQ(got.doubleOrder.delayTime, c.delay);
+        EXPECT_EQ(copyOf(got.single.order.left), c.left);
+        EXPECT_EQ(copyOf(got.doubleOrder.delayTime), c.delay);
         // No double 3D set: one entry, its right eye of the zero mask has the fallback video type.
         ASSERT_EQ(got.doubleInputs.size(), 1u);
         EXPECT_EQ(got.doubleInputs[0].bytes[sizeof(tagSOG3DMode) + 4], 17);
@@ -279,7 +279,7 @@ TEST_F(PushSections, GammaBrightnessAndGains)
     device()->SetGain(gain);
     push();
     EXPECT_EQ(copyOf(m_group->GetOGColorTemperature().r), 99);
-    EXPECT_EQ(m_group->GetOGColorTemperature().g, 5050);
+    EXPECT_EQ(copyOf(m_group->GetOGColorTemperature().g), 5050);
     EXPECT_EQ(m_group->GetOGBrightGain(), 10000);
     device()->SetGain(SColorGain{});
 }
@@ -335,17 +335,17 @@ TEST_F(PushSections, FrameRateMultiplication)
         ASSERT_TRUE(device()->SetFramerateMultiplication(c.info)) << c.info.FramerateMultiMode;
         push();
         const tagSFreqMultInfo got = basic()->GetFreqMultInfo();
-        EXPECT_EQ(got.enable, c.enable) << c.info.FramerateMultiMode;
-        EXPECT_EQ(got.mode, c.mode) << c.info.FramerateMultiMode;
-        EXPECT_EQ(got.multiple, c.multiple) << c.info.FramerateMultiMode;
-        EXPECT_EQ(got.frameRemappingEnable, c.remapping) << c.info.FramerateMultiMode;
-        EXPECT_EQ(got.frameRemappingMultiple, c.info.FramerateMultiplication - 1);
+        EXPECT_EQ(copyOf(got.enable), c.enable) << c.info.FramerateMultiMode;
+        EXPECT_EQ(copyOf(got.mode), c.mode) << c.info.FramerateMultiMode;
+        EXPECT_EQ(copyOf(got.multiple), c.multiple) << c.info.FramerateMultiMode;
+        EXPECT_EQ(copyOf(got.frameRemappingEnable), c.remapping) << c.info.FramerateMultiMode;
+        EXPECT_EQ(copyOf(got.frameRemappingMultiple), c.info.FramerateMultiplication - 1);
     }
     // Mode 5 keeps the enables and still sets the multiples.
     device()->SetFramerateMultiplication({5, 4, 4});
     push();
-    EXPECT_EQ(basic()->GetFreqMultInfo().frameRemappingEnable, 1);
-    EXPECT_EQ(basic()->GetFreqMultInfo().multiple, 3);
+    EXPECT_EQ(copyOf(basic()->GetFreqMultInfo().frameRemappingEnable), 1);
+    EXPECT_EQ(copyOf(basic()->GetFreqMultInfo().multiple), 3);
     device()->SetFramerateMultiplication(SFrameMultiInfo{});
 }
 
@@ -374,10 +374,10 @@ TEST_F(PushSections, PresetScenesGenlockMultipleAndDelay)
     device()->SetGenLockFrameMulti(0);
     push();
     const tagSPresetSceneCnt count = m_group->GetPresetSceneCnt();
-    EXPECT_EQ(count.lastId, 0);
+    EXPECT_EQ(copyOf(count.lastId), 0);
     ASSERT_EQ(count.list.size(), 2u);
-    EXPECT_EQ(count.list[0].id, 3);
-    EXPECT_EQ(count.list[0].valid, 1);
+    EXPECT_EQ(copyOf(count.list[0].id), 3);
+    EXPECT_EQ(copyOf(count.list[0].valid), 1);
     EXPECT_EQ(copyOf(count.list[1].id), 7);
     SPresetSceneName name;
     m_group->getPresetSceneInfoByPresetIdx(3).GetPresetSceneName(name);

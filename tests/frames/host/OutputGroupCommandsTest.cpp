@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/LogCapture.h"
+#include "core/Packed.h"
 #include "core/TestHome.h"
 #include "core/htaBaseFrame.h"
 #include "frames/host/GroupCommandTestUtil.h"
@@ -217,7 +218,7 @@ TEST_F(OutputGroupCommands, BrightnessHdrAndOtherGroups)
         EXPECT_GE(log.count("GetOGLayerInfo find layer 0 fail!"), 1u) << "the push read group 0";
     }
     EXPECT_EQ(group1.GetOGpreciseColorManagement().outputColorSpace, 7);
-    EXPECT_EQ(group0().GetOGpreciseColorManagement().outputColorSpace, 0);
+    EXPECT_EQ(copyOf(group0().GetOGpreciseColorManagement().outputColorSpace), 0);
     EXPECT_EQ(pushedMasks().size(), 3u);
     EXPECT_EQ(pending(), 0u);
     {
@@ -307,8 +308,8 @@ TEST_F(OutputGroupCommands, NameEdidAndCanvas)
     EXPECT_EQ(valid, 0) << "re-checked after the push";
     group0().DeleteAllPresetSceneCnt();
     installHardwareHooksRecordingPushes();
-    EXPECT_EQ(group0().GetOGCanvas().size.canvasWidth, 1920u);
-    EXPECT_EQ(group0().GetOGCanvas().size.canvasHeight, 1080u);
+    EXPECT_EQ(copyOf(group0().GetOGCanvas().size.canvasWidth), 1920u);
+    EXPECT_EQ(copyOf(group0().GetOGCanvas().size.canvasHeight), 1080u);
     handle(0x1073, 0, canvas);
     EXPECT_TRUE(pushedMasks().empty());
     EXPECT_EQ(pending(), 0u);
@@ -323,7 +324,7 @@ TEST_F(OutputGroupCommands, NameEdidAndCanvas)
     LogCapture log;
     handle(0x1073, 1, {0, 3});
     EXPECT_TRUE(logged(log, "groupIdx=0,autoCalculation=1"));
-    EXPECT_EQ(group0().GetOGCanvas().calculation.value, 3);
+    EXPECT_EQ(copyOf(group0().GetOGCanvas().calculation.value), 3);
 }
 
 TEST_F(OutputGroupCommands, ThreeDPushes)

@@ -212,7 +212,7 @@ TEST_F(GroupCommands, BlackoutFreezeAndTestPattern)
         sent.clear();
         handle(0x1012, 0, {0, 9});
         EXPECT_EQ(sent.total(), 0u) << "a 2-byte payload";
-        EXPECT_EQ(group0().GetOGRealTimeParam().mode, 4);
+        EXPECT_EQ(copyOf(group0().GetOGRealTimeParam().mode), 4);
     }
     // Split positions of type 2 change nothing; type 1 replaces type 1 only.
     Bytes split{0, 3, 2};
@@ -321,7 +321,7 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
         EXPECT_EQ(sent.total() > 0, c.sends) << c.what;
     }
     handle(0x1056, 0, {0, 0xFB, 0xFF});
-    EXPECT_EQ(group0().GetOGColorAdjust().hue, -5);
+    EXPECT_EQ(copyOf(group0().GetOGColorAdjust().hue), -5);
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(10, 132);
 
     // Colour temperature held by the device model: no notification.
@@ -337,7 +337,7 @@ TEST_F(GroupCommands, ColourCommandsPushOnChange)
     handle(0x105b, 0, {0, 1});
     EXPECT_TRUE(device()->GetDynaOnOff());
     handle(0x105b, 0, {0, 2});
-    EXPECT_EQ(group0().GetOGpreciseColorManagement().enable, 2);
+    EXPECT_EQ(copyOf(group0().GetOGpreciseColorManagement().enable), 2);
     EXPECT_TRUE(device()->GetDynaOnOff());
 }
 
@@ -386,7 +386,7 @@ TEST_F(GroupCommands, BlackLevelReachesEveryInputSource)
         handle(0x106b, 0, level);
         EXPECT_EQ(sent.total(), 0u) << "the same level again";
     }
-    EXPECT_EQ(group0().GetOGColorAdjust().blackLevel, 0x40);
+    EXPECT_EQ(copyOf(group0().GetOGColorAdjust().blackLevel), 0x40);
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(3, 0x12);
     CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(4, 0x12);
 }

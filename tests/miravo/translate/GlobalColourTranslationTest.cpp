@@ -102,8 +102,8 @@ TEST_F(GlobalColourTranslation, GainsAreTruncatedAndAnIdenticalCallSendsNothing)
     EXPECT_TRUE(trans().SetColorGain(0, 0, 0, 0));
     EXPECT_EQ(group().GetOGBrightGain(), 9999);
     EXPECT_EQ(copyOf(group().GetOGColorTemperature().r), 5050);
-    EXPECT_EQ(group().GetOGColorTemperature().g, 10000);
-    EXPECT_EQ(group().GetOGColorTemperature().b, 0);
+    EXPECT_EQ(copyOf(group().GetOGColorTemperature().g), 10000);
+    EXPECT_EQ(copyOf(group().GetOGColorTemperature().b), 0);
     EXPECT_FALSE(nothingQueued());
     clearSent();
     EXPECT_FALSE(trans().SetColorGain(1, 2, 3, 4));
