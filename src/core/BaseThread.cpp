@@ -40,9 +40,12 @@ void CBaseThread::Start()
     m_thread = std::thread([this] { run(); });
 }
 
+void CBaseThread::wake() {}
+
 void CBaseThread::Stop()
 {
     m_running = false;
+    wake();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id()) {
             m_thread.detach();
@@ -52,7 +55,11 @@ void CBaseThread::Stop()
     }
 }
 
-void CBaseThread::SetExit() { m_running = false; }
+void CBaseThread::SetExit()
+{
+    m_running = false;
+    wake();
+}
 
 void CBaseThread::pause(bool paused) { m_pause = paused; }
 

@@ -15,6 +15,9 @@ public:
     CBaseThread& operator=(const CBaseThread&) = delete;
 
     virtual void preRun();
+    // Called once the thread is told to end (Stop, SetExit): a worker that
+    // waits on a condition of its own wakes it here.
+    virtual void wake();
 
     void Start();
     void Stop();

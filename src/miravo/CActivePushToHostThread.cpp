@@ -26,24 +26,24 @@ CActivePushToHostThread::CActivePushToHostThread() { setWork(workerThreadFn, thi
 
 CActivePushToHostThread::~CActivePushToHostThread()
 {
-    SetExit();
+    Stop();
+    spdlog::info("CActivePushToHostThread thread destroyed");
+}
+
+void CActivePushToHostThread::wake()
+{
     {
         // Taken so the worker is either before its check or waiting.
         std::lock_guard<std::mutex> lock(m_mutex);
     }
     m_cond.notify_all();
-    Stop();
-    spdlog::info("CActivePushToHostThread thread destroyed");
 }
 
 std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    // Re-checked once a second, so a plain Stop() also ends the wait; a
-    // queued record and the destructor wake it at once.
-    while (isRunning() && m_frames.empty()) {
-        m_cond.wait_for(lock, std::chrono::seconds(1));
-    }
+    // A queued record, Stop() and SetExit() wake it.
+    m_cond.wait(lock, [this] { return !isRunning() || !m_frames.empty(); });
     std::vector<SPushToHostFrame> frames;
     frames.swap(m_frames);
     return frames;

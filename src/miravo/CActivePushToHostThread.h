@@ -16,6 +16,7 @@ public:
     ~CActivePushToHostThread() override;
 
     void preRun() override {}
+    void wake() override;
     // One step: takes the queue and sends its frames; without a desktop
     // connection the notifications are dropped.
     void ActivePushToHost();

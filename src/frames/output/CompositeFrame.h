@@ -38,6 +38,19 @@ using OutputFrameList = std::list<OutputFramePtr>;
 // Frames waiting per board type (low 8 bits) and slot, each list in sending order.
 using OutputSlotQueues = std::map<uint8_t, std::map<uint16_t, OutputFrameList>>;
 
+// Whether any list holds a frame: an entry with an empty list counts as none.
+inline bool holdsFrames(const OutputSlotQueues& queues)
+{
+    for (const auto& [type, slots] : queues) {
+        for (const auto& [slot, frames] : slots) {
+            if (!frames.empty()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The record that ties the frames of one long operation together: its
 // kind, how newer batches supersede queued ones, whether it disturbs the
 // receiving cards' automatic detection and its send progress.

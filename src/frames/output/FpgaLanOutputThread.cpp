@@ -1,6 +1,7 @@
 #include "frames/output/FpgaLanOutputThread.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include <spdlog/spdlog.h>
@@ -131,18 +132,6 @@ void CFpgaLanOutputThread::run()
     logDropped(dropped);
 }
 
-bool CFpgaLanOutputThread::hasQueuedFrame() const
-{
-    for (const auto& [type, slots] : m_slotQueues) {
-        for (const auto& [slot, frames] : slots) {
-            if (!frames.empty()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 uint64_t CFpgaLanOutputThread::sumOver(const OutputSlotQueues& queues, uint64_t (*of)(COutputBaseFrame&))
 {
     uint64_t sum = 0;
@@ -172,26 +161,30 @@ OutputFramePtr CFpgaLanOutputThread::getCpFrame()
 OutputFramePtr CFpgaLanOutputThread::getCpFrame(uint64_t& selectedBytes)
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    // An entry whose list is empty counts as none.
-    m_queueCond.wait(lock, [this] { return hasQueuedFrame() || !m_running.load(); });
-    const uint64_t before = bytesIn(m_slotQueues);
+    m_queueCond.wait(lock, [this] { return holdsFrames(m_slotQueues) || !m_running.load(); });
     filterCPTypeFrame();
-    const uint64_t kept = bytesIn(m_slotQueues);
-    // Superseded frames are gone.
-    forgetBytes(before - kept);
     OutputFramePtr selection = selectFrame();
-    selectedBytes = kept - bytesIn(m_slotQueues);
+    // The selection holds every frame it took out of the queues.
+    selectedBytes = selection ? bytesOf(*selection) : 0;
     return selection;
 }
 
 void CFpgaLanOutputThread::filterCPTypeFrame()
 {
     std::lock_guard<std::mutex> cp(m_cpMutex);
+    std::optional<uint64_t> before;
     for (auto& [type, frames] : m_cpTypeFrames) {
         if (frames.size() > 1 && frames.front()->IsFilterType()) {
+            if (!before) {
+                before = bytesIn(m_slotQueues);
+            }
             const OutputFramePtr first = frames.front();
             first->FitledWay(frames, m_slotQueues);
         }
+    }
+    // Superseded frames are gone.
+    if (before) {
+        forgetBytes(*before - bytesIn(m_slotQueues));
     }
 }
 
@@ -225,14 +218,7 @@ OutputFramePtr CFpgaLanOutputThread::selectFrame()
     }
     OutputSlotQueues selection;
     selection.swap(m_slotQueues);
-    for (const auto& [type, slots] : selection) {
-        for (const auto& [slot, frames] : slots) {
-            if (!frames.empty()) {
-                return std::make_shared<COutputParallelFrame>(selection);
-            }
-        }
-    }
-    return nullptr;
+    return holdsFrames(selection) ? std::make_shared<COutputParallelFrame>(selection) : nullptr;
 }
 
 bool CFpgaLanOutputThread::isTimeToSend(const OutputFramePtr& frame)

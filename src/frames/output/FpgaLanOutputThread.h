@@ -42,6 +42,7 @@ public:
     void outputFrameSent(COutputBaseFrame* frame) override;
 
     void timerEvent(int id) override;
+    // Under the queue mutex: drops superseded batches, and their bytes.
     virtual void filterCPTypeFrame();
     virtual OutputFramePtr selectFrame();
     virtual void outputFrameProgress(COutputBaseFrame* frame);
@@ -66,8 +67,6 @@ private:
     bool detectFrameRefused(const OutputFramePtr& frame);
     // The worker's selection, with the bytes it still holds until it is sent.
     OutputFramePtr getCpFrame(uint64_t& selectedBytes);
-    // Under the queue mutex: whether any slot list holds a frame.
-    bool hasQueuedFrame() const;
     // Bytes and envelopes of the frames of the queues.
     static uint64_t sumOver(const OutputSlotQueues& queues, uint64_t (*of)(COutputBaseFrame&));
     static uint64_t bytesIn(const OutputSlotQueues& queues);

@@ -253,17 +253,7 @@ void COutputParallelFrame::removeSent(const OutputFrameList& done)
     }
 }
 
-bool COutputParallelFrame::isEmpty() const
-{
-    for (const auto& [type, slots] : m_queues) {
-        for (const auto& [slot, frames] : slots) {
-            if (!frames.empty()) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
+bool COutputParallelFrame::isEmpty() const { return !holdsFrames(m_queues); }
 
 void COutputParallelFrame::send(CBaseOutputThread* thread)
 {
