@@ -14,6 +14,12 @@
 // output queues), then SIGINT: the seconds to the exit, its status, the
 // frames the output threads dropped at their stop and those still dropped
 // on the link after the service said it exited.
+//
+// Notifications and stop: requests (6,1,7) (receiving-card parameter save,
+// about a hundred progress notifications each) sent at once by a desktop
+// client that keeps reading, the resident memory before and once every one
+// has been answered, then SIGINT: the seconds to the exit, its status, and
+// what the push thread dropped at its stop.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -26,6 +32,7 @@
 #include <event2/event.h>
 #include <event2/listener.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +44,7 @@
 #include <vector>
 
 #include "BenchService.h"
+#include "miravo/RequestFrames.h"
 
 namespace fs = std::filesystem;
 
@@ -202,6 +210,23 @@ int connectTo(int port)
     return fd;
 }
 
+// The service up to its second stage and a client connected to it; false
+// (the benchmark skipped) when either fails.
+bool startConnected(benchmark::State& state, const CBenchService& service, int& fd)
+{
+    fd = -1;
+    if (!service.waitReady()) {
+        state.SkipWithError("service did not reach its second stage");
+        return false;
+    }
+    fd = connectTo(service.tcpPort());
+    if (fd < 0) {
+        state.SkipWithError("cannot connect");
+        return false;
+    }
+    return true;
+}
+
 // The frames the output threads counted as dropped at their stop.
 size_t droppedAtStop(const std::string& out)
 {
@@ -224,13 +249,8 @@ void BM_FactoryResetFloodThenStop(benchmark::State& state)
     }
     for (auto _ : state) {
         CBenchService service("9189", env);
-        if (!service.waitReady()) {
-            state.SkipWithError("service did not reach its second stage");
-            break;
-        }
-        const int fd = connectTo(service.tcpPort());
-        if (fd < 0) {
-            state.SkipWithError("cannot connect");
+        int fd = -1;
+        if (!startConnected(state, service, fd)) {
             break;
         }
         const long before = residentKiB(service.pid());
@@ -268,6 +288,122 @@ BENCHMARK(BM_FactoryResetFloodThenStop)
     ->ArgNames({"resets", "bound_MiB"})
     ->Args({100, 0})
     ->Args({100, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// Reads what the service sends to a desktop client and counts the answer
+// frames (kind 1) and push frames (kind 3), until the connection ends;
+// it closes the connection.
+class CDesktopReader {
+public:
+    explicit CDesktopReader(int fd) : m_fd(fd), m_thread([this] { read(); }) {}
+    ~CDesktopReader()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_fd);
+    }
+    size_t answers() const { return m_answers.load(); }
+    size_t pushes() const { return m_pushes.load(); }
+
+private:
+    void read()
+    {
+        std::vector<uint8_t> buffer;
+        uint8_t chunk[65536];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
+            if (n <= 0) {
+                return;
+            }
+            buffer.insert(buffer.end(), chunk, chunk + n);
+            size_t at = 0;
+            while (buffer.size() - at >= 19) {
+                const size_t length = static_cast<size_t>(buffer[at + 3] | (buffer[at + 4] << 8));
+                if (buffer[at] != 0xF6 || length < 19) {
+                    return;
+                }
+                if (buffer.size() - at < length) {
+                    break;
+                }
+                if (buffer[at + 8] == 1) {
+                    ++m_answers;
+                } else if (buffer[at + 8] == 3) {
+                    ++m_pushes;
+                }
+                at += length;
+            }
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+
+    int m_fd;
+    std::atomic<size_t> m_answers{0};
+    std::atomic<size_t> m_pushes{0};
+    std::thread m_thread;
+};
+
+// The notifications the push thread counted as dropped at its stop.
+size_t pushDroppedAtStop(const std::string& out)
+{
+    std::smatch m;
+    const std::regex line("ActivePushToHost stopped: (\\d+) push frames and (\\d+) notifications");
+    return std::regex_search(out, m, line) ? std::stoul(m[1]) + std::stoul(m[2]) : 0;
+}
+
+// A number of requests (6,1,7) sent at once, then SIGINT once all have been
+// answered, while most of their notifications still wait to be pushed.
+void BM_SaveParamRequestsThenStop(benchmark::State& state)
+{
+    const auto requests = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        CBenchService service("9189");
+        int fd = -1;
+        if (!startConnected(state, service, fd)) {
+            break;
+        }
+        CDesktopReader reader(fd);
+        const long before = residentKiB(service.pid());
+        std::vector<uint8_t> all;
+        for (size_t i = 0; i < requests; ++i) {
+            const std::vector<uint8_t> one = requestframes::bytes({6, 1, 7, static_cast<uint16_t>(i + 1), 1, 0, {}, 2});
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        const auto deadline = Clock::now() + CBenchService::kWait;
+        if (::send(fd, all.data(), all.size(), 0) != static_cast<ssize_t>(all.size())) {
+            state.SkipWithError("the requests were not sent");
+            break;
+        }
+        while (reader.answers() < requests && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (reader.answers() < requests) {
+            state.SkipWithError("the requests were not answered");
+            break;
+        }
+        const long queued = residentKiB(service.pid());
+        const long peak = residentKiB(service.pid(), "VmHWM:");
+        const size_t pushedBefore = reader.pushes();
+        double seconds = 0;
+        const int status = service.interruptAndWait(seconds);
+        const std::string out = service.output();
+        state.SetIterationTime(seconds);
+        state.counters["exit_s"] = seconds;
+        state.counters["exit_status"] = status;
+        state.counters["rss_before_MiB"] = static_cast<double>(before) / 1024.0;
+        state.counters["rss_queued_MiB"] = static_cast<double>(queued) / 1024.0;
+        state.counters["rss_growth_MiB"] = static_cast<double>(queued - before) / 1024.0;
+        state.counters["rss_peak_MiB"] = static_cast<double>(peak) / 1024.0;
+        state.counters["pushed_before_stop"] = static_cast<double>(pushedBefore);
+        state.counters["pushed_in_all"] = static_cast<double>(reader.pushes());
+        state.counters["push_dropped"] = static_cast<double>(pushDroppedAtStop(out));
+    }
+}
+BENCHMARK(BM_SaveParamRequestsThenStop)
+    ->ArgNames({"requests"})
+    ->Arg(100)
+    ->Arg(300)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 // Long-lived worker: calls its work function over and over until stopped.
@@ -16,7 +18,7 @@ public:
 
     virtual void preRun();
     // Called once the thread is told to end (Stop, SetExit): a worker that
-    // waits on a condition of its own wakes it here.
+    // waits on a condition of its own wakes it here (wakeWaiter).
     virtual void wake();
 
     void Start();
@@ -29,6 +31,16 @@ public:
 
 protected:
     void setWork(WorkFn fn, void* arg);
+    // Wakes a worker that waits on the condition under the mutex for a
+    // predicate that reads the running flag. The mutex is taken first, so
+    // the worker is either before its check or waiting.
+    static void wakeWaiter(std::mutex& mutex, std::condition_variable& cond)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+        }
+        cond.notify_all();
+    }
 
 private:
     void run();

@@ -43,20 +43,42 @@ ThreadPool::~ThreadPool()
 
 CWorkerManager::CWorkerManager() : m_pool(std::make_unique<ThreadPool>(8)) {}
 
-CWorkerManager::~CWorkerManager() { m_pool.reset(); }
+CWorkerManager::~CWorkerManager() { stop(); }
+
+void CWorkerManager::stop()
+{
+    if (m_stopping.exchange(true)) {
+        return;
+    }
+    m_pool.reset();
+    if (const uint64_t dropped = m_dropped.load(); dropped > 0) {
+        spdlog::info("CWorkerManager/stop stopped: {} queued events not run, dropped", dropped);
+    }
+}
 
 bool CWorkerManager::run(const std::shared_ptr<CBaseEvent>& event)
 {
-    if (!event || !m_pool) {
+    if (!event) {
+        return false;
+    }
+    if (m_stopping.load() || !m_pool) {
+        spdlog::warn("CWorkerManager/run event type {} not queued: the pool has stopped",
+                     static_cast<int>(event->getType()));
+        done(event);
         return false;
     }
     try {
-        m_pool->enqueue([this, event] { process(event); });
+        m_pool->enqueue([this, event] {
+            if (m_stopping.load()) {
+                ++m_dropped;
+                done(event);
+                return;
+            }
+            process(event);
+        });
     } catch (const std::exception& e) {
         spdlog::error("CWorkerManager/run event type {} not queued: {}", static_cast<int>(event->getType()), e.what());
-        if (auto* creator = event->getCreator()) {
-            creator->eventDone(event);
-        }
+        done(event);
         return false;
     }
     return true;
@@ -129,6 +151,11 @@ void CWorkerManager::process(const std::shared_ptr<CBaseEvent>& event)
             spdlog::error("CWorkerManager/process event type {} failed", static_cast<int>(event->getType()));
         }
     }
+    done(event);
+}
+
+void CWorkerManager::done(const std::shared_ptr<CBaseEvent>& event)
+{
     if (auto* creator = event->getCreator()) {
         try {
             creator->eventDone(event);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <future>
@@ -50,10 +52,17 @@ private:
 };
 
 // Runs application events on the pool, each by the worker of its type.
+// At its stop the events under way finish; those not started are dropped,
+// their creators told, and counted in one line.
 class CWorkerManager {
 public:
     CWorkerManager();
     ~CWorkerManager();
+
+    // Ends the pool as above and joins its threads; any thread but a pool
+    // thread may call it, once.
+    void stop();
+    bool isStopping() const { return m_stopping.load(); }
 
     bool run(const std::shared_ptr<CBaseEvent>& event);
     void process(const std::shared_ptr<CBaseEvent>& event);
@@ -66,5 +75,10 @@ public:
     size_t threadCount() const { return m_pool ? m_pool->threadCount() : 0; }
 
 private:
+    // Tells the creator that its event is over (run or dropped).
+    static void done(const std::shared_ptr<CBaseEvent>& event);
+
     std::unique_ptr<ThreadPool> m_pool;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<uint64_t> m_dropped{0};
 };

@@ -1,13 +1,15 @@
 #include "miravo/CActivePushToHostThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
+#include "core/configure.h"
 #include "miravo/CActivePushToHost.h"
 
 namespace {
@@ -20,24 +22,34 @@ void workerThreadFn(void* arg)
 
 // Interface source every TCP connection starts with.
 constexpr tagEInterfaceSource kDesktopSource = 255;
+constexpr auto kFramePause = std::chrono::milliseconds(5);
+constexpr const char* kMaxBytesSetting = "BEXON_PUSH_QUEUE_MAX_BYTES";
 } // namespace
 
-CActivePushToHostThread::CActivePushToHostThread() { setWork(workerThreadFn, this); }
+CActivePushToHostThread::CActivePushToHostThread()
+    : m_maxHeldBytes(CConfigure::byteCountSetting(kMaxBytesSetting, std::getenv(kMaxBytesSetting),
+                                                  kDefaultMaxHeldBytes, kLeastMaxHeldBytes, kMostMaxHeldBytes))
+{
+    setWork(workerThreadFn, this);
+}
 
 CActivePushToHostThread::~CActivePushToHostThread()
 {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_droppedNotifications += m_frames.size();
+        m_frames.clear();
+        m_heldBytes = 0;
+    }
+    if (m_droppedFrames > 0 || m_droppedNotifications > 0) {
+        spdlog::info("{}/{} stopped: {} push frames and {} notifications not sent, dropped", m_className,
+                     "ActivePushToHost", m_droppedFrames, m_droppedNotifications);
+    }
     spdlog::info("CActivePushToHostThread thread destroyed");
 }
 
-void CActivePushToHostThread::wake()
-{
-    {
-        // Taken so the worker is either before its check or waiting.
-        std::lock_guard<std::mutex> lock(m_mutex);
-    }
-    m_cond.notify_all();
-}
+void CActivePushToHostThread::wake() { wakeWaiter(m_mutex, m_cond); }
 
 std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
 {
@@ -49,39 +61,98 @@ std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
     return frames;
 }
 
+bool CActivePushToHostThread::pause()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_cond.wait_for(lock, kFramePause, [this] { return !isRunning(); });
+}
+
 void CActivePushToHostThread::ActivePushToHost()
 {
     std::vector<SPushToHostFrame> records = getPushFrames();
     if (records.empty()) {
         return;
     }
-    std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost(std::move(records));
     bufferevent* bev = devicelinks::clientOf(kDesktopSource);
-    if (bev == nullptr) {
-        return;
+    size_t at = 0;
+    // Without a desktop connection the whole take is dropped, silently.
+    for (; bev != nullptr && at < records.size() && isRunning(); ++at) {
+        const uint64_t bytes = bytesOf(records[at]);
+        std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost({std::move(records[at])});
+        size_t sent = 0;
+        while (sent < frames.size() && isRunning()) {
+            FrameWrapperPtr& frame = frames[sent++];
+            frame->channelType = FrameChannelType_HTA_LAN;
+            std::memcpy(frame->peer, &bev, sizeof(bev));
+            frame->debug = "ActivePushToHost";
+            frameroute::sendFrame(frame);
+            if (!pause()) {
+                break;
+            }
+        }
+        m_droppedFrames += frames.size() - sent;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        forgetBytes(bytes);
     }
-    for (auto& frame : frames) {
-        frame->channelType = FrameChannelType_HTA_LAN;
-        std::memcpy(frame->peer, &bev, sizeof(bev));
-        frame->debug = "ActivePushToHost";
-        frameroute::sendFrame(frame);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    uint64_t left = 0;
+    for (size_t i = at; i < records.size(); ++i) {
+        left += bytesOf(records[i]);
     }
+    if (bev != nullptr) {
+        m_droppedNotifications += records.size() - at;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    forgetBytes(left);
 }
 
-void CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
+uint64_t CActivePushToHostThread::bytesOf(const SPushToHostFrame& frame)
 {
+    return sizeof(SPushToHostFrame) + frame.data.size();
+}
+
+void CActivePushToHostThread::forgetBytes(uint64_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
+
+bool CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
+{
+    const uint64_t bytes = bytesOf(frame);
+    bool refused = false;
+    bool warn = false;
+    uint64_t held = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back(frame);
+        if (m_heldBytes + bytes > m_maxHeldBytes) {
+            refused = true;
+            warn = !m_refusing;
+            m_refusing = true;
+            held = m_heldBytes;
+        } else {
+            m_refusing = false;
+            m_heldBytes += bytes;
+            m_frames.push_back(frame);
+        }
+    }
+    if (refused) {
+        if (warn) {
+            spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); notifications refused until "
+                         "it drains, first: 0x{:06x}",
+                         m_className, "setPushParams", held, bytes, m_maxHeldBytes, kMaxBytesSetting, frame.id);
+        }
+        return false;
     }
     spdlog::debug("{}/{} notification 0x{:06x} of {} bytes queued", m_className, "setPushParams", frame.id,
                   frame.data.size());
     m_cond.notify_one();
+    return true;
 }
 
 size_t CActivePushToHostThread::pendingCount()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_frames.size();
+}
+
+uint64_t CActivePushToHostThread::heldBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_heldBytes;
 }

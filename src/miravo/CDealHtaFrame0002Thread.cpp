@@ -48,13 +48,16 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
-    SetExit();
-    {
-        // Taken so the worker is either before its check or waiting.
-        std::lock_guard<std::mutex> lock(m_mutex);
-    }
-    m_cond.notify_all();
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_droppedRequests += m_frames.size();
+        m_frames.clear();
+    }
+    if (m_droppedRequests > 0) {
+        spdlog::info("{}/{} stopped: {} request frames not processed, dropped", m_className, "Deal",
+                     m_droppedRequests);
+    }
     while (!m_readBuffers.empty()) {
         erase(m_readBuffers.begin());
     }
@@ -215,11 +218,16 @@ void CDealHtaFrame0002Thread::Deal()
         frames.swap(m_frames);
     }
     dropIdle(m_clock());
-    for (auto& frame : frames) {
-        std::vector<FrameWrapperPtr> answers = process(std::move(frame));
+    size_t done = 0;
+    // A stop ends the take between two requests.
+    for (; done < frames.size() && isRunning(); ++done) {
+        std::vector<FrameWrapperPtr> answers = process(std::move(frames[done]));
         send(answers);
     }
+    m_droppedRequests += frames.size() - done;
 }
+
+void CDealHtaFrame0002Thread::wake() { wakeWaiter(m_mutex, m_cond); }
 
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process(std::shared_ptr<_stFrameWrapper> frame)
 {

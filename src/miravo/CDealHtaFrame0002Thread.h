@@ -45,11 +45,13 @@ public:
     ~CDealHtaFrame0002Thread() override;
 
     void preRun() override {}
+    void wake() override;
     // On the receiving thread: answers at once what the fast path takes,
     // queues everything else for the worker.
     void setFrameWrapper(std::shared_ptr<_stFrameWrapper> frame);
     std::vector<FrameWrapperPtr> preProcess(std::shared_ptr<_stFrameWrapper> frame);
-    // The worker's step.
+    // The worker's step: a stop ends it between two requests; what it
+    // leaves is dropped and counted in one line when the thread ends.
     void Deal();
     // One frame on the worker: files its pack and answers.
     std::vector<FrameWrapperPtr> process();
@@ -99,6 +101,7 @@ private:
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;
+    uint64_t m_droppedRequests = 0;
     uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;

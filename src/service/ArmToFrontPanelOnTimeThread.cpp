@@ -1,7 +1,6 @@
 #include "service/ArmToFrontPanelOnTimeThread.h"
 
 #include <chrono>
-#include <thread>
 
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
@@ -24,6 +23,8 @@ CArmToFrontPanelOnTimeThread::CArmToFrontPanelOnTimeThread()
 
 CArmToFrontPanelOnTimeThread::~CArmToFrontPanelOnTimeThread() { Stop(); }
 
+void CArmToFrontPanelOnTimeThread::wake() { wakeWaiter(m_mutex, m_cond); }
+
 void CArmToFrontPanelOnTimeThread::onTimeSend()
 {
     auto wrapper = std::make_shared<_stFrameWrapper>();
@@ -31,5 +32,6 @@ void CArmToFrontPanelOnTimeThread::onTimeSend()
     wrapper->setData(zero.data(), static_cast<int64_t>(zero.size()));
     m_frame->WriteData2FrontPanleBuffer(wrapper);
     CCenterManager::getInstance()->getDataManager()->setOutputFrame(wrapper);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait_for(lock, std::chrono::seconds(1), [this] { return !isRunning(); });
 }

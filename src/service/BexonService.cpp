@@ -79,10 +79,11 @@ int bexonServiceMain(int argc, char** argv)
         return stopBeforeLoop();
     }
 
-    // An interrupt ends the output threads while the loop still runs: what
-    // they hold is dropped at once, what is in flight still leaves. After
-    // any other end of the loop, they end right after it.
-    CLibevent::setInterruptHook([] { CCenterManager::stopOutput(); });
+    // An interrupt ends the request, push and output threads' passes while
+    // the loop still runs: what they hold is dropped at once, what is in
+    // flight still leaves. After any other end of the loop, the output
+    // threads end right after it.
+    CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
     CCenterManager::stopOutput();
 

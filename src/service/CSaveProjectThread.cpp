@@ -24,12 +24,9 @@ void workerThreadFn(void* arg)
 
 CSaveProjectThread::CSaveProjectThread() { setWork(workerThreadFn, this); }
 
-CSaveProjectThread::~CSaveProjectThread()
-{
-    SetExit();
-    m_cond.notify_all();
-    Stop();
-}
+CSaveProjectThread::~CSaveProjectThread() { Stop(); }
+
+void CSaveProjectThread::wake() { wakeWaiter(m_mutex, m_cond); }
 
 void CSaveProjectThread::saveProject()
 {

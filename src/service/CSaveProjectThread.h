@@ -15,6 +15,7 @@ public:
     ~CSaveProjectThread() override;
 
     void preRun() override {}
+    void wake() override;
     // One turn: the autosave step, then a wait of three seconds that the
     // thread's stop ends early.
     void saveProject();

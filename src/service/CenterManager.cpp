@@ -86,6 +86,18 @@ void CCenterManager::stopOutput()
     }
 }
 
+void CCenterManager::interrupt()
+{
+    CCenterManager* self = g_created.load();
+    if (self == nullptr) {
+        return;
+    }
+    if (CThreadManager* threads = self->m_pThreadManager.load()) {
+        threads->interrupt();
+    }
+    stopOutput();
+}
+
 void CCenterManager::stopThreads()
 {
     if (m_pLogManager != nullptr) {

@@ -21,6 +21,10 @@ public:
     // Stops the output threads, if the registry exists: once the event loop
     // has ended nothing they hold can leave, so what is queued is dropped.
     static void stopOutput();
+    // On an interrupt, while the loop still runs: the request and push
+    // threads end their passes (what they hold is dropped), then the output
+    // threads stop. Joined later, by stopWorkers.
+    static void interrupt();
     // Gives the worker pool the workers of the service's own events; the
     // registry does it when created.
     static void installWorkers();

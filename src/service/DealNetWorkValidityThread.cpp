@@ -21,21 +21,14 @@ void workerThreadFn(void* arg)
 
 CDealNetWorkValidityThread::CDealNetWorkValidityThread() { setWork(workerThreadFn, this); }
 
-CDealNetWorkValidityThread::~CDealNetWorkValidityThread()
-{
-    SetExit();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_exit = true;
-    }
-    m_cond.notify_all();
-    Stop();
-}
+CDealNetWorkValidityThread::~CDealNetWorkValidityThread() { Stop(); }
+
+void CDealNetWorkValidityThread::wake() { wakeWaiter(m_mutex, m_cond); }
 
 bool CDealNetWorkValidityThread::waitFor(std::chrono::milliseconds time)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return !m_cond.wait_for(lock, time, [this] { return m_exit; });
+    return !m_cond.wait_for(lock, time, [this] { return !isRunning(); });
 }
 
 void CDealNetWorkValidityThread::runIfconfig(const std::string& action)

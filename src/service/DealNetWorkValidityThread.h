@@ -14,6 +14,7 @@ public:
     CDealNetWorkValidityThread();
     ~CDealNetWorkValidityThread() override;
     void preRun() override {}
+    void wake() override;
 
     // One step: check, repair when needed, then wait.
     void dealNetworkValidity();
@@ -28,5 +29,4 @@ private:
     std::string m_name = "CDealNetWorkValidityThread";
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    bool m_exit = false;
 };

@@ -56,6 +56,16 @@ void CThreadManager::startDealNetWorkValidityThread()
     }
 }
 
+void CThreadManager::interrupt()
+{
+    if (CDealHtaFrame0002Thread* requests = m_pDealHtaFrame0002Thread.load()) {
+        requests->SetExit();
+    }
+    if (CActivePushToHostThread* push = m_pActivePushToHostThread.load()) {
+        push->SetExit();
+    }
+}
+
 CThreadManager::~CThreadManager()
 {
     destroy(m_pDetectRcvThread);

@@ -20,6 +20,8 @@ public:
     void init();
     void startDealNetWorkValidityThread();
     void release() {}
+    // Tells the request and push threads to end their passes; does not wait.
+    void interrupt();
 
     // Other threads ask for these while init() runs on the loop thread:
     // each is published only once it is built and started.

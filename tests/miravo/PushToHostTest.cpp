@@ -2,17 +2,24 @@
 // connection.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
+#include "core/DeviceLinks.h"
 #include "core/EventWait.h"
+#include "core/FrameRoute.h"
+#include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "miravo/CActivePushToHost.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CmiravoOptLog.h"
+#include "storage/StorageTestSupport.h"
 
 namespace {
 
@@ -31,6 +38,67 @@ uint16_t u16(const FrameWrapperPtr& f, size_t offset)
 {
     return static_cast<uint16_t>(f->data[offset] | (f->data[offset + 1] << 8));
 }
+
+// A desktop connection (source 255) for the life of the object; nothing
+// else of the links.
+class DesktopLinks : public IDeviceLinks {
+public:
+    DesktopLinks() { devicelinks::install(this); }
+    ~DesktopLinks() override { devicelinks::install(nullptr); }
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource source) override
+    {
+        return source == 255 ? reinterpret_cast<bufferevent*>(&m_token) : nullptr;
+    }
+    bufferevent* tcpClientOf(const _stFrameWrapper&) override { return nullptr; }
+    void setTcpClientSource(bufferevent*, tagEInterfaceSource) override {}
+    void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
+    bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
+    void getRawSocketRkMac(taSRawContextMac&) const override {}
+    void sendData(const std::shared_ptr<_stFrameWrapper>&) override {}
+
+private:
+    int m_token = 0;
+};
+
+// Records the push frames handed to the output side; the first one is held
+// there until the test opens the gate.
+class GatedRoute : public IFrameRoute {
+public:
+    GatedRoute() { frameroute::install(this); }
+    ~GatedRoute() override { frameroute::install(nullptr); }
+    void setInputFrame(const std::shared_ptr<_stFrameWrapper>&) override {}
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>&) override {}
+    uint64_t getTimeStamp() const override { return 0; }
+    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_sent.push_back(wrapper);
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_open; });
+    }
+    bool waitSent(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_sent.size() >= n; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+    std::vector<FrameWrapperPtr> sent()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sent;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<FrameWrapperPtr> m_sent;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -146,4 +214,77 @@ TEST(OperationLog, WritesMiravoLogInTheLogFolder)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[Miravo Operation] [info] operation record"), std::string::npos) << text;
     EXPECT_EQ(text.find("below info"), std::string::npos);
+}
+
+TEST(ActivePushToHostThread, StopEndsThePassAtOnceAndCountsWhatIsDropped)
+{
+    LogCapture log;
+    DesktopLinks links;
+    GatedRoute route;
+    {
+        CActivePushToHostThread thread;
+        // Two frames, then nine notifications of one frame each.
+        ASSERT_TRUE(thread.setPushParams(record(0x010a01, 40000)));
+        for (uint32_t id = 0x010a02; id <= 0x010a0a; ++id) {
+            ASSERT_TRUE(thread.setPushParams(record(id, 1)));
+        }
+        thread.Start();
+        ASSERT_TRUE(route.waitSent(1));
+        thread.SetExit();
+        route.open();
+        ASSERT_TRUE(eventwait::returns([&thread] { thread.Stop(); }));
+        EXPECT_EQ(thread.heldBytes(), 0u);
+        // Queued after the stop: it is dropped with the rest.
+        EXPECT_TRUE(thread.setPushParams(record(0x010a0b, 1)));
+    }
+    const std::vector<FrameWrapperPtr> sent = route.sent();
+    ASSERT_EQ(sent.size(), 1u) << "frames were sent after the stop";
+    EXPECT_EQ(sent[0]->data[11], 0x01);
+    EXPECT_EQ(sent[0]->debug, "ActivePushToHost");
+    EXPECT_EQ(log.count("CActivePushToHostThread/ActivePushToHost stopped: 1 push frames and 10 notifications not "
+                        "sent, dropped"),
+              1u);
+}
+
+TEST(ActivePushToHostThread, QueueBoundRefusesOnceFullAndTakesAgainOnceDrained)
+{
+    storage_test::CScopedEnv bound("BEXON_PUSH_QUEUE_MAX_BYTES", "65536");
+    LogCapture log;
+    CActivePushToHostThread thread;
+    ASSERT_EQ(thread.maxHeldBytes(), 65536u);
+    const SPushToHostFrame one = record(0x010a01, 1000);
+    const uint64_t fits = 65536 / CActivePushToHostThread::bytesOf(one);
+    // Not started: nothing drains.
+    for (uint64_t i = 0; i < fits; ++i) {
+        ASSERT_TRUE(thread.setPushParams(one)) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(thread.setPushParams(one));
+    }
+    EXPECT_EQ(thread.pendingCount(), fits);
+    EXPECT_EQ(thread.heldBytes(), fits * CActivePushToHostThread::bytesOf(one));
+    EXPECT_EQ(log.count("queue full"), 1u);
+    EXPECT_EQ(log.count("BEXON_PUSH_QUEUE_MAX_BYTES"), 1u);
+
+    // No desktop connection: the pass drops the queue, which drains it.
+    thread.Start();
+    ASSERT_TRUE(eventwait::until([&thread] { return thread.heldBytes() == 0; }));
+    EXPECT_TRUE(thread.setPushParams(one));
+    // A run of refusals later gets a warning of its own.
+    thread.Stop();
+    while (thread.setPushParams(one)) {
+    }
+    EXPECT_EQ(log.count("queue full"), 2u);
+}
+
+TEST(ActivePushToHostThread, QueueBoundSetting)
+{
+    const std::vector<std::pair<std::string, uint64_t>> cases = {
+        {"", 16u << 20}, {"65536", 65536}, {"65535", 16u << 20}, {"1G", 16u << 20},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        storage_test::CScopedEnv bound("BEXON_PUSH_QUEUE_MAX_BYTES", text);
+        EXPECT_EQ(CActivePushToHostThread().maxHeldBytes(), expected);
+    }
 }

@@ -507,6 +507,45 @@ TEST(ReassemblyThread, WorkerAnswersThroughItsSink)
     }
 }
 
+TEST(ReassemblyThread, StopEndsTheTakeBetweenRequests)
+{
+    base();
+    LogCapture log;
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<FrameWrapperPtr> sent;
+    bool open = false;
+    {
+        CDealHtaFrame0002Thread thread;
+        // The first answer is held in the sink until the stop is asked for.
+        thread.setAnswerSink([&](const FrameWrapperPtr& answer) {
+            std::unique_lock<std::mutex> lock(mutex);
+            sent.push_back(answer);
+            cond.notify_all();
+            cond.wait(lock, [&] { return open; });
+        });
+        // Five packs of a ten-pack request, each acknowledged: one take.
+        for (uint16_t index = 0; index < 5; ++index) {
+            thread.setFrameWrapper(requestframes::wrapper(SPack{5, 1, 2, 6, 10, index, {1}, 1}, 5));
+        }
+        thread.Start();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ASSERT_TRUE(cond.wait_for(lock, eventwait::kTimeout, [&] { return !sent.empty(); }));
+        }
+        thread.SetExit();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            cond.notify_all();
+        }
+        ASSERT_TRUE(eventwait::returns([&thread] { thread.Stop(); }));
+        thread.setFrameWrapper(requestframes::wrapper(SPack{5, 1, 2, 6, 10, 5, {1}, 1}, 5));
+    }
+    EXPECT_EQ(sent.size(), 1u) << "requests were processed after the stop";
+    EXPECT_EQ(log.count("CDealHtaFrame0002Thread/Deal stopped: 5 request frames not processed, dropped"), 1u);
+}
+
 TEST(MiravoHelper, NoMarkerWithoutBoundPortAndRunFolderRemoved)
 {
     base();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,16 +188,28 @@ TEST(WorkerPool, GetWokerByType)
     }
 }
 
-TEST(WorkerPool, DestructionRunsQueuedEvents)
+TEST(WorkerPool, StopFinishesEventsUnderWayAndDropsTheRest)
 {
+    LogCapture log;
     Creator creator;
     Gate gate;
+    Job::runs = 0;
     {
         CWorkerManager manager;
         for (int i = 0; i < 20; ++i) {
             manager.run(std::make_shared<Job>(AppEventType_RcvCard, &creator, &gate));
         }
-        gate.release(20);
+        ASSERT_TRUE(gate.waitStarted(8));
+        std::thread stopper([&manager] { manager.stop(); });
+        ASSERT_TRUE(eventwait::until([&manager] { return manager.isStopping(); }));
+        gate.release(8);
+        stopper.join();
+        EXPECT_EQ(gate.started(), 8) << "an event not started ran after the stop";
+        // Refused once stopped; its creator is told all the same.
+        EXPECT_FALSE(manager.run(std::make_shared<Job>(AppEventType_RcvCard, &creator, &gate)));
     }
-    EXPECT_EQ(creator.done().size(), 20u);
+    EXPECT_EQ(Job::runs.load(), 8);
+    EXPECT_EQ(creator.done().size(), 21u);
+    EXPECT_EQ(log.count("CWorkerManager/stop stopped: 12 queued events not run, dropped"), 1u);
+    EXPECT_EQ(log.count("not queued: the pool has stopped"), 1u);
 }

@@ -46,6 +46,8 @@ CDetectRcvThread::~CDetectRcvThread()
     m_rtaframe08.reset();
 }
 
+void CDetectRcvThread::wake() { wakeWaiter(m_condMutex, m_cond); }
+
 void CDetectRcvThread::pauseFor(int ms)
 {
     std::unique_lock<std::mutex> lock(m_condMutex);

@@ -33,6 +33,7 @@ public:
     ~CDetectRcvThread() override;
 
     void preRun() override {}
+    void wake() override;
     // One step of the detection loop.
     virtual void detect();
 

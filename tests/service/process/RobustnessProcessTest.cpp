@@ -12,11 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/EventWait.h"
+#include "miravo/RequestFrames.h"
 #include "service/process/ServiceLink.h"
 #include "service/process/ServiceRun.h"
 
@@ -49,6 +51,26 @@ void startAndSettle(ServiceRun& run, const std::vector<std::string>& args, const
     run.start(args, options);
     ASSERT_TRUE(run.waitFor("main thread enter: 0")) << run.output();
     ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished stage 1")) << run.output();
+}
+
+// Starts the service, settles it and connects a desktop client (fd, -1
+// when the connection failed); with the board report, once the second stage
+// is reached, from which requests are answered.
+void startConnected(ServiceRun& run, int& fd, bool secondStage = false)
+{
+    fd = -1;
+    if (secondStage) {
+        fs::create_directories(run.dir() / "test");
+        fs::copy_file(BEXON_SHIPPED_FPGAINFO, run.dir() / "test/fpgainfo");
+    }
+    startAndSettle(run, {"9100"});
+    if (secondStage) {
+        ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished ready marker")) << run.output();
+    }
+    const uint16_t port = tcpPortOf(run);
+    ASSERT_NE(port, 0) << run.output();
+    fd = connectTo(port, 2000);
+    ASSERT_GE(fd, 0);
 }
 
 }  // namespace
@@ -258,11 +280,8 @@ TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
 {
     constexpr size_t kResets = 20;
     ServiceRun run;
-    startAndSettle(run, {"9100"});
-    const uint16_t port = tcpPortOf(run);
-    ASSERT_NE(port, 0) << run.output();
-    const int fd = connectTo(port, 2000);
-    ASSERT_GE(fd, 0);
+    int fd = -1;
+    ASSERT_NO_FATAL_FAILURE(startConnected(run, fd));
     // Command u16, sub u8, length u16, 11 header bytes (0xFFFF at 7), then
     // the keep flags (none kept).
     std::vector<uint8_t> reset(20, 0);
@@ -282,5 +301,43 @@ TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
     const std::string out = run.output();
     EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
     EXPECT_NE(out.find("frames not sent, dropped"), std::string::npos) << out;
+    EXPECT_EQ(ServiceRun::occurrences(out, "loop not running, frame dropped"), 0u) << out;
+}
+
+// Each receiving-card parameter save (6,1,7) pushes about a hundred
+// progress notifications, paced 5 ms apart; an interrupt once the requests
+// are answered ends the push at once and counts what it drops.
+TEST(ServiceRobustness, InterruptWithNotificationsQueuedDropsThemAtOnce)
+{
+    constexpr uint16_t kRequests = 30;
+    ServiceRun run;
+    int fd = -1;
+    ASSERT_NO_FATAL_FAILURE(startConnected(run, fd, true));
+    std::vector<uint8_t> burst;
+    for (uint16_t serial = 1; serial <= kRequests; ++serial) {
+        const std::vector<uint8_t> one = requestframes::bytes({6, 1, 7, serial, 1, 0, {}, 2});
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + eventwait::kTimeout;
+    ASSERT_TRUE(sendAll(fd, burst.data(), burst.size(), deadline));
+    size_t answers = 0;
+    size_t pushes = 0;
+    std::vector<uint8_t> frame;
+    while (answers < kRequests && nextFrame(fd, frame, deadline)) {
+        answers += frame.size() > 8 && frame[0] == 0xF6 && frame[8] == 1 ? 1 : 0;
+        pushes += frame.size() > 8 && frame[0] == 0xF6 && frame[8] == 3 ? 1 : 0;
+    }
+    ASSERT_EQ(answers, kRequests) << run.output();
+    run.interrupt();
+    EXPECT_EQ(run.waitExit(), 0);
+    ::close(fd);
+    const std::string out = run.output();
+    EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("ActivePushToHost stopped: (\\d+) push frames and (\\d+) notifications")))
+        << out;
+    // The connection notice and 101 notifications a request, less those read.
+    EXPECT_GT(std::stoul(m[1]) + std::stoul(m[2]), 0u);
+    EXPECT_LE(std::stoul(m[1]) + std::stoul(m[2]), 1u + 101u * kRequests - pushes);
     EXPECT_EQ(ServiceRun::occurrences(out, "loop not running, frame dropped"), 0u) << out;
 }
