@@ -84,6 +84,21 @@ inline EWait waitOf(pid_t tid)
     return EWait::Other;
 }
 
+// How many times the thread has given up the processor to wait, from
+// /proc/self/task/<tid>/status: a thread blocked in one wait adds none, a
+// thread that wakes to poll adds one a wake-up. 0 for a thread that is gone.
+inline uint64_t voluntarySwitches(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
 // Whether every one of the threads waits without a time-out.
 inline bool allWaitForever(const std::set<pid_t>& ids)
 {

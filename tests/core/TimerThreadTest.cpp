@@ -133,8 +133,12 @@ TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
     const auto loop = taskwait::added(before, taskwait::tasks());
     ASSERT_EQ(loop.size(), 1u);
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
+    // The tick wakes the loop again and again, a timer far from due or not;
+    // the wake-up that arms it is one.
+    const pid_t tid = *loop.begin();
+    const uint64_t rested = taskwait::voluntarySwitches(tid);
     const int id = t.startTimer(100000);
-    ASSERT_TRUE(eventwait::until([&] { return taskwait::waitOf(*loop.begin()) == taskwait::EWait::Other; }));
+    ASSERT_TRUE(eventwait::until([&] { return taskwait::voluntarySwitches(tid) >= rested + 20; }));
     t.killTimer(id);
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
     // A one-shot timer stops itself in its event; the loop rests again.

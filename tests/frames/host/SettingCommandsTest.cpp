@@ -47,24 +47,27 @@ struct SMinimum {
     uint8_t sub;
     size_t minimum;
     const char* cls;
+    // The full length queues FPGA frames here: there are no output boards,
+    // and 0x0054 meets the layout already on after the factory restore.
+    bool sends;
 };
 
 const SMinimum kMinimums[] = {
-    {0x0010, 0x00, 32, "CHostToArmFrame001000"},  {0x0011, 0x00, 64, "CHostToArmFrame001100"},
-    {0x0012, 0x00, 16, "CHostToArmFrame001200"},  {0x0013, 0x00, 64, "CHostToArmFrame001300"},
-    {0x0014, 0x00, 64, "CHostToArmFrame001400"},  {0x0016, 0x00, 7, "CHostToArmFrame001600"},
-    {0x001f, 0x00, 1, "CHostToArmFrame001f00"},   {0x0030, 0x00, 1, "CHostToArmFrame003000"},
-    {0x0031, 0x00, 6, "CHostToArmFrame003100"},   {0x0032, 0x00, 4, "CHostToArmFrame003200"},
-    {0x0033, 0x01, 4, "CHostToArmFrame003301"},   {0x0034, 0x01, 1, "CHostToArmFrame003401"},
-    {0x0034, 0x02, 1, "CHostToArmFrame003402"},   {0x0034, 0x03, 1, "CHostToArmFrame003403"},
-    {0x0034, 0x04, 1, "CHostToArmFrame003404"},   {0x0034, 0x05, 1, "CHostToArmFrame003405"},
-    {0x0034, 0x06, 2, "CHostToArmFrame003406"},   {0x0034, 0x07, 7, "CHostToArmFrame003407"},
-    {0x0034, 0x08, 9, "CHostToArmFrame003408"},   {0x0041, 0x00, 22, "CHostToArmFrame004100"},
-    {0x0051, 0x00, 4, "CHostToArmFrame005100"},   {0x0054, 0x00, 1, "CHostToArmFrame005400"},
-    {0x0056, 0x00, 2, "CHostToArmFrame005600"},   {0x0057, 0x00, 1, "CHostToArmFrame005700"},
-    {0x0058, 0x00, 546, "CHostToArmFrame005800"}, {0x0059, 0x00, 546, "CHostToArmFrame005900"},
-    {0x005a, 0x00, 66, "CHostToArmFrame005a00"},  {0x005c, 0x00, 1, "CHostToArmFrame005c00"},
-    {0x005d, 0x00, 2, "CHostToArmFrame005d00"},
+    {0x0010, 0x00, 32, "CHostToArmFrame001000", false},  {0x0011, 0x00, 64, "CHostToArmFrame001100", false},
+    {0x0012, 0x00, 16, "CHostToArmFrame001200", false},  {0x0013, 0x00, 64, "CHostToArmFrame001300", false},
+    {0x0014, 0x00, 64, "CHostToArmFrame001400", false},  {0x0016, 0x00, 7, "CHostToArmFrame001600", false},
+    {0x001f, 0x00, 1, "CHostToArmFrame001f00", false},   {0x0030, 0x00, 1, "CHostToArmFrame003000", true},
+    {0x0031, 0x00, 6, "CHostToArmFrame003100", true},    {0x0032, 0x00, 4, "CHostToArmFrame003200", true},
+    {0x0033, 0x01, 4, "CHostToArmFrame003301", true},    {0x0034, 0x01, 1, "CHostToArmFrame003401", true},
+    {0x0034, 0x02, 1, "CHostToArmFrame003402", true},    {0x0034, 0x03, 1, "CHostToArmFrame003403", true},
+    {0x0034, 0x04, 1, "CHostToArmFrame003404", true},    {0x0034, 0x05, 1, "CHostToArmFrame003405", true},
+    {0x0034, 0x06, 2, "CHostToArmFrame003406", true},    {0x0034, 0x07, 7, "CHostToArmFrame003407", true},
+    {0x0034, 0x08, 9, "CHostToArmFrame003408", true},    {0x0041, 0x00, 22, "CHostToArmFrame004100", false},
+    {0x0051, 0x00, 4, "CHostToArmFrame005100", true},    {0x0054, 0x00, 1, "CHostToArmFrame005400", false},
+    {0x0056, 0x00, 2, "CHostToArmFrame005600", true},    {0x0057, 0x00, 1, "CHostToArmFrame005700", false},
+    {0x0058, 0x00, 546, "CHostToArmFrame005800", false}, {0x0059, 0x00, 546, "CHostToArmFrame005900", false},
+    {0x005a, 0x00, 66, "CHostToArmFrame005a00", false},  {0x005c, 0x00, 1, "CHostToArmFrame005c00", true},
+    {0x005d, 0x00, 2, "CHostToArmFrame005d00", false},
 };
 
 TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsApplied)
@@ -75,8 +78,8 @@ TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsAppli
         SCOPED_TRACE(c.cls);
         // Values that differ from the factory state, so the full length changes something.
         Bytes data(c.minimum, 0x01);
+        settingtest::SentFrames sent;
         {
-            settingtest::SentFrames sent;
             LogCapture log;
             EXPECT_TRUE(handle(c.command, c.sub, Bytes(data.begin(), data.end() - 1)).empty());
             EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
@@ -86,6 +89,9 @@ TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsAppli
         EXPECT_TRUE(handle(c.command, c.sub, data).empty());
         EXPECT_EQ(log.count("bufferSize is over"), 0u);
         EXPECT_GE(settingtest::handlerLines(log.lines()).size(), 1u) << "the full length is handled";
+        if (c.sends) {
+            EXPECT_GT(sent.total(), 0u) << "the minimum is applied";
+        }
     }
 }
 

@@ -4,12 +4,15 @@
 // of microseconds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/LogCapture.h"
 #include "core/TaskWait.h"
@@ -21,6 +24,8 @@ using outputroad::wrapperOf;
 namespace {
 
 constexpr uint32_t kLongPauseMs = 600000;
+// Long enough for a polling thread to wake many times.
+constexpr auto kObservation = std::chrono::milliseconds(200);
 
 struct SThreadCase {
     const char* name;
@@ -118,8 +123,8 @@ TEST(OutputIdle, IdleThreadsWaitWithoutATimeOut)
     EXPECT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(threads); }));
 }
 
-// While the next frame owes a pause the worker waits with a time-out, not
-// pass by pass; the other threads rest.
+// While the next frame owes a pause the worker waits with one time-out, not
+// pass by pass nor in short polls; the other threads rest.
 TEST(OutputIdle, AFrameOwingAPauseIsWaitedForWithATimedWait)
 {
     COutputRoad road(false);
@@ -144,6 +149,17 @@ TEST(OutputIdle, AFrameOwingAPauseIsWaitedForWithATimedWait)
             }
             return timed == 1;
         }));
+        // Blocked in that wait the threads stay asleep over a while (the
+        // wait may have been a pass's short pause, ended once); a worker
+        // that polled with short timed waits would wake at every poll.
+        std::map<pid_t, uint64_t> switches;
+        for (pid_t id : threads) {
+            switches[id] = taskwait::voluntarySwitches(id);
+        }
+        std::this_thread::sleep_for(kObservation);
+        for (const auto& [id, before] : switches) {
+            EXPECT_LE(taskwait::voluntarySwitches(id) - before, 2u) << "thread " << id;
+        }
         thread->releaseThread();
         EXPECT_EQ(road.links.count(), 1u);
     }
