@@ -2,6 +2,8 @@
 // of their float steps, and the 0x45 frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -123,7 +125,12 @@ TEST(BlackLevelCurve, OutOfRangeValuesSaturate)
         shadow.red = c.shadow;
         SColorHighlight highlight;
         highlight.red = c.highlight;
+        // Filled with a value no curve holds, so that an entry left
+        // unwritten shows.
         static uint16_t tables[3][CArmToFpgaFrame::kBlackLevelEntries];
+        for (auto& table : tables) {
+            std::fill(std::begin(table), std::end(table), uint16_t{0xBEEF});
+        }
         CArmToFpgaFrame::BlackLevelShadowHightlighAdjust(shadow, highlight, c.black, tables);
         EXPECT_EQ(tables[0][0], c.first);
         EXPECT_EQ(tables[0][1], c.second);

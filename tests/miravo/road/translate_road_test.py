@@ -94,20 +94,26 @@ class TranslateRoad(picture.PictureRoad):
 
         def codes():
             frames = self.payloads()[before:]
-            if 0x5C not in [p[16] for p in frames]:
+            gamut = next((i for i, p in enumerate(frames) if p[16] == 0x5C), None)
+            if gamut is None:
                 return None
+            # The gamut goes to every slot of its board type (slot 0xFFFF),
+            # which leaves after all that was queued before it for a slot of
+            # that type: that type's frames after it are this push's, not
+            # those of a push before that may still be leaving.
+            frames = frames[gamut:]
             # The colour-space and colour batches leave through one board's
-            # queue: order holds within a queue only, and a frame of the
-            # layer push before may still be leaving through that queue.
-            spaces = [p for p in frames if p[16] == 0x4B]
+            # queue: order holds within a queue only.
+            spaces = [p for p in frames if p[16] == 0x4B and p[6] == frames[0][6]]
             if not spaces:
                 return None
             got = [p[16] for p in frames if queue(p) == queue(spaces[0])]
             last = len(got) - 1 - got[::-1].index(0x4B)
             return got if 0x44 in got[last:] else None
         got = self.wait_until(codes)
-        # The colour-space batch goes before the colour batch.
         self.assertTrue(got, self.output()[-3000:])
+        # The colour-space batch goes before the colour batch.
+        self.assertNotIn(0x44, got[:got.index(0x4B)], got)
 
 
 if __name__ == '__main__':

@@ -56,6 +56,10 @@ constexpr size_t kMostPayload = 16384 - hostframe::kHeaderSize;
 
 enum class EFamily { k00, k04, k0b, k10 };
 
+// The registered host command classes of each family (of 0x00xx also the
+// status read-back 0x0001 and the request pack 0x0002).
+constexpr size_t kClassesPerFamily[] = {102, 47, 15, 127};
+
 const char* familyName(EFamily family) {
     switch (family) {
         case EFamily::k00:
@@ -378,7 +382,8 @@ class HostCommandFamily : public InputTable, public ::testing::WithParamInterfac
 
 TEST_P(HostCommandFamily, ZerosAtTheLeastSizeAt300AndAt1400BytesLeaveTheServiceAnswering) {
     const std::vector<SCommand> commands = commandsOf(GetParam());
-    ASSERT_FALSE(commands.empty());
+    // A class whose probe the factory names as another class is left out.
+    ASSERT_EQ(commands.size(), kClassesPerFamily[static_cast<size_t>(GetParam())]);
     for (const SCommand& c : commands) {
         const std::optional<size_t> least = leastSize(c);
         ASSERT_TRUE(least.has_value());

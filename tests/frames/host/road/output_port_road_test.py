@@ -18,6 +18,10 @@ from fpga_capture_road_test import read_pcapng  # noqa: E402
 
 SLOT = 7
 BOARD_TYPE = 131
+# The queues (slot, board type) of a net-port batch: the batch markers and
+# the areas go to every board, the layouts to the board's slot and to every
+# slot of its type.
+BATCH_QUEUES = {(0x00F1, 0xF1), (SLOT, BOARD_TYPE), (0xFFFF, BOARD_TYPE)}
 
 
 def header(command, sub, length):
@@ -26,6 +30,11 @@ def header(command, sub, length):
 
 def host_frame(command, sub, payload):
     return header(command, sub, 16 + len(payload)) + payload
+
+
+def queue(packet):
+    """The output queue of a captured frame: its board's slot and type."""
+    return struct.unpack_from('<H', packet, 33)[0], packet[38]
 
 
 def status_a2():
@@ -62,12 +71,13 @@ class OutputPortRoad(road.RequestRoad):
 
     def batch_codes(self):
         """The command codes inside each net-port batch (0x48 to 0x49 of
-        batch type 1), in capture order."""
+        batch type 1), in capture order: the frames of the batch's queues,
+        since a frame of another board is none of the batch's."""
         batches, current = [], None
         if not os.path.exists(self.capture):
             return batches
         for t, p in read_pcapng(self.capture):
-            if t != 1 or len(p) <= 50:
+            if t != 1 or len(p) <= 50 or queue(p) not in BATCH_QUEUES:
                 continue
             if p[48] == 0x48 and p[50] == 1:
                 current = []
