@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "calc/SaturatedCast.h"
 #include "core/networkUtils.h"
 #include "hardware/HardwareRecords.h"
 
@@ -276,7 +277,7 @@ float CBasicData::SetParamCalWay(double value, tagECalWay way)
 
 int64_t CBasicData::GetParamCalWay(double value, tagECalWay way)
 {
-    return static_cast<int64_t>(value * scaleOf(way));
+    return SaturatedSigned<int64_t>(value * scaleOf(way));
 }
 
 int CBasicData::SetFrameInterval(double value, tagECalWay way)
@@ -300,7 +301,7 @@ int64_t CBasicData::GetVsyncSrcFrameInterval(tagECalWay way) const
     } else if (way == ECalWay_100) {
         interval *= 100.0f;
     }
-    return static_cast<int64_t>(interval);
+    return SaturatedSigned<int64_t>(interval);
 }
 
 void CBasicData::SetCurVsyncSource(tagSVsyncInfoCurVsyncSource source)

@@ -187,7 +187,8 @@ public:
     int SetVsyncSource(const tagSVsyncInfoVsyncSource& source);
     // Stores value/100 (way 1), value/1000 (way 2) or the value; always 1.
     int SetFrameInterval(double value, tagECalWay way);
-    // The stored interval times 100 (way 1), times 1000 (way 2) or unscaled.
+    // The stored interval times 100 (way 1), times 1000 (way 2) or unscaled,
+    // truncated and saturated to 64 bits; NaN gives 0 (as GetParamCalWay).
     int64_t GetVsyncSrcFrameInterval(tagECalWay way) const;
     // The two conversions on a value, touching no field.
     static float SetParamCalWay(double value, tagECalWay way);

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calc/CCT2ColorCoord.h"
+#include "calc/SaturatedCast.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoTransDataConverter.h"
@@ -78,7 +79,7 @@ SSignalMask signalMask(int slot, int boardType, int sameBoardIndex, int signalIn
     return mask;
 }
 
-uint16_t gainCode(double gain) { return static_cast<uint16_t>(static_cast<int64_t>(gain * 100.0)); }
+uint16_t gainCode(double gain) { return SaturatedUnsigned<uint16_t>(gain * 100.0); }
 
 uint32_t delayValue(int32_t ms, int32_t us, int32_t ns)
 {

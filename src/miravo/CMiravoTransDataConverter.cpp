@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 
+#include "calc/SaturatedCast.h"
 #include "device/CColorMagic.h"
 #include "device/CGlobalColor.h"
 #include "device/CNetwork.h"
@@ -82,7 +83,7 @@ int CMiravoTransDataConverter::TransQuanRange(int32_t range) const { return rang
 
 uint16_t CMiravoTransDataConverter::TransEDIDFrameRates(float rate) const
 {
-    return static_cast<uint16_t>(static_cast<int>(rate * 100.0f));
+    return SaturatedUnsigned<uint16_t>(rate * 100.0f);
 }
 
 int CMiravoTransDataConverter::TransEDIDBitWidth(int32_t depth) const
@@ -102,28 +103,28 @@ SSignalColorAdjustWords CMiravoTransDataConverter::TransSignalColorAdjust(int bl
 
 SConvertedTriple CMiravoTransDataConverter::TransColorHSV(const SColorMagicHSV& hsv) const
 {
-    return {{static_cast<int>(hsv.hue * 10.0), static_cast<int>(hsv.saturation * 10.0),
-             static_cast<int>(hsv.value * 10.0)}};
+    return {{SaturatedSigned<int>(hsv.hue * 10.0), SaturatedSigned<int>(hsv.saturation * 10.0),
+             SaturatedSigned<int>(hsv.value * 10.0)}};
 }
 
 SConvertedTriple CMiravoTransDataConverter::TransColorRGB(const SColorMagicRGB& rgb) const
 {
-    return {{static_cast<int>(rgb.red * 10.0), static_cast<int>(rgb.green * 10.0),
-             static_cast<int>(rgb.blue * 10.0)}};
+    return {{SaturatedSigned<int>(rgb.red * 10.0), SaturatedSigned<int>(rgb.green * 10.0),
+             SaturatedSigned<int>(rgb.blue * 10.0)}};
 }
 
 uint16_t CMiravoTransDataConverter::TransGlobalBrightness(int value, int maximum,
                                                           const SBrightAdjustType& adjust) const
 {
     const float divisor = (maximum == 0 || maximum == 65535) ? 4000.0f : static_cast<float>(maximum);
-    const auto ratio = static_cast<uint32_t>(static_cast<float>(value) / divisor * 10000.0f);
+    const uint32_t ratio = SaturatedUnsigned<uint32_t>(static_cast<float>(value) / divisor * 10000.0f);
     if (adjust.eType == 0) {
         return static_cast<uint16_t>(std::min<uint32_t>(ratio, 10000));
     }
     if (adjust.eType == 2) {
         const float share = static_cast<float>(adjust.iOverridePercent) / 100.0f *
                             static_cast<float>(std::min<uint32_t>(ratio, 10000));
-        return static_cast<uint16_t>(static_cast<uint32_t>(share));
+        return SaturatedUnsigned<uint16_t>(share);
     }
     return static_cast<uint16_t>(std::min<uint32_t>(ratio, 39999));
 }
@@ -139,7 +140,7 @@ int CMiravoTransDataConverter::TransGenlockSource(int32_t source) const
     return lookup(kSources, source, 0);
 }
 
-int64_t CMiravoTransDataConverter::TransFrameRate(double rate) const { return static_cast<int64_t>(rate * 100.0); }
+int64_t CMiravoTransDataConverter::TransFrameRate(double rate) const { return SaturatedSigned<int64_t>(rate * 100.0); }
 
 int CMiravoTransDataConverter::TransHDRFormat(int32_t format) const
 {
@@ -162,7 +163,9 @@ uint8_t CMiravoTransDataConverter::TransFreqMultContent(int32_t frameType) const
 
 uint64_t CMiravoTransDataConverter::TransFrameMultiplexing(SFrameMultiplexingItem entry, uint8_t bitDepthCode) const
 {
-    const int colours[3] = {entry.color.red, entry.color.green, entry.color.blue};
+    // Components outside 0 to 255 are held at the nearer end.
+    const int colours[3] = {std::clamp(entry.color.red, 0, 255), std::clamp(entry.color.green, 0, 255),
+                            std::clamp(entry.color.blue, 0, 255)};
     uint64_t out = 0;
     for (int i = 0; i < 3; ++i) {
         const double c = colours[i];
@@ -199,7 +202,7 @@ uint8_t CMiravoTransDataConverter::TransSignalColorSpace(int32_t colorSpace) con
 
 uint32_t CMiravoTransDataConverter::Trans3DLUTStrength(double strength) const
 {
-    return static_cast<uint32_t>(static_cast<int>(strength * 10.0));
+    return static_cast<uint32_t>(SaturatedSigned<int32_t>(strength * 10.0));
 }
 
 int CMiravoTransDataConverter::TransOutputColorSpace(int32_t colorSpace) const

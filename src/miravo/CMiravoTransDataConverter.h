@@ -1,7 +1,8 @@
 #pragma once
 // The desktop application's enumerations and units as the hardware's codes
 // and fixed-point values. Pure functions: no state, no logging, and an
-// input out of range maps to a fixed default.
+// input out of range maps to a fixed default. Scaled floating-point values
+// are truncated toward zero and saturated to their field; NaN gives 0.
 
 #include <cstdint>
 #include <string>
@@ -52,7 +53,8 @@ public:
     uint8_t TransFrameMultiWay(int32_t mode) const;
     uint8_t TransFreqMultContent(int32_t frameType) const;
     // Red in bits 0-15, green in 16-31, blue in 32-47, on a 12-bit scale for
-    // the network bit-depth code (0 8-bit, 1 10-bit, 2 12-bit).
+    // the network bit-depth code (0 8-bit, 1 10-bit, 2 12-bit); components
+    // are held in 0 to 255.
     uint64_t TransFrameMultiplexing(SFrameMultiplexingItem entry, uint8_t bitDepthCode) const;
     uint8_t TransColorCurvesType(int32_t type) const;
     uint8_t TransSignalColorSpace(int32_t colorSpace) const;

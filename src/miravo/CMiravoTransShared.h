@@ -26,7 +26,8 @@ std::shared_ptr<CInputPortSimulator> presentInputPort(int slot, int boardType, i
 // The five int32 that name an input signal.
 SSignalMask signalMask(int slot, int boardType, int sameBoardIndex, int signalIndex, int signalType);
 
-// A gain in percent, x 100, truncated toward zero, as u16.
+// A gain in percent, x 100, truncated toward zero and saturated to u16; NaN
+// gives 0.
 uint16_t gainCode(double gain);
 
 // The five fields that name an input in the output group's records.

@@ -235,7 +235,7 @@ public:
     // Black level, contrast and saturation in hundredths, hue in 1/1024.
     SColorAdjust TransSignalColorAdjust(const tagSVibVideoColorAdjust& adjust) const;
     int TransVideoNetworkBitDepth(uint8_t depth) const;
-    // maximum × ratio / 10000, truncated.
+    // maximum × ratio / 10000, truncated and saturated to u32.
     uint32_t TransGlobalBrightness(uint16_t ratio, uint32_t maximum) const;
     // The group's own temperature when its flag is set, else the device's.
     int TransSetGlobalColorTemperature(const tagSOGColorTemperature& temperature) const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/SaturatedCast.h"
 #include "device/CDeviceBase.h"
 #include "hardware/CVideoSource.h"
 #include "hardware/HardwareConversions.h"
@@ -69,7 +70,7 @@ int CTrans2Miravo::TransVideoNetworkBitDepth(uint8_t depth) const
 
 uint32_t CTrans2Miravo::TransGlobalBrightness(uint16_t ratio, uint32_t maximum) const
 {
-    return static_cast<uint32_t>(static_cast<double>(maximum) * (static_cast<double>(ratio) / 10000.0));
+    return SaturatedUnsigned<uint32_t>(static_cast<double>(maximum) * (static_cast<double>(ratio) / 10000.0));
 }
 
 int CTrans2Miravo::TransSetGlobalColorTemperature(const tagSOGColorTemperature& temperature) const

@@ -1,8 +1,8 @@
 #include "miravo/miravoToHost.h"
 
 #include <cmath>
-#include <limits>
 
+#include "calc/SaturatedCast.h"
 #include "miravo/MessageFill.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -10,20 +10,6 @@ namespace {
 
 using namespace ResponseFrame;
 using namespace messagefill;
-
-int32_t saturate(double product)
-{
-    if (std::isnan(product)) {
-        return 0;
-    }
-    if (product >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (product <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(product);
-}
 
 // Serializes the message into a zeroed buffer of at least one byte.
 SPushToHostFrame finish(uint32_t id, google::protobuf::Message& message)
@@ -68,13 +54,13 @@ void fillReceiver(SSingleReceiverInfo* out, const SReceiverStatus& r)
 int32_t miravoToHost::scaleToInt32(double value, double factor, bool round)
 {
     const double product = value * factor;
-    return saturate(round ? std::round(product) : product);
+    return SaturatedSigned<int32_t>(round ? std::round(product) : product);
 }
 
 int32_t miravoToHost::scaleFloatToInt32(float value, float factor)
 {
     const float product = value * factor;
-    return saturate(static_cast<double>(product));
+    return SaturatedSigned<int32_t>(product);
 }
 
 SPushToHostFrame miravoToHost::getPrcSubBoardMiss(const SBoardMask& mask)

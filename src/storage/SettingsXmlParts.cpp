@@ -1,8 +1,6 @@
 #include "storage/SettingsXmlParts.h"
 
-#include <cmath>
-#include <limits>
-
+#include "calc/SaturatedCast.h"
 #include "storage/XmlElementHelpers.h"
 
 void AddSignalKeyElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* parent, const SSignalMask& mask)
@@ -167,11 +165,5 @@ int32_t ReadTruncatedInt32(const tinyxml2::XMLElement* parent, const char* name)
 
 int32_t TruncatedInt32(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
+    return SaturatedSigned<int32_t>(value);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "hardware/CBasicData.h"
@@ -106,6 +107,37 @@ TEST(BasicData, FrameIntervalGammaAndPendingInterval)
     EXPECT_EQ(basic.GetSendToFpgaFrameInterval(), 0);
     EXPECT_EQ(basic.SetVsyncPhase(7), 1);
     EXPECT_EQ(basic.SetVsyncPhase(7), 0);
+}
+
+// Intervals and values that fit no 64-bit count saturate it; NaN gives 0.
+TEST(BasicData, FrameIntervalsOutOfRangeSaturate)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const struct {
+        double value;
+        tagECalWay way;
+        int64_t calculated;  // GetParamCalWay
+        int64_t stored;      // the value stored unscaled, read back scaled
+    } cases[] = {
+        {kNan, ECalWay_1000, 0, 0},
+        {kInf, ECalWay_100, kMax, kMax},
+        {-kInf, ECalWay_100, kMin, kMin},
+        {-60.0, ECalWay_1000, -60000, -60000},
+        {1e16, ECalWay_1000, kMax, kMax},
+        {-1e16, ECalWay_1000, kMin, kMin},
+        {1e300, ECalWay_None, kMax, kMax},  // past the float range when stored
+        {-1e300, ECalWay_None, kMin, kMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CBasicData::GetParamCalWay(c.value, c.way), c.calculated);
+        CBasicData basic;
+        basic.SetFrameInterval(c.value, ECalWay_None);
+        EXPECT_EQ(basic.GetVsyncSrcFrameInterval(c.way), c.stored);
+    }
 }
 
 TEST(BasicData, FrequencyMultiplicationFrames)

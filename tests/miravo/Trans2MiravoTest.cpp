@@ -168,6 +168,8 @@ TEST(Trans2MiravoConverters, EveryRowAndDefault)
         {"bright 5000/999", [&] { return t.TransGlobalBrightness(5000, 999); }, 499},
         {"bright 10000/1200", [&] { return t.TransGlobalBrightness(10000, 1200); }, 1200},
         {"bright 0", [&] { return t.TransGlobalBrightness(0, 999); }, 0},
+        {"bright past 32 bits", [&] { return t.TransGlobalBrightness(20000, 3000000000u); }, 4294967295.0},
+        {"bright at the top", [&] { return t.TransGlobalBrightness(65535, 4294967295u); }, 4294967295.0},
         {"frame rate", [] { return CTrans2Miravo::TransFrameRate(5994.0f); }, 59.94},
         {"sampling 0", [] { return CTrans2Miravo::TransYCbCrSampling(0); }, 1},
         {"sampling 3", [] { return CTrans2Miravo::TransYCbCrSampling(3); }, 4},

@@ -398,7 +398,8 @@ public:
     static void setVsync();
     static Wrappers setVsync_ex();
     static void setProhibitVsyncSwitch();
-    // The phase offset of the device model in 8 ns ticks at that frame rate.
+    // The phase offset of the device model in 8 ns ticks at that frame rate,
+    // truncated and saturated to 64 bits; NaN gives 0.
     static int64_t CalcPhaseOffset(float frameRate);
 
     // Balance (0x2e), grey-range extension (0x6b) and colour format (0x4d),

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include "calc/ColorSpaceTransForm.h"
+#include "calc/SaturatedCast.h"
 #include "core/FrameRoute.h"
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
@@ -437,7 +438,7 @@ void CArmToFpgaFrame::calRcvCardGamutConversionCoefficient()
                 if (dynAdjust) {
                     auto portModel = CDeviceSimulator::getInstance()->getOutputPortSimulator(static_cast<uint8_t>(port), 1);
                     const double bright = portModel != nullptr ? portModel->getRcvCardColor(card).bright : 10000;
-                    targetBright = static_cast<uint32_t>(static_cast<double>(cabinet.max_luminance) * (bright / 10000.0));
+                    targetBright = SaturatedUnsigned<uint32_t>(static_cast<double>(cabinet.max_luminance) * (bright / 10000.0));
                     spdlog::info("calRcvCardGamutConversionCoefficient targetBright = {}", targetBright);
                 }
                 CColorSpaceTransForm().calcColorTransformCoef(&target, &screen, &before, useBefore,

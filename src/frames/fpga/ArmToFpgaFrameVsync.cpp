@@ -170,11 +170,11 @@ int64_t CArmToFpgaFrame::CalcPhaseOffset(float frameRate)
     }
     const SPhaseOffset phase = device->GetPhaseOffset();
     if (phase.offset == 2) {
-        return static_cast<int64_t>((1.0 / frameRate) * (phase.fractionPercent / 100.0) * 125000000.0);
+        return SaturatedSigned<int64_t>((1.0 / frameRate) * (phase.fractionPercent / 100.0) * 125000000.0);
     }
     if (phase.offset == 1 && std::fabs(phase.angleDegree) >= 1e-15) {
         const float product = static_cast<float>(frameRate * (360.0 / phase.angleDegree));
-        return static_cast<int64_t>(1.0 / product * 125000000.0);
+        return SaturatedSigned<int64_t>(1.0 / product * 125000000.0);
     }
     return 0;
 }

@@ -280,19 +280,25 @@ void CFlashBoardFwUpgrade::upgrade()
     lockIO(false);
 }
 
+void CFlashBoardFwUpgrade::clearTargetFlags()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_flashMutex);
+    for (const SRkUpgradeProcessor& target : m_ups) {
+        ClearUpgradeFlag(static_cast<uint16_t>(target.slot), static_cast<uint8_t>(target.boardType),
+                         static_cast<uint8_t>(target.programType), static_cast<uint8_t>(target.programIndex));
+    }
+}
+
 void CFlashBoardFwUpgrade::flashBoardClean(uint32_t address)
 {
     spdlog::info("FlashBoardClean start");
     const uint32_t blocks = m_upgradeTime.blockCount;
     const uint64_t polls = 40ULL * blocks;
     const uint64_t share = static_cast<uint64_t>(blocks) * static_cast<uint64_t>(m_upgradeTime.blockTime);
+    // Cleared before the frame: a board may report before the next line.
+    clearTargetFlags();
     doUpgradeSlow(SLOW_UPGRADE_ERASE, address, blocks * kEraseBlock, nullptr, 0);
     std::vector<bool> erased(m_ups.size(), false);
-    for (const SRkUpgradeProcessor& target : m_ups) {
-        std::lock_guard<std::recursive_mutex> lock(m_flashMutex);
-        ClearUpgradeFlag(static_cast<uint16_t>(target.slot), static_cast<uint8_t>(target.boardType),
-                         static_cast<uint8_t>(target.programType), static_cast<uint8_t>(target.programIndex));
-    }
     uint64_t spent = 0;
     for (uint64_t i = 0; i < polls; ++i) {
         spdlog::debug("flashBoardClean: {}/{}", i, polls);
@@ -357,15 +363,11 @@ void CFlashBoardFwUpgrade::flashBoardWrite(uint32_t address, const uint8_t* data
 
 void CFlashBoardFwUpgrade::flashBoardCrcCheck(uint32_t address, uint32_t length, uint32_t crc)
 {
+    clearTargetFlags();
     doUpgradeSlow(SLOW_UPGRADE_CRC_CHECK, address, length, nullptr, crc);
     const size_t count = m_ups.size();
     std::vector<bool> finished(count, false);
     std::vector<bool> passed(count, false);
-    for (const SRkUpgradeProcessor& target : m_ups) {
-        std::lock_guard<std::recursive_mutex> lock(m_flashMutex);
-        ClearUpgradeFlag(static_cast<uint16_t>(target.slot), static_cast<uint8_t>(target.boardType),
-                         static_cast<uint8_t>(target.programType), static_cast<uint8_t>(target.programIndex));
-    }
     const auto readFlags = [&] {
         bool all = true;
         for (size_t t = 0; t < count; ++t) {

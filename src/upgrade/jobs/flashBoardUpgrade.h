@@ -60,6 +60,10 @@ public:
 
 private:
     bool isFrontPanelPath() const;
+    // Clears the upgrade flags of every target chip, just before an erase or
+    // a check frame: flags of an earlier upgrade pass nothing, while a
+    // report that comes at once is kept.
+    void clearTargetFlags();
 
     std::recursive_mutex m_flashMutex;
     std::atomic<bool> m_frontPanelUpgrading{false};

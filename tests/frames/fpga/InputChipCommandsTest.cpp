@@ -206,6 +206,56 @@ TEST_F(VsyncCommands, PeriodAndPhaseInEightNanosecondTicks)
     EXPECT_EQ(CArmToFpgaFrame::CalcPhaseOffset(0.0f), 0);
 }
 
+// Phase offsets that fit no 64-bit count saturate it; NaN gives 0.
+TEST_F(VsyncCommands, PhaseOffsetOutOfRangeSaturates)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const auto share = [](double percent) {
+        SPhaseOffset p;
+        p.offset = 2;
+        p.fractionPercent = percent;
+        return p;
+    };
+    const auto angle = [](double degrees) {
+        SPhaseOffset p;
+        p.offset = 1;
+        p.angleDegree = degrees;
+        return p;
+    };
+    const struct {
+        const char* what;
+        float rate;
+        SPhaseOffset phase;
+        int64_t offset;
+    } cases[] = {
+        {"25 %, NaN rate", static_cast<float>(kNan), share(25.0), 0},
+        {"25 %, infinite rate", static_cast<float>(kInf), share(25.0), 0},
+        {"25 %, rate -inf", static_cast<float>(-kInf), share(25.0), 0},
+        {"25 %, rate -60", -60.0f, share(25.0), -520833},
+        {"NaN %", 60.0f, share(kNan), 0},
+        {"infinite %", 60.0f, share(kInf), kMax},
+        {"-inf %", 60.0f, share(-kInf), kMin},
+        {"1e300 %", 60.0f, share(1e300), kMax},
+        {"-1e300 %", 60.0f, share(-1e300), kMin},
+        {"90 degrees, NaN rate", static_cast<float>(kNan), angle(90.0), 0},
+        {"90 degrees, infinite rate", static_cast<float>(kInf), angle(90.0), 0},
+        {"90 degrees, rate -60", -60.0f, angle(90.0), -520833},
+        {"NaN degrees", 60.0f, angle(kNan), 0},
+        {"1e300 degrees: a product of 0", 60.0f, angle(1e300), kMax},
+        {"-1e300 degrees", 60.0f, angle(-1e300), kMin},
+        {"infinite degrees", 60.0f, angle(kInf), kMax},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device().SetPhaseOffset(c.phase);
+        EXPECT_EQ(CArmToFpgaFrame::CalcPhaseOffset(c.rate), c.offset);
+    }
+    device().SetPhaseOffset(SPhaseOffset{});
+}
+
 // Rates and period counts that fit no field saturate it; NaN gives 0. The
 // same value as the vsync rate, as the frequency of five frame periods and
 // as the count of periods at 60 Hz.

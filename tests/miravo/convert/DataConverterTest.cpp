@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "device/CGlobalColor.h"
 #include "device/CNetwork.h"
 #include "miravo/CMiravoTransDataConverter.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
 
@@ -134,6 +136,95 @@ TEST(DataConverter, ColourWords)
     SColorMagicHSV hsv{1.26, -0.5, 2.0};
     const SConvertedTriple t = kC.TransColorHSV(hsv);
     EXPECT_EQ((std::vector<int>{t.value[0], t.value[1], t.value[2]}), (std::vector<int>{12, -5, 20}));
+}
+
+// Scaled floating-point values outside their field saturate it; NaN gives 0.
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+TEST(DataConverter, EdidRateAndGainSaturateTheirU16)
+{
+    const struct {
+        double value;
+        uint16_t rate;  // value x 100 in single precision
+        uint16_t gain;  // value x 100
+    } cases[] = {
+        {kNan, 0, 0},         {kInf, 65535, 65535},   {-kInf, 0, 0},     {-60.0, 0, 0},
+        {59.94, 5994, 5994},  {700.0, 65535, 65535},  {1e30, 65535, 65535}, {-1e30, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(kC.TransEDIDFrameRates(static_cast<float>(c.value)), c.rate);
+        EXPECT_EQ(transshared::gainCode(c.value), c.gain);
+    }
+}
+
+TEST(DataConverter, ColourMagicFrameRateAndStrengthSaturate)
+{
+    constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
+    const struct {
+        double value;
+        int colourMagic;    // value x 10, each component of HSV and of RGB
+        int64_t frameRate;  // value x 100
+        uint32_t strength;  // value x 10 as 32 signed bits
+    } cases[] = {
+        {kNan, 0, 0, 0},
+        {kInf, kIntMax, kMax64, 0x7FFFFFFFu},
+        {-kInf, kIntMin, kMin64, 0x80000000u},
+        {-1.25, -12, -125, static_cast<uint32_t>(-12)},
+        {1e10, kIntMax, 1000000000000, 0x7FFFFFFFu},
+        {1e300, kIntMax, kMax64, 0x7FFFFFFFu},
+        {-1e300, kIntMin, kMin64, 0x80000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const SConvertedTriple hsv = kC.TransColorHSV(SColorMagicHSV{c.value, c.value, c.value});
+        const SConvertedTriple rgb = kC.TransColorRGB(SColorMagicRGB{c.value, c.value, c.value});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(hsv.value[i], c.colourMagic) << "HSV " << i;
+            EXPECT_EQ(rgb.value[i], c.colourMagic) << "RGB " << i;
+        }
+        EXPECT_EQ(kC.TransFrameRate(c.value), c.frameRate);
+        EXPECT_EQ(kC.Trans3DLUTStrength(c.value), c.strength);
+    }
+}
+
+// Levels and percentages below 0 give 0, those past the field give its top.
+TEST(DataConverter, BrightnessOutOfRange)
+{
+    const struct {
+        const char* what;
+        int value, maximum, type, percent;
+        uint16_t want;
+    } cases[] = {
+        {"negative level", -1000, 1000, 0, 100, 0},
+        {"lowest level", kIntMin, 1000, 1, 100, 0},
+        {"negative maximum", 1000, -1000, 1, 100, 0},
+        {"highest level, type 0", kIntMax, 1, 0, 100, 10000},
+        {"highest level, type 1", kIntMax, 1, 1, 100, 39999},
+        {"highest percent", 500, 1000, 2, kIntMax, 65535},
+        {"negative percent", 500, 1000, 2, -50, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kC.TransGlobalBrightness(c.value, c.maximum, adjust(c.type, c.percent)), c.want) << c.what;
+    }
+}
+
+TEST(DataConverter, FrameMultiplexingHoldsComponentsInRange)
+{
+    const struct {
+        uint8_t code;
+        std::vector<int> want;  // of red -1, green 256, blue the highest int
+    } cases[] = {{0, {0, 4080, 4080}}, {1, {0, 4092, 4092}}, {2, {0, 4095, 4095}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(rgbOf(kC.TransFrameMultiplexing(colour(-1, 256, kIntMax), c.code)), c.want) << int(c.code);
+        EXPECT_EQ(rgbOf(kC.TransFrameMultiplexing(colour(kIntMin, kIntMin, kIntMin), c.code)),
+                  (std::vector<int>{0, 0, 0}))
+            << int(c.code);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,35 +25,50 @@ namespace {
 
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
+// Layer 0 shows an input with a video source, and card 0 of global port 3
+// is known; the push thread takes the notices.
+class RcvColourSpaceNotice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestHome::path();
+        installHardwareHooks();
+        ASSERT_NE(device(), nullptr);
+        currentinstance::publish(&m_push);
+        removeInputBoards();
+        makeInputBoard(2, 17, {{0x10, 0, 17}});
+        auto group = CDeviceSimulator::m_helper.currentOutputGroup();
+        ASSERT_NE(group, nullptr);
+        group->DeleteLayerInfoInLayerVector(0xFF);
+        tagSOGLayerInfoData layer;
+        layer.video.slot = 2;
+        layer.video.boardType = 17;
+        group->createNewLayerInfoToLayerVector(layer, 0);
+        m_card.mask.global_port_index = 3;
+        m_card.mask.port_index = 3;
+        m_card.rcv_index = 0;
+        m_card.manufacture_id = 2;
+        ASSERT_TRUE(device()->AddReceiverInfo(m_card.mask, m_card));
+    }
+    void TearDown() override
+    {
+        device()->SetDynaOnOff(false);
+        device()->SetDynaColorTempAdjust(false);
+        device()->DeleteAllCabinet(false);
+        currentinstance::withdraw(&m_push);
+    }
+
+    CActivePushToHostThread m_push;
+    SReceiverStatus m_card;
+};
+
 // The recomputing push works out every known card's matrix, tells the
 // application the cabinets' real maximum brightness, loads the chromaticity
 // lists of the parameters in use, copies the backup ports' matrices and
 // saves them.
-TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
+TEST_F(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
 {
-    TestHome::path();
-    installHardwareHooks();
-    ASSERT_NE(device(), nullptr);
-    CActivePushToHostThread push;
-    currentinstance::publish(&push);
-
-    // Layer 0 shows an input with a video source.
-    removeInputBoards();
-    makeInputBoard(2, 17, {{0x10, 0, 17}});
-    auto group = CDeviceSimulator::m_helper.currentOutputGroup();
-    ASSERT_NE(group, nullptr);
-    group->DeleteLayerInfoInLayerVector(0xFF);
-    tagSOGLayerInfoData layer;
-    layer.video.slot = 2;
-    layer.video.boardType = 17;
-    group->createNewLayerInfoToLayerVector(layer, 0);
-
-    SReceiverStatus card;
-    card.mask.global_port_index = 3;
-    card.mask.port_index = 3;
-    card.rcv_index = 0;
-    card.manufacture_id = 2;
-    ASSERT_TRUE(device()->AddReceiverInfo(card.mask, card));
+    SReceiverStatus card = m_card;
     card.rcv_index = 1;
     ASSERT_TRUE(device()->AddReceiverInfo(card.mask, card));
     device()->SetDynaColorTempAdjust(true);
@@ -81,7 +97,7 @@ TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
         TransFlatPortIdx(3));
     EXPECT_EQ(stored.size(), 2u);
 
-    const std::vector<SPushToHostFrame> frames = push.getPushFrames();
+    const std::vector<SPushToHostFrame> frames = m_push.getPushFrames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(+frames[0].id, 0x01020Au);
     const std::filesystem::path dir = TestHome::path() / ("decode-" + std::to_string(getpid()));
@@ -94,10 +110,51 @@ TEST(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
     EXPECT_NE(text.find("type_id: " + std::to_string(card.GetCabinetParamId())), std::string::npos) << text;
     EXPECT_NE(text.find("max_bright: "), std::string::npos) << text;
 
-    device()->SetDynaColorTempAdjust(false);
-    device()->DeleteAllCabinet(false);
     std::filesystem::remove(list);
-    currentinstance::withdraw(&push);
+}
+
+// Under dynamic colour-temperature adjustment a card's target brightness is
+// its cabinet parameter's maximum luminance at the card's brightness,
+// saturated into 32 bits unsigned.
+TEST_F(RcvColourSpaceNotice, TargetBrightnessOfACardSaturates)
+{
+    device()->SetDynaOnOff(true);
+    device()->SetDynaColorTempAdjust(true);
+    const struct {
+        int32_t maxLuminance;
+        const char* target;
+    } cases[] = {
+        {1000, "1000"},
+        {-1000, "0"},
+        {std::numeric_limits<int32_t>::min(), "0"},
+        {std::numeric_limits<int32_t>::max(), "2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxLuminance);
+        SCabinetParam param;
+        param.param_id = m_card.GetCabinetParamId();
+        param.max_luminance = c.maxLuminance;
+        ASSERT_TRUE(device()->AddCabinetParam(param));
+        device()->DeleteAllCabinet(false);
+        SCabinetInfo cabinet;
+        cabinet.id.data1 = 0x5159;
+        cabinet.iPortIndex = 40;  // no card of this test
+        cabinet.uParamType = param.param_id;
+        ASSERT_TRUE(device()->AddNewCabinet(cabinet));
+        LogCapture log;
+        CArmToFpgaFrame::setRcvCardsRealTimeColorSpace(0xFFFF, 0, 0xFFFF, false);
+        const std::string key = "calRcvCardGamutConversionCoefficient targetBright = ";
+        size_t lines = 0;
+        for (const std::string& line : log.lines()) {
+            const size_t at = line.find(key);
+            if (at != std::string::npos) {
+                ++lines;
+                const std::string value = line.substr(at + key.size());
+                EXPECT_EQ(value.substr(0, value.find_last_not_of("\r\n") + 1), c.target);
+            }
+        }
+        EXPECT_EQ(lines, 1u);
+    }
 }
 
 } // namespace

@@ -265,16 +265,25 @@ TEST_F(FlashBoardUpgrade, RefusedWithoutChipRecordOrForAFrontPanelChipOfType1)
     }
 }
 
-TEST_F(FlashBoardUpgrade, FrontPanelProgramGoesAsFrontPanelFlashFrames)
+// The front panel with its program chip (chip type 2) at kPanelAddress.
+std::shared_ptr<CFrontPanelSimulator> frontPanelWithProgramChip()
 {
     std::shared_ptr<CFrontPanelSimulator> front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
+    if (front != nullptr) {
+        front->SetBoardKey(248, 248, EBoardSet_FrontBoard, 1);
+        tagSEachFpgaVersion record;
+        record.chipType = 2;
+        record.chipIdx = 0;
+        record.further = kPanelAddress;
+        front->SetChipVersionInfo(record);
+    }
+    return front;
+}
+
+TEST_F(FlashBoardUpgrade, FrontPanelProgramGoesAsFrontPanelFlashFrames)
+{
+    std::shared_ptr<CFrontPanelSimulator> front = frontPanelWithProgramChip();
     ASSERT_NE(front, nullptr);
-    front->SetBoardKey(248, 248, EBoardSet_FrontBoard, 1);
-    tagSEachFpgaVersion record;
-    record.chipType = 2;
-    record.chipIdx = 0;
-    record.further = kPanelAddress;
-    front->SetChipVersionInfo(record);
 
     const Bytes data = pattern(1000, 9);
     const uint32_t crc = zlibCrc(data.data(), data.size());
@@ -333,6 +342,52 @@ TEST_F(FlashBoardUpgrade, FrontPanelProgramGoesAsFrontPanelFlashFrames)
         << "upgrading from erase to verify";
     EXPECT_FALSE(job->isFrontPanelUpgrading());
     EXPECT_EQ(statusOf(248), 4);
+}
+
+// Boards that report at once: a report of the erase or the check that
+// lands as soon as the step's frame is handed on counts.
+TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
+{
+    using Quick = CQuickReportRoute;
+    const auto panelChip = [] {
+        return std::vector<tagSEachFpgaVersion*>{
+            CDeviceSimulator::getInstance()->getFrontPanelSimulator(0)->GetChipVersionInfo(2, 0)};
+    };
+    const struct {
+        const char* name;
+        std::vector<SRkUpgradeProcessor> targets;
+        uint8_t code;
+        size_t length;
+        uint8_t atOnce;  // the steps reported at once; the others by plan
+        SFlagPlan flags;
+    } cases[] = {
+        {"erase, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, Quick::kErase, {-1, 7, chipsOf({3}, 2)}},
+        {"check, slots 3 and 5", {{3, kInputType, 0, 1, 0}, {5, kInputType, 0, 1, 0}}, 1, 65536, Quick::kCheck,
+         {1, -1, chipsOf({3, 5}, 1)}},
+        {"both, front panel", {{248, 248, 0, 2, 0}}, 0, 1000, Quick::kErase | Quick::kCheck, {-1, -1, panelChip}},
+    };
+    static Quick quick;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_NE(frontPanelWithProgramChip(), nullptr);
+        const uint8_t boardType = static_cast<uint8_t>(c.targets.front().boardType);
+        const Bytes data = pattern(c.length, 7);
+        tagSFirmwarePack pack = block(boardType, c.code, data);
+        auto job = std::make_shared<CFlashBoardFwUpgrade>(c.targets, &pack, tagSInterface{}, &creator);
+        SWaits waits;
+        planWaits(*job, waits, c.flags);
+        quick.install(c.atOnce, c.flags.chips);
+        const bool ended = runOnPool(job, creator);
+        quick.remove();
+        ASSERT_TRUE(ended);
+        closeRun(boardType, c.targets.size() == 1 ? static_cast<uint16_t>(c.targets.front().slot) : 0xFFFF);
+        EXPECT_EQ(waits.erasePolls, 3) << "erase done at the first look";
+        EXPECT_EQ(waits.verifyPolls, 8) << "check finished at the first two looks";
+        for (const SRkUpgradeProcessor& target : c.targets) {
+            EXPECT_EQ(statusOf(static_cast<int>(target.slot)), 4) << "slot " << target.slot;
+        }
+    }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 
 #include "../BmpWriter.h"
 #include "JobFixture.h"
-#include "core/FrameRoute.h"
 #include "core/LogCapture.h"
 #include "hardware/CFrontPanelSimulator.h"
 #include "upgrade/jobs/FrontPanelFlashUpgrade.h"
@@ -242,49 +241,17 @@ TEST_F(FrontPanelFileUpgrade, StaleFlagsPassNothing)
 
 // A panel that reports at once: its report of the erase or the check lands
 // as soon as the step's frame is handed on, before the job goes on.
-class CQuickPanelRoute : public IFrameRoute {
-public:
-    void attach(IFrameRoute* next, tagSEachFpgaVersion* chip)
-    {
-        m_next = next;
-        m_chip = chip;
-    }
-    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override { m_next->setInputFrame(wrapper); }
-    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
-    {
-        m_next->setOutputFrame(wrapper);
-        if (wrapper->channelType != FrameChannelType_ATFA_RS232 ||
-            wrapper->controlType != FrameControlType_UPGRADE_ATFA_RS232 || wrapper->bufferSize <= 22) {
-            return;
-        }
-        if (wrapper->data[22] == SLOW_UPGRADE_ERASE) {
-            m_chip->flag |= 0x08;  // erase done
-        } else if (wrapper->data[22] == SLOW_UPGRADE_CRC_CHECK) {
-            m_chip->flag |= 0x05;  // check finished and passed
-        }
-    }
-    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override { m_next->setOutputFrame(frame); }
-    uint64_t getTimeStamp() const override { return m_next->getTimeStamp(); }
-
-private:
-    IFrameRoute* m_next = nullptr;
-    tagSEachFpgaVersion* m_chip = nullptr;
-};
-
 TEST_F(FrontPanelFileUpgrade, ReportRightAfterTheFrameCounts)
 {
     bmptest::write(fileOf("front.bin"), pattern(300, 5));
     auto job = std::make_shared<CFrontPanelFontUpgrade>(fileOf("front.bin"), tagSInterface{}, &creator);
-    // Frames of other threads may still be on their way through it.
-    static CQuickPanelRoute quick;
-    IFrameRoute* const service = frameroute::installed();
-    ASSERT_NE(service, nullptr);
-    quick.attach(service, front->GetChipVersionInfo(2, 0));
-    frameroute::install(&quick);
+    static CQuickReportRoute quick;
+    quick.install(CQuickReportRoute::kErase | CQuickReportRoute::kCheck,
+                  [panel = front] { return std::vector<tagSEachFpgaVersion*>{panel->GetChipVersionInfo(2, 0)}; });
     SWaits waits;
     planWaits(*job, waits, panelFlags(-1, -1));
     const bool ended = runOnPool(job, creator);
-    frameroute::install(service);
+    quick.remove();
     ASSERT_TRUE(ended);
     closeRun(248);
     EXPECT_EQ(waits.erasePolls, 3) << "erase done at the first look";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/EventWait.h"
+#include "core/FrameRoute.h"
 #include "core/TestHome.h"
 #include "core/WorkerManager.h"
 #include "hardware/CBasicData.h"
@@ -88,6 +90,70 @@ inline void planWaits(CFwUpgradeBase& job, SWaits& waits, const SFlagPlan& plan)
         }
     });
 }
+
+// A board that reports at once: the flags of an erase or a check are set on
+// the chips as soon as the step's frame is handed on (an FPGA slow-upgrade
+// frame or a front-panel flash frame), before the job goes on. Frames of
+// other threads may still be on their way through it after its removal, so
+// keep it static.
+class CQuickReportRoute : public IFrameRoute {
+public:
+    static constexpr uint8_t kErase = 1;
+    static constexpr uint8_t kCheck = 2;
+
+    // The steps answered at once and the chips that answer; the route is
+    // put in front of the service's route.
+    void install(uint8_t steps, std::function<std::vector<tagSEachFpgaVersion*>()> chips)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_steps = steps;
+            m_chips = std::move(chips);
+        }
+        IFrameRoute* const service = frameroute::installed();
+        ASSERT_NE(service, nullptr);
+        ASSERT_NE(service, this);
+        m_next = service;
+        frameroute::install(this);
+    }
+    void remove() { frameroute::install(m_next.load()); }
+
+    void setInputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override { m_next.load()->setInputFrame(wrapper); }
+    void setOutputFrame(const std::shared_ptr<_stFrameWrapper>& wrapper) override
+    {
+        m_next.load()->setOutputFrame(wrapper);
+        const uint8_t step = stepOf(*wrapper);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if ((step & m_steps) == 0) {
+            return;
+        }
+        for (tagSEachFpgaVersion* chip : m_chips()) {
+            chip->flag |= step == kErase ? 0x08 : 0x05;  // erase done; check finished and passed
+        }
+    }
+    void setOutputFrame(const std::shared_ptr<COutputBaseFrame>& frame) override { m_next.load()->setOutputFrame(frame); }
+    uint64_t getTimeStamp() const override { return m_next.load()->getTimeStamp(); }
+
+private:
+    static uint8_t stepOf(const _stFrameWrapper& w)
+    {
+        if (w.channelType == FrameChannelType_ATF_LAN && w.bufferSize > static_cast<int64_t>(kRaw + 17) &&
+            w.data[kRaw + 16] == 0x06) {
+            const uint8_t op = w.data[kRaw + 17];
+            return op == 0x32 ? kErase : op == 0x87 ? kCheck : 0;
+        }
+        if (w.channelType == FrameChannelType_ATFA_RS232 && w.controlType == FrameControlType_UPGRADE_ATFA_RS232 &&
+            w.bufferSize > 22) {
+            return w.data[22] == SLOW_UPGRADE_ERASE ? kErase : w.data[22] == SLOW_UPGRADE_CRC_CHECK ? kCheck : 0;
+        }
+        return 0;
+    }
+
+    std::atomic<IFrameRoute*> m_next{nullptr};
+    std::mutex m_mutex;
+    uint8_t m_steps = 0;
+    std::function<std::vector<tagSEachFpgaVersion*>()> m_chips;
+};
 
 inline void startService()
 {
