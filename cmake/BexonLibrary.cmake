@@ -85,7 +85,8 @@ endif()
 
 # Precompiled headers: the standard and third-party headers most files
 # include, parsed once. One header for the library objects (position
-# independent), one for the programs (tests and benchmarks, with GoogleTest).
+# independent), one for the tests (with GoogleTest) and one for the
+# benchmarks (without it: a build without the tests needs no GoogleTest).
 option(BEXON_PCH "Precompile the common third-party headers" ON)
 include(${CMAKE_CURRENT_LIST_DIR}/BexonPch.cmake)
 set(_pch_source ${PROJECT_BINARY_DIR}/bexon_pch.cpp)
@@ -103,26 +104,30 @@ function(bexon_library_pch target)
   endif()
 endfunction()
 
-# The programs' header is built by a program of its own, so that it is
-# compiled as programs are (position independent executable code).
-function(bexon_program_pch target)
+# The programs' headers are built by programs of their own, so that they are
+# compiled as programs are (position independent executable code): one for
+# the tests, with GoogleTest, and one for the benchmarks, without it (a
+# build without the tests needs no GoogleTest). benchmark.h stays out: it
+# defines a static initialiser.
+# bexon_program_pch(<target> <header program> [LIBS <libraries>...]
+#   [HEADERS <headers>...]): <target> reuses the header of <header program>,
+#   which precompiles the common headers and HEADERS, linking LIBS.
+function(bexon_program_pch target pch)
   if(NOT BEXON_PCH)
     return()
   endif()
-  if(NOT TARGET bexon_pch_program)
-    set(_main ${PROJECT_BINARY_DIR}/bexon_pch_main.cpp)
+  cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
+  if(NOT TARGET ${pch})
+    set(_main ${PROJECT_BINARY_DIR}/${pch}_main.cpp)
     if(NOT EXISTS ${_main})
-      file(WRITE ${_main} "// Builds the programs' precompiled header.\nint main() { return 0; }\n")
+      file(WRITE ${_main} "// Builds a precompiled header of the programs.\nint main() { return 0; }\n")
     endif()
-    add_executable(bexon_pch_program ${_main})
-    target_link_libraries(bexon_pch_program PRIVATE bexon_common_deps protobuf::libprotobuf GTest::gtest GTest::gmock)
+    add_executable(${pch} ${_main})
+    target_link_libraries(${pch} PRIVATE bexon_common_deps protobuf::libprotobuf ${ARG_LIBS})
     # Qt asks its users for -fPIC: every program is compiled so.
-    target_compile_options(bexon_pch_program PRIVATE -fPIC)
-    target_precompile_headers(bexon_pch_program PRIVATE ${BEXON_PCH_HEADERS}
-      <gtest/gtest.h> <gmock/gmock.h>)
+    target_compile_options(${pch} PRIVATE -fPIC)
+    target_precompile_headers(${pch} PRIVATE ${BEXON_PCH_HEADERS} ${ARG_HEADERS})
   endif()
-  target_precompile_headers(${target} REUSE_FROM bexon_pch_program)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
   target_compile_options(${target} PRIVATE -fPIC)
-  # As GoogleTest defines it for its users: the benchmarks need it too.
-  target_compile_definitions(${target} PRIVATE GTEST_HAS_PTHREAD=1)
 endfunction()
