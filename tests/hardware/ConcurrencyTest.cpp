@@ -32,8 +32,15 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
         }
     }
     constexpr int kRounds = 300;
+    constexpr int kReaders = 3;
     std::atomic<bool> done{false};
+    // The writer starts once every reader has made a pass: on a busy machine
+    // it could otherwise end before any reader ran.
+    std::atomic<int> reading{0};
     std::thread writer([&] {
+        while (reading.load() < kReaders) {
+            std::this_thread::yield();
+        }
         for (int round = 0; round < kRounds; ++round) {
             for (auto& bytes : records) {
                 bytes[40 + 3] = static_cast<uint8_t>(round);  // the signal record changes every round
@@ -46,9 +53,9 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
     });
     std::vector<std::thread> readers;
     std::atomic<uint64_t> seen{0};
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < kReaders; ++t) {
         readers.emplace_back([&] {
-            while (!done) {
+            for (bool first = true; first || !done; first = false) {
                 for (const auto& board : model()->getInputBoardSimulators(1)) {
                     seen += board->GetSlot() + board->GetBoardType() + board->getBoardSet();
                     for (CInputPortSimulator* port : board->getInputPortSimulators()) {
@@ -63,6 +70,9 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
                     seen += board->isBoardValid() ? 1 : 0;
                 }
                 seen += model()->toJson().size();
+                if (first) {
+                    ++reading;
+                }
             }
         });
     }
