@@ -210,8 +210,13 @@ void CDealHtaFrame0002Thread::Deal()
     std::vector<FrameWrapperPtr> frames;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        // Wakes now and then to drop requests whose packs stopped coming.
-        m_cond.wait_for(lock, std::chrono::seconds(1), [this] { return !isRunning() || !m_frames.empty(); });
+        const auto woken = [this] { return !isRunning() || !m_frames.empty(); };
+        if (m_readBuffers.empty()) {
+            m_cond.wait(lock, woken);
+        } else {
+            // Wakes now and then to drop requests whose packs stopped coming.
+            m_cond.wait_for(lock, std::chrono::seconds(1), woken);
+        }
         if (!isRunning()) {
             return;
         }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
+#include "core/TaskWait.h"
 #include "core/TestHome.h"
 #include "service/libevent.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
@@ -544,6 +546,22 @@ TEST(ReassemblyThread, StopEndsTheTakeBetweenRequests)
     }
     EXPECT_EQ(sent.size(), 1u) << "requests were processed after the stop";
     EXPECT_EQ(log.count("CDealHtaFrame0002Thread/Deal stopped: 5 request frames not processed, dropped"), 1u);
+}
+
+// Nothing queued and no request partly received: the worker waits without
+// a time-out; a pending request brings back the look for idle ones.
+TEST(ReassemblyThread, IdleWorkerWaitsWithoutATimeOut)
+{
+    base();
+    const std::set<pid_t> before = taskwait::tasks();
+    CDealHtaFrame0002Thread thread;
+    thread.setAnswerSink([](const FrameWrapperPtr&) {});
+    thread.Start();
+    const std::set<pid_t> worker = taskwait::added(before, taskwait::tasks());
+    ASSERT_EQ(worker.size(), 1u);
+    EXPECT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(worker); }));
+    thread.setFrameWrapper(requestframes::wrapper(SPack{5, 1, 2, 6, 10, 0, {1}, 1}, 5));
+    EXPECT_TRUE(eventwait::until([&] { return taskwait::waitOf(*worker.begin()) == taskwait::EWait::Timed; }));
 }
 
 TEST(MiravoHelper, NoMarkerWithoutBoundPortAndRunFolderRemoved)
