@@ -4,14 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -56,14 +61,14 @@ void startAndSettle(ServiceRun& run, const std::vector<std::string>& args, const
 // Starts the service, settles it and connects a desktop client (fd, -1
 // when the connection failed); with the board report, once the second stage
 // is reached, from which requests are answered.
-void startConnected(ServiceRun& run, int& fd, bool secondStage = false)
+void startConnected(ServiceRun& run, int& fd, bool secondStage = false, const ServiceRun::Options& options = {})
 {
     fd = -1;
     if (secondStage) {
         fs::create_directories(run.dir() / "test");
         fs::copy_file(BEXON_SHIPPED_FPGAINFO, run.dir() / "test/fpgainfo");
     }
-    startAndSettle(run, {"9100"});
+    startAndSettle(run, {"9100"}, options);
     if (secondStage) {
         ASSERT_TRUE(run.waitFor("CMiravoHelper/InitFinished ready marker")) << run.output();
     }
@@ -72,6 +77,95 @@ void startConnected(ServiceRun& run, int& fd, bool secondStage = false)
     fd = connectTo(port, 2000);
     ASSERT_GE(fd, 0);
 }
+
+// The FPGA capture as a pipe of one page: while it is not read, the link
+// stalls once the page is full, and every frame after that stays queued.
+class StalledFpgaLink {
+public:
+    explicit StalledFpgaLink(const fs::path& path) : m_path(path)
+    {
+        if (::mkfifo(path.c_str(), 0600) != 0) {
+            return;
+        }
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (m_fd >= 0) {
+            m_size = ::fcntl(m_fd, F_SETPIPE_SZ, 4096);
+        }
+    }
+    ~StalledFpgaLink()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_cond.notify_all();
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    StalledFpgaLink(const StalledFpgaLink&) = delete;
+    StalledFpgaLink& operator=(const StalledFpgaLink&) = delete;
+
+    bool ready() const { return m_fd >= 0 && m_size > 0; }
+    std::string path() const { return m_path.string(); }
+    int size() const { return m_size; }
+
+    // Starts or stops reading what the service writes.
+    void read(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_reading = on;
+        }
+        m_cond.notify_all();
+        if (!m_reader.joinable()) {
+            m_reader = std::thread([this] { drain(); });
+        }
+    }
+
+    // Bytes the pipe holds, unread.
+    int held() const
+    {
+        int n = 0;
+        return ::ioctl(m_fd, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+private:
+    void drain()
+    {
+        char buf[4096];
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cond.wait(lock, [this] { return m_reading || m_quit; });
+                if (m_quit) {
+                    return;
+                }
+            }
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) < 0) {
+                return;
+            }
+            if ((p.revents & POLLIN) != 0) {
+                (void)::read(m_fd, buf, sizeof(buf));
+            } else if ((p.revents & POLLHUP) != 0) {
+                return;  // the service closed it
+            }
+        }
+    }
+
+    fs::path m_path;
+    int m_fd = -1;
+    int m_size = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_reading = false;
+    bool m_quit = false;
+    std::thread m_reader;
+};
 
 }  // namespace
 
@@ -273,15 +367,21 @@ TEST(ServiceRobustness, ClientResettingWithAnswersPendingDoesNotEndTheService)
     EXPECT_EQ(run.waitExit(), 0);
 }
 
-// Factory resets queue whole parameter pushes; an interrupt right after
-// they are handled ends the output threads with the loop, so nothing is
-// still paced out to a link that refuses it.
+// Factory resets queue whole parameter pushes; an interrupt while they
+// wait for a stalled link ends the output threads with the loop, so nothing
+// is still paced out to a link that refuses it.
 TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
 {
     constexpr size_t kResets = 20;
     ServiceRun run;
+    StalledFpgaLink link(run.dir() / "fpga.pcapng");
+    ASSERT_TRUE(link.ready()) << std::strerror(errno);
+    link.read(true);
+    ServiceRun::Options options;
+    options.env.emplace_back("BEXON_FPGA_CAPTURE", link.path());
     int fd = -1;
-    ASSERT_NO_FATAL_FAILURE(startConnected(run, fd));
+    ASSERT_NO_FATAL_FAILURE(startConnected(run, fd, false, options));
+    link.read(false);
     // Command u16, sub u8, length u16, 11 header bytes (0xFFFF at 7), then
     // the keep flags (none kept).
     std::vector<uint8_t> reset(20, 0);
@@ -295,12 +395,16 @@ TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
     }
     ASSERT_TRUE(sendAll(fd, burst.data(), burst.size(), std::chrono::steady_clock::now() + 5s));
     ASSERT_TRUE(run.waitFor("CHostToArmFrame005100 factory restore name", kResets)) << run.output();
+    // Each reset sends more than a page of frames to the FPGAs: the link is
+    // stalled with frames still queued.
+    ASSERT_TRUE(eventwait::until([&] { return link.held() > link.size() / 2; })) << link.held();
     run.interrupt();
+    link.read(true);
     EXPECT_EQ(run.waitExit(), 0);
     ::close(fd);
     const std::string out = run.output();
     EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
-    EXPECT_NE(out.find("frames not sent, dropped"), std::string::npos) << out;
+    EXPECT_NE(out.find("CFpgaLanOutputThread/run stopped: "), std::string::npos) << out;
     EXPECT_EQ(ServiceRun::occurrences(out, "loop not running, frame dropped"), 0u) << out;
 }
 
