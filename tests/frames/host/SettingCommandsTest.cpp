@@ -2,11 +2,13 @@
 // frequency multiplication, net-port groups, front panel and flash tunnel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,32 +44,169 @@ CBasicData* basic()
 
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
+CSecurityData* security()
+{
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper.getSecurityData();
+}
+
+// Output ports 0 to 3 on one present output board.
+void removeSlot9()
+{
+    while (CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 0) == 1) {
+    }
+}
+
+void addOutputPorts()
+{
+    removeSlot9();
+    auto* board = static_cast<COutputBoardSimulator*>(
+        CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
+    for (uint8_t i = 0; i < 4; ++i) {
+        board->createOutputPortSimulator(130, i, 0xFF, 0);
+    }
+    // One chip entry.
+    RecordBuilder record(kBoardInfoChipEnd, 9, 128, true, 0);
+    tagSBoardInfo info = record.view();
+    board->update(&info);
+}
+
+bool allOnes(const void* field, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(field);
+    return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0x01; });
+}
+
+tagSNetportGroup netportGroup(size_t index)
+{
+    tagSNetportGroups groups;
+    basic()->GetNetPortGroups(groups);
+    return groups.groups[index];
+}
+
+// Group 1 of the net-port groups back to an empty text.
+Bytes emptyTextOfGroup1()
+{
+    Bytes entry(sizeof(tagSNetportGroupText), 0);
+    entry[0] = 1;
+    return entry;
+}
+
+bool queuesFrames(const settingtest::SentFrames& sent) { return sent.total() > 0; }
+
+// Login not required: the login settings are taken from any connection.
+void loginTakesSettings() { security()->SetDeviceLoginFlag(0); }
+
 struct SMinimum {
     uint16_t command;
     uint8_t sub;
     size_t minimum;
     const char* cls;
-    // The full length queues FPGA frames here: there are no output boards,
-    // and 0x0054 meets the layout already on after the factory restore.
-    bool sends;
+    // True once the full length took effect: the field the command sets read
+    // back, or the FPGA frames it queues (there are no output boards, so the
+    // others queue none).
+    std::function<bool(const settingtest::SentFrames&)> applied;
+    // Gives the field a value the command changes.
+    std::function<void()> prepare = [] {};
+    // The data begins with these bytes, the rest are 0x01.
+    Bytes head = {};
 };
 
 const SMinimum kMinimums[] = {
-    {0x0010, 0x00, 32, "CHostToArmFrame001000", false},  {0x0011, 0x00, 64, "CHostToArmFrame001100", false},
-    {0x0012, 0x00, 16, "CHostToArmFrame001200", false},  {0x0013, 0x00, 64, "CHostToArmFrame001300", false},
-    {0x0014, 0x00, 64, "CHostToArmFrame001400", false},  {0x0016, 0x00, 7, "CHostToArmFrame001600", false},
-    {0x001f, 0x00, 1, "CHostToArmFrame001f00", false},   {0x0030, 0x00, 1, "CHostToArmFrame003000", true},
-    {0x0031, 0x00, 6, "CHostToArmFrame003100", true},    {0x0032, 0x00, 4, "CHostToArmFrame003200", true},
-    {0x0033, 0x01, 4, "CHostToArmFrame003301", true},    {0x0034, 0x01, 1, "CHostToArmFrame003401", true},
-    {0x0034, 0x02, 1, "CHostToArmFrame003402", true},    {0x0034, 0x03, 1, "CHostToArmFrame003403", true},
-    {0x0034, 0x04, 1, "CHostToArmFrame003404", true},    {0x0034, 0x05, 1, "CHostToArmFrame003405", true},
-    {0x0034, 0x06, 2, "CHostToArmFrame003406", true},    {0x0034, 0x07, 7, "CHostToArmFrame003407", true},
-    {0x0034, 0x08, 9, "CHostToArmFrame003408", true},    {0x0041, 0x00, 22, "CHostToArmFrame004100", false},
-    {0x0051, 0x00, 4, "CHostToArmFrame005100", true},    {0x0054, 0x00, 1, "CHostToArmFrame005400", false},
-    {0x0056, 0x00, 2, "CHostToArmFrame005600", true},    {0x0057, 0x00, 1, "CHostToArmFrame005700", false},
-    {0x0058, 0x00, 546, "CHostToArmFrame005800", false}, {0x0059, 0x00, 546, "CHostToArmFrame005900", false},
-    {0x005a, 0x00, 66, "CHostToArmFrame005a00", false},  {0x005c, 0x00, 1, "CHostToArmFrame005c00", true},
-    {0x005d, 0x00, 2, "CHostToArmFrame005d00", false},
+    {0x0010, 0x00, 32, "CHostToArmFrame001000",
+     [](const auto&) {
+         const tagSNetworkSetting stored = basic()->GetDeviceNetWork();
+         return allOnes(&stored, sizeof(stored));
+     },
+     [] { basic()->SetDeviceNetwork(tagSNetworkSetting{}); }},
+    {0x0011, 0x00, 64, "CHostToArmFrame001100", [](const auto&) { return allOnes(basic()->GetDeviceName().name, 64); },
+     [] { basic()->SetDeviceName(tagSDeviceName{}); }},
+    {0x0012, 0x00, 16, "CHostToArmFrame001200",
+     [](const auto&) { return security()->GetDeviceUserAccountPassword().bNeedLogIn == 1; }, loginTakesSettings},
+    {0x0013, 0x00, 64, "CHostToArmFrame001300",
+     [](const auto&) {
+         const tagSDeviceUserAccountPassword login = security()->GetDeviceUserAccountPassword();
+         return allOnes(login.account, sizeof(login.account)) && allOnes(login.password, sizeof(login.password));
+     },
+     [] {
+         loginTakesSettings();
+         const Bytes zeros(CSecurityData::kAccountSize, 0);
+         security()->SetDeviceUserAccountPassword(zeros.data(), CSecurityData::kAccountSize, zeros.data(),
+                                                  CSecurityData::kPasswordSize);
+     }},
+    {0x0014, 0x00, 64, "CHostToArmFrame001400", [](const auto&) { return security()->IsLoginVerified(); },
+     [] {
+         // The account and password the command's data carries, not yet checked.
+         loginTakesSettings();
+         const Bytes ones(CSecurityData::kAccountSize, 0x01);
+         security()->SetDeviceUserAccountPassword(ones.data(), CSecurityData::kAccountSize, ones.data(),
+                                                  CSecurityData::kPasswordSize);
+         security()->VerifyDeviceUserAccountPassword(nullptr, 0, nullptr, 0);
+     }},
+    {0x0016, 0x00, 7, "CHostToArmFrame001600",
+     [](const auto&) {
+         const tagSCurrentTime time = security()->GetCurrentTime();
+         return allOnes(&time, sizeof(time));
+     },
+     [] {
+         tagSCurrentTime time;
+         security()->SetCurrentTime(time, 0);
+     }},
+    {0x001f, 0x00, 1, "CHostToArmFrame001f00", [](const auto&) { return basic()->GetEnableCaliScreen() == 1; },
+     [] { basic()->EnableCaliScreen(0); }},
+    {0x0030, 0x00, 1, "CHostToArmFrame003000", queuesFrames},
+    {0x0031, 0x00, 6, "CHostToArmFrame003100", queuesFrames},
+    {0x0032, 0x00, 4, "CHostToArmFrame003200", queuesFrames},
+    {0x0033, 0x01, 4, "CHostToArmFrame003301", queuesFrames},
+    {0x0034, 0x01, 1, "CHostToArmFrame003401", queuesFrames},
+    {0x0034, 0x02, 1, "CHostToArmFrame003402", queuesFrames},
+    {0x0034, 0x03, 1, "CHostToArmFrame003403", queuesFrames},
+    {0x0034, 0x04, 1, "CHostToArmFrame003404", queuesFrames},
+    {0x0034, 0x05, 1, "CHostToArmFrame003405", queuesFrames},
+    {0x0034, 0x06, 2, "CHostToArmFrame003406", queuesFrames},
+    {0x0034, 0x07, 7, "CHostToArmFrame003407", queuesFrames},
+    {0x0034, 0x08, 9, "CHostToArmFrame003408", queuesFrames},
+    // Chip type 1: the front panel's key only.
+    {0x0041, 0x00, 22, "CHostToArmFrame004100",
+     [](const auto&) {
+         const auto front = CDeviceSimulator::getInstance()->getFrontPanelSimulator(0);
+         return front->GetSlot() == 248 && front->GetBoardType() == 248 &&
+                front->getBoardSet() == EBoardSet_FrontBoard && front->isBoardValid();
+     },
+     [] { CDeviceSimulator::getInstance()->getFrontPanelSimulator(0)->SetBoardKey(0, 0, 0, 0); }},
+    {0x0051, 0x00, 4, "CHostToArmFrame005100", queuesFrames},
+    {0x0054, 0x00, 1, "CHostToArmFrame005400", [](const auto&) { return (basic()->GetVpMiscellaneous() & 1) == 1; },
+     [] { basic()->EnableLayout(0); }},
+    {0x0056, 0x00, 2, "CHostToArmFrame005600", queuesFrames},
+    {0x0057, 0x00, 1, "CHostToArmFrame005700",
+     [](const auto&) {
+         tagSNetportGroups groups;
+         basic()->GetNetPortGroups(groups);
+         return groups.enable == 1;
+     },
+     [] { basic()->EnableNetportGroup(0); }},
+    // The group commands: one entry, for group 1.
+    {0x0058, 0x00, 546, "CHostToArmFrame005800", [](const auto&) { return allOnes(netportGroup(1).name, 32); },
+     [] { basic()->SetNetportGroupName(1, emptyTextOfGroup1().data()); }, {1, 0, 1, 0}},
+    {0x0059, 0x00, 546, "CHostToArmFrame005900", [](const auto&) { return allOnes(netportGroup(1).content, 32); },
+     [] { basic()->SetNetportGroupContent(1, emptyTextOfGroup1().data()); }, {1, 0, 1, 0}},
+    {0x005a, 0x00, 66, "CHostToArmFrame005a00", [](const auto&) { return netportGroup(1).brightness == 0x0101; },
+     [] {
+         const Bytes fullBright = {1, 0, 0x10, 0x27};
+         basic()->SetNetportGroupBright(1, fullBright.data());
+     },
+     {1, 0, 1, 0}},
+    {0x005c, 0x00, 1, "CHostToArmFrame005c00", queuesFrames},
+    // The interval goes to the output boards' chips only.
+    {0x005d, 0x00, 2, "CHostToArmFrame005d00",
+     [](const settingtest::SentFrames& sent) {
+         const auto frames = sent.by("setRcvFrameInterval");
+         return std::any_of(frames.begin(), frames.end(), [](const auto& w) {
+             const size_t at = w->channelType == FrameChannelType_ATF_SPI ? 0 : 32;
+             return w->data[at + 21] == 0x01 && w->data[at + 22] == 0x01;
+         });
+     },
+     addOutputPorts},
 };
 
 TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsApplied)
@@ -76,22 +215,23 @@ TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsAppli
     CMiravoBase::getInstance();
     for (const SMinimum& c : kMinimums) {
         SCOPED_TRACE(c.cls);
-        // Values that differ from the factory state, so the full length changes something.
+        c.prepare();
         Bytes data(c.minimum, 0x01);
+        std::copy(c.head.begin(), c.head.end(), data.begin());
         settingtest::SentFrames sent;
+        ASSERT_FALSE(c.applied(sent)) << "the field already holds the value";
         {
             LogCapture log;
             EXPECT_TRUE(handle(c.command, c.sub, Bytes(data.begin(), data.end() - 1)).empty());
             EXPECT_EQ(settingtest::handlerLines(log.lines()), (std::vector<std::string>{std::string(c.cls) + " bufferSize is over"}));
             EXPECT_EQ(sent.total(), 0u);
+            EXPECT_FALSE(c.applied(sent)) << "the short data changed nothing";
         }
         LogCapture log;
         EXPECT_TRUE(handle(c.command, c.sub, data).empty());
         EXPECT_EQ(log.count("bufferSize is over"), 0u);
-        EXPECT_GE(settingtest::handlerLines(log.lines()).size(), 1u) << "the full length is handled";
-        if (c.sends) {
-            EXPECT_GT(sent.total(), 0u) << "the minimum is applied";
-        }
+        EXPECT_TRUE(c.applied(sent)) << "the minimum is applied";
+        removeSlot9();
     }
 }
 
@@ -327,27 +467,6 @@ TEST(FreqMultCommands, ChangesSendOnceWithTheirAreas)
     EXPECT_EQ(sent.by("setFreqMultParam").size(), 2u) << "per-frame settings send only their areas";
     // Later cases of the program read the multiplication off.
     basic()->EnableFreqMult(0);
-}
-
-// Output ports 0 to 3 on one present output board.
-void removeSlot9()
-{
-    while (CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(9, 0) == 1) {
-    }
-}
-
-void addOutputPorts()
-{
-    removeSlot9();
-    auto* board = static_cast<COutputBoardSimulator*>(
-        CDeviceSimulator::getInstance()->createSubBoardSimulator(9, 128, EBoardSet_VideoOutputBoard, 1).get());
-    for (uint8_t i = 0; i < 4; ++i) {
-        board->createOutputPortSimulator(130, i, 0xFF, 0);
-    }
-    // One chip entry.
-    RecordBuilder record(kBoardInfoChipEnd, 9, 128, true, 0);
-    tagSBoardInfo info = record.view();
-    board->update(&info);
 }
 
 Bytes groupEntries(uint16_t count, const std::vector<std::pair<uint16_t, Bytes>>& entries)

@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr uint8_t kOutputSlot = 9;  // an output board a case adds
+
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
 // Layer 0 shows an input with a video source, and card 0 of global port 3
@@ -55,6 +57,8 @@ protected:
         device()->SetDynaOnOff(false);
         device()->SetDynaColorTempAdjust(false);
         device()->DeleteAllCabinet(false);
+        while (CDeviceSimulator::getInstance()->DeleteSubBoardSimulator(kOutputSlot, 0) == 1) {
+        }
         currentinstance::withdraw(&m_push);
     }
 
@@ -114,23 +118,33 @@ TEST_F(RcvColourSpaceNotice, RecomputeTellsTheCabinetsRealMaximum)
 }
 
 // Under dynamic colour-temperature adjustment a card's target brightness is
-// its cabinet parameter's maximum luminance at the card's brightness,
-// saturated into 32 bits unsigned.
+// its cabinet parameter's maximum luminance at the card's brightness
+// (10000 the whole), saturated into 32 bits unsigned.
 TEST_F(RcvColourSpaceNotice, TargetBrightnessOfACardSaturates)
 {
     device()->SetDynaOnOff(true);
     device()->SetDynaColorTempAdjust(true);
+    // Card 0 of port 3 on an output board.
+    auto* board = dynamic_cast<COutputBoardSimulator*>(
+        CDeviceSimulator::getInstance()->createSubBoardSimulator(kOutputSlot, 131, EBoardSet_VideoOutputBoard, 1).get());
+    ASSERT_NE(board, nullptr);
+    COutputPortSimulator* port = board->createOutputPortSimulator(129, 3, 0xFF, 0);
+    ASSERT_NE(port, nullptr);
     const struct {
         int32_t maxLuminance;
+        uint16_t cardBright;
         const char* target;
     } cases[] = {
-        {1000, "1000"},
-        {-1000, "0"},
-        {std::numeric_limits<int32_t>::min(), "0"},
-        {std::numeric_limits<int32_t>::max(), "2147483647"},
+        {1000, 10000, "1000"},
+        {1000, 5000, "500"},
+        {-1000, 10000, "0"},
+        {std::numeric_limits<int32_t>::min(), 10000, "0"},
+        {std::numeric_limits<int32_t>::max(), 10000, "2147483647"},
+        {std::numeric_limits<int32_t>::max(), 65535, "4294967295"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.maxLuminance);
+        SCOPED_TRACE(std::to_string(c.maxLuminance) + " at " + std::to_string(c.cardBright));
+        port->SetRcvCardBright(0, c.cardBright);
         SCabinetParam param;
         param.param_id = m_card.GetCabinetParamId();
         param.max_luminance = c.maxLuminance;

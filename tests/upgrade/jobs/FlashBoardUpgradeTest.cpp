@@ -345,7 +345,8 @@ TEST_F(FlashBoardUpgrade, FrontPanelProgramGoesAsFrontPanelFlashFrames)
 }
 
 // Boards that report at once: a report of the erase or the check that
-// lands as soon as the step's frame is handed on counts.
+// lands as soon as the step's frame is handed on counts. Flags an earlier
+// upgrade left confirm nothing: they are cleared before the erase frame.
 TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
 {
     using Quick = CQuickReportRoute;
@@ -360,17 +361,31 @@ TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
         size_t length;
         uint8_t atOnce;  // the steps reported at once; the others by plan
         SFlagPlan flags;
+        bool stale;  // the chips start with erase done, check finished and passed
+        // 3 and 8: erase done at the first look, check finished at the first
+        // two; 40 and 0: the erase never confirmed, no check.
+        int erasePolls;
+        int verifyPolls;
+        int status;
     } cases[] = {
-        {"erase, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, Quick::kErase, {-1, 7, chipsOf({3}, 2)}},
+        {"erase, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, Quick::kErase, {-1, 7, chipsOf({3}, 2)}, false, 3, 8, 4},
         {"check, slots 3 and 5", {{3, kInputType, 0, 1, 0}, {5, kInputType, 0, 1, 0}}, 1, 65536, Quick::kCheck,
-         {1, -1, chipsOf({3, 5}, 1)}},
-        {"both, front panel", {{248, 248, 0, 2, 0}}, 0, 1000, Quick::kErase | Quick::kCheck, {-1, -1, panelChip}},
+         {1, -1, chipsOf({3, 5}, 1)}, false, 3, 8, 4},
+        {"both, front panel", {{248, 248, 0, 2, 0}}, 0, 1000, Quick::kErase | Quick::kCheck, {-1, -1, panelChip},
+         false, 3, 8, 4},
+        {"stale flags, no report, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, 0, {-1, -1, chipsOf({3}, 2)}, true, 40,
+         0, 5},
     };
     static Quick quick;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         ASSERT_NE(frontPanelWithProgramChip(), nullptr);
+        if (c.stale) {
+            for (tagSEachFpgaVersion* chip : c.flags.chips()) {
+                chip->flag |= 0x0D;
+            }
+        }
         const uint8_t boardType = static_cast<uint8_t>(c.targets.front().boardType);
         const Bytes data = pattern(c.length, 7);
         tagSFirmwarePack pack = block(boardType, c.code, data);
@@ -382,10 +397,10 @@ TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
         quick.remove();
         ASSERT_TRUE(ended);
         closeRun(boardType, c.targets.size() == 1 ? static_cast<uint16_t>(c.targets.front().slot) : 0xFFFF);
-        EXPECT_EQ(waits.erasePolls, 3) << "erase done at the first look";
-        EXPECT_EQ(waits.verifyPolls, 8) << "check finished at the first two looks";
+        EXPECT_EQ(waits.erasePolls, c.erasePolls);
+        EXPECT_EQ(waits.verifyPolls, c.verifyPolls);
         for (const SRkUpgradeProcessor& target : c.targets) {
-            EXPECT_EQ(statusOf(static_cast<int>(target.slot)), 4) << "slot " << target.slot;
+            EXPECT_EQ(statusOf(static_cast<int>(target.slot)), c.status) << "slot " << target.slot;
         }
     }
 }
