@@ -18,6 +18,12 @@ import request_road_test as road  # noqa: E402
 
 INPUT_SLOT = 1
 INPUT_TYPE = 17
+# A push of the receiving cards' colour to the output board (one chip, net
+# ports 0 to 7, each with cards known): the colour-space batch is a switch
+# off, a data frame per port and a switch on; the colour batch a switch off,
+# a data frame and a switch on per port.
+SPACE_FRAMES = 1 + 8 + 1
+COLOUR_FRAMES = 3 * 8
 
 
 def host_frame(command, payload):
@@ -107,13 +113,14 @@ class TranslateRoad(picture.PictureRoad):
             spaces = [p for p in frames if p[16] == 0x4B and p[6] == frames[0][6]]
             if not spaces:
                 return None
-            got = [p[16] for p in frames if queue(p) == queue(spaces[0])]
-            last = len(got) - 1 - got[::-1].index(0x4B)
-            return got if 0x44 in got[last:] else None
+            got = [p[16] for p in frames if queue(p) == queue(spaces[0]) and p[16] in (0x4B, 0x44)]
+            return got if got.count(0x4B) >= SPACE_FRAMES and got.count(0x44) >= COLOUR_FRAMES else None
         got = self.wait_until(codes)
         self.assertTrue(got, self.output()[-3000:])
-        # The colour-space batch goes before the colour batch.
-        self.assertNotIn(0x44, got[:got.index(0x4B)], got)
+        # The whole colour-space batch goes before the colour batch.
+        spaces = [i for i, code in enumerate(got) if code == 0x4B][:SPACE_FRAMES]
+        colours = [i for i, code in enumerate(got) if code == 0x44][:COLOUR_FRAMES]
+        self.assertLess(spaces[-1], colours[0], got)
 
 
 if __name__ == '__main__':
