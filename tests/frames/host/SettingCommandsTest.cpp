@@ -84,7 +84,7 @@ tagSNetportGroup netportGroup(size_t index)
     return groups.groups[index];
 }
 
-// Group 1 of the net-port groups back to an empty text.
+// A group-text entry that gives group 1 an empty text.
 Bytes emptyTextOfGroup1()
 {
     Bytes entry(sizeof(tagSNetportGroupText), 0);
@@ -102,9 +102,8 @@ struct SMinimum {
     uint8_t sub;
     size_t minimum;
     const char* cls;
-    // True once the full length took effect: the field the command sets read
-    // back, or the FPGA frames it queues (there are no output boards, so the
-    // others queue none).
+    // True once the full length took effect: the field the command sets,
+    // read back, or the FPGA frames it queues.
     std::function<bool(const settingtest::SentFrames&)> applied;
     // Gives the field a value the command changes.
     std::function<void()> prepare = [] {};
