@@ -346,7 +346,8 @@ TEST_F(FlashBoardUpgrade, FrontPanelProgramGoesAsFrontPanelFlashFrames)
 
 // Boards that report at once: a report of the erase or the check that
 // lands as soon as the step's frame is handed on counts. Flags an earlier
-// upgrade left confirm nothing: they are cleared before the erase frame.
+// upgrade left confirm nothing: they are cleared before the erase and the
+// check frame.
 TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
 {
     using Quick = CQuickReportRoute;
@@ -363,7 +364,8 @@ TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
         SFlagPlan flags;
         bool stale;  // the chips start with erase done, check finished and passed
         // 3 and 8: erase done at the first look, check finished at the first
-        // two; 40 and 0: the erase never confirmed, no check.
+        // two; 40 and 0: the erase never confirmed, no check; 100: the check
+        // never finished.
         int erasePolls;
         int verifyPolls;
         int status;
@@ -375,6 +377,9 @@ TEST_F(FlashBoardUpgrade, ReportRightAfterTheFrameCounts)
          false, 3, 8, 4},
         {"stale flags, no report, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, 0, {-1, -1, chipsOf({3}, 2)}, true, 40,
          0, 5},
+        // A late report of an earlier check comes with the erase done.
+        {"stale check flags with the erase, no check report, slot 3", {{3, kInputType, 0, 2, 0}}, 0, 1000, 0,
+         {1, -1, chipsOf({3}, 2), 0x0D}, false, 3, 100, 6},
     };
     static Quick quick;
     for (const auto& c : cases) {

@@ -66,6 +66,7 @@ struct SFlagPlan {
     int eraseAt = -1;   // the erase-done flag is set during this erase poll (from 1)
     int verifyAt = -1;  // verify finished and passed are set during this verify poll
     std::function<std::vector<tagSEachFpgaVersion*>()> chips;
+    uint8_t eraseReport = 0x08;  // the flags set at eraseAt: erase done
 };
 
 // Makes every wait of the job count, and set the flags as planned.
@@ -75,7 +76,7 @@ inline void planWaits(CFwUpgradeBase& job, SWaits& waits, const SFlagPlan& plan)
         waits.frontPanelUpgrading.push_back(job.isFrontPanelUpgrading());
         uint8_t set = 0;
         if (d == std::chrono::milliseconds(100)) {
-            set = ++waits.erasePolls == plan.eraseAt ? 0x08 : 0;
+            set = ++waits.erasePolls == plan.eraseAt ? plan.eraseReport : 0;
         } else if (d == std::chrono::microseconds(5500)) {
             ++waits.writePauses;
         } else if (d == std::chrono::milliseconds(300)) {
