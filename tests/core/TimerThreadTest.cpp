@@ -1,6 +1,10 @@
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,9 +16,11 @@
 
 namespace {
 
-// Records fired ids; optionally stops one-shot timers.
+// Records fired ids and when they fired; optionally stops one-shot timers.
 class RecordingTimer : public CTimerThread {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit RecordingTimer(bool oneShot = false) : m_oneShot(oneShot) { startLoop(); }
     ~RecordingTimer() override { stopLoop(); }
 
@@ -26,6 +32,7 @@ public:
         }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fired.push_back(id);
+        m_firedAt.push_back(Clock::now());
         m_cond.notify_all();
     }
 
@@ -39,19 +46,27 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_fired;
     }
+    Clock::time_point firstFiredAt()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_firedAt.empty() ? Clock::time_point{} : m_firedAt.front();
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fired.clear();
+        m_firedAt.clear();
     }
+    void setOneShot(bool oneShot) { m_oneShot = oneShot; }
     bool preRan() const { return m_preRun; }
 
 private:
-    bool m_oneShot;
+    std::atomic<bool> m_oneShot;
     std::atomic<bool> m_preRun{false};
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::vector<int> m_fired;
+    std::vector<Clock::time_point> m_firedAt;
 };
 
 } // namespace
@@ -124,24 +139,38 @@ TEST(TimerThread, NegativeIntervalNeverFiresBeforeLaterTimer)
     EXPECT_EQ(t.fired(), std::vector<int>{marker});
 }
 
-// Without an active timer the loop waits for events without a time-out;
-// an active timer keeps the tick until it is stopped or killed.
+// Without an active timer the loop waits for events without a time-out. A
+// timer fires once it is due, not before and not long after; once it is
+// killed, or a one-shot timer stops itself, the loop rests again.
 TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
 {
+    using namespace std::chrono_literals;
+    // Far above the lateness of a wake-up on a loaded machine.
+    constexpr auto kLate = 500ms;
+    // Long enough for a loop that still ticks to wake many times.
+    constexpr auto kObservation = 300ms;
     const auto before = taskwait::tasks();
-    RecordingTimer t(true);
+    RecordingTimer t;
     const auto loop = taskwait::added(before, taskwait::tasks());
     ASSERT_EQ(loop.size(), 1u);
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
-    // The tick wakes the loop again and again, a timer far from due or not;
-    // the wake-up that arms it is one.
-    const pid_t tid = *loop.begin();
-    const uint64_t rested = taskwait::voluntarySwitches(tid);
-    const int id = t.startTimer(100000);
-    ASSERT_TRUE(eventwait::until([&] { return taskwait::voluntarySwitches(tid) >= rested + 20; }));
+
+    const auto started = RecordingTimer::Clock::now();
+    const int id = t.startTimer(1200);
+    ASSERT_TRUE(t.waitFired(1));
     t.killTimer(id);
+    const pid_t tid = *loop.begin();
+    const uint64_t killed = taskwait::voluntarySwitches(tid);
+    const auto firedAfter = t.firstFiredAt() - started;
+    EXPECT_GE(firedAfter, 1200ms);
+    EXPECT_LT(firedAfter, 1200ms + kLate);
+    // The tick that finds no timer left is the last one.
+    std::this_thread::sleep_for(kObservation);
+    EXPECT_LE(taskwait::voluntarySwitches(tid) - killed, 5u);
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
-    // A one-shot timer stops itself in its event; the loop rests again.
+
+    t.clear();
+    t.setOneShot(true);
     t.startTimer(1);
     ASSERT_TRUE(t.waitFired(1));
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));

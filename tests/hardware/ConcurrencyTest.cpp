@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/EventWait.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
 
@@ -18,7 +20,8 @@ CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
 // Records replace the board in slot 5 (type 17, then 96, present and absent)
 // while readers use keys, ports and signal records. Run under the thread
-// sanitizer build; the normal build checks that nothing crashes.
+// sanitizer build; the normal build checks that nothing crashes. Every
+// reader must have made reads that overlapped a write.
 TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
 {
     const auto level = spdlog::get_level();
@@ -33,29 +36,38 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
     }
     constexpr int kRounds = 300;
     constexpr int kReaders = 3;
+    // A read overlaps a write when a write started before the read ended
+    // and ended after the read started.
+    std::atomic<uint64_t> writesStarted{0};
+    std::atomic<uint64_t> writesEnded{0};
+    std::atomic<int> readersOverlapped{0};
     std::atomic<bool> done{false};
-    // The writer starts once every reader has made a pass: on a busy machine
-    // it could otherwise end before any reader ran.
-    std::atomic<int> reading{0};
+    // The writer writes its rounds, and on until every reader has overlapped
+    // a write (on a busy machine a reader can miss all of them).
     std::thread writer([&] {
-        while (reading.load() < kReaders) {
-            std::this_thread::yield();
-        }
-        for (int round = 0; round < kRounds; ++round) {
+        const auto end = std::chrono::steady_clock::now() + eventwait::kTimeout;
+        for (int round = 0;
+             round < kRounds || (readersOverlapped.load() < kReaders && std::chrono::steady_clock::now() < end);
+             ++round) {
             for (auto& bytes : records) {
                 bytes[40 + 3] = static_cast<uint8_t>(round);  // the signal record changes every round
                 tagSBoardInfo info(bytes.data(), bytes.size());
                 tagSBoardHotPlug plug;
+                ++writesStarted;
                 model()->updateSubBoardSimulator(&info, plug);
+                ++writesEnded;
             }
         }
         done = true;
     });
     std::vector<std::thread> readers;
-    std::atomic<uint64_t> seen{0};
+    std::vector<int> overlaps(kReaders, 0);
+    std::atomic<uint64_t> sink{0};
     for (int t = 0; t < kReaders; ++t) {
-        readers.emplace_back([&] {
-            for (bool first = true; first || !done; first = false) {
+        readers.emplace_back([&, t] {
+            uint64_t seen = 0;
+            while (!done) {
+                const uint64_t endedBefore = writesEnded.load();
                 for (const auto& board : model()->getInputBoardSimulators(1)) {
                     seen += board->GetSlot() + board->GetBoardType() + board->getBoardSet();
                     for (CInputPortSimulator* port : board->getInputPortSimulators()) {
@@ -70,10 +82,11 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
                     seen += board->isBoardValid() ? 1 : 0;
                 }
                 seen += model()->toJson().size();
-                if (first) {
-                    ++reading;
+                if (writesStarted.load() > endedBefore && overlaps[t]++ == 0) {
+                    ++readersOverlapped;
                 }
             }
+            sink += seen;  // keeps the reads
         });
     }
     writer.join();
@@ -81,7 +94,9 @@ TEST(HardwareConcurrency, ReadersWhileRecordsReplaceTheBoard)
         r.join();
     }
     spdlog::set_level(level);
-    EXPECT_GT(seen.load(), 0u);
+    for (int t = 0; t < kReaders; ++t) {
+        EXPECT_GT(overlaps[t], 0) << "reader " << t;
+    }
     EXPECT_NE(model()->getInputBoardSimulator(5, 96, 1), nullptr);
 }
 

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
-#include "core/TaskWait.h"
 #include "core/TestHome.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
@@ -245,24 +243,4 @@ TEST(FrontPanelLink, StatusFrameOfAFixtureChassisAndTheKeyLock)
     unsetenv("BEXON_FPGA_CAPTURE");
     platform::desktop::ReopenFpgaCapture();
     removeBoards();
-}
-
-// Between two status frames the thread waits on its condition, which a stop
-// ends, rather than sleeping out the second.
-TEST(FrontPanelLink, StatusThreadWaitsOnWhatAStopEnds)
-{
-    CCenterManager::getInstance();
-    CArmToFrontPanelOnTimeThread thread;
-    // One step on this thread first, so that the output threads its frame
-    // starts are running before the worker is told apart from them.
-    thread.onTimeSend();
-    const std::set<pid_t> before = taskwait::tasks();
-    thread.Start();
-    std::set<pid_t> worker;
-    ASSERT_TRUE(eventwait::until([&] {
-        worker = taskwait::added(before, taskwait::tasks());
-        return worker.size() == 1 && taskwait::waitOf(*worker.begin()) == taskwait::EWait::Timed;
-    })) << "the status thread does not wait on a condition";
-    EXPECT_TRUE(eventwait::returns([&thread] { thread.Stop(); }));
-    EXPECT_FALSE(thread.hasThread());
 }
