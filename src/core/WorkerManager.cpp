@@ -1,6 +1,7 @@
 #include "core/WorkerManager.h"
 
 #include <exception>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
@@ -47,13 +48,26 @@ CWorkerManager::~CWorkerManager() { stop(); }
 
 void CWorkerManager::stop()
 {
-    if (m_stopping.exchange(true)) {
-        return;
+    std::unique_ptr<ThreadPool> pool;
+    {
+        // After this no run reaches the pool; its threads are joined below,
+        // where a run of theirs is refused.
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        if (m_stopping.exchange(true)) {
+            return;
+        }
+        pool = std::move(m_pool);
     }
-    m_pool.reset();
+    pool.reset();
     if (const uint64_t dropped = m_dropped.load(); dropped > 0) {
         spdlog::info("CWorkerManager/stop stopped: {} queued events not run, dropped", dropped);
     }
+}
+
+size_t CWorkerManager::threadCount() const
+{
+    std::lock_guard<std::mutex> lock(m_runMutex);
+    return m_pool ? m_pool->threadCount() : 0;
 }
 
 bool CWorkerManager::run(const std::shared_ptr<CBaseEvent>& event)
@@ -61,27 +75,36 @@ bool CWorkerManager::run(const std::shared_ptr<CBaseEvent>& event)
     if (!event) {
         return false;
     }
-    if (m_stopping.load() || !m_pool) {
+    bool stopped = true;
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> lock(m_runMutex);
+        if (!m_stopping.load() && m_pool) {
+            stopped = false;
+            try {
+                m_pool->enqueue([this, event] {
+                    if (m_stopping.load()) {
+                        ++m_dropped;
+                        done(event);
+                        return;
+                    }
+                    process(event);
+                });
+                return true;
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+    }
+    // The creator is told outside the lock, as it may queue again.
+    if (stopped) {
         spdlog::warn("CWorkerManager/run event type {} not queued: the pool has stopped",
                      static_cast<int>(event->getType()));
-        done(event);
-        return false;
+    } else {
+        spdlog::error("CWorkerManager/run event type {} not queued: {}", static_cast<int>(event->getType()), failure);
     }
-    try {
-        m_pool->enqueue([this, event] {
-            if (m_stopping.load()) {
-                ++m_dropped;
-                done(event);
-                return;
-            }
-            process(event);
-        });
-    } catch (const std::exception& e) {
-        spdlog::error("CWorkerManager/run event type {} not queued: {}", static_cast<int>(event->getType()), e.what());
-        done(event);
-        return false;
-    }
-    return true;
+    done(event);
+    return false;
 }
 
 namespace {

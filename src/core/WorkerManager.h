@@ -60,7 +60,8 @@ public:
     ~CWorkerManager();
 
     // Ends the pool as above and joins its threads; any thread but a pool
-    // thread may call it, once.
+    // thread may call it, once. A run that races it is either queued
+    // before it or refused; either way its creator is told once.
     void stop();
     bool isStopping() const { return m_stopping.load(); }
 
@@ -72,12 +73,14 @@ public:
     // an event of a type with no worker is dropped. An empty maker removes it.
     using WorkerMaker = std::function<CWorker*()>;
     static void installWorker(_tagAppEventType type, WorkerMaker maker);
-    size_t threadCount() const { return m_pool ? m_pool->threadCount() : 0; }
+    size_t threadCount() const;
 
 private:
     // Tells the creator that its event is over (run or dropped).
     static void done(const std::shared_ptr<CBaseEvent>& event);
 
+    // Makes run's check and enqueue one step against stop's withdrawal.
+    mutable std::mutex m_runMutex;
     std::unique_ptr<ThreadPool> m_pool;
     std::atomic<bool> m_stopping{false};
     std::atomic<uint64_t> m_dropped{0};

@@ -44,8 +44,8 @@ bool CNetWorkConfig::SetLanIpAddress(int wait)
     if (!CNetworkUtils::QuilletIsRunning()) {
         return false;
     }
-    if (wait == 1) {
-        waitFor(std::chrono::seconds(1));
+    if (wait == 1 && !waitFor(std::chrono::seconds(1))) {
+        return false;
     }
     CNetworkUtils::SetIpAddress(storedSetting(), CNetworkUtils::GetConfigLanName());
     return true;
@@ -56,14 +56,16 @@ bool CNetWorkConfig::ConfigLanIpAddressTry20s()
     bool running = CNetworkUtils::QuilletIsRunning();
     for (int poll = 0; !running && poll < 200; ++poll) {
         if (!waitFor(std::chrono::milliseconds(100))) {
-            break;
+            return false;
         }
         running = CNetworkUtils::QuilletIsRunning();
     }
     if (!running) {
         spdlog::error("quillet not running!");
     }
-    waitFor(std::chrono::seconds(1));
+    if (!waitFor(std::chrono::seconds(1))) {
+        return false;
+    }
     CNetworkUtils::SetIpAddress(storedSetting(), CNetworkUtils::GetConfigLanName());
     return running;
 }

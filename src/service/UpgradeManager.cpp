@@ -7,10 +7,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/CurrentInstance.h"
 #include "core/WorkerManager.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CSubBoardSimulator.h"
-#include "service/CenterManager.h"
 #include "upgrade/UpgradeBase.h"
 #include "upgrade/jobs/FrontPanelFlashUpgrade.h"
 #include "upgrade/jobs/RKImgFwUpgrade.h"
@@ -262,18 +262,21 @@ void CUpgradeManager::upgradeReceiver(const std::vector<SPortRcvIndexs>& ports)
 void CUpgradeManager::runJobs(const std::vector<std::shared_ptr<CBaseEvent>>& jobs)
 {
     m_upgradeStarted = true;
-    CCenterManager* center = CCenterManager::getInstanceIfCreated();
-    CWorkerManager* workers = center != nullptr ? center->getWorkerManager() : nullptr;
-    for (const auto& job : jobs) {
-        if (workers == nullptr) {
-            // No pool runs it: it ends here.
-            spdlog::error("CUpgradeManager no worker pool: an upgrade job of type {} is not run",
-                          static_cast<int>(job->getType()));
-            eventDone(job);
-        } else {
-            // A job the pool cannot queue is ended by the pool.
-            workers->run(job);
+    // The pool is held for the loop: it is not withdrawn (and deleted) under
+    // it. A job the pool cannot queue is ended by the pool.
+    const bool pooled = currentinstance::use<CWorkerManager>([&jobs](CWorkerManager& workers) {
+        for (const auto& job : jobs) {
+            workers.run(job);
         }
+    });
+    if (pooled) {
+        return;
+    }
+    // No pool runs them: they end here.
+    for (const auto& job : jobs) {
+        spdlog::error("CUpgradeManager no worker pool: an upgrade job of type {} is not run",
+                      static_cast<int>(job->getType()));
+        eventDone(job);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -35,6 +36,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_done.push_back(event->getType());
+        ++m_doneOf[event.get()];
         m_cond.notify_all();
     }
     bool waitDone(size_t count)
@@ -47,11 +49,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_done;
     }
+    int doneOf(const CBaseEvent* event)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_doneOf.find(event);
+        return it == m_doneOf.end() ? 0 : it->second;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::vector<int> m_done;
+    std::map<const CBaseEvent*, int> m_doneOf;
 };
 
 // An upgrade job that blocks until released, or throws.
@@ -98,6 +107,7 @@ public:
     void upgrade() override
     {
         ++runs;
+        ++ownRuns;
         if (m_fail) {
             throw std::runtime_error("flash failed");
         }
@@ -112,6 +122,7 @@ public:
     void updateUpgradeTime(unsigned int) override {}
     void lockIO(bool) override {}
     static std::atomic<int> runs;
+    std::atomic<int> ownRuns{0};
 
 private:
     Gate* m_gate;
@@ -201,8 +212,10 @@ TEST(WorkerPool, StopFinishesEventsUnderWayAndDropsTheRest)
         }
         ASSERT_TRUE(gate.waitStarted(8));
         std::thread stopper([&manager] { manager.stop(); });
-        ASSERT_TRUE(eventwait::until([&manager] { return manager.isStopping(); }));
-        gate.release(8);
+        EXPECT_TRUE(eventwait::until([&manager] { return manager.isStopping(); }));
+        // Every gated event may pass, so a stop that ran the queued ones
+        // fails the counts below instead of hanging.
+        gate.release(20);
         stopper.join();
         EXPECT_EQ(gate.started(), 8) << "an event not started ran after the stop";
         // Refused once stopped; its creator is told all the same.
@@ -212,4 +225,47 @@ TEST(WorkerPool, StopFinishesEventsUnderWayAndDropsTheRest)
     EXPECT_EQ(creator.done().size(), 21u);
     EXPECT_EQ(log.count("CWorkerManager/stop stopped: 12 queued events not run, dropped"), 1u);
     EXPECT_EQ(log.count("not queued: the pool has stopped"), 1u);
+}
+
+TEST(WorkerPool, RunRacingStopEndsEveryEventOnce)
+{
+    LogCapture log;
+    Creator creator;
+    constexpr int kThreads = 4;
+    struct SSubmitted {
+        std::shared_ptr<Job> job;
+        bool queued;
+    };
+    std::vector<std::vector<SSubmitted>> submitted(kThreads);
+    std::atomic<int> count{0};
+    {
+        CWorkerManager manager;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                // Refusals come only once the stop has begun.
+                for (int refused = 0; refused < 20;) {
+                    auto job = std::make_shared<Job>(AppEventType_Upgrade, &creator, nullptr);
+                    const bool queued = manager.run(job);
+                    submitted[t].push_back({job, queued});
+                    ++count;
+                    refused += queued ? 0 : 1;
+                }
+            });
+        }
+        EXPECT_TRUE(eventwait::until([&count] { return count.load() >= 20 * kThreads; }));
+        manager.stop();
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+    size_t total = 0;
+    for (const auto& list : submitted) {
+        for (const auto& entry : list) {
+            ++total;
+            ASSERT_EQ(creator.doneOf(entry.job.get()), 1) << "event " << total << " queued " << entry.queued;
+            ASSERT_LE(entry.job->ownRuns.load(), entry.queued ? 1 : 0) << "event " << total;
+        }
+    }
+    EXPECT_EQ(creator.done().size(), total);
 }

@@ -54,9 +54,7 @@ FrameList CFpgaToArmFrame0a::process()
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {
         auto event = std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr);
-        if (CWorkerManager* workers = currentinstance::get<CWorkerManager>()) {
-            workers->run(event);
-        }
+        currentinstance::use<CWorkerManager>([&event](CWorkerManager& workers) { workers.run(event); });
         return {};
     }
     // Every later report: follow what the records changed.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/DealNetWorkValidityThread.h"
+#include "core/EventWait.h"
+#include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/networkUtils.h"
 #include "service/NetWorkConfig.h"
@@ -168,12 +172,56 @@ TEST_F(NetworkTest, LanSettingOnlyWhileAppRuns)
     EXPECT_EQ(exec[0].args[15], "172.0.0.0");
 }
 
-TEST_F(NetworkTest, RetryCancelledStillSends)
+TEST_F(NetworkTest, CancelledLanConfigurationSendsNothing)
+{
+    // Without a cancel the app found running is configured after the 1 s
+    // wait; a cancel ends each wait, and the call with it.
+    struct Case {
+        const char* name;
+        bool app;
+        bool cancel;
+        bool (*call)();
+    };
+    auto retry = [] { return CNetWorkConfig::ConfigLanIpAddressTry20s(); };
+    auto setWaiting = [] { return CNetWorkConfig::SetLanIpAddress(1); };
+    const Case cases[] = {
+        {"retry, app running", true, false, retry},
+        {"set with wait, app running", true, false, setWaiting},
+        {"cancelled retry, app running", true, true, retry},
+        {"cancelled retry, app absent", false, true, retry},
+        {"cancelled set with wait, app running", true, true, setWaiting},
+    };
+    for (const auto& c : cases) {
+        platform::desktop::ClearCalls();
+        setQuillet(c.app);
+        CNetWorkConfig::Reset();
+        if (c.cancel) {
+            CNetWorkConfig::Cancel();
+        }
+        LogCapture log;
+        EXPECT_EQ(c.call(), !c.cancel) << c.name;
+        EXPECT_EQ(callsOf("exec").size(), c.cancel ? 0u : 1u) << c.name;
+        EXPECT_EQ(log.count("quillet not running!"), 0u) << c.name;
+    }
+    CNetWorkConfig::Reset();
+}
+
+TEST_F(NetworkTest, CancelEndsARetryWaitingForTheApp)
 {
     setQuillet(false);
+    LogCapture log;
+    bool result = true;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread retry([&result] { result = CNetWorkConfig::ConfigLanIpAddressTry20s(); });
+    // Polling has begun once the app has been looked for twice.
+    EXPECT_TRUE(eventwait::until([] { return callsOf("shell").size() >= 2; }));
     CNetWorkConfig::Cancel();
-    EXPECT_FALSE(CNetWorkConfig::ConfigLanIpAddressTry20s());
-    EXPECT_EQ(callsOf("exec").size(), 1u);
+    retry.join();
+    // Far below the 21 s the retry takes when nobody cancels it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(callsOf("exec").empty());
+    EXPECT_EQ(log.count("quillet not running!"), 0u);
 }
 
 TEST_F(NetworkTest, WatcherRecordsRepairOnly)
