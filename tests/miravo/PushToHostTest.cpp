@@ -107,6 +107,19 @@ private:
     size_t m_permitted = 0;
 };
 
+// Opens the route as it goes out of scope; declared after the thread, it
+// lets a frame held there go before a failed check stops the thread.
+class RouteOpener {
+public:
+    explicit RouteOpener(GatedRoute& route) : m_route(route) {}
+    ~RouteOpener() { m_route.open(); }
+    RouteOpener(const RouteOpener&) = delete;
+    RouteOpener& operator=(const RouteOpener&) = delete;
+
+private:
+    GatedRoute& m_route;
+};
+
 } // namespace
 
 TEST(ActivePushToHost, ChunksOfNotifications)
@@ -296,6 +309,7 @@ TEST(ActivePushToHostThread, QueueBoundRefusesOnceFullAndTakesAgainOnceDrained)
     DesktopLinks links;
     GatedRoute route;
     CActivePushToHostThread thread;
+    RouteOpener opener(route);
     for (uint64_t i = 0; i < fits; ++i) {
         ASSERT_TRUE(thread.setPushParams(one)) << i;
     }
@@ -307,7 +321,6 @@ TEST(ActivePushToHostThread, QueueBoundRefusesOnceFullAndTakesAgainOnceDrained)
     route.permit(1);
     ASSERT_TRUE(eventwait::until([&] { return thread.heldBytes() == (fits - 1) * size; }));
     EXPECT_TRUE(thread.setPushParams(one));
-    route.open();
 }
 
 // Under a flood that drains and refills the queue at its bound the refusals
@@ -320,6 +333,7 @@ TEST(ActivePushToHostThread, FloodAtTheBoundWarnsOncePerEpisode)
     DesktopLinks links;
     GatedRoute route;
     CActivePushToHostThread thread;
+    RouteOpener opener(route);
     const SPushToHostFrame one = record(0x010a01, 1000);
     const uint64_t size = CActivePushToHostThread::bytesOf(one);
     const uint64_t fits = 65536 / size;
