@@ -36,12 +36,14 @@ CActivePushToHostThread::CActivePushToHostThread()
 CActivePushToHostThread::~CActivePushToHostThread()
 {
     Stop();
+    uint64_t held = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_droppedNotifications += m_frames.size();
         m_frames.clear();
-        m_heldBytes = 0;
+        held = m_heldBytes;
     }
+    forgetBytes(held);
     if (m_droppedFrames > 0 || m_droppedNotifications > 0) {
         spdlog::info("{}/{} stopped: {} push frames and {} notifications not sent, dropped", m_className,
                      "ActivePushToHost", m_droppedFrames, m_droppedNotifications);
@@ -91,7 +93,6 @@ void CActivePushToHostThread::ActivePushToHost()
             }
         }
         m_droppedFrames += frames.size() - sent;
-        std::lock_guard<std::mutex> lock(m_mutex);
         forgetBytes(bytes);
     }
     uint64_t left = 0;
@@ -101,7 +102,6 @@ void CActivePushToHostThread::ActivePushToHost()
     if (bev != nullptr) {
         m_droppedNotifications += records.size() - at;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
     forgetBytes(left);
 }
 
@@ -110,7 +110,21 @@ uint64_t CActivePushToHostThread::bytesOf(const SPushToHostFrame& frame)
     return sizeof(SPushToHostFrame) + frame.data.size();
 }
 
-void CActivePushToHostThread::forgetBytes(uint64_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
+void CActivePushToHostThread::forgetBytes(uint64_t bytes)
+{
+    uint64_t held = 0;
+    uint64_t refused = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_heldBytes -= std::min(bytes, m_heldBytes);
+        held = m_heldBytes;
+        refused = m_refusals.drained(held, m_maxHeldBytes);
+    }
+    if (refused > 0) {
+        spdlog::info("{}/{} queue drained: {} bytes held, {} notifications refused since it was full", m_className,
+                     "setPushParams", held, refused);
+    }
+}
 
 bool CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
 {
@@ -122,11 +136,9 @@ bool CActivePushToHostThread::setPushParams(const SPushToHostFrame& frame)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_heldBytes + bytes > m_maxHeldBytes) {
             refused = true;
-            warn = !m_refusing;
-            m_refusing = true;
+            warn = m_refusals.refuse();
             held = m_heldBytes;
         } else {
-            m_refusing = false;
             m_heldBytes += bytes;
             m_frames.push_back(frame);
         }

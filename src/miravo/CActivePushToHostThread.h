@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "core/BaseThread.h"
+#include "core/RefusalEpisode.h"
 #include "miravo/miravoToHost.h"
 
 // Sends queued notifications to the desktop application's connection,
 // one push frame every 5 ms. A stop (Stop, SetExit) ends the pass at once:
 // what the pass and the queue still hold is dropped and counted in one line.
 // The queue holds at most BEXON_PUSH_QUEUE_MAX_BYTES of notifications
-// (queued or in the pass being sent).
+// (queued or in the pass being sent); refusals past it come in episodes
+// that end once it has drained to half.
 class CActivePushToHostThread : public CBaseThread {
 public:
     static constexpr uint64_t kDefaultMaxHeldBytes = 16ull << 20;
@@ -29,8 +31,8 @@ public:
     // connection the notifications are dropped.
     void ActivePushToHost();
     // Queues one notification and wakes the thread. False when it would take
-    // the queue past its byte bound (one warning until the queue takes
-    // notifications again).
+    // the queue past its byte bound (one warning for each episode of
+    // refusals).
     bool setPushParams(const SPushToHostFrame& frame);
     // Waits while the queue is empty and the thread runs; takes the queue.
     std::vector<SPushToHostFrame> getPushFrames();
@@ -45,7 +47,8 @@ public:
 private:
     // Waits out the pause after a frame; false when a stop cut it short.
     bool pause();
-    // Under the queue mutex: a sent or dropped notification's bytes are gone.
+    // Takes the queue mutex: a sent or dropped notification's bytes are gone;
+    // at half the bound an episode of refusals ends with a line counting it.
     void forgetBytes(uint64_t bytes);
 
     std::mutex m_mutex;
@@ -54,7 +57,7 @@ private:
     std::string m_className = "CActivePushToHostThread";
     uint64_t m_heldBytes = 0;
     uint64_t m_maxHeldBytes;
-    bool m_refusing = false;
+    CRefusalEpisode m_refusals;
     // What a stop left unsent: push frames of the pass, notifications not cut.
     uint64_t m_droppedFrames = 0;
     uint64_t m_droppedNotifications = 0;

@@ -60,8 +60,8 @@ private:
     int m_token = 0;
 };
 
-// Records the push frames handed to the output side; the first one is held
-// there until the test opens the gate.
+// Records the push frames handed to the output side; each frame past those
+// permitted is held there until the test permits more or opens the gate.
 class GatedRoute : public IFrameRoute {
 public:
     GatedRoute() { frameroute::install(this); }
@@ -74,7 +74,7 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_sent.push_back(wrapper);
         m_cond.notify_all();
-        m_cond.wait(lock, [this] { return m_open; });
+        m_cond.wait(lock, [this] { return m_open || m_sent.size() <= m_permitted; });
     }
     bool waitSent(size_t n)
     {
@@ -85,6 +85,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_open = true;
+        m_cond.notify_all();
+    }
+    void permit(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_permitted += n;
         m_cond.notify_all();
     }
     std::vector<FrameWrapperPtr> sent()
@@ -98,6 +104,20 @@ private:
     std::condition_variable m_cond;
     std::vector<FrameWrapperPtr> m_sent;
     bool m_open = false;
+    size_t m_permitted = 0;
+};
+
+// Opens the route as it goes out of scope; declared after the thread, it
+// lets a frame held there go before a failed check stops the thread.
+class RouteOpener {
+public:
+    explicit RouteOpener(GatedRoute& route) : m_route(route) {}
+    ~RouteOpener() { m_route.open(); }
+    RouteOpener(const RouteOpener&) = delete;
+    RouteOpener& operator=(const RouteOpener&) = delete;
+
+private:
+    GatedRoute& m_route;
 };
 
 } // namespace
@@ -250,30 +270,102 @@ TEST(ActivePushToHostThread, QueueBoundRefusesOnceFullAndTakesAgainOnceDrained)
 {
     storage_test::CScopedEnv bound("BEXON_PUSH_QUEUE_MAX_BYTES", "65536");
     LogCapture log;
-    CActivePushToHostThread thread;
-    ASSERT_EQ(thread.maxHeldBytes(), 65536u);
     const SPushToHostFrame one = record(0x010a01, 1000);
-    const uint64_t fits = 65536 / CActivePushToHostThread::bytesOf(one);
-    // Not started: nothing drains.
+    const uint64_t size = CActivePushToHostThread::bytesOf(one);
+    const uint64_t fits = 65536 / size;
+    {
+        CActivePushToHostThread thread;
+        ASSERT_EQ(thread.maxHeldBytes(), 65536u);
+        // Not started: nothing drains.
+        for (uint64_t i = 0; i < fits; ++i) {
+            ASSERT_TRUE(thread.setPushParams(one)) << i;
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(thread.setPushParams(one));
+        }
+        EXPECT_EQ(thread.pendingCount(), fits);
+        EXPECT_EQ(thread.heldBytes(), fits * size);
+        EXPECT_EQ(log.count("queue full"), 1u);
+        EXPECT_EQ(log.count("BEXON_PUSH_QUEUE_MAX_BYTES"), 1u);
+
+        // No desktop connection: the pass drops the queue, which drains it.
+        thread.Start();
+        ASSERT_TRUE(eventwait::until([&thread] { return thread.heldBytes() == 0; }));
+        EXPECT_TRUE(thread.setPushParams(one));
+        // A run of refusals later gets a warning of its own.
+        thread.Stop();
+        // The one just queued may have been dropped before the stop.
+        const uint64_t room = fits - thread.heldBytes() / size;
+        uint64_t taken = 0;
+        while (taken <= fits && thread.setPushParams(one)) {
+            ++taken;
+        }
+        EXPECT_EQ(taken, room);
+        EXPECT_EQ(log.count("queue full"), 2u);
+    }
+
+    // With a connection: the notification being sent still counts until its
+    // frame has left.
+    DesktopLinks links;
+    GatedRoute route;
+    CActivePushToHostThread thread;
+    RouteOpener opener(route);
     for (uint64_t i = 0; i < fits; ++i) {
         ASSERT_TRUE(thread.setPushParams(one)) << i;
     }
-    for (int i = 0; i < 3; ++i) {
+    thread.Start();
+    ASSERT_TRUE(route.waitSent(1));
+    EXPECT_EQ(thread.pendingCount(), 0u);
+    EXPECT_EQ(thread.heldBytes(), fits * size);
+    EXPECT_FALSE(thread.setPushParams(one));
+    route.permit(1);
+    ASSERT_TRUE(eventwait::until([&] { return thread.heldBytes() == (fits - 1) * size; }));
+    EXPECT_TRUE(thread.setPushParams(one));
+}
+
+// Under a flood that drains and refills the queue at its bound the refusals
+// are one episode: one warning, and one line counting them once the queue
+// has drained to half; a flood after that starts an episode of its own.
+TEST(ActivePushToHostThread, FloodAtTheBoundWarnsOncePerEpisode)
+{
+    storage_test::CScopedEnv bound("BEXON_PUSH_QUEUE_MAX_BYTES", "65536");
+    LogCapture log;
+    DesktopLinks links;
+    GatedRoute route;
+    CActivePushToHostThread thread;
+    RouteOpener opener(route);
+    const SPushToHostFrame one = record(0x010a01, 1000);
+    const uint64_t size = CActivePushToHostThread::bytesOf(one);
+    const uint64_t fits = 65536 / size;
+    for (uint64_t i = 0; i < fits; ++i) {
+        ASSERT_TRUE(thread.setPushParams(one)) << i;
+    }
+    thread.Start();
+    ASSERT_TRUE(route.waitSent(1));
+    EXPECT_FALSE(thread.setPushParams(one));
+    constexpr size_t kRounds = 5;
+    for (size_t round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // One notification leaves; the next is held at the route.
+        route.permit(1);
+        ASSERT_TRUE(eventwait::until([&] { return thread.heldBytes() == (fits - 1) * size; }));
+        EXPECT_TRUE(thread.setPushParams(one));
         EXPECT_FALSE(thread.setPushParams(one));
     }
-    EXPECT_EQ(thread.pendingCount(), fits);
-    EXPECT_EQ(thread.heldBytes(), fits * CActivePushToHostThread::bytesOf(one));
     EXPECT_EQ(log.count("queue full"), 1u);
-    EXPECT_EQ(log.count("BEXON_PUSH_QUEUE_MAX_BYTES"), 1u);
+    EXPECT_EQ(log.count("queue drained"), 0u);
 
-    // No desktop connection: the pass drops the queue, which drains it.
-    thread.Start();
+    route.open();
     ASSERT_TRUE(eventwait::until([&thread] { return thread.heldBytes() == 0; }));
-    EXPECT_TRUE(thread.setPushParams(one));
-    // A run of refusals later gets a warning of its own.
+    EXPECT_EQ(log.count("CActivePushToHostThread/setPushParams queue drained: "), 1u);
+    EXPECT_EQ(log.count(", " + std::to_string(kRounds + 1) + " notifications refused since it was full"), 1u);
+
     thread.Stop();
-    while (thread.setPushParams(one)) {
+    uint64_t taken = 0;
+    while (taken <= fits && thread.setPushParams(one)) {
+        ++taken;
     }
+    EXPECT_EQ(taken, fits);
     EXPECT_EQ(log.count("queue full"), 2u);
 }
 

@@ -108,8 +108,7 @@ bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame)
         return false;
     }
     if (m_heldBytes + bytes > m_maxHeldBytes) {
-        if (!m_refusing) {
-            m_refusing = true;
+        if (m_refusals.refuse()) {
             spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); frames refused until it "
                          "drains, first: {}",
                          m_name, "setOutputFrame", m_heldBytes, bytes, m_maxHeldBytes, kMaxBytesSetting,
@@ -117,12 +116,18 @@ bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame)
         }
         return false;
     }
-    m_refusing = false;
     m_heldBytes += bytes;
     return true;
 }
 
-void CBaseOutputThread::forgetBytes(uint64_t bytes) { m_heldBytes -= std::min(bytes, m_heldBytes); }
+void CBaseOutputThread::forgetBytes(uint64_t bytes)
+{
+    m_heldBytes -= std::min(bytes, m_heldBytes);
+    if (const uint64_t refused = m_refusals.drained(m_heldBytes, m_maxHeldBytes)) {
+        spdlog::info("{}/{} queue drained: {} bytes held, {} frames refused since it was full", m_name,
+                     "setOutputFrame", m_heldBytes, refused);
+    }
+}
 
 uint64_t CBaseOutputThread::heldBytes()
 {

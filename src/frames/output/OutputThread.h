@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "core/RefusalEpisode.h"
 #include "frames/output/OutputFrames.h"
 
 // The last frame an output thread sent (to one board type and slot).
@@ -27,7 +28,8 @@ struct _tagSLastFrameSendTime {
 // others in arrival order, each paced by the pause the frame sent last owes.
 // The worker blocks while nothing is queued and waits out a pause with a
 // timed wait; a release ends the pass at once. The queue holds at most
-// BEXON_OUTPUT_QUEUE_MAX_BYTES of frames (queued or in the pass being sent).
+// BEXON_OUTPUT_QUEUE_MAX_BYTES of frames (queued or in the pass being sent);
+// refusals past it come in episodes that end once it has drained to half.
 class CBaseOutputThread {
 public:
     static constexpr uint64_t kDefaultMaxHeldBytes = 64ull << 20;
@@ -48,7 +50,7 @@ public:
     virtual void releaseThread();
     virtual uint8_t getOutputState();
     // False when the frame was not queued: it would take the queue past its
-    // byte bound (one warning until the queue takes frames again).
+    // byte bound (one warning for each episode of refusals).
     virtual bool setOutputFrame(const OutputFramePtr& frame);
     // During a front-panel upgrade only its own front-panel frames pass.
     virtual bool isOutputFrameThrough(const OutputFramePtr& frame);
@@ -90,10 +92,11 @@ protected:
     // Whether the running upgrade writes to the front panel.
     static bool frontPanelUpgrading();
     // Under the queue mutex: counts the bytes against the bound, or refuses
-    // them (false) with the warning of the episode; a released thread
-    // refuses every frame.
+    // them (false), the first of an episode with a warning; a released
+    // thread refuses every frame.
     bool admitBytes(uint64_t bytes, const OutputFramePtr& frame);
-    // Under the queue mutex: a pass's or a dropped frame's bytes are gone.
+    // Under the queue mutex: a pass's or a dropped frame's bytes are gone;
+    // at half the bound an episode of refusals ends with a line counting it.
     void forgetBytes(uint64_t bytes);
     // After the worker's last pass: the line that counts what it dropped.
     void logDropped(uint64_t frames);
@@ -116,7 +119,7 @@ private:
     std::condition_variable m_stopCond;
     uint64_t m_heldBytes = 0;
     uint64_t m_maxHeldBytes;
-    bool m_refusing = false;
+    CRefusalEpisode m_refusals;
 };
 
 // FPGA frames over SPI: the generic loop, channel 6 only.

@@ -63,20 +63,26 @@ private:
     std::string m_old;
 };
 
-// Holds the links' first send until opened.
+// Holds each send of the links past those permitted until more are
+// permitted or it is opened.
 class CGate {
 public:
     void wait()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_entered = true;
-        m_cond.notify_all();
-        m_cond.wait(lock, [this] { return m_open; });
+        const size_t index = ++m_entered;
+        m_cond.wait(lock, [this, index] { return m_open || index <= m_permitted; });
     }
-    bool entered()
+    size_t entered()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_entered;
+    }
+    void permit(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_permitted += n;
+        m_cond.notify_all();
     }
     void open()
     {
@@ -84,11 +90,19 @@ public:
         m_open = true;
         m_cond.notify_all();
     }
+    // Holds the next send again.
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+        m_permitted = m_entered;
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    bool m_entered = false;
+    size_t m_entered = 0;
+    size_t m_permitted = 0;
     bool m_open = false;
 };
 
@@ -198,7 +212,9 @@ TEST(OutputStop, ReleaseEndsThePassAndCountsWhatIsDropped)
 }
 
 // Past the bound a frame is refused, with one warning for the whole flood,
-// and the push learns it; once the queue has drained frames flow again.
+// also while the queue drains and refills at the bound, and the push learns
+// it; once the queue has drained to half one line counts the refusals and
+// frames flow again; a later flood gets a warning of its own.
 TEST(OutputQueueBound, FloodIsRefusedPastTheBoundAndFlowsAgainOnceDrained)
 {
     CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
@@ -206,40 +222,58 @@ TEST(OutputQueueBound, FloodIsRefusedPastTheBoundAndFlowsAgainOnceDrained)
         SCOPED_TRACE(c.name);
         COutputRoad road;
         CGate gate;
-        road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) {
-            if (!gate.entered()) {
-                gate.wait();
-            }
-        };
+        road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
         CBaseOutputThread* thread = road.manager->getOutputThread(c.channel);
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(thread->maxHeldBytes(), 1048576u);
         LogCapture log;
-        auto frame = [&c](int i) { return rawOf(wrapperOf(c.channel, 65536, static_cast<uint16_t>(i % 8), 0x20)); };
-        size_t taken = 0;
-        while (frameroute::sendFrame(frame(static_cast<int>(taken)))) {
-            ++taken;
-            ASSERT_LE(taken, 16u) << "no bound";
-        }
+        auto frame = [&c](size_t i) { return rawOf(wrapperOf(c.channel, 65536, static_cast<uint16_t>(i % 8), 0x20)); };
+        const uint64_t size = CBaseOutputThread::bytesOf(*frame(0));
+        // Fills the queue until a frame is refused; the frames taken.
+        const auto fill = [&](size_t from) {
+            size_t taken = 0;
+            while (taken <= 16 && frameroute::sendFrame(frame(from + taken))) {
+                ++taken;
+            }
+            return taken;
+        };
+        // The first frame is a pass of its own, held at the links.
+        ASSERT_TRUE(frameroute::sendFrame(frame(0)));
+        ASSERT_TRUE(eventwait::until([&gate] { return gate.entered() == 1; }));
         // 1 MiB holds 15 of these with their envelopes, not 16.
-        EXPECT_EQ(taken, 15u);
-        EXPECT_LE(thread->heldBytes(), thread->maxHeldBytes());
-        for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(1 + fill(1), 15u);
+        EXPECT_EQ(thread->heldBytes(), 15 * size);
+        for (size_t i = 0; i < 10; ++i) {
             EXPECT_FALSE(road.manager->setOutputBaseFrame(frame(i)));
         }
         EXPECT_LE(thread->heldBytes(), thread->maxHeldBytes());
         EXPECT_EQ(log.count(std::string(c.name) + "/setOutputFrame queue full"), 1u);
         EXPECT_EQ(log.count("BEXON_OUTPUT_QUEUE_MAX_BYTES"), 1u);
 
-        ASSERT_TRUE(eventwait::until([&gate] { return gate.entered(); }));
+        // The first pass ends and the next one is held: room for one more.
+        gate.permit(1);
+        ASSERT_TRUE(eventwait::until([&] { return thread->heldBytes() == 14 * size; }));
+        EXPECT_EQ(fill(15), 1u);
+        EXPECT_EQ(log.count("queue full"), 1u);
+        EXPECT_EQ(log.count("queue drained"), 0u);
+
         gate.open();
-        ASSERT_TRUE(road.links.waitFor(taken));
+        ASSERT_TRUE(road.links.waitFor(16));
         ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
+        EXPECT_EQ(log.count(std::string(c.name) + "/setOutputFrame queue drained: "), 1u);
+        EXPECT_EQ(log.count(", 12 frames refused since it was full"), 1u);
         auto later = frame(3);
         EXPECT_TRUE(frameroute::sendFrame(later));
-        ASSERT_TRUE(road.links.waitFor(taken + 1));
+        ASSERT_TRUE(road.links.waitFor(17));
         EXPECT_EQ(road.links.sent().back().wrapper, later->getFrameWrapper());
         EXPECT_EQ(log.count("queue full"), 1u);
+
+        gate.close();
+        ASSERT_TRUE(frameroute::sendFrame(frame(0)));
+        ASSERT_TRUE(eventwait::until([&gate] { return gate.entered() == 18; }));
+        EXPECT_EQ(fill(1), 14u);
+        EXPECT_EQ(log.count("queue full"), 2u);
+        gate.open();
     }
 }
 

@@ -399,6 +399,9 @@ TEST(ServiceRobustness, InterruptWithPushesQueuedDropsThemAtOnce)
     // stalled with frames still queued.
     ASSERT_TRUE(eventwait::until([&] { return link.held() > link.size() / 2; })) << link.held();
     run.interrupt();
+    // The link stays stalled until the interrupt hook runs; read before it,
+    // a slow machine could drain the queue first.
+    ASSERT_TRUE(run.waitFor("Caught an interrupt signal")) << run.output();
     link.read(true);
     EXPECT_EQ(run.waitExit(), 0);
     ::close(fd);
@@ -432,16 +435,24 @@ TEST(ServiceRobustness, InterruptWithNotificationsQueuedDropsThemAtOnce)
         pushes += frame.size() > 8 && frame[0] == 0xF6 && frame[8] == 3 ? 1 : 0;
     }
     ASSERT_EQ(answers, kRequests) << run.output();
+    // The connection notice and 101 notifications a request, less those read.
+    const size_t backlog = 1 + 101u * kRequests - pushes;
+    const auto interrupted = std::chrono::steady_clock::now();
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
+    const auto exited = std::chrono::steady_clock::now() - interrupted;
     ::close(fd);
     const std::string out = run.output();
     EXPECT_NE(out.find("BexonService exited!"), std::string::npos) << out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("ActivePushToHost stopped: (\\d+) push frames and (\\d+) notifications")))
         << out;
-    // The connection notice and 101 notifications a request, less those read.
-    EXPECT_GT(std::stoul(m[1]) + std::stoul(m[2]), 0u);
-    EXPECT_LE(std::stoul(m[1]) + std::stoul(m[2]), 1u + 101u * kRequests - pushes);
+    const size_t dropped = std::stoul(m[1]) + std::stoul(m[2]);
+    // All but what the pacing sends in 0.5 s (100 frames 5 ms apart), with
+    // slack; some other notification may be queued as well.
+    EXPECT_GE(dropped + 150, backlog) << "backlog " << backlog;
+    EXPECT_LE(dropped, backlog + 50) << "backlog " << backlog;
+    // Far sooner than the backlog would take to drain.
+    EXPECT_LT(exited, backlog * std::chrono::milliseconds(5) / 3) << "backlog " << backlog;
     EXPECT_EQ(ServiceRun::occurrences(out, "loop not running, frame dropped"), 0u) << out;
 }
