@@ -18,8 +18,9 @@
 // Notifications and stop: requests (6,1,7) (receiving-card parameter save,
 // about a hundred progress notifications each) sent at once by a desktop
 // client that keeps reading, the resident memory before and once every one
-// has been answered, then SIGINT: the seconds to the exit, its status, and
-// what the push thread dropped at its stop.
+// has been answered (also with a small bound of the push queue), then
+// SIGINT: the seconds to the exit, its status, what the push thread dropped
+// at its stop, and its queue-full warnings and the lines that end them.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -353,12 +354,17 @@ size_t pushDroppedAtStop(const std::string& out)
 }
 
 // A number of requests (6,1,7) sent at once, then SIGINT once all have been
-// answered, while most of their notifications still wait to be pushed.
+// answered, while most of their notifications still wait to be pushed; with
+// the default bound of the push queue or a bound in KiB.
 void BM_SaveParamRequestsThenStop(benchmark::State& state)
 {
     const auto requests = static_cast<size_t>(state.range(0));
+    CBenchService::Env env;
+    if (state.range(1) > 0) {
+        env.emplace_back("BEXON_PUSH_QUEUE_MAX_BYTES", std::to_string(state.range(1) * 1024));
+    }
     for (auto _ : state) {
-        CBenchService service("9189");
+        CBenchService service("9189", env);
         int fd = -1;
         if (!startConnected(state, service, fd)) {
             break;
@@ -398,12 +404,15 @@ void BM_SaveParamRequestsThenStop(benchmark::State& state)
         state.counters["pushed_before_stop"] = static_cast<double>(pushedBefore);
         state.counters["pushed_in_all"] = static_cast<double>(reader.pushes());
         state.counters["push_dropped"] = static_cast<double>(pushDroppedAtStop(out));
+        state.counters["refusals"] = static_cast<double>(CBenchService::count(out, "queue full"));
+        state.counters["refusals_ended"] = static_cast<double>(CBenchService::count(out, "queue drained"));
     }
 }
 BENCHMARK(BM_SaveParamRequestsThenStop)
-    ->ArgNames({"requests"})
-    ->Arg(100)
-    ->Arg(300)
+    ->ArgNames({"requests", "bound_KiB"})
+    ->Args({100, 0})
+    ->Args({300, 0})
+    ->Args({300, 64})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
