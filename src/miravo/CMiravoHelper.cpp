@@ -37,7 +37,11 @@ CMiravoHelper::~CMiravoHelper()
 {
     // An upload still in its pause ends there; one under way finishes first.
     StopPrcUpgrades();
-    CZipImplement::RemoveFolder(GetSimulatorPath());
+    // Without a documents folder there is no run folder to remove, and
+    // looking its path up would create the documents folder again.
+    if (CMiravoAuxiliary::HasDocumentDir()) {
+        CZipImplement::RemoveFolder(GetSimulatorPath());
+    }
     m_auxiliary.reset();
     m_miravoTrans.reset();
     m_trans2Miravo.reset();

@@ -47,6 +47,11 @@ std::string CMiravoAuxiliary::GetDocumentDirPath()
     return documents.toStdString();
 }
 
+bool CMiravoAuxiliary::HasDocumentDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).exists();
+}
+
 std::string CMiravoAuxiliary::GetSimulatorRootPath()
 {
     return GetDocumentDirPath() + "/" + "Vantrel" + "/" + "Miravo" + "/Simulators/" + "Processor" + "/";

@@ -13,6 +13,8 @@ public:
 
     // The user's documents folder (no trailing "/"), created when missing.
     std::string GetDocumentDirPath();
+    // Whether the user's documents folder is there; creates nothing.
+    static bool HasDocumentDir();
     // Documents folder + "/Vantrel/Miravo/Simulators/Processor/".
     std::string GetSimulatorRootPath();
     // Root + processor id + "/Projects/ProjectCabParams" (no trailing "/").

@@ -70,6 +70,22 @@ protected:
     std::string m_run;
 };
 
+// The helper's end removes its run folder, and creates no documents folder
+// where none is left (a test program's HOME is gone by then).
+TEST_F(DefaultInfoTest, EndRemovesTheRunFolderAndCreatesNoDocumentsFolder)
+{
+    const fs::path documents = fs::path(g_home) / "Documents";
+    fs::create_directories(fs::path(m_run) / "Projects");
+    m_helper.reset();
+    EXPECT_FALSE(fs::exists(m_run));
+    EXPECT_TRUE(fs::is_directory(documents));
+
+    m_helper = std::make_unique<CMiravoHelper>();
+    fs::remove_all(documents);
+    m_helper.reset();
+    EXPECT_FALSE(fs::exists(documents));
+}
+
 TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
 {
     m_helper->SetDefaultInfo();
