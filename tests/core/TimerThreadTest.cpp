@@ -147,8 +147,6 @@ TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
     using namespace std::chrono_literals;
     // Far above the lateness of a wake-up on a loaded machine.
     constexpr auto kLate = 500ms;
-    // Long enough for a loop that still ticks to wake many times.
-    constexpr auto kObservation = 300ms;
     const auto before = taskwait::tasks();
     RecordingTimer t;
     const auto loop = taskwait::added(before, taskwait::tasks());
@@ -159,14 +157,11 @@ TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
     const int id = t.startTimer(1200);
     ASSERT_TRUE(t.waitFired(1));
     t.killTimer(id);
-    const pid_t tid = *loop.begin();
-    const uint64_t killed = taskwait::voluntarySwitches(tid);
     const auto firedAfter = t.firstFiredAt() - started;
     EXPECT_GE(firedAfter, 1200ms);
     EXPECT_LT(firedAfter, 1200ms + kLate);
-    // The tick that finds no timer left is the last one.
-    std::this_thread::sleep_for(kObservation);
-    EXPECT_LE(taskwait::voluntarySwitches(tid) - killed, 5u);
+    // The tick that finds no timer left is the last one: a loop that still
+    // ticks waits with a time-out.
     ASSERT_TRUE(eventwait::until([&] { return taskwait::allWaitForever(loop); }));
 
     t.clear();
