@@ -30,6 +30,23 @@ bool readCounted(const std::string& path, nlohmann::json& doc, uint32_t& count)
 
 }  // namespace
 
+bool CSaveBase::Save(const std::function<void(nlohmann::json& doc)>& build)
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    nlohmann::json doc = nlohmann::json::object();
+    build(doc);
+    SaveCountFile(doc["countfile"]);
+    return SelectFileToSave(doc);
+}
+
+nlohmann::json CSaveBase::Load()
+{
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    nlohmann::json doc;
+    SelectFileToLoad(doc);
+    return doc;
+}
+
 void CSaveBase::SaveCountFile(nlohmann::json& countfile)
 {
     ++m_saveCount;

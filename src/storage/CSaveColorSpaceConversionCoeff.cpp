@@ -206,18 +206,16 @@ std::string CSaveColorSpaceConversionCoeff::getParamPathBackup() { return CConfi
 
 bool CSaveColorSpaceConversionCoeff::SaveParam()
 {
-    CRcvCardSimulator* rcv = rcvCards();
-    nlohmann::json doc = nlohmann::json::object();
-    doc["coeffInfo"] = coeffInfo(rcv->GetNetPortRcvCardsColorSpaceConversionCoeff());
-    doc["PQGainInfo"] = pqGainInfo(rcv->GetRcvCabinetsPQGain(), rcv->GetNetPortRcvCardsPQGain());
-    SaveCountFile(doc["countfile"]);
-    return SelectFileToSave(doc);
+    return Save([](nlohmann::json& doc) {
+        CRcvCardSimulator* rcv = rcvCards();
+        doc["coeffInfo"] = coeffInfo(rcv->GetNetPortRcvCardsColorSpaceConversionCoeff());
+        doc["PQGainInfo"] = pqGainInfo(rcv->GetRcvCabinetsPQGain(), rcv->GetNetPortRcvCardsPQGain());
+    });
 }
 
 bool CSaveColorSpaceConversionCoeff::LoadParam()
 {
-    nlohmann::json doc;
-    SelectFileToLoad(doc);
+    const nlohmann::json doc = Load();
     if (doc.is_null()) {
         spdlog::error("jsRoot is null");
         return false;

@@ -148,33 +148,30 @@ std::string CSaveParam::getParamPathBackup() { return CConfigure().getSaveParamP
 
 bool CSaveParam::SaveParam()
 {
-    CBasicData* basic = basicData();
-    nlohmann::json doc = nlohmann::json::object();
-    nlohmann::json& params = doc["basicParam"];
-    params["cur_prj_id"] = basic->GetCurrentProjectUUID().ToString();
+    return Save([](nlohmann::json& doc) {
+        CBasicData* basic = basicData();
+        nlohmann::json& params = doc["basicParam"];
+        params["cur_prj_id"] = basic->GetCurrentProjectUUID().ToString();
 
-    const tagSNetworkSetting network = basic->GetDeviceNetWork();
-    spdlog::debug("static_ip:{}.{}.{}.{}", network.ip[0], network.ip[1], network.ip[2], network.ip[3]);
-    params["network"] = {{"nw_bdhcp", network.dhcp},
-                         {"nw_gateway", packAddress(network.gateway)},
-                         {"nw_ipAddr", packAddress(network.ip)},
-                         {"nw_mask", packAddress(network.mask)}};
+        const tagSNetworkSetting network = basic->GetDeviceNetWork();
+        spdlog::debug("static_ip:{}.{}.{}.{}", network.ip[0], network.ip[1], network.ip[2], network.ip[3]);
+        params["network"] = {{"nw_bdhcp", network.dhcp},
+                             {"nw_gateway", packAddress(network.gateway)},
+                             {"nw_ipAddr", packAddress(network.ip)},
+                             {"nw_mask", packAddress(network.mask)}};
 
-    const tagSDeviceName name = basic->GetDeviceName();
-    std::string text;
-    CPublicFunction::Bytes2String(name.name, sizeof(name.name), text);
-    params["device_name"] = text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+        const tagSDeviceName name = basic->GetDeviceName();
+        std::string text;
+        CPublicFunction::Bytes2String(name.name, sizeof(name.name), text);
+        params["device_name"] = text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
 
-    params["fuction_flag"]["ct_support"] = static_cast<int32_t>(basic->getColorTemperatureSwitchSupportFlag());
-
-    SaveCountFile(doc["countfile"]);
-    return SelectFileToSave(doc);
+        params["fuction_flag"]["ct_support"] = static_cast<int32_t>(basic->getColorTemperatureSwitchSupportFlag());
+    });
 }
 
 bool CSaveParam::LoadParam()
 {
-    nlohmann::json doc;
-    SelectFileToLoad(doc);
+    const nlohmann::json doc = Load();
     if (doc.is_null()) {
         spdlog::info("CSaveParam/LoadParam no basic parameters found, defaults kept");
         return false;

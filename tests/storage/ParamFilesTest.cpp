@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <latch>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/LogCapture.h"
@@ -31,16 +35,9 @@ public:
     std::string getParamPathBackup() override { return m_second; }
     void save(int value)
     {
-        json doc = {{"basicParam", {{"value", value}}}};
-        SaveCountFile(doc["countfile"]);
-        SelectFileToSave(doc);
+        Save([value](json& doc) { doc["basicParam"] = {{"value", value}}; });
     }
-    json load()
-    {
-        json doc;
-        SelectFileToLoad(doc);
-        return doc;
-    }
+    json load() { return Load(); }
 
 private:
     std::string m_first;
@@ -211,6 +208,87 @@ TEST(AlternatingFiles, LoadCases)
         store.save(100);
         EXPECT_EQ(jq(".countfile.count_num", dir.str(c.nextFile)), c.nextCount);
         EXPECT_EQ(jq(".basicParam.value", dir.str(c.nextFile)), "100");
+    }
+}
+
+// Threads save one store at once while another loads it: each save is
+// counted and written over the older file, so the two files end one count
+// apart, both whole, and the newer holds the save made last.
+TEST(AlternatingFiles, SavesFromSeveralThreadsAtOnce)
+{
+    TestHome::path();
+    CConfigure c;
+    CScratch dir;
+    CScratchStore scratch(dir.str("param1"), dir.str("param2"));
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string second;
+        std::function<void()> save;
+        std::function<void()> load;
+        // A save of content no other save of the test writes.
+        std::function<void()> saveLast;
+        // jq filter giving true on the file that holds that content.
+        const char* holdsLast;
+    };
+    const Case cases[] = {
+        {"base", dir.str("param1"), dir.str("param2"), [&] { scratch.save(1); }, [&] { scratch.load(); },
+         [&] { scratch.save(2); }, ".basicParam.value == 2"},
+        {"basic parameters", c.getSaveParamPath(), c.getSaveParamPathBackup(),
+         [] { CSaveParam::getInstance()->SaveParam(); }, [] { CSaveParam::getInstance()->LoadParam(); },
+         [] {
+             tagSDeviceName name;
+             std::memcpy(name.name, "last save", 9);
+             basic()->SetDeviceName(name);
+             CSaveParam::getInstance()->SaveParam();
+         },
+         ".basicParam.device_name == \"last save\""},
+        {"colour-space coefficients", c.getSaveCoeffParamPath(), c.getSaveCoeffParamPathBackup(),
+         [] { CSaveColorSpaceConversionCoeff::getInstance()->SaveParam(); },
+         [] { CSaveColorSpaceConversionCoeff::getInstance()->LoadParam(); },
+         [] {
+             cards()->SetRcvCabinetPQGain(77, 0.5f);
+             CSaveColorSpaceConversionCoeff::getInstance()->SaveParam();
+         },
+         "any(.PQGainInfo[]?; .PQGainInfo_cabinet == 77 and .PQGainInfo_value == 0.5)"},
+    };
+    constexpr int kSavers = 4;
+    constexpr int kSaves = 25;
+    auto count = [](const std::string& path) {
+        const json doc = json::parse(readAll(path), nullptr, false);
+        return doc.is_discarded() ? 0u : CSaveBase::LoadCountFile(doc);
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.save();
+        const uint32_t before = std::max(count(row.first), count(row.second));
+        ASSERT_GT(before, 0u);
+        std::latch start(kSavers + 1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kSavers; ++t) {
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                for (int i = 0; i < kSaves; ++i)
+                    row.save();
+            });
+        }
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kSaves; ++i)
+                row.load();
+        });
+        for (std::thread& t : threads)
+            t.join();
+        row.saveLast();
+
+        const uint32_t last = before + kSavers * kSaves + 1;
+        const std::string newer = newest(row.first, row.second);
+        const std::string older = newer == row.first ? row.second : row.first;
+        EXPECT_EQ(count(newer), last);
+        EXPECT_EQ(count(older), last - 1);
+        EXPECT_TRUE(canonical(older));
+        EXPECT_EQ(jq(row.holdsLast, newer), "true");
+        EXPECT_EQ(jq(row.holdsLast, older), "false");
     }
 }
 
