@@ -1,5 +1,6 @@
 #include "service/NetWorkConfig.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,11 +13,23 @@ namespace {
 std::mutex g_cancelMutex;
 std::condition_variable g_cancelCond;
 bool g_cancelled = false;
+std::atomic<int> g_appPolls{CNetWorkConfig::kAppPolls};
+std::atomic<std::chrono::milliseconds> g_appPollInterval{CNetWorkConfig::kAppPollInterval};
 
-tagSNetworkSetting storedSetting()
+bool cancelled()
 {
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData()->GetDeviceNetWork();
+    std::lock_guard<std::mutex> lock(g_cancelMutex);
+    return g_cancelled;
+}
+
+// Sends the stored settings unless cancelled; false when cancelled.
+bool sendStored()
+{
+    return CNetWorkConfig::unlessCancelled([] {
+        CDeviceSimulator::getInstance();
+        CNetworkUtils::SetIpAddress(CDeviceSimulator::m_helper.getBasicData()->GetDeviceNetWork(),
+                                    CNetworkUtils::GetConfigLanName());
+    });
 }
 }  // namespace
 
@@ -39,23 +52,43 @@ bool CNetWorkConfig::waitFor(std::chrono::milliseconds time)
     return !g_cancelCond.wait_for(lock, time, [] { return g_cancelled; });
 }
 
+bool CNetWorkConfig::unlessCancelled(const std::function<void()>& action)
+{
+    std::lock_guard<std::mutex> lock(g_cancelMutex);
+    if (g_cancelled) {
+        return false;
+    }
+    action();
+    return true;
+}
+
+void CNetWorkConfig::SetAppPolls(int polls, std::chrono::milliseconds interval)
+{
+    g_appPolls = polls;
+    g_appPollInterval = interval;
+}
+
 bool CNetWorkConfig::SetLanIpAddress(int wait)
 {
-    if (!CNetworkUtils::QuilletIsRunning()) {
+    if (cancelled() || !CNetworkUtils::QuilletIsRunning()) {
         return false;
     }
     if (wait == 1 && !waitFor(std::chrono::seconds(1))) {
         return false;
     }
-    CNetworkUtils::SetIpAddress(storedSetting(), CNetworkUtils::GetConfigLanName());
-    return true;
+    return sendStored();
 }
 
 bool CNetWorkConfig::ConfigLanIpAddressTry20s()
 {
+    if (cancelled()) {
+        return false;
+    }
     bool running = CNetworkUtils::QuilletIsRunning();
-    for (int poll = 0; !running && poll < 200; ++poll) {
-        if (!waitFor(std::chrono::milliseconds(100))) {
+    const int polls = g_appPolls;
+    const std::chrono::milliseconds interval = g_appPollInterval;
+    for (int poll = 0; !running && poll < polls; ++poll) {
+        if (!waitFor(interval)) {
             return false;
         }
         running = CNetworkUtils::QuilletIsRunning();
@@ -66,6 +99,5 @@ bool CNetWorkConfig::ConfigLanIpAddressTry20s()
     if (!waitFor(std::chrono::seconds(1))) {
         return false;
     }
-    CNetworkUtils::SetIpAddress(storedSetting(), CNetworkUtils::GetConfigLanName());
-    return running;
+    return sendStored() && running;
 }

@@ -32,6 +32,7 @@ public:
     }
     CDealHtaFrame0002Thread* getDealHtaFrame0002Thread() const { return m_pDealHtaFrame0002Thread.load(); }
     CActivePushToHostThread* getActivePushToHostThread() const { return m_pActivePushToHostThread.load(); }
+    CDealNetWorkValidityThread* getDealNetWorkValidityThread() const { return m_pDealNetWorkValidityThread.load(); }
 
 private:
     std::atomic<CDetectRcvThread*> m_pDetectRcvThread{nullptr};

@@ -62,7 +62,11 @@ void CParamInitWorker::process(const std::shared_ptr<CBaseEvent>& event)
     if (!networkOk || !appOk) {
         CNetWorkConfig::ConfigLanIpAddressTry20s();
     }
-    CCenterManager::getInstance()->getThreadManager()->startDealNetWorkValidityThread();
+    // A service that stops no longer watches (and repairs) the LAN.
+    if (!CNetWorkConfig::unlessCancelled(
+            [] { CCenterManager::getInstance()->getThreadManager()->startDealNetWorkValidityThread(); })) {
+        spdlog::info("CParamInitWorker/process stopping: network-validity thread not started");
+    }
 }
 
 std::atomic<uint8_t> CParamInitWorker::s_powerOnStage{0};

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "service/DealNetWorkValidityThread.h"
+#include "core/BaseEvent.h"
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "core/networkUtils.h"
+#include "service/CenterManager.h"
 #include "service/NetWorkConfig.h"
+#include "service/ParamInitWorker.h"
+#include "service/ThreadManager.h"
 #include "hardware/CDeviceSimulator.h"
 #include "platform/Platform.h"
 
@@ -42,7 +47,11 @@ protected:
         platform::desktop::Reset();
         CNetWorkConfig::Reset();
     }
-    void TearDown() override { platform::desktop::Reset(); }
+    void TearDown() override
+    {
+        CNetWorkConfig::SetAppPolls(CNetWorkConfig::kAppPolls, CNetWorkConfig::kAppPollInterval);
+        platform::desktop::Reset();
+    }
 };
 
 }  // namespace
@@ -175,21 +184,32 @@ TEST_F(NetworkTest, LanSettingOnlyWhileAppRuns)
 TEST_F(NetworkTest, CancelledLanConfigurationSendsNothing)
 {
     // Without a cancel the app found running is configured after the 1 s
-    // wait; a cancel ends each wait, and the call with it.
+    // wait, and the retry configures after its polls even when the app never
+    // comes; once cancelled, a call looks for nothing and sends nothing, and
+    // a cancel ends each wait, and the call with it.
     struct Case {
         const char* name;
         bool app;
         bool cancel;
         bool (*call)();
+        bool result;
+        size_t looks;  // for the app
+        size_t sent;
+        size_t notRunningLines;
     };
+    constexpr int kPolls = 3;
+    CNetWorkConfig::SetAppPolls(kPolls, std::chrono::milliseconds(1));
     auto retry = [] { return CNetWorkConfig::ConfigLanIpAddressTry20s(); };
     auto setWaiting = [] { return CNetWorkConfig::SetLanIpAddress(1); };
+    auto setAtOnce = [] { return CNetWorkConfig::SetLanIpAddress(0); };
     const Case cases[] = {
-        {"retry, app running", true, false, retry},
-        {"set with wait, app running", true, false, setWaiting},
-        {"cancelled retry, app running", true, true, retry},
-        {"cancelled retry, app absent", false, true, retry},
-        {"cancelled set with wait, app running", true, true, setWaiting},
+        {"retry, app running", true, false, retry, true, 1, 1, 0},
+        {"retry, app absent", false, false, retry, false, 1 + kPolls, 1, 1},
+        {"set with wait, app running", true, false, setWaiting, true, 1, 1, 0},
+        {"cancelled retry, app running", true, true, retry, false, 0, 0, 0},
+        {"cancelled retry, app absent", false, true, retry, false, 0, 0, 0},
+        {"cancelled set with wait, app running", true, true, setWaiting, false, 0, 0, 0},
+        {"cancelled set at once, app running", true, true, setAtOnce, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         platform::desktop::ClearCalls();
@@ -199,10 +219,40 @@ TEST_F(NetworkTest, CancelledLanConfigurationSendsNothing)
             CNetWorkConfig::Cancel();
         }
         LogCapture log;
-        EXPECT_EQ(c.call(), !c.cancel) << c.name;
-        EXPECT_EQ(callsOf("exec").size(), c.cancel ? 0u : 1u) << c.name;
-        EXPECT_EQ(log.count("quillet not running!"), 0u) << c.name;
+        EXPECT_EQ(c.call(), c.result) << c.name;
+        EXPECT_EQ(callsOf("shell").size(), c.looks) << c.name;
+        EXPECT_EQ(callsOf("exec").size(), c.sent) << c.name;
+        EXPECT_EQ(log.count("quillet not running!"), c.notRunningLines) << c.name;
     }
+    CNetWorkConfig::Reset();
+}
+
+// The service stops while the parameter initialisation runs, with the LAN
+// unreadable and the app running: neither the initialisation nor a
+// network-validity thread configures anything.
+TEST_F(NetworkTest, CancelledParameterInitialisationConfiguresNothing)
+{
+    setQuillet(true);
+    platform::desktop::RemoveInterface("eth0");
+    CThreadManager* threads = CCenterManager::getInstance()->getThreadManager();
+    ASSERT_NE(threads, nullptr);
+    threads->init();
+    CNetWorkConfig::Cancel();
+    platform::desktop::ClearCalls();
+    LogCapture log;
+    CParamInitWorker().process(std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr));
+    EXPECT_EQ(log.count("SetDeviceParamReady ready"), 1u);
+    CDealNetWorkValidityThread* watcher = threads->getDealNetWorkValidityThread();
+    ASSERT_NE(watcher, nullptr);
+    const bool started = watcher->hasThread();
+    EXPECT_FALSE(started);
+    if (started) {
+        // Its repair has begun; the stop cuts its waits, not the repair.
+        EXPECT_TRUE(eventwait::until([] { return !callsOf("exec").empty(); }));
+    }
+    CCenterManager::stopWorkers();
+    EXPECT_TRUE(callsOf("exec").empty()) << callsOf("exec").size() << " commands";
+    EXPECT_TRUE(callsOf("shell").empty());
     CNetWorkConfig::Reset();
 }
 
