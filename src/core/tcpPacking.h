@@ -13,7 +13,8 @@ constexpr size_t kHeartbeatSize = 8;
 constexpr size_t kSkipBlockSize = 262;
 constexpr size_t kMinFrame = 16;
 constexpr size_t kMaxFrame = 16384;
-// Held bytes go stale when the next read comes this long after the last.
+// Held bytes go stale when the next read comes this long after the end of
+// the last.
 constexpr int64_t kStaleNs = 1000999999;
 
 extern const uint8_t kHeartbeatAnswer[kHeartbeatSize];
@@ -26,7 +27,8 @@ public:
     virtual void onFrame(const uint8_t* bytes, size_t size) = 0;
 };
 
-// True when held bytes must be dropped before the read at nowNs.
+// True when held bytes must be dropped before the read at nowNs; the last
+// read ended at lastReadNs.
 bool isStale(size_t held, int64_t lastReadNs, int64_t nowNs);
 
 // Cuts the held bytes: heartbeats (99 99 00 08 + 4 bytes), 262-byte blocks

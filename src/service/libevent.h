@@ -35,6 +35,7 @@ struct tagSTcpClientContext {
     bool loginVerified = false;
     uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
     uint8_t* pRcvEnd = rcvBuffer;
+    // Monotonic nanoseconds at the end of the last read callback.
     int64_t lastReadTime = 0;
     event* heartBeatEvent = nullptr;
     std::atomic<int32_t> lastRcvTime{0};
@@ -128,6 +129,11 @@ public:
     static int heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec);
     // FPGA frame of a raw datagram, or null when it is not one for us.
     std::shared_ptr<_stFrameWrapper> rawDatagramToFrame(const uint8_t* data, int64_t len, const uint8_t peer[16]) const;
+
+    // The monotonic clock, in nanoseconds, by which the TCP read callback
+    // measures a host's pause inside a frame; null restores the system's.
+    using MonotonicClock = int64_t (*)();
+    static void setTcpReadClock(MonotonicClock clock);
 
     // Event callbacks.
     void onDelayInit();

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -283,14 +284,21 @@ private:
     size_t m_pending = 0;
 };
 
+std::atomic<CLibevent::MonotonicClock> g_tcpReadClock{nullptr};
+
 int64_t monotonicNs()
 {
+    if (CLibevent::MonotonicClock clock = g_tcpReadClock.load(std::memory_order_relaxed)) {
+        return clock();
+    }
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 }  // namespace
+
+void CLibevent::setTcpReadClock(MonotonicClock clock) { g_tcpReadClock.store(clock, std::memory_order_relaxed); }
 
 size_t CLibevent::maxQueuedBytesSetting(const char* text)
 {
@@ -410,7 +418,6 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         held = 0;
         spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
     }
-    context->lastReadTime = now;
     context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
     if (context->heartBeatEvent != nullptr) {
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
@@ -427,8 +434,12 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         }
     }
     context->pRcvEnd = context->rcvBuffer + held;
+    // A host's pause counts from here, when the service is ready to read
+    // again: its own work on the frames of this read is no pause of the host.
+    const int64_t end = monotonicNs();
+    context->lastReadTime = end;
     if (debug) {
-        spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (monotonicNs() - now) / 1000000);
+        spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (end - now) / 1000000);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -47,6 +49,35 @@ using Bytes = std::vector<uint8_t>;
 // Records the frames of its command that reach the intake.
 using CHostToArmFrame7d7d00 = nettest::CRecordingFrame<1>;
 BEXON_REGISTER_FRAME(CHostToArmFrame7d7d00)
+
+namespace {
+
+// The TCP intake's clock while a test installs it: the system's monotonic
+// clock moved on by g_clockShiftNs, so a test makes time pass at once.
+std::atomic<int64_t> g_clockShiftNs{0};
+// How long, on that clock, the handling of one 0x7D7E frame takes.
+std::atomic<int64_t> g_handlingNs{0};
+
+int64_t shiftedClock()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec + g_clockShiftNs.load();
+}
+
+}  // namespace
+
+// A frame whose handling takes g_handlingNs on the shifted clock.
+class CHostToArmFrame7d7e00 : public nettest::CRecordingFrame<2> {
+public:
+    using nettest::CRecordingFrame<2>::CRecordingFrame;
+    FrameList process() override
+    {
+        g_clockShiftNs += g_handlingNs.load();
+        return nettest::CRecordingFrame<2>::process();
+    }
+};
+BEXON_REGISTER_FRAME(CHostToArmFrame7d7e00)
 
 // Host command classes for the robustness run, where none is registered.
 class CTestHostCommand : public CHostToArmBaseFrame {
@@ -287,6 +318,17 @@ void sync(int fd)
     ASSERT_EQ(recvUntilHeartbeatAnswer(fd), kAnswer) << "heartbeat not answered";
 }
 
+// Sends bytes and waits until the service has read them and its read
+// callback is over, so that what is sent next comes in a read of its own.
+void sendInOwnRead(int fd, const Bytes& bytes)
+{
+    const std::string readDone = "tcpReadCallBack Exit time cost";
+    const size_t reads = g_env->log->count(readDone);
+    sendAll(fd, bytes);
+    ASSERT_TRUE(serviceReadAll(fd));
+    ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(readDone) > reads; }));
+}
+
 // The push thread, once the delayed start has made it.
 CActivePushToHostThread* pushThread()
 {
@@ -421,15 +463,8 @@ TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
 {
     // Each part in a read of its own: the next is sent once the read of the
     // one before it is over.
-    const std::string readDone = "tcpReadCallBack Exit time cost";
-    auto sendPart = [&](const Bytes& part) {
-        const size_t reads = g_env->log->count(readDone);
-        sendAll(fd, part);
-        ASSERT_TRUE(serviceReadAll(fd));
-        ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(readDone) > reads; }));
-    };
     Bytes f = frame(600, 0x44);
-    sendPart(Bytes(f.begin(), f.begin() + 100));
+    sendInOwnRead(fd, Bytes(f.begin(), f.begin() + 100));
     sendAll(fd, Bytes(f.begin() + 100, f.end()));
     ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
     EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->bufferSize, 600);
@@ -438,14 +473,68 @@ TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
     // the rest begins with a heartbeat and is judged by its own bytes.
     Bytes rest = cat({kHeartbeat, Bytes(30, 0x00)});
     size_t warnings = g_env->log->count("tcp rcv overtime");
-    sendPart(Bytes(f.begin(), f.begin() + 100));
-    // The pause itself is what the rule is about: counted from the read.
+    sendInOwnRead(fd, Bytes(f.begin(), f.begin() + 100));
+    // The pause itself is what the rule is about: counted from the end of
+    // the read.
     std::this_thread::sleep_for(1200ms);
     sendAll(fd, rest);
     EXPECT_EQ(recvBytes(fd, 8), kAnswer);
     sync(fd);
     EXPECT_FALSE(CHostToArmFrame7d7d00::waitFor(1, 300ms));
     EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + 1);
+}
+
+// A read that ends inside a frame, after frames whose handling took a
+// while: only the time from the end of that read to the next one is the
+// host's pause, and only a pause of 1.001 s or more drops the held start.
+TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
+{
+    struct Restore {
+        ~Restore()
+        {
+            CLibevent::setTcpReadClock(nullptr);
+            g_handlingNs = 0;
+        }
+    } restore;
+    CLibevent::setTcpReadClock(shiftedClock);
+    CHostToArmFrame7d7e00::take();
+    const Bytes slow = nettest::hostFrame(0x7D7E, 0, 0, 0xFFFF, 0, Bytes(24, 0x55));
+    const Bytes f = frame(600, 0x44);
+    struct {
+        int64_t handlingMs;
+        int64_t pauseMs;
+        bool kept;
+    } cases[] = {
+        {2000, 0, true},
+        {600, 600, true},
+        {2000, 1100, false},
+        {0, 1100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "handling " << c.handlingMs << " ms, pause " << c.pauseMs << " ms");
+        const size_t warnings = g_env->log->count("tcp rcv overtime");
+        g_handlingNs = c.handlingMs * 1000000;
+        // One write: the slow frame and the start of the next frame.
+        sendInOwnRead(fd, cat({slow, Bytes(f.begin(), f.begin() + 100)}));
+        ASSERT_TRUE(CHostToArmFrame7d7e00::waitFor(1));
+        EXPECT_EQ(CHostToArmFrame7d7e00::take().size(), 1u);
+        g_clockShiftNs += c.pauseMs * 1000000;
+        // A dropped start leaves the rest to be judged by its own bytes:
+        // their length field (0x4444) drops them too.
+        sendAll(fd, Bytes(f.begin() + 100, f.end()));
+        sync(fd);
+        sendAll(fd, frame(17));
+        // Up to the frame that shows the stream in step again.
+        std::vector<int64_t> got;
+        ASSERT_TRUE(eventwait::until([&got] {
+            for (const auto& w : CHostToArmFrame7d7d00::take()) {
+                got.push_back(w->bufferSize);
+            }
+            return !got.empty() && got.back() == 17;
+        }));
+        EXPECT_EQ(got, c.kept ? std::vector<int64_t>({600, 17}) : std::vector<int64_t>({17}));
+        EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + (c.kept ? 0 : 1));
+    }
 }
 
 TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
