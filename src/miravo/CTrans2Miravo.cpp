@@ -642,9 +642,12 @@ void CTrans2Miravo::SetSupportFlags()
         return;
     }
     CBasicData* basic = basicData();
-    const uint64_t vp = basic->GetVpSupportFlag();
-    const uint32_t udl = basic->getUDlSupporttFlag();
-    const tagSULbSupportFlag ulb = basic->getULbSupportFlag();
+    m_pDeviceBase->SetSupportInfos(
+        SupportInfoOf(basic->GetVpSupportFlag(), basic->getUDlSupporttFlag(), basic->getULbSupportFlag()));
+}
+
+SProcessorSupportInfo CTrans2Miravo::SupportInfoOf(uint64_t vp, uint32_t udl, const tagSULbSupportFlag& ulb)
+{
     auto vpBit = [vp](int bit) { return ((vp >> bit) & 1U) != 0; };
     auto udlBit = [udl](int bit) { return ((udl >> bit) & 1U) != 0; };
     SProcessorSupportInfo info;
@@ -681,7 +684,7 @@ void CTrans2Miravo::SetSupportFlags()
     info.bOSD = udlBit(18);
     info.bFan = udlBit(19);
     info.b3D = udlBit(22);
-    m_pDeviceBase->SetSupportInfos(info);
+    return info;
 }
 
 void CTrans2Miravo::SetPrcName()

@@ -11,6 +11,8 @@
 class CDeviceBase;
 class CInputBoardSimulator;
 class CInputPortSimulator;
+struct SProcessorSupportInfo;
+struct tagSULbSupportFlag;
 struct tagSVibVideoColorAdjust;
 
 // Test-pattern code a receiving card reports (bits 3..7 of its state byte).
@@ -62,6 +64,10 @@ public:
     void SetOutputPortConnected();
     void SetNetworkPortSpeed();
     void SetSupportFlags();
+    // The support record of the three capability words of the hardware
+    // model: the video-processing flags, the second flag word and the
+    // twelve-word block.
+    static SProcessorSupportInfo SupportInfoOf(uint64_t vp, uint32_t udl, const tagSULbSupportFlag& ulb);
     void SetPrcName();
     void SetSerdesInfo();
     void SetCabinetRealMaxBriList();

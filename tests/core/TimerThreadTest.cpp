@@ -158,7 +158,9 @@ TEST(TimerThread, IdleLoopWaitsWithoutATimeOut)
     ASSERT_TRUE(t.waitFired(1));
     t.killTimer(id);
     const auto firedAfter = t.firstFiredAt() - started;
-    EXPECT_GE(firedAfter, 1200ms);
+    // The timer compares stamps truncated to whole microseconds: it may fire
+    // up to a microsecond before 1.2 s on this clock.
+    EXPECT_GE(firedAfter, 1200ms - 1us);
     EXPECT_LT(firedAfter, 1200ms + kLate);
     // The tick that finds no timer left is the last one: a loop that still
     // ticks waits with a time-out.

@@ -14,6 +14,7 @@
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "miravo/CActivePushToHostThread.h"
@@ -615,6 +616,223 @@ TEST_F(Trans2MiravoTest, SupportFlagsSerdesAndCabinetBrightness)
     std::map<uint32_t, int> bright;
     device()->GetCabinetRealMaxBright(bright);
     EXPECT_EQ(bright[0x1234], 1500);
+}
+
+// ---- Support record and SerDes lanes ----
+
+using SSupport = SProcessorSupportInfo;
+
+enum class ESupportWord { Vp, UDl, ULb };
+
+const std::vector<std::pair<const char*, bool SSupport::*>> kSupportFlags = {
+    {"HDR", &SSupport::bHDR},
+    {"10bit", &SSupport::b10Bit},
+    {"12bit", &SSupport::b12Bit},
+    {"OSCM", &SSupport::bOSCM},
+    {"Genlock", &SSupport::bGenlock},
+    {"ColorMagic", &SSupport::bColorMagic},
+    {"ColorCurve", &SSupport::bColorCurves},
+    {"3DLUT", &SSupport::b3DLUT},
+    {"ColorReplace", &SSupport::bColorReplace},
+    {"ShutterSync", &SSupport::bShutterSync},
+    {"LowLatency", &SSupport::bLowLatency},
+    {"Preview", &SSupport::bPreview},
+    {"Echo", &SSupport::bEcho},
+    {"Histogram", &SSupport::bHistogram},
+    {"Vector", &SSupport::bVector},
+    {"GrabImage", &SSupport::bGrabImage},
+    {"ImportImage", &SSupport::bImportImage},
+    {"VideoBackup", &SSupport::bVideoBackup},
+    {"ExtraDelay", &SSupport::bExtraDelay},
+    {"PhaseOffset", &SSupport::bPhaseOffset},
+    {"Gamma", &SSupport::bGamma},
+    {"Scaler", &SSupport::bScaler},
+    {"BlankNotLoad", &SSupport::bBlankNotLoad},
+    {"OSD", &SSupport::bOSD},
+    {"Fan", &SSupport::bFan},
+    {"3D", &SSupport::b3D},
+};
+const std::vector<std::pair<const char*, int32_t SSupport::*>> kSupportCounts = {
+    {"signal layers", &SSupport::iMaxSignalLayerCount},
+    {"presets", &SSupport::iMaxPresetCount},
+    {"canvas width", &SSupport::iMaxCanvasWidth},
+    {"canvas height", &SSupport::iMaxCanvasHeight},
+    {"canvas pixels", &SSupport::iMaxCanvasPixelCount},
+    {"extra-delay count", &SSupport::iMaxExtraDelayCount},
+};
+
+// The record of three zero words: no flag but gamma, every count 0.
+SSupport zeroSupport()
+{
+    SSupport record;
+    for (const auto& [name, flag] : kSupportFlags)
+        record.*flag = false;
+    for (const auto& [name, count] : kSupportCounts)
+        record.*count = 0;
+    record.bGamma = true;
+    return record;
+}
+
+void expectSupport(const SSupport& got, const SSupport& expected)
+{
+    for (const auto& [name, flag] : kSupportFlags)
+        EXPECT_EQ(got.*flag, expected.*flag) << name;
+    for (const auto& [name, count] : kSupportCounts)
+        EXPECT_EQ(got.*count, expected.*count) << name;
+    EXPECT_TRUE(got.vecCanvasSupportList.empty());
+}
+
+// Every field of the support record, each from its own bit or word.
+TEST(Trans2MiravoSupport, EveryFieldFromItsOwnBitOrWord)
+{
+    struct SRow {
+        const char* source;
+        ESupportWord word;
+        int at;          // the bit of Vp or UDl, the word of ULb
+        uint32_t value;  // shifted to that bit, or the whole ULb word
+        bool SSupport::*flag;
+        int32_t SSupport::*count;
+    };
+    using W = ESupportWord;
+    // A ULb flag is any non-zero word: the words given have bit 0 clear.
+    const std::vector<SRow> rows = {
+        {"Vp 3", W::Vp, 3, 1, &SSupport::bHDR, nullptr},
+        {"Vp 5", W::Vp, 5, 1, &SSupport::b10Bit, nullptr},
+        {"ULb 6", W::ULb, 6, 0x100, &SSupport::b12Bit, nullptr},
+        {"ULb 7", W::ULb, 7, 0x80000000u, &SSupport::bOSCM, nullptr},
+        {"Vp 12", W::Vp, 12, 1, &SSupport::bGenlock, nullptr},
+        {"ULb 9", W::ULb, 9, 0x200, &SSupport::bColorMagic, nullptr},
+        {"Vp 20", W::Vp, 20, 1, &SSupport::bColorCurves, nullptr},
+        {"Vp 22", W::Vp, 22, 1, &SSupport::b3DLUT, nullptr},
+        {"UDl 4", W::UDl, 4, 1, &SSupport::bColorReplace, nullptr},
+        {"ULb 11", W::ULb, 11, 0x10000, &SSupport::bShutterSync, nullptr},
+        {"ULb 10", W::ULb, 10, 2, &SSupport::bLowLatency, nullptr},
+        {"UDl 5", W::UDl, 5, 1, &SSupport::bPreview, nullptr},
+        {"UDl 6", W::UDl, 6, 1, &SSupport::bEcho, nullptr},
+        {"UDl 0", W::UDl, 0, 1, &SSupport::bHistogram, nullptr},
+        {"UDl 1", W::UDl, 1, 1, &SSupport::bVector, nullptr},
+        {"UDl 2", W::UDl, 2, 1, &SSupport::bGrabImage, nullptr},
+        {"UDl 3", W::UDl, 3, 1, &SSupport::bImportImage, nullptr},
+        {"UDl 7", W::UDl, 7, 1, &SSupport::bVideoBackup, nullptr},
+        {"UDl 8", W::UDl, 8, 1, &SSupport::bExtraDelay, nullptr},
+        {"ULb 8", W::ULb, 8, 0x40, &SSupport::bPhaseOffset, nullptr},
+        {"UDl 15", W::UDl, 15, 1, &SSupport::bScaler, nullptr},
+        {"UDl 16", W::UDl, 16, 1, &SSupport::bBlankNotLoad, nullptr},
+        {"UDl 18", W::UDl, 18, 1, &SSupport::bOSD, nullptr},
+        {"UDl 19", W::UDl, 19, 1, &SSupport::bFan, nullptr},
+        {"UDl 22", W::UDl, 22, 1, &SSupport::b3D, nullptr},
+        {"ULb 0", W::ULb, 0, 7, nullptr, &SSupport::iMaxSignalLayerCount},
+        {"ULb 1", W::ULb, 1, 300, nullptr, &SSupport::iMaxPresetCount},
+        {"ULb 2", W::ULb, 2, 8294400, nullptr, &SSupport::iMaxCanvasPixelCount},
+        {"ULb 3", W::ULb, 3, 7680, nullptr, &SSupport::iMaxCanvasWidth},
+        {"ULb 4", W::ULb, 4, 4320, nullptr, &SSupport::iMaxCanvasHeight},
+        {"UDl 9-11", W::UDl, 9, 5, nullptr, &SSupport::iMaxExtraDelayCount},
+        {"UDl 9-11", W::UDl, 9, 7, nullptr, &SSupport::iMaxExtraDelayCount},
+        {"ULb 5", W::ULb, 5, 0xFFFFFFFFu, nullptr, nullptr},
+    };
+    uint64_t vpRead = 0;
+    uint32_t udlRead = 0;
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.source);
+        uint64_t vp = 0;
+        uint32_t udl = 0;
+        tagSULbSupportFlag ulb;
+        switch (row.word) {
+        case W::Vp:
+            vp = uint64_t{row.value} << row.at;
+            vpRead |= vp;
+            break;
+        case W::UDl:
+            udl = row.value << row.at;
+            udlRead |= udl;
+            break;
+        case W::ULb:
+            ulb.words[row.at] = row.value;
+            break;
+        }
+        SSupport expected = zeroSupport();
+        if (row.flag != nullptr)
+            expected.*row.flag = true;
+        if (row.count != nullptr)
+            expected.*row.count = static_cast<int32_t>(row.value);
+        expectSupport(CTrans2Miravo::SupportInfoOf(vp, udl, ulb), expected);
+    }
+    SCOPED_TRACE("every bit no field reads");
+    expectSupport(CTrans2Miravo::SupportInfoOf(~vpRead, ~udlRead, tagSULbSupportFlag{}), zeroSupport());
+}
+
+// Each lane of a board's error-rate records, its 14 bytes laid out as the
+// board sends them, gives one lane record with every field from its bytes.
+TEST_F(Trans2MiravoTest, SerdesLanesTakeEachFieldFromItsBytes)
+{
+    struct SField {
+        const char* name;
+        size_t at;
+        size_t width;
+        uint32_t base;  // lane i holds base + i; a flag is bit 0 of its byte
+        bool flag;
+        uint64_t (*stored)(const SSerDesInfo&);
+    };
+    // The flags' bytes have other bits set, and their bit 0 runs out of
+    // step; every counter has its top bit set.
+    const std::vector<SField> fields = {
+        {"TX PLL", 0, 1, 0x10, true, [](const SSerDesInfo& s) -> uint64_t { return s.bTxPll; }},
+        {"issued packets", 1, 4, 0xF1000000u, false, [](const SSerDesInfo& s) { return uint64_t{s.ullSendPackets}; }},
+        {"link up", 5, 1, 0x21, true, [](const SSerDesInfo& s) -> uint64_t { return s.bLink; }},
+        {"received packets", 6, 4, 0xF2000000u, false, [](const SSerDesInfo& s) { return uint64_t{s.ullRecvPackets}; }},
+        {"0xFE-error packets", 10, 2, 0xE300, false, [](const SSerDesInfo& s) { return uint64_t{s.ullFEErrorPackets}; }},
+        {"errored packets", 12, 2, 0xE400, false, [](const SSerDesInfo& s) { return uint64_t{s.ullCheckErrorPackets}; }},
+    };
+    auto lanes = [&](size_t count) {
+        std::vector<tagSBoardErrorRateEachSerdesInfo> records(count);
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t bytes[sizeof(tagSBoardErrorRateEachSerdesInfo)] = {};
+            for (const SField& f : fields) {
+                const uint32_t value = f.base + static_cast<uint32_t>(i);
+                for (size_t k = 0; k < f.width; ++k)
+                    bytes[f.at + k] = static_cast<uint8_t>(value >> (8 * k));
+            }
+            std::memcpy(&records[i], bytes, sizeof(bytes));
+        }
+        return records;
+    };
+    CInputBoardSimulator* in = input(12, 17);
+    COutputBoardSimulator* out = output(5, 7);
+    const auto inLanes = lanes(8);
+    const auto outLanes = lanes(4);
+    for (uint8_t half : {0, 1}) {
+        in->SetBoardErrorRateSerdesInfo(inLanes.data(), 8, half);
+        out->SetBoardErrorRateSerdesInfo(outLanes.data(), 4, half);
+    }
+    trans()->SetSerdesInfo();
+
+    std::vector<STranscFirmInfo> transceivers;
+    device()->GetTransceiverInfo(transceivers);
+    ASSERT_EQ(transceivers.size(), 2u);
+    const struct {
+        bool sender;
+        int slot;
+        int type;
+        size_t lanes;
+    } boards[] = {{true, 12, 17, 8}, {false, 5, 7, 4}};
+    for (size_t b = 0; b < std::size(boards); ++b) {
+        SCOPED_TRACE("board " + std::to_string(boards[b].slot));
+        const STranscFirmInfo& t = transceivers[b];
+        EXPECT_EQ(t.bSender, boards[b].sender);
+        EXPECT_EQ(t.iSlotNum, boards[b].slot);
+        EXPECT_EQ(t.iBoardType, boards[b].type);
+        EXPECT_EQ(t.iSameBoardIndex, 0);
+        EXPECT_EQ(t.iChipIndex, 0);
+        EXPECT_EQ(t.iChipType, 0);
+        ASSERT_EQ(t.vecSerDes.size(), boards[b].lanes);
+        for (size_t i = 0; i < t.vecSerDes.size(); ++i) {
+            EXPECT_EQ(t.vecSerDes[i].iLane, static_cast<int32_t>(i));
+            for (const SField& f : fields) {
+                const uint32_t value = f.base + static_cast<uint32_t>(i);
+                EXPECT_EQ(f.stored(t.vecSerDes[i]), f.flag ? (value & 1U) : value) << f.name << " lane " << i;
+            }
+        }
+    }
 }
 
 // ---- Initial copy ----

@@ -106,7 +106,7 @@ TEST_F(Autosave, NothingWithoutReadyParametersOrACurrentProject)
 
 TEST_F(Autosave, ModifiedProjectSavedIntoTheDataRootAndListed)
 {
-    SKIP_WITHOUT_MEMBERS(device(), false);
+    ASSERT_TRUE(writesMembers(device()));
     CSaveProjectThread thread;
     CDeviceBase& d = device();
     EXPECT_NE(path.find("/Vantrel/Miravo/SimulatorsPrcs/" + CConfigure::getProcessorUuid() + "/Projects/" +
@@ -166,7 +166,7 @@ TEST_F(Autosave, ModifiedProjectSavedIntoTheDataRootAndListed)
 
 TEST_F(Autosave, RunningThreadSavesAChangeAndStops)
 {
-    SKIP_WITHOUT_MEMBERS(device(), false);
+    ASSERT_TRUE(writesMembers(device()));
     auto thread = std::make_unique<CSaveProjectThread>();
     thread->Start();
     device().SetCanvasSize(SSize{1024, 768});
@@ -179,7 +179,7 @@ TEST_F(Autosave, RunningThreadSavesAChangeAndStops)
 
 TEST_F(Autosave, AskedDuringAProjectSwitchSavesAfterTheOpen)
 {
-    SKIP_WITHOUT_MEMBERS(device(), false);
+    ASSERT_TRUE(writesMembers(device()));
     CSaveProjectThread thread;
     CDeviceBase& d = device();
     CMiravoHelper& helper = *CMiravoBase::getInstance()->getHelper();

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(ProjectArchive, EverySelectionOffGivesTheThreeMembers)
 {
-    SKIP_WITHOUT_MEMBERS(d, true);
+    ASSERT_TRUE(writesMembers(d));
     const fs::path archive = scratch.path() / "Projects" / (kA.ToString() + ".prjz");
     fs::create_directories(archive.parent_path());
     ASSERT_TRUE(d.SaveProjectToFile(archive.string(), false, false, nothingSelected()));
@@ -121,7 +121,7 @@ TEST_F(ProjectArchive, FailedSaveKeepsTheDestination)
     EXPECT_EQ(sha256(archive), before);
     EXPECT_TRUE(leftovers(folder, archive.filename().string()).empty());
 
-    SKIP_WITHOUT_MEMBERS(d, false);
+    ASSERT_TRUE(writesMembers(d));
     ASSERT_TRUE(d.SaveProjectToFile(archive.string(), true, true, SProjectContainInfo()));
     const std::string saved = sha256(archive);
     EXPECT_NE(saved, before);
@@ -173,14 +173,8 @@ TEST_F(ProjectArchive, LoadAcceptsOnlyAnArchiveOfThisProcessor)
 
 TEST_F(ProjectArchive, SideMembersOnlyWhenSelectedAndHoldingData)
 {
-    SKIP_WITHOUT_MEMBERS(d, false);
+    ASSERT_TRUE(writesMembers(d));
     ASSERT_TRUE(d.SetFrameMultiplexingImage(0, "img0", 4));
-    {
-        CScratch probe;
-        d.WriteFramePicture(0, probe.str("FramePicture0"));
-        if (!fs::exists(probe.path() / "FramePicture0"))
-            GTEST_SKIP() << "side members not built yet: FramePicture";
-    }
     d.SetFrameMultiplexingImage(3, "img3", 4);
     d.SetFrameMultiplexingImage(5, "img5", 4);
     SProjectContainInfo contain = nothingSelected();
@@ -207,7 +201,7 @@ TEST_F(ProjectArchive, SideMembersOnlyWhenSelectedAndHoldingData)
 
 TEST_F(ProjectArchive, SavedOpenedAndSavedAgainGivesTheSameMembers)
 {
-    SKIP_WITHOUT_MEMBERS(d, true);
+    ASSERT_TRUE(writesMembers(d));
     // Values in their read-back form: whole gains, texts and ids.
     SCanvasLayerInfo layer;
     layer.id = SUUID("10000000-0000-0000-0000000000000001");
@@ -260,7 +254,7 @@ TEST(ProjectArchiveKillChild, SavesInTurn)
 
 TEST_F(ProjectArchive, KilledSavesLeaveAWholeArchive)
 {
-    SKIP_WITHOUT_MEMBERS(d, false);
+    ASSERT_TRUE(writesMembers(d));
     const fs::path folder = scratch.path() / "Projects";
     const fs::path archive = folder / "shared.prjz";
     const fs::path copies = scratch.path() / "copies";

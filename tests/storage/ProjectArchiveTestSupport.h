@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers of the project archive tests: archives listed and checked by the
-// outside tools, a folder tree's content, and the members this build can
-// write.
+// outside tools, a folder tree's content, and whether a device writes the
+// members every archive holds.
 
 #include <gtest/gtest.h>
 
@@ -62,25 +62,19 @@ inline void listProject(CDeviceBase& device, const SUUID& id, const std::string&
     device.SetProjectBasicInfo(id, entry);
 }
 
-// The always-written members that this build cannot write yet; empty when
-// the device writes them all.
-inline std::string missingMembers(CDeviceBase& device, bool withFunctions)
+// Whether the device writes the always-written members; the failure names
+// those it cannot write.
+inline ::testing::AssertionResult writesMembers(CDeviceBase& device)
 {
     CScratch scratch;
     std::string missing;
     if (!device.WriteCabinetLayout(scratch.str("CabinetLayout")) || !fs::exists(scratch.path() / "CabinetLayout"))
-        missing += "CabinetLayout ";
-    if (withFunctions && (!device.WriteFunctions(scratch.str("Functions")) || !fs::exists(scratch.path() / "Functions")))
-        missing += "Functions ";
-    return missing;
+        missing += " CabinetLayout";
+    if (!device.WriteFunctions(scratch.str("Functions")) || !fs::exists(scratch.path() / "Functions"))
+        missing += " Functions";
+    if (missing.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "members not written:" << missing;
 }
 
 }  // namespace storage_test
-
-// Skips a test that needs whole archives until the members exist.
-#define SKIP_WITHOUT_MEMBERS(device, withFunctions)                                                   \
-    do {                                                                                              \
-        const std::string missing_ = storage_test::missingMembers(device, withFunctions);            \
-        if (!missing_.empty())                                                                        \
-            GTEST_SKIP() << "archive members not built yet: " << missing_;                           \
-    } while (0)

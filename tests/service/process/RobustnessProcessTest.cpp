@@ -448,9 +448,9 @@ TEST(ServiceRobustness, InterruptWithNotificationsQueuedDropsThemAtOnce)
     ASSERT_TRUE(std::regex_search(out, m, std::regex("ActivePushToHost stopped: (\\d+) push frames and (\\d+) notifications")))
         << out;
     const size_t dropped = std::stoul(m[1]) + std::stoul(m[2]);
-    // All but what the pacing sends in 0.5 s (100 frames 5 ms apart), with
-    // slack; some other notification may be queued as well.
-    EXPECT_GE(dropped + 150, backlog) << "backlog " << backlog;
+    // All but what the pacing sends in 0.25 s (50 frames 5 ms apart); some
+    // other notification may be queued as well.
+    EXPECT_GE(dropped + 50, backlog) << "backlog " << backlog;
     EXPECT_LE(dropped, backlog + 50) << "backlog " << backlog;
     // Far sooner than the backlog would take to drain.
     EXPECT_LT(exited, backlog * std::chrono::milliseconds(5) / 3) << "backlog " << backlog;
