@@ -30,7 +30,7 @@ float RateFromCode(uint16_t rateCode) {
     return rateCode / 100.0f;
 }
 
-uint32_t PixelClockOf(uint32_t totalPixels, float rate) {
+uint32_t PixelClockOf(uint64_t totalPixels, float rate) {
     const float clock = static_cast<float>(totalPixels) * rate;
     if (!(clock > 0.0f)) {
         return 0;
@@ -157,8 +157,8 @@ uint8_t VideoProcessorProtocolToEDIDProtocol(uint8_t processorType, uint16_t boa
     t.vActive = edid->height;
     t.frameRate = out->frameRate;
     t.polarity = static_cast<uint8_t>((c.hPolarity & 1) | ((c.vPolarity & 1) << 1));
-    t.pixelClock = PixelClockOf(static_cast<uint32_t>(t.vBlank + edid->height) *
-                                    static_cast<uint32_t>(t.hBlank + edid->width),
+    t.pixelClock = PixelClockOf(static_cast<uint64_t>(t.vBlank + edid->height) *
+                                    static_cast<uint64_t>(t.hBlank + edid->width),
                                 out->frameRate);
 
     out->roundTo4 = Is3In1BoardZuviRad(processorType, boardType, portType);
@@ -198,7 +198,7 @@ void RoundupHBlankToMultiple4(tagSBlankTiming* timing, int enable, int width, in
     const int newTotal = hTotal / 4 * 4 + 4;
     timing->hBlank = static_cast<uint16_t>(newTotal - width);
     timing->pixelClock =
-        PixelClockOf(static_cast<uint32_t>(timing->vBlank + height) * static_cast<uint32_t>(newTotal),
+        PixelClockOf(static_cast<uint64_t>(timing->vBlank + height) * static_cast<uint64_t>(newTotal),
                      rate);
 }
 
@@ -272,8 +272,8 @@ void CalCVTtiming(int width, int height, float rate, int interlaced, int reduced
     out->vSync = static_cast<uint8_t>(vSync);
     out->polarity = polarity;
 
-    const uint32_t hTotal = static_cast<uint32_t>(out->hBlank + width);
-    const uint32_t vTotal = static_cast<uint32_t>(out->vBlank + height);
+    const uint64_t hTotal = static_cast<uint64_t>(out->hBlank + width);
+    const uint64_t vTotal = static_cast<uint64_t>(out->vBlank + height);
     out->pixelClock = PixelClockOf(vTotal * hTotal, rate);
     RoundupHBlankToMultiple4(out, roundTo4, width, height, rate);
 }

@@ -107,5 +107,6 @@ void PrintInfo(const tagSBlankTiming* timing);
 // Frame rate of a rate code (frame rate x 100).
 float RateFromCode(uint16_t rateCode);
 // Pixel clock of a total pixel count per frame at a rate, truncated and
-// saturated to the 32-bit range.
-uint32_t PixelClockOf(uint32_t totalPixels, float rate);
+// saturated to the 32-bit range. The count is the product of two totals of
+// up to 17 bits, so it takes 64.
+uint32_t PixelClockOf(uint64_t totalPixels, float rate);

@@ -310,6 +310,7 @@ public:
     bool SetPrcRcvsRearLedlight(bool on, bool onlyRear);
     // Resets the project groups, clears the current project and the project
     // list and names the processor "Simulator"; the keep flags are carried.
+    // Holds the project lock throughout.
     bool SetPrcRestoreFactory(bool keepAddress, bool keepEdid, bool keepLayout);
     // The pattern type is stored only while the pattern is enabled.
     bool SetPrcTestpattern(bool enable, int item);
@@ -525,8 +526,8 @@ public:
     // close and the open. False, with the project kept open and nothing
     // opened, when the close fails; the open's own result is not reported.
     bool SwitchToProject(const std::string& projectId, bool& wasOpen);
-    // Holds the project lock while the autosave saves, so that it falls
-    // between project operations.
+    // The project lock, which the project operations hold; the autosave and
+    // the factory restore take it here, so that they fall between them.
     std::unique_lock<std::mutex> LockProjects();
     // Observers for tests: one called with the project lock held once a
     // switch's close is done and before its open; one called by LockProjects

@@ -2,6 +2,7 @@
 // change the device model only, except the time, which reaches the hardware
 // model's clock through the setting translator.
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ bool CMiravoHelper::SetPrcRcvsRearLedlight(bool on, bool onlyRear)
 bool CMiravoHelper::SetPrcRestoreFactory(bool keepAddress, bool keepEdid, bool keepLayout)
 {
     m_optLog->operation(m_className, "SetPrcRestoreFactory");
+    // The current project and the list change as one project operation:
+    // never inside an autosave, a save or a switch.
+    const std::unique_lock<std::mutex> projects = LockProjects();
     SRecoverFactory recover;
     recover.bKeepNetworkAddress = keepAddress;
     recover.bKeepEDID = keepEdid;

@@ -2,8 +2,6 @@
 // dynamic-gamut switch and colour space, every input signal's settings and
 // the signal layers of the canvas.
 
-#include <cmath>
-#include <limits>
 #include <map>
 
 #include <tinyxml2.h>
@@ -16,14 +14,6 @@
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
-
-namespace {
-
-// Colour temperatures of the dynamic gamut below this are replaced.
-constexpr double kLowestDynaColorTemperature = 2000.0;
-constexpr double kDefaultDynaColorTemperature = 6500.0;
-
-}  // namespace
 
 bool CDeviceBase::WriteFunctionsInputSignal(XMLDocument* doc, XMLElement* block)
 {
@@ -106,10 +96,7 @@ void CDeviceBase::ReadFunctionsInputSignal(const XMLElement* block)
     m_pInputSignal->SetGlobalHDRInfo(hdr);
 
     m_pDynaGamut->SetDynaOnOff(GetElementNodeDataBool(block->FirstChildElement("DynamicInfo"), "DynaOnOff", false));
-    SInputColorSpace dyna = ReadColorSpaceElements(block->FirstChildElement("DynaColorSpace"));
-    if (!(dyna.colorTemperature >= kLowestDynaColorTemperature))
-        dyna.colorTemperature = kDefaultDynaColorTemperature;
-    m_pDynaGamut->SetDynaColorSpace(dyna);
+    m_pDynaGamut->SetDynaColorSpace(ReadDynaColorSpaceElements(block->FirstChildElement("DynaColorSpace")));
 
     for (const XMLElement* s = block->FirstChildElement("SignalMask"); s != nullptr;
          s = s->NextSiblingElement("SignalMask")) {

@@ -238,11 +238,7 @@ void applyVideo(const XMLElement* mask, CInputSignal& input)
 void applyDynaGamut(const XMLElement* mask, const SPresetSnapshotObjects& o)
 {
     o.dynaGamut->SetDynaOnOff(GetElementNodeDataBool(child(mask, "DynamicInfo"), "DynaOnOff", false));
-    // A dynamic colour temperature below 2000 K is recalled as 6500 K.
-    SInputColorSpace dyna = ReadColorSpaceElements(child(mask, "DynaColorSpace"));
-    if (dyna.colorTemperature < 2000.0)
-        dyna.colorTemperature = 6500.0;
-    o.dynaGamut->SetDynaColorSpace(dyna);
+    o.dynaGamut->SetDynaColorSpace(ReadDynaColorSpaceElements(child(mask, "DynaColorSpace")));
 
     forEach(mask, "SignalMask", [&](const XMLElement* e) {
         SInputColorSpace space = ReadColorSpaceElements(child(e, "InputColorSpace"));

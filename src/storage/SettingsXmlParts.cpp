@@ -142,6 +142,16 @@ SInputColorSpace ReadColorSpaceElements(const tinyxml2::XMLElement* e)
     return s;
 }
 
+SInputColorSpace ReadDynaColorSpaceElements(const tinyxml2::XMLElement* parent)
+{
+    constexpr double kLowest = 2000.0;
+    constexpr double kDefault = 6500.0;
+    SInputColorSpace space = ReadColorSpaceElements(parent);
+    if (!(space.colorTemperature >= kLowest))
+        space.colorTemperature = kDefault;
+    return space;
+}
+
 double ReadWholeGain(const tinyxml2::XMLElement* parent, const char* name)
 {
     return static_cast<double>(GetElementNodeDataInt(parent, name, 0));

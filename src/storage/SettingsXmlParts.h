@@ -33,6 +33,9 @@ void AddColorSpaceElements(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* par
                            bool withInfoframe);
 // Those elements' colour space; 0, 0.0 or false for a missing one.
 SInputColorSpace ReadColorSpaceElements(const tinyxml2::XMLElement* parent);
+// The dynamic gamut's colour space under parent, read as above; a colour
+// temperature below 2000 K or no number (a missing one too) reads as 6500 K.
+SInputColorSpace ReadDynaColorSpaceElements(const tinyxml2::XMLElement* parent);
 
 // A child's whole number as a gain (0 when missing or no number).
 double ReadWholeGain(const tinyxml2::XMLElement* parent, const char* name);

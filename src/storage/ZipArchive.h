@@ -102,9 +102,9 @@ ZRESULT UnzipItem(HZIP zip, int index, const char* target);
 ZRESULT UnzipItemHandle(HZIP zip, int index, std::FILE* stream);
 // The next chunk of the entry's data: ZR_MORE while more remains.
 ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size);
-// The most bytes the extraction calls may write in all from here on; past
-// it, or past an entry's own declared size, an entry fails with
-// ZR_TOOLARGE.
+// The most bytes the extraction calls (to a file, a stream or memory) may
+// write in all from here on; past it, or past an entry's own declared size,
+// an entry fails with ZR_TOOLARGE and its data is closed.
 ZRESULT SetUnzipLimit(HZIP zip, uint64_t bytes);
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder);
 ZRESULT SetUnzipBaseDir(HZIP zip, const wchar_t* folder);

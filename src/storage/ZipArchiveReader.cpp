@@ -140,6 +140,8 @@ struct TUnzip {
     std::string base;
     // Bytes the extraction calls may still write.
     uint64_t budget = UINT64_MAX;
+    // Bytes of the open entry's data extracted so far.
+    uint64_t openBytes = 0;
 
     void closeData()
     {
@@ -373,6 +375,7 @@ ZRESULT TUnzip::openData(int index)
     if (opened != UNZ_OK)
         return opened == UNZ_ERRNO ? ZR_READ : ZR_CORRUPT;
     currentOpen = index;
+    openBytes = 0;
     if (buffer.empty())
         buffer.resize(kBufferSize);
     return ZR_OK;
@@ -428,30 +431,28 @@ bool makeFolders(const std::string& base, const std::string& relative)
     return true;
 }
 
-// Takes n more bytes of the entry being extracted from the budget; false,
-// with the budget left as it was, when they pass it or the entry's own
-// declared size.
-bool spend(TUnzip* u, uint64_t& entryBytes, uint64_t n)
+// Takes n more bytes of the open entry from the budget; false, with the
+// budget left as it was, when they pass it or the entry's own declared size.
+bool spend(TUnzip* u, uint64_t n)
 {
     const uint64_t declared = u->cached.unc_size > 0 ? static_cast<uint64_t>(u->cached.unc_size) : 0;
-    if (n > u->budget || n > declared - std::min(declared, entryBytes))
+    if (n > u->budget || n > declared - std::min(declared, u->openBytes))
         return false;
     u->budget -= n;
-    entryBytes += n;
+    u->openBytes += n;
     return true;
 }
 
 // Reads the open entry's data into out; ZR_OK at its end with a good CRC.
 ZRESULT copyData(TUnzip* u, std::FILE* out)
 {
-    uint64_t entryBytes = 0;
     for (;;) {
         const int n = unzReadCurrentFile(u->archive, u->buffer.data(), static_cast<unsigned>(u->buffer.size()));
         if (n < 0)
             return ZR_FLATE;
         if (n == 0)
             break;
-        if (!spend(u, entryBytes, static_cast<uint64_t>(n)))
+        if (!spend(u, static_cast<uint64_t>(n)))
             return ZR_TOOLARGE;
         if (std::fwrite(u->buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n))
             return ZR_WRITE;
@@ -707,6 +708,10 @@ ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size)
     if (n < 0) {
         u->closeData();
         return record(ZR_FLATE);
+    }
+    if (!spend(u, static_cast<uint64_t>(n))) {
+        u->closeData();
+        return record(ZR_TOOLARGE);
     }
     if (unzeof(u->archive) == 0 && n > 0)
         return record(ZR_MORE);

@@ -394,6 +394,10 @@ TEST(FunctionsMember, HandMadeInputSignalBlocksReadAsTheFormatSays)
              EXPECT_EQ(d.dynaGamut()->GetDynaColorSpace().colorTemperature, 6500.0);
              EXPECT_TRUE(d.dynaGamut()->GetDynaColorSpace().bHDMInfoframe);
          }},
+        {"a dynamic colour temperature that is no number becomes 6500",
+         FunctionsDoc("<InputSignal><DynaColorSpace><colorTemperature>nan</colorTemperature></DynaColorSpace>"
+                      "</InputSignal>"),
+         [](CMemberDevice& d) { EXPECT_EQ(d.dynaGamut()->GetDynaColorSpace().colorTemperature, 6500.0); }},
         {"dynamic colour temperature of 2000 stays",
          FunctionsDoc("<InputSignal><DynaColorSpace><colorTemperature>2000.0</colorTemperature></DynaColorSpace>"
                       "</InputSignal>"),

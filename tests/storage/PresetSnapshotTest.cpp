@@ -323,6 +323,32 @@ TEST(PresetSnapshot, RecallKeepsTheStoredFormsLossyAsTheyAre)
     EXPECT_DOUBLE_EQ(d.GetDynaColorSpace().colorTemperature, 5000.0);
 }
 
+TEST(PresetSnapshot, RecalledDynamicTemperatureIsMendedAsTheProjectReaderMendsIt)
+{
+    struct SCase {
+        const char* text;
+        double recalled;
+    };
+    const SCase cases[] = {{"nan", 6500.0}, {"-nan", 6500.0}, {"1999.9", 6500.0}, {"2000", 2000.0}};
+    const std::string stored = "<colorTemperature>4321</colorTemperature>";
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTestDevice d;
+        SInputColorSpace dyna;
+        dyna.colorTemperature = 4321.0;
+        d.SetDynaColorSpace(dyna);
+        ASSERT_TRUE(d.SetPresetConfig(0, masks(false, false, false, true)));
+        // The snapshot's dynamic colour space as a document may hold it.
+        std::string bytes = bytesOf(d, 0);
+        const size_t at = bytes.find(stored, bytes.find("<DynaColorSpace>"));
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, stored.size(), std::string("<colorTemperature>") + c.text + "</colorTemperature>");
+        d.storeBytes(0, bytes);
+        ASSERT_EQ(d.LoadPresetConfig(0), 1);
+        EXPECT_EQ(d.GetDynaColorSpace().colorTemperature, c.recalled);
+    }
+}
+
 TEST(PresetSnapshot, RecallFollowsTheDocumentsMasksAndRefusesWhatIsNotASnapshot)
 {
     CTestDevice d;

@@ -108,6 +108,23 @@ TEST(ZipUnpackBounds, MoreThan65535EntriesAreRefused) {
     EXPECT_EQ(readAll(scratch.path() / "many.zip"), bytes);
 }
 
+namespace {
+
+// Memory extraction in 2048-byte chunks: each call's result, up to the first
+// that is not ZR_MORE.
+std::vector<ZRESULT> memoryResults(HZIP u, int index) {
+    std::vector<char> chunk(2048);
+    std::vector<ZRESULT> results;
+    for (int n = 0; n < 64; ++n) {
+        results.push_back(UnzipItem(u, index, chunk.data(), static_cast<unsigned>(chunk.size())));
+        if (results.back() != ZR_MORE)
+            break;
+    }
+    return results;
+}
+
+}  // namespace
+
 TEST(ZipUnpackBounds, ExtractionHoldsEntriesToTheLimitAndTheirDeclaredSize) {
     CScratch scratch;
     writeFile(scratch.path() / "five.zip", craftedArchive({storedRecord("five", std::string(5000, 'f'))}));
@@ -122,6 +139,15 @@ TEST(ZipUnpackBounds, ExtractionHoldsEntriesToTheLimitAndTheirDeclaredSize) {
     EXPECT_EQ(fs::file_size(scratch.path() / "T/five"), 5000u);
     // The budget is spent: nothing more may be written.
     EXPECT_EQ(UnzipItem(u, 0, "again"), ZR_TOOLARGE);
+    EXPECT_EQ(memoryResults(u, 0), (std::vector<ZRESULT>{ZR_TOOLARGE}));
+    // Extraction to memory spends the same budget; a failed entry is closed,
+    // so the next call starts it again.
+    ASSERT_EQ(SetUnzipLimit(u, 4999), ZR_OK);
+    EXPECT_EQ(memoryResults(u, 0), (std::vector<ZRESULT>{ZR_MORE, ZR_MORE, ZR_TOOLARGE}));
+    ASSERT_EQ(SetUnzipLimit(u, 5000), ZR_OK);
+    EXPECT_EQ(memoryResults(u, 0), (std::vector<ZRESULT>{ZR_MORE, ZR_MORE, ZR_OK}));
+    EXPECT_EQ(UnzipItem(u, 0, "again"), ZR_TOOLARGE);
+    EXPECT_FALSE(fs::exists(scratch.path() / "T/again"));
     CloseZipU(u);
 
     // A header that claims a small size for a large deflated entry.

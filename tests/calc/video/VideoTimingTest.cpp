@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         CvtCase{1920, 1080, 60.0f, 0, 0, 656, 128, 200, 40, 5, 173107200u, 2},
         CvtCase{1366, 768, 60.0f, 1, 0, 160, 48, 32, 22, 10, 72332400u, 1},
         // Round-to-4 puts the two added pixels into the back porch.
-        CvtCase{1366, 768, 60.0f, 1, 1, 162, 48, 32, 22, 10, 72427200u, 1}));
+        CvtCase{1366, 768, 60.0f, 1, 1, 162, 48, 32, 22, 10, 72427200u, 1},
+        // The largest request: totals whose product passes 32 bits.
+        CvtCase{65535, 65535, 0.5f, 1, 0, 160, 48, 32, 19, 10, 2153285120u, 1},
+        CvtCase{65535, 65535, 60.0f, 1, 0, 160, 48, 32, 1861, 10, UINT32_MAX, 1}));
 
 TEST(CvtTiming, AspectRatioSyncWidths) {
     struct Case {
@@ -100,6 +103,25 @@ tagSVibVideoEDID settings(uint16_t rate, uint16_t w, uint16_t h, uint16_t mode) 
     e.height = h;
     e.mode = mode;
     return e;
+}
+
+TEST(PixelClock, TotalsPast32BitsKeepTheirProduct) {
+    EXPECT_EQ(PixelClockOf(65536ull * 65536ull, 0.5f), 2147483648u);
+    EXPECT_EQ(PixelClockOf(65536ull * 65536ull, 1.0f), UINT32_MAX);
+
+    // Totals of 65536 x 65536, whose product is 0 in 32 bits, at 0.5 Hz.
+    tagSVibVideoEDID custom = settings(50, 65535, 65535, 0x1000);
+    custom.custom.timing.hFrontPorch = 1;
+    custom.custom.timing.vFrontPorch = 1;
+    tagSEDIDProtocal p;
+    ASSERT_EQ(VideoProcessorProtocolToEDIDProtocol(12, 1, 33, 0, 1, &custom, &p), 1);
+    EXPECT_EQ(p.timing.pixelClock, 2147483648u);
+
+    tagSBlankTiming t;
+    t.vBlank = 1;
+    RoundupHBlankToMultiple4(&t, 1, 65535, 65535, 0.5f);
+    EXPECT_EQ(t.hBlank, 1);
+    EXPECT_EQ(t.pixelClock, 2147483648u);
 }
 
 TEST(Conversion, FieldsFromSettings) {

@@ -2,11 +2,16 @@
 // dispatcher, each read back from the device model.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/EventWait.h"
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
@@ -14,6 +19,7 @@
 #include "hardware/CSecurityData.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
 #include "miravo/CmiravoOptLog.h"
 #include "miravo/RequestFrames.h"
 #include "platform/Platform.h"
@@ -362,6 +368,43 @@ TEST(ProcessorSettings, FactoryRestoreWhateverTheKeepFlags)
         EXPECT_FALSE(device()->GetFreezeOnOff());
         EXPECT_TRUE(device()->IsProjectModify(false));
     }
+}
+
+TEST(ProcessorSettings, FactoryRestoreWaitsForTheProjectLock)
+{
+    CMiravoHelper& helper = *base()->getHelper();
+    const SUUID project("E4F8FE5F-5188-4933-B6450699940B9F58");
+    SProjectBasicInfo info;
+    info.project_id = project;
+    device()->SetProjectBasicInfos({{project, info}});
+    device()->SetCurrentProjectID(project);
+
+    // Held as the autosave and the project operations hold it.
+    std::unique_lock<std::mutex> held = helper.LockProjects();
+    std::atomic<bool> asked{false};
+    std::atomic<bool> finished{false};
+    helper.SetProjectSwitchObservers({}, [&] { asked = true; });
+    struct SReset {
+        CMiravoHelper& helper;
+        ~SReset() { helper.SetProjectSwitchObservers({}, {}); }
+    } reset{helper};
+    auto restore = std::async(std::launch::async, [&] {
+        const int result = resultOf(4, serialized(PrcStatuSet::CPrcRestoreFactory()));
+        finished = true;
+        return result;
+    });
+    EXPECT_TRUE(eventwait::until([&] { return asked.load() || finished.load(); }));
+    EXPECT_FALSE(finished.load()) << "the restore ran without the project lock";
+    EXPECT_EQ(device()->GetCurrentProjectID(), project);
+    std::map<SUUID, SProjectBasicInfo> projects;
+    device()->GetProjectBasicInfos(projects);
+    EXPECT_EQ(projects.size(), 1u);
+
+    held.unlock();
+    EXPECT_EQ(restore.get(), 1);
+    EXPECT_TRUE(device()->GetCurrentProjectID().isEmpty());
+    device()->GetProjectBasicInfos(projects);
+    EXPECT_TRUE(projects.empty());
 }
 
 TEST(ProcessorSettings, TimeReachesTheClockOnlyWhenItChanges)
