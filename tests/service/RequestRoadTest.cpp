@@ -469,6 +469,29 @@ TEST(ReassemblyBytes, IdlestGoesFirstPastTheByteBound)
     EXPECT_EQ(log.count("bytes pending"), 3u);
 }
 
+// In transfer mode 1 a request dropped alone for its size is not
+// acknowledged as stored: it cannot complete as sent.
+TEST(ReassemblyBytes, RequestDroppedAloneIsAnsweredMinusTwo)
+{
+    base();
+    storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", "1048576");
+    CDealHtaFrame0002Thread thread;
+    std::vector<uint8_t> slice = {0x08, 0x01, 0x7A, 0xDA, 0xD4, 0x03};
+    slice.resize(60000, 0x55);
+    std::vector<int> results;
+    for (uint16_t index = 0; index < 18; ++index) {
+        const std::vector<FrameWrapperPtr> answers =
+            thread.process(requestframes::wrapper(SPack{5, 7, 1, 8, 30, index, slice, 1}, 41));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]->fd, 41);
+        results.push_back(syncOf(answers[0]).op_result());
+    }
+    std::vector<int> expected(17, 0);
+    expected.push_back(-2);
+    EXPECT_EQ(results, expected);
+    EXPECT_EQ(thread.pendingCount(), 0u);
+}
+
 TEST(ReassemblyBytes, BoundSetting)
 {
     const std::vector<std::pair<std::string, uint64_t>> cases = {
