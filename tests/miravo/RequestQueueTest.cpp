@@ -253,7 +253,9 @@ TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
 {
     (void)g_home;
     CMiravoBase::getInstance();
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kBound));
+    // The least bound: the lines of the episode stay in the log capture.
+    constexpr uint64_t kLeast = 64u << 10;
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kLeast));
     CAnswers answers;
     CDealHtaFrame0002Thread queue;
     queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
@@ -262,7 +264,7 @@ TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
     // Single packs of (5,7,1): the worker answers each.
     const SPack one{5, 7, 1, 0, 1, 0, {0x08, 0x01}, 2};
     const uint64_t cost = CDealHtaFrame0002Thread::queuedCost(*requestframes::wrapper(one, 7));
-    const size_t fit = kBound / cost;
+    const size_t fit = kLeast / cost;
     for (size_t i = 0; i < fit + 25; ++i) {
         SPack pack = one;
         pack.serial = static_cast<uint16_t>(i + 1);
