@@ -89,7 +89,7 @@ bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
 
 uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
 {
-    uint64_t bytes = kFrameCost;
+    uint64_t bytes = 0;
     for (const auto& wrapper : frame.getFrameWrappers()) {
         if (wrapper) {
             bytes += sizeof(_stFrameWrapper) + kWrapperCost +

@@ -84,11 +84,12 @@ public:
     uint64_t heldBytes();
     uint64_t maxHeldBytes() const { return m_maxHeldBytes; }
     // What a frame counts against the bound: its envelopes and their data,
-    // and a fixed cost for the frame object and each envelope (their
-    // shared counts, the allocator's headers, the queue slot), so that a
-    // flood of small answers is bounded like one of large frames.
-    static constexpr uint64_t kFrameCost = 320;
-    static constexpr uint64_t kWrapperCost = 64;
+    // and for each envelope a fixed cost (the frame object that carries it
+    // or its share of one, the shared counts, the allocator's headers, the
+    // queue slot), so that a flood of small answers is bounded like one of
+    // large frames. Per envelope, so a pass that joins frames counts what
+    // they counted.
+    static constexpr uint64_t kWrapperCost = 384;
     static uint64_t bytesOf(COutputBaseFrame& frame);
 
     const std::string& getName() const { return m_name; }
