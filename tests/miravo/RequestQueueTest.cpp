@@ -287,20 +287,6 @@ TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
     EXPECT_EQ(log.count("queue full"), 1u);
 }
 
-TEST(RequestQueue, BoundSetting)
-{
-    const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"", 64u << 20}, {"65536", 65536}, {"65535", 64u << 20}, {"1G", 64u << 20}, {"-1", 64u << 20},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", text);
-        LogCapture log;
-        EXPECT_EQ(CDealHtaFrame0002Thread().maxQueuedBytes(), expected);
-        EXPECT_EQ(log.count("BEXON_REQUEST_QUEUE_MAX_BYTES"), text.empty() || expected != (64u << 20) ? 0u : 1u);
-    }
-}
-
 // At a stop the queue is dropped with one line counting what it held.
 TEST(RequestQueue, StopDropsTheQueueInOneLine)
 {

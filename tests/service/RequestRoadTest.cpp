@@ -492,17 +492,33 @@ TEST(ReassemblyBytes, RequestDroppedAloneIsAnsweredMinusTwo)
     EXPECT_EQ(thread.pendingCount(), 0u);
 }
 
-TEST(ReassemblyBytes, BoundSetting)
+// The two byte bounds of the reassembly: the pending packs and the queue.
+TEST(ReassemblyBytes, BoundSettings)
 {
-    const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"", 64u << 20}, {"1048576", 1048576}, {"1048575", 64u << 20}, {"64M", 64u << 20},
+    struct SCase {
+        const char* setting;
+        std::string text;
+        uint64_t expected;
     };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", text);
+    const std::vector<SCase> cases = {
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "", 64u << 20},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "1048576", 1048576},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "1048575", 64u << 20},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "64M", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "65536", 65536},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "65535", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "1G", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "-1", 64u << 20},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + "=" + c.text);
+        storage_test::CScopedEnv bound(c.setting, c.text);
         LogCapture log;
-        EXPECT_EQ(CDealHtaFrame0002Thread().maxPendingBytes(), expected);
-        EXPECT_EQ(log.count("BEXON_PENDING_REQUEST_MAX_BYTES"), text.empty() || expected != (64u << 20) ? 0u : 1u);
+        CDealHtaFrame0002Thread thread;
+        const bool pending = std::string(c.setting) == "BEXON_PENDING_REQUEST_MAX_BYTES";
+        EXPECT_EQ(pending ? thread.maxPendingBytes() : thread.maxQueuedBytes(), c.expected);
+        EXPECT_EQ(log.count(c.setting), c.text.empty() || c.expected != (64u << 20) ? 0u : 1u);
     }
 }
 
