@@ -127,12 +127,12 @@ private:
     uint64_t m_queuedBytes = 0;
     std::vector<bufferevent*> m_paused;
     CRefusalEpisode m_refusals;
-    uint64_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;
     uint64_t m_droppedRequests = 0;
     uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
+    uint64_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
