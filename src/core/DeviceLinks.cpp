@@ -66,4 +66,17 @@ void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
     }
 }
 
+bufferevent* pauseReading(const _stFrameWrapper& frame)
+{
+    IDeviceLinks* links = g_links.load();
+    return links != nullptr ? links->pauseReading(frame) : nullptr;
+}
+
+void resumeReading(bufferevent* bev)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->resumeReading(bev);
+    }
+}
+
 }  // namespace devicelinks

@@ -36,6 +36,14 @@ public:
     virtual void getRawSocketRkMac(taSRawContextMac& mac) const = 0;
     // Sends one wrapper over the link its channel type names.
     virtual void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) = 0;
+    // On the thread that read the frame, while it hands the frame in: the
+    // TCP connection it came over stops being read at this frame, which the
+    // intake keeps and hands in again when reading resumes. Null (nothing
+    // paused) when the frame came over no open TCP connection.
+    virtual bufferevent* pauseReading(const _stFrameWrapper&) { return nullptr; }
+    // From any thread: a connection paused so is read again. One gone since
+    // is left alone.
+    virtual void resumeReading(bufferevent*) {}
 };
 
 namespace devicelinks {
@@ -55,5 +63,7 @@ void setLoginVerified(const _stFrameWrapper& frame, bool verified);
 bool isLoginVerified(const _stFrameWrapper& frame);
 void rawEthernetHeader(taSRawContextMac& mac);
 void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
+bufferevent* pauseReading(const _stFrameWrapper& frame);
+void resumeReading(bufferevent* bev);
 
 }  // namespace devicelinks

@@ -37,6 +37,9 @@ size_t cut(uint8_t* buffer, size_t held, IPackingSink& sink)
             break;
         }
         sink.onFrame(p, length);
+        if (sink.keepsFrame()) {
+            break;
+        }
         start += length;
     }
     const size_t rest = held - start;

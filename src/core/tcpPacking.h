@@ -25,6 +25,9 @@ public:
     virtual ~IPackingSink() = default;
     virtual void onHeartbeat() = 0;
     virtual void onFrame(const uint8_t* bytes, size_t size) = 0;
+    // Asked after each frame: true when the frame was not taken; it stays
+    // first of the held bytes and the cutting ends there.
+    virtual bool keepsFrame() const { return false; }
 };
 
 // True when held bytes must be dropped before the read at nowNs; the last

@@ -1,10 +1,13 @@
 #include "miravo/CDealHtaFrame0002Thread.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
+#include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/configure.h"
 #include "miravo/CMiravoBase.h"
@@ -23,6 +26,7 @@ constexpr uint64_t kPurgeTrigger = 0x20903000000ULL;
 constexpr uint64_t kPurgeMatch = 0x20900000000ULL;
 // Priority of answers to the host: they go out first.
 constexpr int32_t kAnswerPriority = 4;
+constexpr const char* kQueueBoundSetting = "BEXON_REQUEST_QUEUE_MAX_BYTES";
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -38,7 +42,10 @@ void refreshDeviceModel()
 CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
     : m_maxPendingBytes(CConfigure::byteCountSetting(
           "BEXON_PENDING_REQUEST_MAX_BYTES", std::getenv("BEXON_PENDING_REQUEST_MAX_BYTES"), kDefaultMaxPendingBytes,
-          kLeastMaxPendingBytes, kMostMaxPendingBytes))
+          kLeastMaxPendingBytes, kMostMaxPendingBytes)),
+      m_maxQueuedBytes(CConfigure::byteCountSetting(kQueueBoundSetting, std::getenv(kQueueBoundSetting),
+                                                    kDefaultMaxQueuedBytes, kLeastMaxQueuedBytes,
+                                                    kMostMaxQueuedBytes))
 {
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
@@ -49,14 +56,17 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
     Stop();
+    uint64_t held = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_droppedRequests += m_frames.size();
         m_frames.clear();
+        held = std::exchange(m_queuedBytes, 0);
+        m_paused.clear();
     }
     if (m_droppedRequests > 0) {
-        spdlog::info("{}/{} stopped: {} request frames not processed, dropped", m_className, "Deal",
-                     m_droppedRequests);
+        spdlog::info("{}/{} stopped: {} request frames not processed, dropped ({} bytes held)", m_className, "Deal",
+                     m_droppedRequests, held);
     }
     while (!m_readBuffers.empty()) {
         erase(m_readBuffers.begin());
@@ -168,11 +178,91 @@ void CDealHtaFrame0002Thread::setFrameWrapper(std::shared_ptr<_stFrameWrapper> f
         send(answers);
         return;
     }
+    if (enqueue(frame)) {
+        m_cond.notify_one();
+    }
+}
+
+uint64_t CDealHtaFrame0002Thread::queuedCost(const _stFrameWrapper& frame)
+{
+    return static_cast<uint64_t>(std::max<int64_t>(frame.bufferSize, 0)) + kQueuedFrameCost;
+}
+
+uint64_t CDealHtaFrame0002Thread::queuedBytes()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queuedBytes;
+}
+
+bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
+{
+    const uint64_t cost = queuedCost(*frame);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_frames.push_back(std::move(frame));
+        if (m_queuedBytes + cost <= m_maxQueuedBytes) {
+            m_queuedBytes += cost;
+            m_frames.push_back(std::move(frame));
+            return true;
+        }
     }
-    m_cond.notify_one();
+    // Not taken: a TCP connection waits with this frame for room.
+    if (bufferevent* connection = devicelinks::pauseReading(*frame)) {
+        std::vector<bufferevent*> drained;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_paused.push_back(connection);
+            // The worker may have drained the queue meanwhile.
+            if (m_queuedBytes <= m_maxQueuedBytes / 2) {
+                drained.swap(m_paused);
+            }
+        }
+        spdlog::debug("{}/{} queue full: connection {} paused", m_className, "setFrameWrapper",
+                      reinterpret_cast<uintptr_t>(connection));
+        resume(drained);
+        return false;
+    }
+    bool warn = false;
+    uint64_t held = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        warn = m_refusals.refuse();
+        held = m_queuedBytes;
+    }
+    if (warn) {
+        spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
+                     "connection refused until it drains",
+                     m_className, "setFrameWrapper", held, cost, m_maxQueuedBytes, kQueueBoundSetting);
+    }
+    return false;
+}
+
+void CDealHtaFrame0002Thread::dequeued(uint64_t cost)
+{
+    std::vector<bufferevent*> drained;
+    uint64_t refused = 0;
+    uint64_t held = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queuedBytes -= std::min(cost, m_queuedBytes);
+        held = m_queuedBytes;
+        refused = m_refusals.drained(held, m_maxQueuedBytes);
+        if (!m_paused.empty() && held <= m_maxQueuedBytes / 2) {
+            drained.swap(m_paused);
+        }
+    }
+    if (refused > 0) {
+        spdlog::info("{}/{} queue drained: {} bytes held, {} request frames refused since it was full", m_className,
+                     "setFrameWrapper", held, refused);
+    }
+    resume(drained);
+}
+
+void CDealHtaFrame0002Thread::resume(std::vector<bufferevent*>& connections)
+{
+    for (bufferevent* connection : connections) {
+        devicelinks::resumeReading(connection);
+    }
+    connections.clear();
 }
 
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr<_stFrameWrapper> frame)
@@ -226,9 +316,13 @@ void CDealHtaFrame0002Thread::Deal()
     size_t done = 0;
     // A stop ends the take between two requests.
     for (; done < frames.size() && isRunning(); ++done) {
+        const uint64_t cost = queuedCost(*frames[done]);
         std::vector<FrameWrapperPtr> answers = process(std::move(frames[done]));
+        m_curFrame.reset();
         send(answers);
+        dequeued(cost);
     }
+    // What a stop leaves still counts as held until the queue is dropped.
     m_droppedRequests += frames.size() - done;
 }
 
@@ -304,6 +398,11 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
         }
         if (m_readBuffers.size() > kMaxPending || m_pendingBytes > m_maxPendingBytes) {
             dropIdlest(key);
+            if (checked.mode == 1 && m_readBuffers.find(key) == m_readBuffers.end()) {
+                // Dropped alone for its size: it cannot complete as sent.
+                acknowledge(-2);
+                return answers;
+            }
         }
     }
 

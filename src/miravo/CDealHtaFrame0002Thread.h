@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "core/BaseThread.h"
+#include "core/RefusalEpisode.h"
 #include "core/frameWrapper.h"
 #include "miravo/MiravoTypes.h"
+
+struct bufferevent;
 
 // Reassembles and runs the requests carried by host command 0x0002.
 //
@@ -40,6 +43,16 @@ public:
     static constexpr uint64_t kDefaultMaxPendingBytes = 64ull << 20;
     static constexpr uint64_t kLeastMaxPendingBytes = 1ull << 20;
     static constexpr uint64_t kMostMaxPendingBytes = 1ull << 40;
+    // Bytes the frames queued for the worker may hold, unless
+    // BEXON_REQUEST_QUEUE_MAX_BYTES says otherwise: each frame's bytes and
+    // the cost of its wrapper (the wrapper, its shared count, the
+    // allocator's headers and its queue slot). A frame from a TCP connection
+    // that does not fit pauses that connection until the queue has drained
+    // to half the bound; any other frame that does not fit is refused.
+    static constexpr uint64_t kDefaultMaxQueuedBytes = 64ull << 20;
+    static constexpr uint64_t kLeastMaxQueuedBytes = 64ull << 10;
+    static constexpr uint64_t kMostMaxQueuedBytes = 1ull << 40;
+    static constexpr uint64_t kQueuedFrameCost = sizeof(_stFrameWrapper) + 64;
 
     CDealHtaFrame0002Thread();
     ~CDealHtaFrame0002Thread() override;
@@ -67,6 +80,10 @@ public:
     size_t pendingPacks(uint64_t key) const;
     uint64_t pendingBytes() const { return m_pendingBytes; }
     uint64_t maxPendingBytes() const { return m_maxPendingBytes; }
+    // Any thread.
+    uint64_t queuedBytes();
+    uint64_t maxQueuedBytes() const { return m_maxQueuedBytes; }
+    static uint64_t queuedCost(const _stFrameWrapper& frame);
 
     // Where answers go (the output threads unless replaced) and the clock of
     // the time-out.
@@ -92,17 +109,30 @@ private:
     // are pending or they hold more than m_maxPendingBytes; keep itself goes
     // last, when it alone holds more.
     void dropIdlest(uint64_t keep);
+    // True when the frame was queued; a frame that does not fit pauses its
+    // connection or is refused.
+    bool enqueue(std::shared_ptr<_stFrameWrapper>& frame);
+    // The worker is done with a queued frame of that cost.
+    void dequeued(uint64_t cost);
+    static void resume(std::vector<bufferevent*>& connections);
     static void release(SPackData* pack);
     static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
 
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::vector<FrameWrapperPtr> m_frames;
+    // Under m_mutex: the bytes of the queued frames and of those the worker
+    // took and has not done yet, the connections paused for room, and the
+    // refusals of frames that could not wait.
+    uint64_t m_queuedBytes = 0;
+    std::vector<bufferevent*> m_paused;
+    CRefusalEpisode m_refusals;
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;
     uint64_t m_droppedRequests = 0;
     uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
+    uint64_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };

@@ -64,6 +64,8 @@ void purgeCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(
 
 void acceptResumeCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onAcceptResume(); }
 
+void resumeReadingCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onResumeReading(); }
+
 } // namespace
 
 CLibevent::CGarbo::~CGarbo()
@@ -124,6 +126,10 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
         event_add(m_purgeEvent, &kOneSecond);
     }
     m_acceptResumeEvent = evtimer_new(m_base, acceptResumeCallBack, this);
+    {
+        std::lock_guard<std::mutex> lock(m_resumeMutex);
+        m_resumeEvent = event_new(m_base, -1, 0, resumeReadingCallBack, this);
+    }
 
     createTcp(tcpPort, m_base);
     createDelayInit(m_base);
@@ -147,6 +153,15 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
         m_sendOpen = false;
     }
     m_baseRunning = nullptr;
+    {
+        // Resumes asked for from here on find no event and no connection.
+        std::lock_guard<std::mutex> lock(m_resumeMutex);
+        if (m_resumeEvent != nullptr) {
+            event_free(m_resumeEvent);
+            m_resumeEvent = nullptr;
+        }
+        m_resumes.clear();
+    }
     destroyDelayInit();
     if (m_listener != nullptr) {
         evconnlistener_free(m_listener);

@@ -37,6 +37,9 @@ struct tagSTcpClientContext {
     uint8_t* pRcvEnd = rcvBuffer;
     // Monotonic nanoseconds at the end of the last read callback.
     int64_t lastReadTime = 0;
+    // Not read until the request queue has room again; the frame that found
+    // it full stays first of the held bytes.
+    std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
     std::atomic<int32_t> lastRcvTime{0};
 
@@ -151,6 +154,12 @@ public:
     // then the connection is marked invalid (and purged as such), once
     // with an error line. False when nothing was queued.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
+    // The request queue's hold on a connection's reading (see IDeviceLinks):
+    // the pause is taken on the loop thread while it cuts the connection's
+    // stream; a resume from any thread is carried out on the loop thread.
+    bufferevent* pauseReading(const _stFrameWrapper& frame) override;
+    void resumeReading(bufferevent* bev) override;
+    void onResumeReading();
 
     CLibevent(const CLibevent&) = delete;
     CLibevent& operator=(const CLibevent&) = delete;
@@ -218,4 +227,9 @@ private:
     int64_t m_lastAcceptErrorLogMs = 0;
     uint64_t m_acceptErrorsUnlogged = 0;
     size_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
+    // Connections to read again and the event that makes the loop do it;
+    // the event exists while the loop runs.
+    std::mutex m_resumeMutex;
+    std::vector<bufferevent*> m_resumes;
+    event* m_resumeEvent = nullptr;
 };

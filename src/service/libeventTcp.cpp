@@ -218,7 +218,10 @@ class CTcpPackingSink : public tcppacking::IPackingSink {
 public:
     static constexpr size_t kBatch = 512;
 
-    CTcpPackingSink(CLibevent* owner, bufferevent* bev, bool debug) : m_owner(owner), m_bev(bev), m_debug(debug) {}
+    CTcpPackingSink(CLibevent* owner, tagSTcpClientContext* context, bool debug)
+        : m_owner(owner), m_bev(context->bev), m_context(context), m_debug(debug)
+    {
+    }
     ~CTcpPackingSink() override { flush(); }
     CTcpPackingSink(const CTcpPackingSink&) = delete;
     CTcpPackingSink& operator=(const CTcpPackingSink&) = delete;
@@ -248,6 +251,9 @@ public:
         CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
     }
+    // The request queue was full: the frame waits for the connection's
+    // next read.
+    bool keepsFrame() const override { return m_context->readPaused.load(); }
 
 private:
     struct SBlocks {
@@ -280,6 +286,7 @@ private:
 
     CLibevent* m_owner;
     bufferevent* m_bev;
+    tagSTcpClientContext* m_context;
     bool m_debug;
     size_t m_pending = 0;
 };
@@ -408,6 +415,9 @@ void CLibevent::onPurgeTimer()
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
+    if (context->readPaused.load()) {
+        return;
+    }
     const bool debug = debugOn();
     if (debug) {
         spdlog::debug("tcp-lif {} {}", "tcpReadCallBack", context->toString());
@@ -423,13 +433,19 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
     {
-        CTcpPackingSink sink(this, bev, debug);
+        CTcpPackingSink sink(this, context, debug);
         evbuffer* input = bufferevent_get_input(bev);
-        while (evbuffer_get_length(input) != 0) {
-            size_t n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
-            if (n == 0) {
+        // Held bytes are cut again first: a frame kept by a pause is whole.
+        bool recut = held != 0;
+        while (!context->readPaused.load()) {
+            size_t n = 0;
+            if (evbuffer_get_length(input) != 0) {
+                n = bufferevent_read(bev, context->rcvBuffer + held, tcppacking::kRcvBufferSize - held);
+            }
+            if (n == 0 && !recut) {
                 break;
             }
+            recut = false;
             held = tcppacking::cut(context->rcvBuffer, held + n, sink);
         }
     }
@@ -438,8 +454,56 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     // again: its own work on the frames of this read is no pause of the host.
     const int64_t end = monotonicNs();
     context->lastReadTime = end;
+    if (context->readPaused.load()) {
+        // What is left waits in the input buffer and then in the socket.
+        bufferevent_disable(bev, EV_READ);
+    }
     if (debug) {
         spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (end - now) / 1000000);
+    }
+}
+
+bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    tagSTcpClientContext* context = tcpClientContextOfLocked(frame);
+    if (context == nullptr || !context->bValid) {
+        return nullptr;
+    }
+    context->readPaused = true;
+    return context->bev;
+}
+
+void CLibevent::resumeReading(bufferevent* bev)
+{
+    std::lock_guard<std::mutex> lock(m_resumeMutex);
+    if (m_resumeEvent != nullptr) {
+        m_resumes.push_back(bev);
+        event_active(m_resumeEvent, EV_TIMEOUT, 0);
+    }
+}
+
+void CLibevent::onResumeReading()
+{
+    std::vector<bufferevent*> resumes;
+    {
+        std::lock_guard<std::mutex> lock(m_resumeMutex);
+        resumes.swap(m_resumes);
+    }
+    for (bufferevent* bev : resumes) {
+        // Only this thread frees connections: one still in the table stays
+        // until this callback returns.
+        tagSTcpClientContext* context = getTcpClientContext(bev);
+        if (context == nullptr || !context->readPaused.exchange(false)) {
+            continue;
+        }
+        // The pause counts neither as the host's pause inside a frame nor
+        // as idle time.
+        context->lastReadTime = monotonicNs();
+        if (context->bValid) {
+            bufferevent_enable(bev, EV_READ);
+        }
+        onTcpRead(bev, context);
     }
 }
 
@@ -468,6 +532,12 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
+    if (context->readPaused.load()) {
+        // Not idle: the service does not read it. The idle time restarts
+        // when reading resumes.
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        return;
+    }
     int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
     if (remaining > 0) {
         // Fired early: wait the rest of the idle time.

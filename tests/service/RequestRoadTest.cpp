@@ -469,17 +469,56 @@ TEST(ReassemblyBytes, IdlestGoesFirstPastTheByteBound)
     EXPECT_EQ(log.count("bytes pending"), 3u);
 }
 
-TEST(ReassemblyBytes, BoundSetting)
+// In transfer mode 1 a request dropped alone for its size is not
+// acknowledged as stored: it cannot complete as sent.
+TEST(ReassemblyBytes, RequestDroppedAloneIsAnsweredMinusTwo)
 {
-    const std::vector<std::pair<std::string, uint64_t>> cases = {
-        {"", 64u << 20}, {"1048576", 1048576}, {"1048575", 64u << 20}, {"64M", 64u << 20},
+    base();
+    storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", "1048576");
+    CDealHtaFrame0002Thread thread;
+    std::vector<uint8_t> slice = {0x08, 0x01, 0x7A, 0xDA, 0xD4, 0x03};
+    slice.resize(60000, 0x55);
+    std::vector<int> results;
+    for (uint16_t index = 0; index < 18; ++index) {
+        const std::vector<FrameWrapperPtr> answers =
+            thread.process(requestframes::wrapper(SPack{5, 7, 1, 8, 30, index, slice, 1}, 41));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]->fd, 41);
+        results.push_back(syncOf(answers[0]).op_result());
+    }
+    std::vector<int> expected(17, 0);
+    expected.push_back(-2);
+    EXPECT_EQ(results, expected);
+    EXPECT_EQ(thread.pendingCount(), 0u);
+}
+
+// The two byte bounds of the reassembly: the pending packs and the queue.
+TEST(ReassemblyBytes, BoundSettings)
+{
+    struct SCase {
+        const char* setting;
+        std::string text;
+        uint64_t expected;
     };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", text);
+    const std::vector<SCase> cases = {
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "", 64u << 20},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "1048576", 1048576},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "1048575", 64u << 20},
+        {"BEXON_PENDING_REQUEST_MAX_BYTES", "64M", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "65536", 65536},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "65535", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "1G", 64u << 20},
+        {"BEXON_REQUEST_QUEUE_MAX_BYTES", "-1", 64u << 20},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + "=" + c.text);
+        storage_test::CScopedEnv bound(c.setting, c.text);
         LogCapture log;
-        EXPECT_EQ(CDealHtaFrame0002Thread().maxPendingBytes(), expected);
-        EXPECT_EQ(log.count("BEXON_PENDING_REQUEST_MAX_BYTES"), text.empty() || expected != (64u << 20) ? 0u : 1u);
+        CDealHtaFrame0002Thread thread;
+        const bool pending = std::string(c.setting) == "BEXON_PENDING_REQUEST_MAX_BYTES";
+        EXPECT_EQ(pending ? thread.maxPendingBytes() : thread.maxQueuedBytes(), c.expected);
+        EXPECT_EQ(log.count(c.setting), c.text.empty() || c.expected != (64u << 20) ? 0u : 1u);
     }
 }
 

@@ -92,7 +92,8 @@ uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
     uint64_t bytes = 0;
     for (const auto& wrapper : frame.getFrameWrappers()) {
         if (wrapper) {
-            bytes += sizeof(_stFrameWrapper) + static_cast<uint64_t>(std::max<int64_t>(wrapper->bufferSize, 0));
+            bytes += sizeof(_stFrameWrapper) + kWrapperCost +
+                     static_cast<uint64_t>(std::max<int64_t>(wrapper->bufferSize, 0));
         }
     }
     return bytes;

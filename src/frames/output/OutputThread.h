@@ -83,7 +83,13 @@ public:
     // Bytes of the frames queued or in the pass being sent, and the bound.
     uint64_t heldBytes();
     uint64_t maxHeldBytes() const { return m_maxHeldBytes; }
-    // What a frame counts against the bound: its envelopes and their data.
+    // What a frame counts against the bound: its envelopes and their data,
+    // and for each envelope a fixed cost (the frame object that carries it
+    // or its share of one, the shared counts, the allocator's headers, the
+    // queue slot), so that a flood of small answers is bounded like one of
+    // large frames. Per envelope, so a pass that joins frames counts what
+    // they counted.
+    static constexpr uint64_t kWrapperCost = 384;
     static uint64_t bytesOf(COutputBaseFrame& frame);
 
     const std::string& getName() const { return m_name; }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/AES.h"
+#include "core/DeviceLinks.h"
 #include "service/UdpServer.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
@@ -78,6 +79,47 @@ public:
     }
 };
 BEXON_REGISTER_FRAME(CHostToArmFrame7d7e00)
+
+// Takes the frames of its command while it has room, as the request queue
+// does; without room it pauses the connection a frame came over, which
+// keeps that frame and hands it in again once resumed.
+class CHostToArmFrame7f7f00 : public nettest::CRecordingFrame<3> {
+public:
+    explicit CHostToArmFrame7f7f00(std::string name) : CRecordingFrame(std::move(name)) {}
+    FrameList process() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            if (room() == 0) {
+                paused() = devicelinks::pauseReading(*getFrameWrapper());
+                cond().notify_all();
+                return {};
+            }
+            --room();
+        }
+        return CRecordingFrame::process();
+    }
+    // Guarded by mutex().
+    static size_t& room()
+    {
+        static size_t r = 0;
+        return r;
+    }
+    static bufferevent*& paused()
+    {
+        static bufferevent* p = nullptr;
+        return p;
+    }
+    static std::vector<uint8_t> taken()
+    {
+        std::vector<uint8_t> firsts;
+        for (const auto& frame : received()) {
+            firsts.push_back(frame->data[16]);
+        }
+        return firsts;
+    }
+};
+BEXON_REGISTER_FRAME(CHostToArmFrame7f7f00)
 
 // Host command classes for the robustness run, where none is registered.
 class CTestHostCommand : public CHostToArmBaseFrame {
@@ -535,6 +577,52 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
         EXPECT_EQ(got, c.kept ? std::vector<int64_t>({600, 17}) : std::vector<int64_t>({17}));
         EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + (c.kept ? 0 : 1));
     }
+}
+
+// A connection paused while its stream is cut: the frame that found no room
+// and those after it wait, another connection is served meanwhile, and a
+// resume from another thread hands them all in, once each and in order.
+TEST_F(TcpServerTest, PausedConnectionKeepsItsFramesUntilResumed)
+{
+    using Frame = CHostToArmFrame7f7f00;
+    {
+        std::lock_guard<std::mutex> lock(Frame::mutex());
+        Frame::room() = 5;
+        Frame::paused() = nullptr;
+        Frame::received().clear();
+    }
+    Bytes all;
+    std::vector<uint8_t> order;
+    for (uint8_t i = 0; i < 20; ++i) {
+        const Bytes one = nettest::hostFrame(0x7F7F, 0, 0, 0xFFFF, 0, Bytes(4, i));
+        all.insert(all.end(), one.begin(), one.end());
+        order.push_back(i);
+    }
+    sendAll(fd, cat({all, kHeartbeat}));
+    bufferevent* paused = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(Frame::mutex());
+        ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::paused() != nullptr; }));
+        paused = Frame::paused();
+        EXPECT_EQ(Frame::taken(), std::vector<uint8_t>(order.begin(), order.begin() + 5));
+    }
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sendAll(other, kHeartbeat);
+    EXPECT_EQ(recvHeartbeatAnswer(other), kAnswer) << "another connection was not served during the pause";
+    ::close(other);
+    {
+        std::lock_guard<std::mutex> lock(Frame::mutex());
+        EXPECT_EQ(Frame::taken().size(), 5u) << "the paused connection was read";
+        Frame::room() = 100;
+        Frame::paused() = nullptr;
+    }
+    std::thread([paused] { devicelinks::resumeReading(paused); }).join();
+    EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    std::unique_lock<std::mutex> lock(Frame::mutex());
+    ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::received().size() >= 20; }));
+    EXPECT_EQ(Frame::taken(), order);
+    EXPECT_EQ(Frame::paused(), nullptr);
 }
 
 TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)

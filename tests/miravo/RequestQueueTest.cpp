@@ -1,0 +1,309 @@
+// The byte bound of the request frames queued for the reassembly worker:
+// a TCP connection waits for room, a datagram is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/DeviceLinks.h"
+#include "core/EventWait.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
+#include "miravo/CMiravoBase.h"
+#include "miravo/RequestFrames.h"
+#include "storage/StorageTestSupport.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
+
+namespace {
+
+const auto& g_home = TestHome::path();
+
+using requestframes::SPack;
+
+constexpr uint64_t kBound = 1u << 20;
+
+// A TCP intake over one stream of frames, on a thread of its own: it hands
+// the frames in one by one and stops at one that pauses its connection,
+// to hand that one in again once resumed. Frames without a connection
+// (fd != 0) are datagrams: nothing is paused for them.
+class CStreamIntake : public IDeviceLinks {
+public:
+    CStreamIntake(CDealHtaFrame0002Thread& queue, std::vector<FrameWrapperPtr> stream)
+        : m_queue(queue), m_stream(std::move(stream))
+    {
+        devicelinks::install(this);
+    }
+    ~CStreamIntake() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_end = true;
+        }
+        m_cond.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        devicelinks::install(nullptr);
+    }
+
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    // Until the intake stops at a pause, or has handed in every frame.
+    bool waitPausedOrDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, eventwait::kTimeout, [this] { return m_paused || m_at == m_stream.size(); });
+    }
+    bool waitDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, eventwait::kTimeout, [this] { return m_at == m_stream.size(); });
+    }
+    size_t pauses()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pauses;
+    }
+    size_t resumes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_resumes;
+    }
+    // The queue's held bytes after each frame handed in, at most.
+    uint64_t mostHeld()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_mostHeld;
+    }
+
+    bufferevent* getTcpClientContextBev(tagEInterfaceSource) override { return nullptr; }
+    bufferevent* tcpClientOf(const _stFrameWrapper&) override { return nullptr; }
+    void setTcpClientSource(bufferevent*, tagEInterfaceSource) override {}
+    void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
+    bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
+    void getRawSocketRkMac(taSRawContextMac&) const override {}
+    void sendData(const std::shared_ptr<_stFrameWrapper>&) override {}
+    bufferevent* pauseReading(const _stFrameWrapper& frame) override
+    {
+        if (frame.fd != 0) {
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = true;
+        ++m_pauses;
+        m_cond.notify_all();
+        return connection();
+    }
+    void resumeReading(bufferevent* bev) override
+    {
+        EXPECT_EQ(bev, connection());
+        std::lock_guard<std::mutex> lock(m_mutex);
+        EXPECT_TRUE(m_paused) << "resumed while reading";
+        m_paused = false;
+        ++m_resumes;
+        m_cond.notify_all();
+    }
+
+private:
+    bufferevent* connection() { return reinterpret_cast<bufferevent*>(&m_token); }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_end && m_at < m_stream.size()) {
+            if (m_paused) {
+                m_cond.wait(lock);
+                continue;
+            }
+            FrameWrapperPtr frame = m_stream[m_at];
+            lock.unlock();
+            m_queue.setFrameWrapper(frame);
+            const uint64_t held = m_queue.queuedBytes();
+            lock.lock();
+            m_mostHeld = std::max(m_mostHeld, held);
+            // A frame that paused its connection is handed in again.
+            if (!m_paused) {
+                ++m_at;
+            }
+            m_cond.notify_all();
+        }
+    }
+
+    CDealHtaFrame0002Thread& m_queue;
+    std::vector<FrameWrapperPtr> m_stream;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    size_t m_at = 0;
+    bool m_paused = false;
+    bool m_end = false;
+    size_t m_pauses = 0;
+    size_t m_resumes = 0;
+    uint64_t m_mostHeld = 0;
+    int m_token = 0;
+    std::thread m_thread;
+};
+
+// Collects the answers the worker sends.
+class CAnswers {
+public:
+    void add(const FrameWrapperPtr& answer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers.push_back(answer);
+        m_cond.notify_all();
+    }
+    bool waitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_answers.size() >= count; });
+    }
+    std::vector<FrameWrapperPtr> all()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_answers;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    std::vector<FrameWrapperPtr> m_answers;
+};
+
+uint16_t serialOf(const FrameWrapperPtr& answer)
+{
+    return static_cast<uint16_t>(answer->data[12] | (answer->data[13] << 8));
+}
+
+int resultOf(const FrameWrapperPtr& answer)
+{
+    ResponseFrame::CSyncResponse sync;
+    EXPECT_TRUE(sync.ParseFromArray(answer->data + 18, static_cast<int>(answer->bufferSize - 19)));
+    return sync.op_result();
+}
+
+// Request (5,7,1) in two packs, its message (field 1 = 1, then an unknown
+// field of filler) cut in two: frames of 633 and 438 bytes.
+std::vector<FrameWrapperPtr> twoPackRequest(uint16_t serial, int64_t fd)
+{
+    std::vector<uint8_t> message = {0x08, 0x01, 0x7A, 0xE8, 0x07};
+    message.resize(1005, 0x55);
+    const std::vector<uint8_t> first(message.begin(), message.begin() + 600);
+    const std::vector<uint8_t> second(message.begin() + 600, message.end());
+    return {requestframes::wrapper(SPack{5, 7, 1, serial, 2, 0, first, 2}, fd),
+            requestframes::wrapper(SPack{5, 7, 1, serial, 2, 1, second, 2}, fd)};
+}
+
+}  // namespace
+
+// 1,500 requests in one stream, more than twice the bound, queued while the
+// worker has not started: the connection pauses at the bound, is read again
+// once the worker has drained the queue to half of it, and every request
+// is answered once, in order.
+TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
+{
+    (void)g_home;
+    CMiravoBase::getInstance();
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kBound));
+    CAnswers answers;
+    CDealHtaFrame0002Thread queue;
+    ASSERT_EQ(queue.maxQueuedBytes(), kBound);
+    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
+    std::vector<FrameWrapperPtr> stream;
+    uint64_t total = 0;
+    for (uint16_t serial = 1; serial <= 1500; ++serial) {
+        for (const auto& frame : twoPackRequest(serial, 0)) {
+            total += CDealHtaFrame0002Thread::queuedCost(*frame);
+            stream.push_back(frame);
+        }
+    }
+    ASSERT_GT(total, 2 * kBound);
+    CStreamIntake intake(queue, stream);
+    intake.start();
+    ASSERT_TRUE(intake.waitPausedOrDone());
+    EXPECT_EQ(intake.pauses(), 1u) << "the stream did not pause at the bound";
+    EXPECT_LE(queue.queuedBytes(), kBound);
+    // Paused for want of room, not before.
+    EXPECT_GT(queue.queuedBytes() + 633 + CDealHtaFrame0002Thread::kQueuedFrameCost, kBound);
+
+    queue.Start();
+    ASSERT_TRUE(intake.waitDone());
+    ASSERT_TRUE(answers.waitFor(1500));
+    EXPECT_GE(intake.pauses(), 1u);
+    EXPECT_EQ(intake.resumes(), intake.pauses());
+    EXPECT_LE(intake.mostHeld(), kBound);
+    const std::vector<FrameWrapperPtr> got = answers.all();
+    ASSERT_EQ(got.size(), 1500u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(serialOf(got[i]), i + 1) << "answer " << i;
+        ASSERT_EQ(resultOf(got[i]), 1) << "answer " << i;
+    }
+    EXPECT_TRUE(eventwait::until([&] { return queue.queuedBytes() == 0; }));
+}
+
+// Datagrams cannot wait: past the bound they are refused, one warning for
+// the episode naming the setting and one line counting what it refused
+// once the queue has drained to half its bound.
+TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
+{
+    (void)g_home;
+    CMiravoBase::getInstance();
+    // The least bound: the lines of the episode stay in the log capture.
+    constexpr uint64_t kLeast = 64u << 10;
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kLeast));
+    CAnswers answers;
+    CDealHtaFrame0002Thread queue;
+    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
+    CStreamIntake links(queue, {});
+    LogCapture log;
+    // Single packs of (5,7,1): the worker answers each.
+    const SPack one{5, 7, 1, 0, 1, 0, {0x08, 0x01}, 2};
+    const uint64_t cost = CDealHtaFrame0002Thread::queuedCost(*requestframes::wrapper(one, 7));
+    const size_t fit = kLeast / cost;
+    for (size_t i = 0; i < fit + 25; ++i) {
+        SPack pack = one;
+        pack.serial = static_cast<uint16_t>(i + 1);
+        queue.setFrameWrapper(requestframes::wrapper(pack, 7));
+    }
+    EXPECT_EQ(queue.queuedBytes(), fit * cost);
+    EXPECT_EQ(links.pauses(), 0u);
+    EXPECT_EQ(log.count("queue full"), 1u);
+    EXPECT_EQ(log.count("BEXON_REQUEST_QUEUE_MAX_BYTES"), 1u);
+    queue.Start();
+    ASSERT_TRUE(answers.waitFor(fit));
+    EXPECT_TRUE(eventwait::until([&] { return log.count("queue drained") == 1; }));
+    EXPECT_EQ(log.count("25 request frames refused since it was full"), 1u);
+    // Room again: the next one is taken, with no new warning.
+    SPack later = one;
+    later.serial = 60000;
+    queue.setFrameWrapper(requestframes::wrapper(later, 7));
+    ASSERT_TRUE(answers.waitFor(fit + 1));
+    EXPECT_EQ(serialOf(answers.all().back()), 60000);
+    EXPECT_EQ(log.count("queue full"), 1u);
+}
+
+// At a stop the queue is dropped with one line counting what it held.
+TEST(RequestQueue, StopDropsTheQueueInOneLine)
+{
+    (void)g_home;
+    CMiravoBase::getInstance();
+    LogCapture log;
+    uint64_t held = 0;
+    {
+        CDealHtaFrame0002Thread queue;
+        for (uint16_t serial = 1; serial <= 3; ++serial) {
+            for (const auto& frame : twoPackRequest(serial, 0)) {
+                queue.setFrameWrapper(frame);
+            }
+        }
+        held = queue.queuedBytes();
+    }
+    EXPECT_EQ(held, 3 * (633 + 438 + 2 * CDealHtaFrame0002Thread::kQueuedFrameCost));
+    EXPECT_EQ(log.count("stopped: 6 request frames not processed, dropped (" + std::to_string(held) + " bytes held)"),
+              1u);
+}
