@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/RequestSource.h"
 #include "core/Uuid.h"
 
 _stFrameWrapper::_stFrameWrapper() : info(Uuid::GenerateRandom().toString("-", true)) {}

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+class CAnswerCharge;
+
 enum _eFrameChannelType : int32_t {
     FrameChannelType_UNKNOW = -1,
     FrameChannelType_FTA_SPI = 0,
@@ -59,6 +61,9 @@ struct _stFrameWrapper {
     // The receiving-card tunnel copies its command's wrapper flag here.
     int flag = 1;
     std::string debug;
+    // An answer's bytes in its source's answer window while it waits at the
+    // output (null for any other frame).
+    std::shared_ptr<CAnswerCharge> answerCharge;
 };
 
 using FrameWrapperPtr = std::shared_ptr<_stFrameWrapper>;

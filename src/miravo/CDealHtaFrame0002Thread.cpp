@@ -27,6 +27,7 @@ constexpr uint64_t kPurgeMatch = 0x20900000000ULL;
 // Priority of answers to the host: they go out first.
 constexpr int32_t kAnswerPriority = 4;
 constexpr const char* kQueueBoundSetting = "BEXON_REQUEST_QUEUE_MAX_BYTES";
+constexpr const char* kSourceShareSetting = "BEXON_REQUEST_SOURCE_MAX_BYTES";
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -45,8 +46,12 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
           kLeastMaxPendingBytes, kMostMaxPendingBytes)),
       m_maxQueuedBytes(CConfigure::byteCountSetting(kQueueBoundSetting, std::getenv(kQueueBoundSetting),
                                                     kDefaultMaxQueuedBytes, kLeastMaxQueuedBytes,
-                                                    kMostMaxQueuedBytes))
+                                                    kMostMaxQueuedBytes)),
+      m_maxSourceBytes(CConfigure::byteCountSetting(kSourceShareSetting, std::getenv(kSourceShareSetting),
+                                                    kDefaultMaxSourceBytes, kLeastMaxSourceBytes,
+                                                    kMostMaxSourceBytes))
 {
+    requestsources::addListener(this);
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
         frameroute::sendFrame(answer);
@@ -55,13 +60,18 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
+    requestsources::removeListener(this);
     Stop();
     uint64_t held = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_droppedRequests += m_frames.size();
-        m_frames.clear();
+        for (const auto& [key, queue] : m_sources) {
+            m_droppedRequests += queue.frames.size();
+        }
+        m_sources.clear();
+        m_turns.clear();
         held = std::exchange(m_queuedBytes, 0);
+        m_datagramBytes = 0;
         m_paused.clear();
     }
     if (m_droppedRequests > 0) {
@@ -194,67 +204,247 @@ uint64_t CDealHtaFrame0002Thread::queuedBytes()
     return m_queuedBytes;
 }
 
+uint64_t CDealHtaFrame0002Thread::sourceBytes(const _stFrameWrapper& frame)
+{
+    std::shared_ptr<CRequestSource> source = requestsources::find(frame);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_sources.find(source.get());
+    return it != m_sources.end() ? it->second.bytes : 0;
+}
+
+CDealHtaFrame0002Thread::Room CDealHtaFrame0002Thread::roomFor(const SSourceQueue& queue, uint64_t cost) const
+{
+    if (m_queuedBytes + cost > m_maxQueuedBytes) {
+        return Room::Queue;
+    }
+    // An idle source or an empty datagram share always takes one frame.
+    if (queue.source->kind() == CRequestSource::Kind::Datagram && m_datagramBytes != 0 &&
+        m_datagramBytes + cost > m_maxSourceBytes * kDatagramShares) {
+        return Room::Datagrams;
+    }
+    if (queue.bytes != 0 && queue.bytes + cost > m_maxSourceBytes) {
+        return Room::Share;
+    }
+    return Room::Fits;
+}
+
 bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
 {
     const uint64_t cost = queuedCost(*frame);
+    std::shared_ptr<CRequestSource> source = requestsources::of(*frame);
+    Room room = Room::Fits;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_queuedBytes + cost <= m_maxQueuedBytes) {
+        auto [it, added] = m_sources.try_emplace(source.get());
+        SSourceQueue& queue = it->second;
+        if (added) {
+            queue.source = source;
+        }
+        room = roomFor(queue, cost);
+        if (room == Room::Fits) {
+            queue.frames.push_back(std::move(frame));
+            queue.bytes += cost;
             m_queuedBytes += cost;
-            m_frames.push_back(std::move(frame));
+            if (source->kind() == CRequestSource::Kind::Datagram) {
+                m_datagramBytes += cost;
+            }
+            if (!queue.inTurn) {
+                queue.inTurn = true;
+                m_turns.push_back(source.get());
+            }
             return true;
+        }
+        if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
+            m_sources.erase(it);
         }
     }
     // Not taken: a TCP connection waits with this frame for room.
     if (bufferevent* connection = devicelinks::pauseReading(*frame)) {
-        std::vector<bufferevent*> drained;
+        std::vector<bufferevent*> resumes;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_paused.push_back(connection);
-            // The worker may have drained the queue meanwhile.
-            if (m_queuedBytes <= m_maxQueuedBytes / 2) {
-                drained.swap(m_paused);
+            if (room == Room::Share) {
+                auto [it, added] = m_sources.try_emplace(source.get());
+                SSourceQueue& queue = it->second;
+                if (added) {
+                    queue.source = source;
+                }
+                queue.paused = connection;
+                // Its frames may have drained meanwhile.
+                if (queue.bytes <= m_maxSourceBytes / 2) {
+                    resumes.push_back(std::exchange(queue.paused, nullptr));
+                    if (queue.frames.empty() && queue.bytes == 0) {
+                        m_sources.erase(it);
+                    }
+                }
+            } else {
+                m_paused.push_back(connection);
+                // The worker may have drained the queue meanwhile.
+                if (m_queuedBytes <= m_maxQueuedBytes / 2) {
+                    resumes.swap(m_paused);
+                }
             }
         }
-        spdlog::debug("{}/{} queue full: connection {} paused", m_className, "setFrameWrapper",
-                      reinterpret_cast<uintptr_t>(connection));
-        resume(drained);
+        spdlog::debug("{}/{} {}: {} paused", m_className, "setFrameWrapper",
+                      room == Room::Share ? "share full" : "queue full", source->name());
+        resume(resumes);
         return false;
     }
-    bool warn = false;
-    uint64_t held = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        warn = m_refusals.refuse();
-        held = m_queuedBytes;
+    if (source->kind() == CRequestSource::Kind::Connection) {
+        // Its connection is closed or no longer valid: nothing would answer.
+        spdlog::debug("{}/{} {} is not open, request frame dropped", m_className, "setFrameWrapper",
+                      source->name());
+        return false;
     }
-    if (warn) {
-        spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
-                     "connection refused until it drains",
-                     m_className, "setFrameWrapper", held, cost, m_maxQueuedBytes, kQueueBoundSetting);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto [it, added] = m_sources.try_emplace(source.get());
+    if (added) {
+        it->second.source = source;
     }
+    refuse(it->second, room, cost);
     return false;
 }
 
-void CDealHtaFrame0002Thread::dequeued(uint64_t cost)
+void CDealHtaFrame0002Thread::refuse(SSourceQueue& queue, Room room, uint64_t cost)
 {
-    std::vector<bufferevent*> drained;
-    uint64_t refused = 0;
-    uint64_t held = 0;
+    switch (room) {
+    case Room::Queue:
+        if (m_refusals.refuse()) {
+            spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
+                         "connection refused until it drains",
+                         m_className, "setFrameWrapper", m_queuedBytes, cost, m_maxQueuedBytes, kQueueBoundSetting);
+        }
+        break;
+    case Room::Datagrams:
+        if (m_datagramRefusals.refuse()) {
+            spdlog::warn("{}/{} datagram senders hold {} bytes, {} more would pass {} shares of {} ({}); their "
+                         "request frames refused until they drain",
+                         m_className, "setFrameWrapper", m_datagramBytes, cost, kDatagramShares, m_maxSourceBytes,
+                         kSourceShareSetting);
+        }
+        break;
+    case Room::Share:
+        if (queue.refusals.refuse()) {
+            spdlog::warn("{}/{} {} holds {} bytes, {} more would pass its share of {} ({}); its request frames "
+                         "refused until it drains",
+                         m_className, "setFrameWrapper", queue.source->name(), queue.bytes, cost, m_maxSourceBytes,
+                         kSourceShareSetting);
+        }
+        break;
+    case Room::Fits:
+        break;
+    }
+    if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
+        m_sources.erase(queue.source.get());
+    }
+}
+
+CDealHtaFrame0002Thread::SSourceQueue* CDealHtaFrame0002Thread::nextInTurn()
+{
+    for (size_t left = m_turns.size(); left > 0; --left) {
+        const CRequestSource* key = m_turns.front();
+        auto it = m_sources.find(key);
+        if (it == m_sources.end() || it->second.frames.empty()) {
+            m_turns.pop_front();
+            if (it != m_sources.end()) {
+                it->second.inTurn = false;
+            }
+            continue;
+        }
+        if (it->second.source->windowFull()) {
+            // Its answers wait at the output: the others go first.
+            m_turns.pop_front();
+            m_turns.push_back(key);
+            continue;
+        }
+        return &it->second;
+    }
+    return nullptr;
+}
+
+void CDealHtaFrame0002Thread::dequeued(CRequestSource* source, uint64_t cost)
+{
+    std::vector<bufferevent*> resumes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queuedBytes -= std::min(cost, m_queuedBytes);
-        held = m_queuedBytes;
-        refused = m_refusals.drained(held, m_maxQueuedBytes);
-        if (!m_paused.empty() && held <= m_maxQueuedBytes / 2) {
-            drained.swap(m_paused);
+        auto it = m_sources.find(source);
+        if (it != m_sources.end()) {
+            forget(it, cost, resumes);
         }
     }
-    if (refused > 0) {
-        spdlog::info("{}/{} queue drained: {} bytes held, {} request frames refused since it was full", m_className,
-                     "setFrameWrapper", held, refused);
+    resume(resumes);
+}
+
+void CDealHtaFrame0002Thread::forget(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it,
+                                     uint64_t cost, std::vector<bufferevent*>& resumes)
+{
+    SSourceQueue& queue = it->second;
+    const bool datagram = queue.source->kind() == CRequestSource::Kind::Datagram;
+    queue.bytes -= std::min(cost, queue.bytes);
+    m_queuedBytes -= std::min(cost, m_queuedBytes);
+    if (datagram) {
+        m_datagramBytes -= std::min(cost, m_datagramBytes);
     }
-    resume(drained);
+    if (const uint64_t refused = m_refusals.drained(m_queuedBytes, m_maxQueuedBytes)) {
+        spdlog::info("{}/{} queue drained: {} bytes held, {} request frames refused since it was full", m_className,
+                     "setFrameWrapper", m_queuedBytes, refused);
+    }
+    if (!m_paused.empty() && m_queuedBytes <= m_maxQueuedBytes / 2) {
+        resumes.insert(resumes.end(), m_paused.begin(), m_paused.end());
+        m_paused.clear();
+    }
+    if (queue.paused != nullptr && queue.bytes <= m_maxSourceBytes / 2) {
+        resumes.push_back(std::exchange(queue.paused, nullptr));
+    }
+    if (const uint64_t refused = queue.refusals.drained(queue.bytes, m_maxSourceBytes)) {
+        spdlog::info("{}/{} {} drained: {} bytes held, {} request frames refused since its share was full",
+                     m_className, "setFrameWrapper", queue.source->name(), queue.bytes, refused);
+    }
+    if (datagram) {
+        if (const uint64_t refused = m_datagramRefusals.drained(m_datagramBytes, m_maxSourceBytes * kDatagramShares)) {
+            spdlog::info("{}/{} datagram senders drained: {} bytes held, {} request frames refused since their "
+                         "shares were full",
+                         m_className, "setFrameWrapper", m_datagramBytes, refused);
+        }
+    }
+    if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
+        m_sources.erase(it);
+    }
+}
+
+void CDealHtaFrame0002Thread::onRoom(CRequestSource&) { wakeWaiter(m_mutex, m_cond); }
+
+void CDealHtaFrame0002Thread::onGone(CRequestSource& source)
+{
+    std::vector<bufferevent*> resumes;
+    size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_sources.find(&source);
+        if (it == m_sources.end()) {
+            return;
+        }
+        SSourceQueue& queue = it->second;
+        uint64_t cost = 0;
+        for (const auto& frame : queue.frames) {
+            cost += queuedCost(*frame);
+        }
+        dropped = queue.frames.size();
+        queue.frames.clear();
+        queue.paused = nullptr;
+        if (queue.inTurn) {
+            auto turn = std::find(m_turns.begin(), m_turns.end(), &source);
+            if (turn != m_turns.end()) {
+                m_turns.erase(turn);
+            }
+            queue.inTurn = false;
+        }
+        forget(it, cost, resumes);
+    }
+    if (dropped > 0) {
+        spdlog::debug("{}/{} {} is gone: {} request frames dropped", m_className, "onGone", source.name(), dropped);
+    }
+    resume(resumes);
 }
 
 void CDealHtaFrame0002Thread::resume(std::vector<bufferevent*>& connections)
@@ -297,10 +487,15 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr
 
 void CDealHtaFrame0002Thread::Deal()
 {
-    std::vector<FrameWrapperPtr> frames;
+    FrameWrapperPtr frame;
+    CRequestSource* source = nullptr;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const auto woken = [this] { return !isRunning() || !m_frames.empty(); };
+        SSourceQueue* next = nullptr;
+        const auto woken = [this, &next] {
+            next = isRunning() ? nextInTurn() : nullptr;
+            return !isRunning() || next != nullptr;
+        };
         if (m_readBuffers.empty()) {
             m_cond.wait(lock, woken);
         } else {
@@ -310,20 +505,30 @@ void CDealHtaFrame0002Thread::Deal()
         if (!isRunning()) {
             return;
         }
-        frames.swap(m_frames);
+        if (next != nullptr) {
+            // One frame of this source; then the next source has its turn.
+            source = next->source.get();
+            frame = std::move(next->frames.front());
+            next->frames.pop_front();
+            m_turns.pop_front();
+            if (next->frames.empty()) {
+                next->inTurn = false;
+            } else {
+                m_turns.push_back(source);
+            }
+        }
     }
     dropIdle(m_clock());
-    size_t done = 0;
-    // A stop ends the take between two requests.
-    for (; done < frames.size() && isRunning(); ++done) {
-        const uint64_t cost = queuedCost(*frames[done]);
-        std::vector<FrameWrapperPtr> answers = process(std::move(frames[done]));
-        m_curFrame.reset();
-        send(answers);
-        dequeued(cost);
+    if (!frame) {
+        return;
     }
-    // What a stop leaves still counts as held until the queue is dropped.
-    m_droppedRequests += frames.size() - done;
+    // A stop ends the work between two requests; what it leaves still
+    // counts as held until the queue is dropped.
+    const uint64_t cost = queuedCost(*frame);
+    std::vector<FrameWrapperPtr> answers = process(std::move(frame));
+    m_curFrame.reset();
+    send(answers);
+    dequeued(source, cost);
 }
 
 void CDealHtaFrame0002Thread::wake() { wakeWaiter(m_mutex, m_cond); }

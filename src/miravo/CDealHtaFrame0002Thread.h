@@ -3,15 +3,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BaseThread.h"
 #include "core/RefusalEpisode.h"
+#include "core/RequestSource.h"
 #include "core/frameWrapper.h"
 #include "miravo/MiravoTypes.h"
 
@@ -25,7 +28,7 @@ struct bufferevent;
 // frame, u16 serial, 3 reserved, u16 pack count, u16 pack index, u16 pack
 // length L (header and slice), 2 reserved; then the slice and an 8-bit sum
 // of every byte before it. A pack is well formed when n - 17 == L.
-class CDealHtaFrame0002Thread : public CBaseThread {
+class CDealHtaFrame0002Thread : public CBaseThread, private requestsources::IListener {
 public:
     using Clock = std::chrono::steady_clock;
     using AnswerSink = std::function<void(const FrameWrapperPtr&)>;
@@ -53,6 +56,16 @@ public:
     static constexpr uint64_t kLeastMaxQueuedBytes = 64ull << 10;
     static constexpr uint64_t kMostMaxQueuedBytes = 1ull << 40;
     static constexpr uint64_t kQueuedFrameCost = sizeof(_stFrameWrapper) + 64;
+    // Each source (a TCP connection, a datagram sender) takes its turn at
+    // the worker, one frame each; its frames waiting may hold this share of
+    // the queue, unless BEXON_REQUEST_SOURCE_MAX_BYTES says otherwise. A
+    // connection past its share is paused alone until its share has drained
+    // to half; a datagram past its sender's share, or past the shares that
+    // all datagram senders hold together, is refused.
+    static constexpr uint64_t kDefaultMaxSourceBytes = 1ull << 20;
+    static constexpr uint64_t kLeastMaxSourceBytes = 64ull << 10;
+    static constexpr uint64_t kMostMaxSourceBytes = 1ull << 40;
+    static constexpr uint64_t kDatagramShares = 4;
 
     CDealHtaFrame0002Thread();
     ~CDealHtaFrame0002Thread() override;
@@ -84,6 +97,9 @@ public:
     uint64_t queuedBytes();
     uint64_t maxQueuedBytes() const { return m_maxQueuedBytes; }
     static uint64_t queuedCost(const _stFrameWrapper& frame);
+    // The bytes of one source's frames queued or in work, and its share.
+    uint64_t sourceBytes(const _stFrameWrapper& frame);
+    uint64_t maxSourceBytes() const { return m_maxSourceBytes; }
 
     // Where answers go (the output threads unless replaced) and the clock of
     // the time-out.
@@ -109,30 +125,60 @@ private:
     // are pending or they hold more than m_maxPendingBytes; keep itself goes
     // last, when it alone holds more.
     void dropIdlest(uint64_t keep);
+    // The frames of one source waiting for the worker.
+    struct SSourceQueue {
+        std::shared_ptr<CRequestSource> source;
+        std::deque<FrameWrapperPtr> frames;
+        // Its frames queued and the one in work.
+        uint64_t bytes = 0;
+        bool inTurn = false;
+        // Paused for its share.
+        bufferevent* paused = nullptr;
+        CRefusalEpisode refusals;
+    };
+    enum class Room { Fits, Queue, Datagrams, Share };
+
     // True when the frame was queued; a frame that does not fit pauses its
     // connection or is refused.
     bool enqueue(std::shared_ptr<_stFrameWrapper>& frame);
+    // Under m_mutex: what keeps a frame of that cost out.
+    Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
+    void refuse(SSourceQueue& queue, Room room, uint64_t cost);
+    // Under m_mutex: the next source in turn whose window has room, null
+    // when none.
+    SSourceQueue* nextInTurn();
     // The worker is done with a queued frame of that cost.
-    void dequeued(uint64_t cost);
+    void dequeued(CRequestSource* source, uint64_t cost);
+    // Under m_mutex: forgets a frame's cost, gathers the connections to
+    // resume, logs the refusal episodes that end, drops an idle source.
+    void forget(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it, uint64_t cost,
+                std::vector<bufferevent*>& resumes);
+    void onRoom(CRequestSource& source) override;
+    void onGone(CRequestSource& source) override;
     static void resume(std::vector<bufferevent*>& connections);
     static void release(SPackData* pack);
     static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
 
     std::mutex m_mutex;
     std::condition_variable m_cond;
-    std::vector<FrameWrapperPtr> m_frames;
-    // Under m_mutex: the bytes of the queued frames and of those the worker
-    // took and has not done yet, the connections paused for room, and the
-    // refusals of frames that could not wait.
+    // Under m_mutex: the sources with frames queued or in work, the turns of
+    // those with frames queued, the bytes of all of them and of the
+    // datagram senders', the connections paused for room in the whole
+    // queue, and the refusals of frames that could not wait.
+    std::unordered_map<const CRequestSource*, SSourceQueue> m_sources;
+    std::deque<const CRequestSource*> m_turns;
     uint64_t m_queuedBytes = 0;
+    uint64_t m_datagramBytes = 0;
     std::vector<bufferevent*> m_paused;
     CRefusalEpisode m_refusals;
+    CRefusalEpisode m_datagramRefusals;
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;
     uint64_t m_droppedRequests = 0;
     uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
     uint64_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
+    uint64_t m_maxSourceBytes = kDefaultMaxSourceBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };

@@ -11,6 +11,7 @@
 #include <event2/thread.h>
 #include <spdlog/spdlog.h>
 
+#include "core/RequestSource.h"
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
 
@@ -197,6 +198,14 @@ void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd
     static_assert(sizeof(sender) == sizeof(wrapper->peer), "peer holds an IPv4 socket address");
     std::memcpy(wrapper->peer, &sender, sizeof(wrapper->peer));
     wrapper->channelType = FrameChannelType_HTA_LAN;
+    // Its sender's answers fill their window: refused until it has room.
+    if (std::shared_ptr<CRequestSource> source = requestsources::find(*wrapper); source && source->windowFull()) {
+        if (source->refuseForWindow()) {
+            spdlog::warn("{}/{} answer window of {} full: its datagrams refused until it has room", m_name,
+                         "udpMessageReceived", source->name());
+        }
+        return;
+    }
     CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
 }
 

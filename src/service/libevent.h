@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/DeviceLinks.h"
+#include "core/RequestSource.h"
 #include "core/frameWrapper.h"
 #include "core/tcpPacking.h"
 
@@ -42,6 +43,10 @@ struct tagSTcpClientContext {
     std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
     std::atomic<int32_t> lastRcvTime{0};
+    // The connection as a source of requests: its turns at the request
+    // worker and its answer window. Closed when the connection ends or is
+    // dropped.
+    std::shared_ptr<CRequestSource> source;
 
     std::string toString() const;
 };

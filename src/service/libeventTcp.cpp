@@ -171,6 +171,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->port = port;
     context->bValid = true;
     context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->source = requestsources::openConnection(bev);
 
     context->heartBeatEvent = evtimer_new(m_base, heartbeatCallBack, context);
     timeval timeout{kHeartbeatTimeoutSec, 0};
@@ -241,6 +242,11 @@ public:
     void onFrame(const uint8_t* bytes, size_t size) override
     {
         flush();
+        // Its answers fill their window: the frame waits until it has room.
+        if (m_context->source && m_context->source->holdReadingForRoom()) {
+            m_context->readPaused = true;
+            return;
+        }
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
         spdlog::debug("tcpPacking bufferSize: {}", size);
         auto wrapper = std::make_shared<_stFrameWrapper>();
@@ -251,8 +257,8 @@ public:
         CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
     }
-    // The request queue was full: the frame waits for the connection's
-    // next read.
+    // The request queue or the answer window was full: the frame waits for
+    // the connection's next read.
     bool keepsFrame() const override { return m_context->readPaused.load(); }
 
 private:
@@ -365,6 +371,7 @@ bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
             it->second->bValid = false;
             it->second->bClosed = true;
             peer = it->second->toString();
+            requestsources::close(it->second->source);
         }
     }
     if (!peer.empty()) {
@@ -497,12 +504,15 @@ void CLibevent::onResumeReading()
         if (context == nullptr || !context->readPaused.exchange(false)) {
             continue;
         }
+        if (!context->bValid) {
+            // Dropped or closed while it waited: what it held goes nowhere.
+            context->pRcvEnd = context->rcvBuffer;
+            continue;
+        }
         // The pause counts neither as the host's pause inside a frame nor
         // as idle time.
         context->lastReadTime = monotonicNs();
-        if (context->bValid) {
-            bufferevent_enable(bev, EV_READ);
-        }
+        bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);
     }
 }
@@ -567,6 +577,9 @@ void CLibevent::disableContext(bufferevent* bev, bool closed)
     if (it != m_tcpClientsContext.end()) {
         it->second->bValid = false;
         it->second->bClosed = it->second->bClosed || closed;
+        if (closed) {
+            requestsources::close(it->second->source);
+        }
     }
 }
 
@@ -576,6 +589,7 @@ void CLibevent::retireLocked(bool all, bool closedOnly)
         if (all || (!it->second->bValid && (!closedOnly || it->second->bClosed))) {
             spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(it->second));
             it->second->bValid = false;
+            requestsources::close(it->second->source);
             m_retired.push_back(it->second);
             it = m_tcpClientsContext.erase(it);
         } else {
@@ -645,6 +659,7 @@ void CLibevent::removeTcpClientContext(bufferevent* bev)
         auto it = m_tcpClientsContext.find(bev);
         if (it != m_tcpClientsContext.end()) {
             it->second->bValid = false;
+            requestsources::close(it->second->source);
             m_retired.push_back(it->second);
             m_tcpClientsContext.erase(it);
         }

@@ -11,6 +11,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/QuietLinks.h"
 #include "core/DeviceLinks.h"
 #include "core/EventWait.h"
 #include "core/FrameRoute.h"
@@ -41,7 +42,7 @@ uint16_t u16(const FrameWrapperPtr& f, size_t offset)
 
 // A desktop connection (source 255) for the life of the object; nothing
 // else of the links.
-class DesktopLinks : public IDeviceLinks {
+class DesktopLinks : public CQuietLinks {
 public:
     DesktopLinks() { devicelinks::install(this); }
     ~DesktopLinks() override { devicelinks::install(nullptr); }
@@ -49,12 +50,6 @@ public:
     {
         return source == 255 ? reinterpret_cast<bufferevent*>(&m_token) : nullptr;
     }
-    bufferevent* tcpClientOf(const _stFrameWrapper&) override { return nullptr; }
-    void setTcpClientSource(bufferevent*, tagEInterfaceSource) override {}
-    void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
-    bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
-    void getRawSocketRkMac(taSRawContextMac&) const override {}
-    void sendData(const std::shared_ptr<_stFrameWrapper>&) override {}
 
 private:
     int m_token = 0;

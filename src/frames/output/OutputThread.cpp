@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -10,6 +12,7 @@
 #include "core/configure.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
+#include "core/RequestSource.h"
 #include "upgrade/UpgradeRequests.h"
 
 namespace {
@@ -76,15 +79,39 @@ bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
 {
     spdlog::debug("CBaseOutputThread/{}: {}", "setOutputFrame", frame->toString());
     const uint64_t bytes = bytesOf(*frame);
+    const bool answer = isHostAnswer(*frame);
+    const OutputWrapperList wrappers = answer ? frame->getFrameWrappers() : OutputWrapperList();
+    // Counted in the window of the host it answers until it leaves.
+    for (const auto& wrapper : wrappers) {
+        if (wrapper) {
+            requestsources::chargeAnswer(*wrapper, wrapperBytes(*wrapper));
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (!admitBytes(bytes, frame)) {
-            return false;
+        if (admitBytes(bytes, frame, answer)) {
+            m_queue.push_back(frame);
+            m_queueCond.notify_one();
+            return true;
         }
-        m_queue.push_back(frame);
     }
-    m_queueCond.notify_one();
-    return true;
+    for (const auto& wrapper : wrappers) {
+        if (wrapper) {
+            wrapper->answerCharge.reset();
+        }
+    }
+    return false;
+}
+
+bool CBaseOutputThread::isHostAnswer(COutputBaseFrame& frame)
+{
+    auto wrapper = frame.getFrameWrapper();
+    return wrapper && requestsources::isHostAnswer(*wrapper);
+}
+
+uint64_t CBaseOutputThread::wrapperBytes(const _stFrameWrapper& wrapper)
+{
+    return sizeof(_stFrameWrapper) + kWrapperCost + static_cast<uint64_t>(std::max<int64_t>(wrapper.bufferSize, 0));
 }
 
 uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
@@ -92,8 +119,7 @@ uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
     uint64_t bytes = 0;
     for (const auto& wrapper : frame.getFrameWrappers()) {
         if (wrapper) {
-            bytes += sizeof(_stFrameWrapper) + kWrapperCost +
-                     static_cast<uint64_t>(std::max<int64_t>(wrapper->bufferSize, 0));
+            bytes += wrapperBytes(*wrapper);
         }
     }
     return bytes;
@@ -101,14 +127,15 @@ uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
 
 uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
 
-bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame)
+bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, bool answer)
 {
     // Released: nothing would send it.
     if (m_stopping.load()) {
         spdlog::debug("{}/{} stopped, frame dropped: {}", m_name, "setOutputFrame", frame->toString());
         return false;
     }
-    if (m_heldBytes + bytes > m_maxHeldBytes) {
+    // Answers are bounded by their sources' windows instead: none is lost.
+    if (!answer && m_heldBytes + bytes > m_maxHeldBytes) {
         if (m_refusals.refuse()) {
             spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); frames refused until it "
                          "drains, first: {}",
@@ -206,7 +233,18 @@ void CBaseOutputThread::send(const std::shared_ptr<_stFrameWrapper>& wrapper)
         spdlog::warn("CBaseOutputThread/send sfw not valid");
         return;
     }
-    devicelinks::sendData(wrapper);
+    if (answersGoneSource(*wrapper)) {
+        spdlog::debug("{}/{} {} is gone, answer dropped", m_name, "send", wrapper->answerCharge->source()->name());
+    } else {
+        devicelinks::sendData(wrapper);
+    }
+    // Sent: out of its source's window.
+    wrapper->answerCharge.reset();
+}
+
+bool CBaseOutputThread::answersGoneSource(const _stFrameWrapper& wrapper)
+{
+    return wrapper.answerCharge && wrapper.answerCharge->source()->gone();
 }
 
 void CBaseOutputThread::outputFrameSent(COutputBaseFrame* frame)
@@ -237,17 +275,48 @@ OutputFrameList CBaseOutputThread::getFrames()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
     m_queueCond.wait(lock, [this] { return !m_queue.empty() || !m_running.load(); });
-    OutputFrameList result;
+    // Answers first, the hosts they answer in turn, one answer each, each
+    // host's in arrival order; an answer to a host that is gone leaves here.
+    std::vector<OutputFrameList> byHost;
+    std::unordered_map<const void*, size_t> hostIndex;
+    OutputFrameList gone;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         auto wrapper = (*it)->getFrameWrapper();
-        if (wrapper && wrapper->priority == kAnswerPriority) {
-            result.push_back(*it);
-            it = m_queue.erase(it);
-        } else {
+        if (!wrapper || wrapper->priority != kAnswerPriority) {
             ++it;
+            continue;
+        }
+        auto next = std::next(it);
+        if (answersGoneSource(*wrapper)) {
+            gone.splice(gone.end(), m_queue, it);
+        } else {
+            const void* host = wrapper->answerCharge ? wrapper->answerCharge->source().get() : nullptr;
+            auto [slot, added] = hostIndex.try_emplace(host, byHost.size());
+            if (added) {
+                byHost.emplace_back();
+            }
+            byHost[slot->second].splice(byHost[slot->second].end(), m_queue, it);
+        }
+        it = next;
+    }
+    OutputFrameList result;
+    for (bool more = true; more;) {
+        more = false;
+        for (OutputFrameList& answers : byHost) {
+            if (!answers.empty()) {
+                result.splice(result.end(), answers, answers.begin());
+                more = more || !answers.empty();
+            }
         }
     }
     result.splice(result.end(), m_queue);
+    for (const auto& frame : gone) {
+        forgetBytes(bytesOf(*frame));
+    }
+    lock.unlock();
+    if (!gone.empty()) {
+        spdlog::debug("{}/{} {} answers to hosts that are gone dropped", m_name, "getFrames", gone.size());
+    }
     return result;
 }
 

@@ -24,12 +24,15 @@ struct _tagSLastFrameSendTime {
                            const std::shared_ptr<_tagSLastFrameSendTime>& b);
 };
 
-// One output queue and the worker that drains it: answers first, then the
-// others in arrival order, each paced by the pause the frame sent last owes.
+// One output queue and the worker that drains it: answers first (the hosts
+// they answer in turn), then the others in arrival order, each paced by the
+// pause the frame sent last owes.
 // The worker blocks while nothing is queued and waits out a pause with a
 // timed wait; a release ends the pass at once. The queue holds at most
 // BEXON_OUTPUT_QUEUE_MAX_BYTES of frames (queued or in the pass being sent);
 // refusals past it come in episodes that end once it has drained to half.
+// Answers to a host are never refused: each host's answer window bounds
+// them (core/RequestSource.h).
 class CBaseOutputThread {
 public:
     static constexpr uint64_t kDefaultMaxHeldBytes = 64ull << 20;
@@ -100,7 +103,12 @@ protected:
     // Under the queue mutex: counts the bytes against the bound, or refuses
     // them (false), the first of an episode with a warning; a released
     // thread refuses every frame.
-    bool admitBytes(uint64_t bytes, const OutputFramePtr& frame);
+    bool admitBytes(uint64_t bytes, const OutputFramePtr& frame, bool answer = false);
+    // An answer to a host: never refused by the bound, counted in the
+    // answer window of the host it answers.
+    static bool isHostAnswer(COutputBaseFrame& frame);
+    static bool answersGoneSource(const _stFrameWrapper& wrapper);
+    static uint64_t wrapperBytes(const _stFrameWrapper& wrapper);
     // Under the queue mutex: a pass's or a dropped frame's bytes are gone;
     // at half the bound an episode of refusals ends with a line counting it.
     void forgetBytes(uint64_t bytes);

@@ -12,6 +12,7 @@
 #include "core/DeviceLinks.h"
 #include "core/EventWait.h"
 #include "core/FrameRoute.h"
+#include "core/QuietLinks.h"
 #include "frames/output/FpgaLanOutputThread.h"
 #include "frames/output/OutputManager.h"
 #include "platform/FpgaLink.h"
@@ -27,13 +28,8 @@ struct SSent {
     uint64_t at = 0;
 };
 
-class CRecordingLinks : public IDeviceLinks {
+class CRecordingLinks : public CQuietLinks {
 public:
-    bufferevent* getTcpClientContextBev(tagEInterfaceSource) override { return nullptr; }
-    bufferevent* tcpClientOf(const _stFrameWrapper&) override { return nullptr; }
-    void setTcpClientSource(bufferevent*, tagEInterfaceSource) override {}
-    void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
-    bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
     void getRawSocketRkMac(taSRawContextMac& mac) const override
     {
         static const uint8_t header[14] = {0x30, 0x22, 0x33, 0x44, 0x55, 0x66, 0x40,

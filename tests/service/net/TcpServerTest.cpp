@@ -29,6 +29,7 @@
 
 #include "core/AES.h"
 #include "core/DeviceLinks.h"
+#include "core/RequestSource.h"
 #include "service/UdpServer.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
@@ -109,6 +110,24 @@ public:
     {
         static bufferevent* p = nullptr;
         return p;
+    }
+    // Room for that many frames, nothing taken or paused yet.
+    static void reset(size_t frames)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        room() = frames;
+        paused() = nullptr;
+        received().clear();
+    }
+    // Frames 0 to count - 1 of this command, each numbered by its payload.
+    static std::vector<uint8_t> stream(uint8_t count)
+    {
+        std::vector<uint8_t> all;
+        for (uint8_t i = 0; i < count; ++i) {
+            const std::vector<uint8_t> one = nettest::hostFrame(0x7F7F, 0, 0, 0xFFFF, 0, std::vector<uint8_t>(4, i));
+            all.insert(all.end(), one.begin(), one.end());
+        }
+        return all;
     }
     static std::vector<uint8_t> taken()
     {
@@ -585,17 +604,10 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
 TEST_F(TcpServerTest, PausedConnectionKeepsItsFramesUntilResumed)
 {
     using Frame = CHostToArmFrame7f7f00;
-    {
-        std::lock_guard<std::mutex> lock(Frame::mutex());
-        Frame::room() = 5;
-        Frame::paused() = nullptr;
-        Frame::received().clear();
-    }
-    Bytes all;
+    Frame::reset(5);
+    const Bytes all = Frame::stream(20);
     std::vector<uint8_t> order;
     for (uint8_t i = 0; i < 20; ++i) {
-        const Bytes one = nettest::hostFrame(0x7F7F, 0, 0, 0xFFFF, 0, Bytes(4, i));
-        all.insert(all.end(), one.begin(), one.end());
         order.push_back(i);
     }
     sendAll(fd, cat({all, kHeartbeat}));
@@ -746,6 +758,67 @@ TEST_F(TcpServerTest, SilentConnectionTimesOutAndItsAnswerIsDropped)
     Bytes rest = recvBytes(fd, 1);
     EXPECT_TRUE(rest.empty()) << "answer sent to a timed-out connection";
     EXPECT_GE(g_env->log->count("not valid, connection removed"), 1u);
+}
+
+// A connection whose answers fill their window is read no further, its
+// heartbeats included, while another is served; once the window has room
+// the frames it held come in order.
+TEST_F(TcpServerTest, FullAnswerWindowStopsReadingThatConnectionAlone)
+{
+    sendAll(fd, frame(20, 0));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    std::shared_ptr<CRequestSource> source = requestsources::find(*CHostToArmFrame7d7d00::take()[0]);
+    ASSERT_NE(source, nullptr);
+    std::shared_ptr<CAnswerCharge> waiting = source->charge(CRequestSource::kAnswerWindowBytes);
+    Bytes held;
+    for (uint8_t i = 1; i <= 6; ++i) {
+        const Bytes one = frame(20, i);
+        held.insert(held.end(), one.begin(), one.end());
+    }
+    sendAll(fd, cat({held, kHeartbeat}));
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sendAll(other, kHeartbeat);
+    EXPECT_EQ(recvHeartbeatAnswer(other), kAnswer) << "another connection was not served";
+    ::close(other);
+    ASSERT_TRUE(serviceReadAll(fd));
+    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty()) << "a connection with a full window was read";
+
+    std::thread([&waiting] { waiting.reset(); }).join();
+    EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(6));
+    std::vector<uint8_t> fills;
+    for (const auto& got : CHostToArmFrame7d7d00::take()) {
+        fills.push_back(got->data[16]);
+    }
+    EXPECT_EQ(fills, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// A paused connection that is no longer valid when it is resumed hands
+// nothing in: its held frames go nowhere, without a line for datagrams.
+TEST_F(TcpServerTest, InvalidConnectionResumedHandsNothingIn)
+{
+    using Frame = CHostToArmFrame7f7f00;
+    Frame::reset(1);
+    sendAll(fd, Frame::stream(4));
+    bufferevent* paused = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(Frame::mutex());
+        ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::paused() != nullptr; }));
+        paused = Frame::paused();
+        Frame::room() = 100;
+    }
+    CLibevent::getInstance()->disableTcpClientContext(paused);
+    std::thread([paused] { devicelinks::resumeReading(paused); }).join();
+    // The resume is carried out on the loop before another connection's
+    // heartbeat sent after it.
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    sendAll(other, kHeartbeat);
+    EXPECT_EQ(recvHeartbeatAnswer(other), kAnswer);
+    ::close(other);
+    std::lock_guard<std::mutex> lock(Frame::mutex());
+    EXPECT_EQ(Frame::taken(), std::vector<uint8_t>{0}) << "an invalid connection handed in its held frames";
 }
 
 TEST(TcpServerHeartbeat, RemainingTimeRule)

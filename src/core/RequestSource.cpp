@@ -1,0 +1,285 @@
+#include "core/RequestSource.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cstring>
+#include <shared_mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "core/DeviceLinks.h"
+
+namespace {
+
+struct SKeyHash {
+    size_t operator()(const CRequestSource::Key& key) const
+    {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+    }
+};
+
+// The sources someone holds, by key; expired entries are swept as the
+// table grows.
+class CSourceTable {
+public:
+    std::shared_ptr<CRequestSource> find(const CRequestSource::Key& key)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_sources.find(key);
+        return it != m_sources.end() ? it->second.lock() : nullptr;
+    }
+    std::shared_ptr<CRequestSource> of(const CRequestSource::Key& key, CRequestSource::Kind kind,
+                                       bufferevent* connection, bool replace)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::weak_ptr<CRequestSource>& slot = m_sources[key];
+        std::shared_ptr<CRequestSource> source = replace ? nullptr : slot.lock();
+        if (!source) {
+            source = std::make_shared<CRequestSource>(key, kind, connection);
+            slot = source;
+            sweep();
+        }
+        return source;
+    }
+    void erase(const CRequestSource& source)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_sources.find(source.key());
+        if (it != m_sources.end()) {
+            std::shared_ptr<CRequestSource> held = it->second.lock();
+            if (!held || held.get() == &source) {
+                m_sources.erase(it);
+            }
+        }
+    }
+
+    void addListener(requestsources::IListener* listener)
+    {
+        std::unique_lock<std::shared_mutex> lock(m_listenersMutex);
+        m_listeners.push_back(listener);
+    }
+    void removeListener(requestsources::IListener* listener)
+    {
+        std::unique_lock<std::shared_mutex> lock(m_listenersMutex);
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+    }
+    template <typename Call>
+    void tell(Call call)
+    {
+        std::shared_lock<std::shared_mutex> lock(m_listenersMutex);
+        for (requestsources::IListener* listener : m_listeners) {
+            call(*listener);
+        }
+    }
+
+private:
+    void sweep()
+    {
+        if (m_sources.size() < 2 * m_swept + 64) {
+            return;
+        }
+        for (auto it = m_sources.begin(); it != m_sources.end();) {
+            it = it->second.expired() ? m_sources.erase(it) : std::next(it);
+        }
+        m_swept = m_sources.size();
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<CRequestSource::Key, std::weak_ptr<CRequestSource>, SKeyHash> m_sources;
+    size_t m_swept = 0;
+    std::shared_mutex m_listenersMutex;
+    std::vector<requestsources::IListener*> m_listeners;
+};
+
+CSourceTable& table()
+{
+    static CSourceTable* t = new CSourceTable();
+    return *t;
+}
+
+CRequestSource::Key connectionKey(bufferevent* connection)
+{
+    CRequestSource::Key key{};
+    std::memcpy(key.data() + sizeof(int64_t), &connection, sizeof(connection));
+    return key;
+}
+
+}  // namespace
+
+void markSourceGone(CRequestSource& source) { source.m_gone = true; }
+
+CRequestSource::CRequestSource(const Key& key, Kind kind, bufferevent* connection)
+    : m_key(key), m_kind(kind), m_connection(connection)
+{
+}
+
+CRequestSource::Key CRequestSource::keyOf(const _stFrameWrapper& frame)
+{
+    Key key{};
+    std::memcpy(key.data(), &frame.fd, sizeof(frame.fd));
+    std::memcpy(key.data() + sizeof(frame.fd), frame.peer, sizeof(frame.peer));
+    return key;
+}
+
+CRequestSource::Kind CRequestSource::kindOf(const _stFrameWrapper& frame)
+{
+    return frame.fd == 0 && frame.channelType == FrameChannelType_HTA_LAN ? Kind::Connection : Kind::Datagram;
+}
+
+std::string CRequestSource::name() const
+{
+    if (m_kind == Kind::Connection) {
+        bufferevent* connection = nullptr;
+        std::memcpy(&connection, m_key.data() + sizeof(int64_t), sizeof(connection));
+        return fmt::format("connection 0x{:x}", reinterpret_cast<uintptr_t>(connection));
+    }
+    sockaddr_in peer{};
+    std::memcpy(&peer, m_key.data() + sizeof(int64_t), sizeof(peer));
+    char ip[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof(ip));
+    return fmt::format("{}:{}", ip, ntohs(peer.sin_port));
+}
+
+uint64_t CRequestSource::windowBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_windowBytes;
+}
+
+std::shared_ptr<CAnswerCharge> CRequestSource::charge(uint64_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_windowBytes += bytes;
+        if (m_windowBytes >= kAnswerWindowBytes) {
+            m_full = true;
+        }
+    }
+    return std::make_shared<CAnswerCharge>(shared_from_this(), bytes);
+}
+
+void CRequestSource::credit(uint64_t bytes)
+{
+    bool room = false;
+    bool resume = false;
+    uint64_t refused = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_windowBytes -= std::min(bytes, m_windowBytes);
+        if (m_full.load() && m_windowBytes <= kAnswerWindowBytes / 2) {
+            m_full = false;
+            room = true;
+            resume = std::exchange(m_readingHeld, false);
+            refused = m_windowRefusals.drained(0, 1);
+        }
+    }
+    if (!room) {
+        return;
+    }
+    if (refused > 0) {
+        spdlog::info("CRequestSource/{} answer window of {} has room: {} datagrams refused since it was full",
+                     "credit", name(), refused);
+    }
+    if (resume && m_connection != nullptr && !m_gone.load()) {
+        devicelinks::resumeReading(m_connection);
+    }
+    table().tell([this](requestsources::IListener& listener) { listener.onRoom(*this); });
+}
+
+bool CRequestSource::holdReadingForRoom()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_full.load()) {
+        return false;
+    }
+    m_readingHeld = true;
+    return true;
+}
+
+bool CRequestSource::refuseForWindow()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_windowRefusals.refuse();
+}
+
+CAnswerCharge::CAnswerCharge(std::shared_ptr<CRequestSource> source, uint64_t bytes)
+    : m_source(std::move(source)), m_bytes(bytes)
+{
+}
+
+CAnswerCharge::~CAnswerCharge()
+{
+    if (m_source) {
+        m_source->credit(m_bytes);
+    }
+}
+
+namespace requestsources {
+
+void addListener(IListener* listener) { table().addListener(listener); }
+
+void removeListener(IListener* listener) { table().removeListener(listener); }
+
+std::shared_ptr<CRequestSource> of(const _stFrameWrapper& frame)
+{
+    return table().of(CRequestSource::keyOf(frame), CRequestSource::kindOf(frame), nullptr, false);
+}
+
+std::shared_ptr<CRequestSource> find(const _stFrameWrapper& frame)
+{
+    return table().find(CRequestSource::keyOf(frame));
+}
+
+std::shared_ptr<CRequestSource> openConnection(bufferevent* connection)
+{
+    // A connection at the address of one closed before is a new source.
+    return table().of(connectionKey(connection), CRequestSource::Kind::Connection, connection, true);
+}
+
+void close(const std::shared_ptr<CRequestSource>& source)
+{
+    if (!source || source->gone()) {
+        return;
+    }
+    markSourceGone(*source);
+    table().erase(*source);
+    table().tell([&source](IListener& listener) { listener.onGone(*source); });
+}
+
+bool isHostAnswer(const _stFrameWrapper& frame)
+{
+    if (frame.priority != 4) {
+        return false;
+    }
+    switch (frame.channelType) {
+    case FrameChannelType_HTA_LAN:
+    case FrameChannelType_HTA_USB:
+    case FrameChannelType_HTA_RS232:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void chargeAnswer(_stFrameWrapper& answer, uint64_t bytes)
+{
+    if (answer.answerCharge) {
+        return;
+    }
+    // A connection's source is held by the connection: none found, it is
+    // gone, and the answer goes nowhere.
+    std::shared_ptr<CRequestSource> source =
+        CRequestSource::kindOf(answer) == CRequestSource::Kind::Connection ? find(answer) : of(answer);
+    if (source && !source->gone()) {
+        answer.answerCharge = source->charge(bytes);
+    }
+}
+
+}  // namespace requestsources

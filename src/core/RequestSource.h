@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/RefusalEpisode.h"
+#include "core/frameWrapper.h"
+
+struct bufferevent;
+
+// One host that sends requests: a TCP connection, or one datagram sender
+// (address and port). Frames and answers name it by their descriptor and
+// peer. It keeps the answer window: the bytes of its answers that wait at
+// the output and are not sent yet. A window fills at kAnswerWindowBytes and
+// has room again once it has drained to half; while it is full the source
+// gets no turn at the request worker, its connection is read no further
+// and its datagrams are refused. A single answer is never refused for it.
+class CRequestSource : public std::enable_shared_from_this<CRequestSource> {
+public:
+    enum class Kind : uint8_t { Connection, Datagram };
+    using Key = std::array<uint8_t, sizeof(int64_t) + 16>;
+
+    static constexpr uint64_t kAnswerWindowBytes = 64ull << 10;
+
+    CRequestSource(const Key& key, Kind kind, bufferevent* connection);
+    CRequestSource(const CRequestSource&) = delete;
+    CRequestSource& operator=(const CRequestSource&) = delete;
+
+    static Key keyOf(const _stFrameWrapper& frame);
+    // TCP frames carry descriptor 0 and their connection in the peer field.
+    static Kind kindOf(const _stFrameWrapper& frame);
+
+    const Key& key() const { return m_key; }
+    Kind kind() const { return m_kind; }
+    bufferevent* connection() const { return m_connection; }
+    // "connection 0x…" or "a.b.c.d:port", for log lines.
+    std::string name() const;
+
+    // The connection closed or was dropped: nothing more comes from it.
+    bool gone() const { return m_gone.load(); }
+
+    bool windowFull() const { return m_full.load(); }
+    uint64_t windowBytes() const;
+    // Counts an answer's bytes in the window until the charge is released.
+    std::shared_ptr<CAnswerCharge> charge(uint64_t bytes);
+    // On the reading thread, before it hands in a frame: true when the
+    // window is full and the source's reading is to wait; its room then
+    // resumes the connection. Checked and registered under one lock, so
+    // room that comes meanwhile is not missed.
+    bool holdReadingForRoom();
+    // A datagram refused for a full window: true when it starts an episode.
+    bool refuseForWindow();
+
+private:
+    friend class CAnswerCharge;
+    friend void markSourceGone(CRequestSource& source);
+    void credit(uint64_t bytes);
+
+    const Key m_key;
+    const Kind m_kind;
+    bufferevent* const m_connection;
+    std::atomic<bool> m_gone{false};
+    std::atomic<bool> m_full{false};
+    mutable std::mutex m_mutex;
+    uint64_t m_windowBytes = 0;
+    bool m_readingHeld = false;
+    CRefusalEpisode m_windowRefusals;
+};
+
+// An answer's bytes in its source's window; released when it leaves (sent,
+// or dropped with the answer).
+class CAnswerCharge {
+public:
+    CAnswerCharge(std::shared_ptr<CRequestSource> source, uint64_t bytes);
+    ~CAnswerCharge();
+    CAnswerCharge(const CAnswerCharge&) = delete;
+    CAnswerCharge& operator=(const CAnswerCharge&) = delete;
+
+    const std::shared_ptr<CRequestSource>& source() const { return m_source; }
+    uint64_t bytes() const { return m_bytes; }
+
+private:
+    std::shared_ptr<CRequestSource> m_source;
+    uint64_t m_bytes;
+};
+
+namespace requestsources {
+
+// Told when a window has room again and when a source is gone; any thread.
+class IListener {
+public:
+    virtual ~IListener() = default;
+    virtual void onRoom(CRequestSource&) {}
+    virtual void onGone(CRequestSource&) {}
+};
+void addListener(IListener* listener);
+// Returns once no call into the listener is running.
+void removeListener(IListener* listener);
+
+// The source of a frame (or of the frame an answer answers), made on first
+// use; it lives while something holds it.
+std::shared_ptr<CRequestSource> of(const _stFrameWrapper& frame);
+// The same, null when no one holds it.
+std::shared_ptr<CRequestSource> find(const _stFrameWrapper& frame);
+// A TCP connection's source, held by the connection until it is closed.
+std::shared_ptr<CRequestSource> openConnection(bufferevent* connection);
+// The connection is gone: out of the table, the listeners told. Twice is
+// once.
+void close(const std::shared_ptr<CRequestSource>& source);
+
+// An answer to a host: priority 4 on a host channel.
+bool isHostAnswer(const _stFrameWrapper& frame);
+// The answer's bytes charged to its source's window, unless charged
+// already or the source is a connection that is gone.
+void chargeAnswer(_stFrameWrapper& answer, uint64_t bytes);
+
+}  // namespace requestsources

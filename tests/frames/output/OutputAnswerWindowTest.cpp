@@ -1,0 +1,183 @@
+// Answers to a host at the output: never refused by the queue's bound,
+// counted in the answer window of the host they answer until sent, the
+// hosts in turn within a pass, and dropped once their host is gone.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/LogCapture.h"
+#include "core/RequestSource.h"
+#include "frames/output/OutputRoad.h"
+
+using outputroad::COutputRoad;
+using outputroad::wrapperOf;
+
+namespace {
+
+// Holds every send at the links until opened.
+class CGate {
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_entered;
+        m_cond.notify_all();
+        m_cond.wait(lock, [this] { return m_open; });
+    }
+    bool waitEntered(size_t n)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_entered >= n; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_cond.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    size_t m_entered = 0;
+    bool m_open = false;
+};
+
+class CScopedSetting {
+public:
+    CScopedSetting(const char* name, const char* value) : m_name(name) { ::setenv(name, value, 1); }
+    ~CScopedSetting() { ::unsetenv(m_name); }
+
+private:
+    const char* m_name;
+};
+
+// An answer to datagram sender `host`, or to connection `bev` when given.
+std::shared_ptr<_stFrameWrapper> answerTo(uint8_t host, size_t bytes, uint8_t tag, bufferevent* bev = nullptr)
+{
+    auto wrapper = wrapperOf(FrameChannelType_HTA_LAN, bytes);
+    wrapper->priority = 4;
+    if (bev != nullptr) {
+        wrapper->fd = 0;
+        std::memcpy(wrapper->peer, &bev, sizeof(bev));
+    } else {
+        wrapper->fd = 7;
+        wrapper->peer[0] = host;
+    }
+    if (bytes > 0) {
+        wrapper->data[0] = tag;
+    }
+    return wrapper;
+}
+
+std::shared_ptr<COutputBaseFrame> rawOf(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    return std::make_shared<COutputRawFrame>(wrapper);
+}
+
+std::vector<uint8_t> tagsSent(COutputRoad& road)
+{
+    std::vector<uint8_t> tags;
+    for (const auto& sent : road.links.sent()) {
+        tags.push_back(sent.wrapper->data[0]);
+    }
+    return tags;
+}
+
+}  // namespace
+
+// Past the bound answers are still taken, each counted in its host's
+// window; a frame that is no answer is refused. Once sent, the windows are
+// empty again.
+TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
+{
+    CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
+    COutputRoad road;
+    CGate gate;
+    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
+    LogCapture log;
+    // Held at the links while the others come.
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(4, 16, 0))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    const uint64_t each = CBaseOutputThread::bytesOf(*rawOf(answerTo(1, 65536, 0)));
+    for (uint8_t i = 1; i <= 24; ++i) {
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(static_cast<uint8_t>(1 + i % 3), 65536, i))))
+            << "answer " << int(i) << " refused";
+    }
+    EXPECT_GT(thread->heldBytes(), thread->maxHeldBytes());
+    auto other = wrapperOf(FrameChannelType_HTA_LAN, 16);
+    EXPECT_FALSE(frameroute::sendFrame(rawOf(other))) << "a frame that is no answer passed the bound";
+    EXPECT_EQ(log.count("queue full"), 1u);
+    std::vector<std::shared_ptr<CRequestSource>> hosts;
+    for (uint8_t host = 1; host <= 3; ++host) {
+        hosts.push_back(requestsources::find(*answerTo(host, 0, 0)));
+        ASSERT_NE(hosts.back(), nullptr);
+        EXPECT_EQ(hosts.back()->windowBytes(), 8 * each) << "host " << int(host);
+        EXPECT_TRUE(hosts.back()->windowFull());
+    }
+    gate.open();
+    ASSERT_TRUE(road.links.waitFor(25));
+    ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
+    for (const auto& host : hosts) {
+        EXPECT_EQ(host->windowBytes(), 0u);
+        EXPECT_FALSE(host->windowFull());
+    }
+}
+
+// Within a pass the hosts' answers are taken in turn, each host's in
+// order, before every frame that is no answer.
+TEST(OutputAnswerWindow, HostsTakeTurnsWithinAPass)
+{
+    COutputRoad road;
+    CGate gate;
+    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, 100))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    auto notice = wrapperOf(FrameChannelType_HTA_LAN, 16);
+    notice->data[0] = 200;
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(notice)));
+    for (uint8_t i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, i))));
+    }
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, 50))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, 51))));
+    gate.open();
+    ASSERT_TRUE(road.links.waitFor(10));
+    EXPECT_EQ(tagsSent(road), (std::vector<uint8_t>{100, 1, 50, 2, 51, 3, 4, 5, 6, 200}));
+}
+
+// Answers to a connection that is gone leave the queue with their bytes and
+// are not sent; its window is empty.
+TEST(OutputAnswerWindow, AnswersToAGoneConnectionLeave)
+{
+    COutputRoad road;
+    CGate gate;
+    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
+    auto* bev = reinterpret_cast<bufferevent*>(uintptr_t{0x5150});
+    std::shared_ptr<CRequestSource> connection = requestsources::openConnection(bev);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 1, bev))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    for (uint8_t i = 2; i <= 11; ++i) {
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, i, bev))));
+    }
+    EXPECT_GT(connection->windowBytes(), 0u);
+    requestsources::close(connection);
+    auto anchor = wrapperOf(FrameChannelType_HTA_LAN, 16);
+    anchor->data[0] = 99;
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(anchor)));
+    gate.open();
+    ASSERT_TRUE(road.links.waitFor(2));
+    EXPECT_EQ(tagsSent(road), (std::vector<uint8_t>{1, 99}));
+    EXPECT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
+    EXPECT_EQ(connection->windowBytes(), 0u);
+    // What is still answered to it is not counted anywhere.
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 12, bev))));
+    EXPECT_EQ(connection->windowBytes(), 0u);
+}
