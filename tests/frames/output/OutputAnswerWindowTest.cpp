@@ -106,10 +106,11 @@ TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
     ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(4, 16, 0))));
     ASSERT_TRUE(gate.waitEntered(1));
     const uint64_t each = CBaseOutputThread::bytesOf(*rawOf(answerTo(1, 65536, 0)));
+    size_t refused = 0;
     for (uint8_t i = 1; i <= 24; ++i) {
-        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(static_cast<uint8_t>(1 + i % 3), 65536, i))))
-            << "answer " << int(i) << " refused";
+        refused += frameroute::sendFrame(rawOf(answerTo(static_cast<uint8_t>(1 + i % 3), 65536, i))) ? 0 : 1;
     }
+    EXPECT_EQ(refused, 0u) << "answers refused";
     EXPECT_GT(thread->heldBytes(), thread->maxHeldBytes());
     auto other = wrapperOf(FrameChannelType_HTA_LAN, 16);
     EXPECT_FALSE(frameroute::sendFrame(rawOf(other))) << "a frame that is no answer passed the bound";
@@ -117,12 +118,16 @@ TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
     std::vector<std::shared_ptr<CRequestSource>> hosts;
     for (uint8_t host = 1; host <= 3; ++host) {
         hosts.push_back(requestsources::find(*answerTo(host, 0, 0)));
-        ASSERT_NE(hosts.back(), nullptr);
+        if (!hosts.back()) {
+            ADD_FAILURE() << "no window for host " << int(host);
+            hosts.pop_back();
+            continue;
+        }
         EXPECT_EQ(hosts.back()->windowBytes(), 8 * each) << "host " << int(host);
         EXPECT_TRUE(hosts.back()->windowFull());
     }
     gate.open();
-    ASSERT_TRUE(road.links.waitFor(25));
+    ASSERT_TRUE(road.links.waitFor(25 - refused));
     ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
     for (const auto& host : hosts) {
         EXPECT_EQ(host->windowBytes(), 0u);
