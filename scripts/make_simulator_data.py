@@ -28,10 +28,25 @@ BASIC_INFORMATION = DECLARATION + f"""<ProjectID>{PROJECT_ID}</ProjectID>
 <ProjectName>123456</ProjectName>
 """
 
+# The device model's default dynamic colour space: BT.2020 primaries, D65
+# white, 6500 K, colour space from the input's HDMI InfoFrame. Without it the
+# reader takes every coordinate as 0, which gives no conversion matrix.
+DYNA_COLOR_SPACE = (("enQuickSet", "0"), ("enRedColorSpace", "0"), ("enGreenColorSpace", "0"),
+                    ("enBlueColorSpace", "0"), ("redTargetX", "0.708"), ("redTargetY", "0.292"),
+                    ("greenTargetX", "0.17"), ("greenTargetY", "0.797"), ("blueTargetX", "0.131"),
+                    ("blueTargetY", "0.046"), ("enWhitePointType", "0"), ("whiteTargetX", "0.3127"),
+                    ("whiteTargetY", "0.329"), ("colorTemperature", "6500"), ("bHDMInfoframe", "true"))
+INPUT_SIGNAL = ("    <DynamicInfo>\n        <DynaOnOff>false</DynaOnOff>\n    </DynamicInfo>\n"
+                "    <DynaColorSpace>\n"
+                + "".join(f"        <{name}>{value}</{name}>\n" for name, value in DYNA_COLOR_SPACE)
+                + "    </DynaColorSpace>\n")
+
 FUNCTION_BLOCKS = ("InputSignal", "OutputPort", "ColorReplace", "ColorMagic", "ColorCurves", "D3DLUT", "Scaler",
                    "TestPattern", "Blackout", "GlobalColor", "Network", "Failover", "DynaColorGamut", "ViewParam",
                    "PresetsParam", "HealthSetting")
-FUNCTIONS = DECLARATION + "".join(f"<{block}/>\n" for block in FUNCTION_BLOCKS)
+BLOCK_CONTENT = {"InputSignal": INPUT_SIGNAL}
+FUNCTIONS = DECLARATION + "".join(f"<{block}>\n{BLOCK_CONTENT[block]}</{block}>\n" if block in BLOCK_CONTENT
+                                  else f"<{block}/>\n" for block in FUNCTION_BLOCKS)
 
 CABINET_LAYOUT = DECLARATION + "<Layer/>\n<Group/>\n<CabinetParam/>\n<Cabinet/>\n"
 

@@ -1,5 +1,6 @@
 #include "calc/ColorSpaceMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,6 +41,39 @@ void writeOffsets(float* out, const float m[3][3], const float in[3])
     for (int i = 0; i < 3; ++i) {
         out[9 + i] = -(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2]);
     }
+}
+
+bool allFinite(const float* values, int count)
+{
+    return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+}
+
+// Why a target gives no conversion matrix, or nullptr when it gives one.
+// The determinant of the primaries' matrix is twice the signed area of
+// their triangle in xy; one smaller than kLeastDeterminant puts them on
+// one line.
+const char* unusableTarget(const tagSSenderTargetCordinate& t)
+{
+    constexpr double kLeastDeterminant = 1e-6;
+    const float values[8] = {t.redX, t.redY, t.greenX, t.greenY, t.blueX, t.blueY, t.whiteX, t.whiteY};
+    if (!allFinite(values, 8)) {
+        return "a coordinate is not finite";
+    }
+    if (t.whiteY == 0.0f) {
+        return "white y is 0";
+    }
+    const double area2 = (static_cast<double>(t.greenX) - t.redX) * (static_cast<double>(t.blueY) - t.redY) -
+                         (static_cast<double>(t.blueX) - t.redX) * (static_cast<double>(t.greenY) - t.redY);
+    if (std::fabs(area2) < kLeastDeterminant) {
+        return "the primaries lie on one line";
+    }
+    return nullptr;
+}
+
+void writeIdentity(float* out)
+{
+    const float identity[12] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    std::memcpy(out, identity, sizeof(identity));
 }
 
 }  // namespace
@@ -248,12 +282,26 @@ void CColorSpaceMatrix::calcColorSpaceMatrix(tagSSenderTargetCordinate* target, 
     if (target == nullptr || out == nullptr) {
         return;
     }
-    if (bConvertRGBToYCbCr != 0) {
-        calcCoefRGBToYCbCr(target, out, bitDepth);
-    } else if (grayRange == 1) {
-        calcCoefLimitedYCbCrToRGB(target, out, bitDepth);
-    } else {
-        calcCoefYCbCrToRGB(target, out, bitDepth);
+    const char* unusable = unusableTarget(*target);
+    if (unusable == nullptr) {
+        if (bConvertRGBToYCbCr != 0) {
+            calcCoefRGBToYCbCr(target, out, bitDepth);
+        } else if (grayRange == 1) {
+            calcCoefLimitedYCbCrToRGB(target, out, bitDepth);
+        } else {
+            calcCoefYCbCrToRGB(target, out, bitDepth);
+        }
+        if (!allFinite(out, 12)) {
+            unusable = "the result is not finite";
+        }
+    }
+    if (unusable != nullptr) {
+        // The identity passes the video on unchanged.
+        spdlog::warn("CColorSpaceMatrix::calcColorSpaceMatrix: target redx={}, redy={}, greenx={}, greeny={}, "
+                     "bluex={}, bluey={}, whitex={}, whitey={} gives no matrix ({}), the identity is used",
+                     target->redX, target->redY, target->greenX, target->greenY, target->blueX, target->blueY,
+                     target->whiteX, target->whiteY, unusable);
+        writeIdentity(out);
     }
     spdlog::info("CColorSpaceMatrix::calcColorSpaceMatrix:");
     spdlog::info("grayRange = {}, bitDepth = {}, bConvertRGBToYCbCr = {}", grayRange, bitDepth, bConvertRGBToYCbCr);

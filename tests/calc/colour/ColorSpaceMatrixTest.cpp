@@ -5,6 +5,7 @@
 
 #include "calc/ColorSpaceMatrix.h"
 #include "calc/InputColorSpace.h"
+#include "core/LogCapture.h"
 
 namespace {
 
@@ -302,6 +303,62 @@ TEST(ColorSpaceMatrixTest, FixedPointForm)
     EXPECT_EQ(out.M11, static_cast<uint32_t>(std::fabs(coef[0]) * 65536.0f));
     EXPECT_EQ(out.A1, 0u - static_cast<uint32_t>(std::fabs(coef[9]) * 4096.0f));
     EXPECT_LT(coef[9], 0.0f);
+}
+
+// A target without a matrix gives the identity conversion, with one warning
+// and no word out of range, whatever the conversion.
+TEST(ColorSpaceMatrixTest, TargetWithoutAMatrixGivesTheIdentity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        tagSSenderTargetCordinate target;
+    } cases[] = {
+        {"all zero", {}},
+        {"white y 0", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.0f}},
+        {"two primaries alike", {0.64f, 0.33f, 0.64f, 0.33f, 0.15f, 0.06f, 0.3127f, 0.3290f}},
+        {"primaries on one line", {0.6f, 0.35f, 0.4f, 0.25f, 0.2f, 0.15f, 0.3127f, 0.3290f}},
+        {"a coordinate not a number", {0.64f, 0.33f, nan, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f}},
+        {"white x infinite", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, inf, 0.3290f}},
+    };
+    const struct {
+        uint8_t grayRange;
+        uint8_t toYCbCr;
+    } conversions[] = {{0, 1}, {0, 0}, {1, 0}};
+    const uint32_t identity[12] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000, 0, 0, 0};
+    CColorSpaceMatrix csc;
+    for (const auto& c : cases) {
+        for (const auto& k : conversions) {
+            LogCapture log;
+            tagSSenderTargetCordinate t = c.target;
+            float values[12];
+            csc.calcColorSpaceMatrix(&t, 2, k.grayRange, k.toYCbCr, values);
+            tagSCSMComplement words;
+            csc.TransFormCSCCoefComplementForFpga(&words, values);
+            const uint32_t got[12] = {words.M11, words.M12, words.M13, words.M21, words.M22, words.M23,
+                                      words.M31, words.M32, words.M33, words.A1,  words.A2,  words.A3};
+            const std::string what = std::string(c.name) + " " + std::to_string(k.grayRange) +
+                                     std::to_string(k.toYCbCr);
+            for (int i = 0; i < 12; ++i) {
+                EXPECT_EQ(got[i], identity[i]) << what << " word " << i;
+            }
+            EXPECT_EQ(log.count("gives no matrix"), 1u) << what;
+            EXPECT_EQ(log.count("out of range"), 0u) << what;
+            // The coefficient lines ("M11 = ...") carry no NaN; the warning
+            // names the target as it is.
+            EXPECT_EQ(log.count("= nan") + log.count("= -nan"), 0u) << what;
+        }
+    }
+
+    // A narrow but real gamut still gives its own matrix.
+    LogCapture log;
+    tagSSenderTargetCordinate narrow = {0.40f, 0.35f, 0.30f, 0.40f, 0.28f, 0.30f, 0.3127f, 0.3290f};
+    float values[12];
+    csc.calcColorSpaceMatrix(&narrow, 2, 0, 1, values);
+    EXPECT_EQ(log.count("gives no matrix"), 0u);
+    EXPECT_NE(values[0], 1.0f);
+    EXPECT_NEAR(values[0] + values[1] + values[2], 1.0f, 1e-5f);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The colour-space matrices of the input ports, command 0x4a.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "calc/ColorSpaceMatrix.h"
 #include "calc/InputColorSpace.h"
+#include "core/LogCapture.h"
+#include "core/TestHome.h"
 #include "device/CDeviceBase.h"
+#include "device/CProcessorKestin.h"
 #include "frames/fpga/InputPictureSupport.h"
 
 namespace {
@@ -116,6 +121,62 @@ TEST_F(InputColourSpace, EveryPortGetsBothKindsInOrder)
     ASSERT_EQ(one.size(), 2u);
     EXPECT_EQ(one[0][18], 2);
     EXPECT_EQ(python3("csc.py", kReader, hex(one[0]) + " " + hex(one[1]) + " 2020"), "3\n");
+}
+
+// The dynamic colour space of the shipped default project gives every input
+// a real matrix.
+TEST_F(InputColourSpace, TheDefaultProjectGivesEveryInputARealMatrix)
+{
+    namespace fs = std::filesystem;
+    const fs::path archive = TestHome::path() / "default-project" / "123456.dodo";
+    fs::create_directories(archive.parent_path());
+    fs::copy_file(fs::path(BEXON_SHIPPED_SIMULATOR_DATA) / "123456.dodo", archive,
+                  fs::copy_options::overwrite_existing);
+    CProcessorKestin shipped(SUUID(CConfigure::getProcessorUuid()), true);
+    ASSERT_TRUE(shipped.LoadProjectFromFile(archive.string(), SProjectContainInfo(), true));
+    device().SetDynaColorSpace(shipped.GetDynaColorSpace());
+
+    setHdrColourSpace(3);
+    LogCapture log;
+    CArmToFpgaFrame::setColorSpaceConversionCoefficient(0xFFFF, 0, 0);
+    const std::vector<Bytes> frames = payloads();
+    ASSERT_EQ(frames.size(), 24u);
+    EXPECT_EQ(log.count("nan"), 0u);
+    EXPECT_EQ(log.count("out of range"), 0u);
+    EXPECT_EQ(log.count("gives no matrix"), 0u);
+    for (size_t n = 0; n < frames.size(); n += 2) {
+        EXPECT_EQ(python3("csc.py", kReader, hex(frames[n]) + " " + hex(frames[n + 1]) + " 709"), "5\n") << n;
+    }
+}
+
+// A project that stores zero primaries, as an empty input-signal block
+// reads: every input gets the identity words, one warning a matrix.
+TEST_F(InputColourSpace, ZeroPrimariesGiveTheIdentityWords)
+{
+    SInputColorSpace zero;
+    zero.redTargetX = zero.redTargetY = zero.greenTargetX = zero.greenTargetY = 0.0;
+    zero.blueTargetX = zero.blueTargetY = zero.whiteTargetX = zero.whiteTargetY = 0.0;
+    zero.bHDMInfoframe = false;
+    device().SetDynaColorSpace(zero);
+
+    setHdrColourSpace(3);
+    LogCapture log;
+    CArmToFpgaFrame::setColorSpaceConversionCoefficient(0xFFFF, 0, 0);
+    const std::vector<Bytes> frames = payloads();
+    ASSERT_EQ(frames.size(), 24u);
+    const uint32_t identity[12] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000, 0, 0, 0};
+    for (size_t n = 0; n < frames.size(); ++n) {
+        EXPECT_EQ(frames[n][27], 0xFF) << n;
+        for (int i = 0; i < 12; ++i) {
+            const size_t at = 28 + 4 * i;
+            const uint32_t word = frames[n][at] | frames[n][at + 1] << 8 | frames[n][at + 2] << 16 |
+                                  static_cast<uint32_t>(frames[n][at + 3]) << 24;
+            EXPECT_EQ(word, identity[i]) << n << " word " << i;
+        }
+    }
+    EXPECT_EQ(log.count("gives no matrix"), frames.size());
+    EXPECT_EQ(log.count("out of range"), 0u);
+    EXPECT_EQ(log.count("nan"), 0u);
 }
 
 TEST_F(InputColourSpace, SdiPortsConvertAsLimitedRange)
