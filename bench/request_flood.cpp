@@ -236,30 +236,29 @@ private:
 };
 
 // The answers to the requests of one connection, told apart by serial:
-// those answered, more than once, or after a later one.
+// those answered, more than once, or after a later one. A serial stands
+// for every 65535th request: an answer is taken for the first of them from
+// the one after the latest answered on, if that one has been sent, else
+// for the nearest one before.
 class CSerialCheck {
 public:
     explicit CSerialCheck(uint64_t requests) : m_seen(requests, 0) {}
-    void answered(uint16_t serial)
+    void answered(uint16_t serial, uint64_t sent)
     {
-        // The request of that serial nearest to the one after the latest.
-        int64_t delta = (static_cast<int64_t>(serial) - serialOf(m_next) + static_cast<int64_t>(kSerials)) %
-                        static_cast<int64_t>(kSerials);
-        if (delta > static_cast<int64_t>(kSerials / 2)) {
-            delta -= static_cast<int64_t>(kSerials);
+        const uint64_t ahead = (serial + kSerials - serialOf(m_next)) % kSerials;
+        if (m_next + ahead < std::min<uint64_t>(sent, m_seen.size())) {
+            m_seen[m_next + ahead] = 1;
+            m_next += ahead + 1;
+            ++m_distinct;
+            return;
         }
-        const int64_t index = static_cast<int64_t>(m_next) + delta;
-        if (index < 0 || index >= static_cast<int64_t>(m_seen.size()) || m_seen[static_cast<size_t>(index)] != 0) {
+        if (m_next + ahead < kSerials || m_seen[m_next + ahead - kSerials] != 0) {
             ++m_duplicates;
             return;
         }
-        m_seen[static_cast<size_t>(index)] = 1;
+        m_seen[m_next + ahead - kSerials] = 1;
         ++m_distinct;
-        if (static_cast<uint64_t>(index) < m_next) {
-            ++m_outOfOrder;
-        } else {
-            m_next = static_cast<uint64_t>(index) + 1;
-        }
+        ++m_outOfOrder;
     }
     uint64_t distinct() const { return m_distinct; }
     uint64_t duplicates() const { return m_duplicates; }
@@ -319,6 +318,7 @@ private:
             }
             const size_t at = sent % block.size();
             const size_t n = static_cast<size_t>(std::min<uint64_t>(allowed - sent, block.size() - at));
+            m_offeredBytes = sent + n;
             const ssize_t done = ::send(m_fd, block.data() + at, n, MSG_DONTWAIT | MSG_NOSIGNAL);
             if (done < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
                 break;
@@ -337,7 +337,7 @@ private:
             if (n <= 0 || !cutter.feed(chunk, static_cast<size_t>(n), [this](const loopback::SAnswer& a) {
                     if (answers(a, m_op)) {
                         if (m_requests > 0) {
-                            m_check.answered(a.serial);
+                            m_check.answered(a.serial, m_offeredBytes.load() / kRequestSize);
                         }
                         ++m_answered;
                     }
@@ -352,6 +352,9 @@ private:
     uint64_t m_requests;
     CSerialCheck m_check;
     std::atomic<uint64_t> m_sentBytes{0};
+    // Sent, or handed to a send that has not returned: no answer can be to
+    // a later request.
+    std::atomic<uint64_t> m_offeredBytes{0};
     std::atomic<uint64_t> m_answered{0};
     std::atomic<bool> m_written{false};
     std::thread m_writer;
@@ -394,9 +397,11 @@ private:
     std::thread m_thread;
 };
 
-// The refusals of the service's log: the counts of the lines that end an
-// episode, and one for each warning whose episode did not end.
-double refusals(const std::string& out, const std::string& warning, const std::string& ended)
+// The refusals of a queue in the service's log: the counts of the lines
+// that end an episode, and a warning for each episode that did not end (its
+// count is not logged: the total is then a lower bound).
+void refusals(benchmark::State& state, const std::string& name, const std::string& out, const std::string& warning,
+              const std::string& ended)
 {
     uint64_t total = 0;
     uint64_t endings = 0;
@@ -406,7 +411,9 @@ double refusals(const std::string& out, const std::string& warning, const std::s
         ++endings;
     }
     const size_t warnings = CBenchService::count(out, warning);
-    return static_cast<double>(total + (warnings > endings ? warnings - endings : 0));
+    const uint64_t open = warnings > endings ? warnings - endings : 0;
+    state.counters[name] = static_cast<double>(total + open);
+    state.counters[name + "_open_episodes"] = static_cast<double>(open);
 }
 
 enum class EFlood { Datagrams, TcpRequests };
@@ -524,9 +531,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_duplicate"] = static_cast<double>(duplicates);
             state.counters["flood_out_of_order"] = static_cast<double>(outOfOrder);
         }
-        state.counters["answers_refused"] = refusals(out, "frames refused until it drains", "frames");
-        state.counters["requests_refused"] =
-            refusals(out, "request frames of no TCP connection refused until it drains", "request frames");
+        refusals(state, "answers_refused", out, "frames refused until it drains", "frames");
+        refusals(state, "requests_refused", out, "request frames of no TCP connection refused until it drains",
+                 "request frames");
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
