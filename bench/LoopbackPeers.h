@@ -1,8 +1,9 @@
 #pragma once
 
 // Loopback peers of the benchmarks that drive the service's TCP server: a
-// client connection, a minimal echo server (the bare anchor) and the
-// service's event loop on a thread of its own.
+// client connection, the cutter of what the service sends it, a minimal
+// echo server (the bare anchor) and the service's event loop on a thread of
+// its own.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
@@ -27,10 +29,11 @@ namespace loopback {
 
 constexpr uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
 
-// A TCP connection to 127.0.0.1:port with Nagle off; -1 when refused.
-inline int connectTo(uint16_t port)
+// A socket of the type (SOCK_STREAM, SOCK_DGRAM) connected to
+// 127.0.0.1:port; -1 when refused.
+inline int connectSocket(int type, uint16_t port)
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int fd = ::socket(AF_INET, type, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -39,10 +42,78 @@ inline int connectTo(uint16_t port)
         ::close(fd);
         return -1;
     }
+    return fd;
+}
+
+// A TCP connection to 127.0.0.1:port with Nagle off; -1 when refused.
+inline int connectTo(uint16_t port)
+{
+    const int fd = connectSocket(SOCK_STREAM, port);
+    if (fd < 0) {
+        return -1;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     return fd;
 }
+
+// One frame that the service sent a client: a heartbeat answer, or a frame
+// to the desktop application (first byte 0xF6: kind 1 answer, 3 push),
+// else another host frame (kind 0).
+struct SAnswer {
+    bool heartbeat = false;
+    uint8_t kind = 0;
+    uint8_t ids[3] = {};
+    uint16_t serial = 0;
+    uint16_t count = 0;
+    uint16_t index = 0;
+
+    bool last() const { return index + 1 == count; }
+};
+
+// Cuts the byte stream of a client connection into frames by the 16-bit
+// length at byte 3 (8 in a heartbeat answer).
+class CAnswerCutter {
+public:
+    // Calls onAnswer for every whole frame; false once the stream holds a
+    // length no frame has.
+    template <typename F>
+    bool feed(const uint8_t* data, size_t size, F&& onAnswer)
+    {
+        m_held.insert(m_held.end(), data, data + size);
+        size_t at = 0;
+        bool ok = true;
+        while (m_held.size() - at >= 5) {
+            const uint8_t* p = m_held.data() + at;
+            const size_t length = static_cast<size_t>(p[3] | (p[4] << 8));
+            if (length < 8) {
+                ok = false;
+                break;
+            }
+            if (m_held.size() - at < length) {
+                break;
+            }
+            SAnswer a;
+            a.heartbeat = p[0] == 0x99 && p[1] == 0x99;
+            if (p[0] == 0xF6 && length >= 19) {
+                a.kind = p[8];
+                a.ids[0] = p[9];
+                a.ids[1] = p[10];
+                a.ids[2] = p[11];
+                a.serial = static_cast<uint16_t>(p[12] | (p[13] << 8));
+                a.count = static_cast<uint16_t>(p[14] | (p[15] << 8));
+                a.index = static_cast<uint16_t>(p[16] | (p[17] << 8));
+            }
+            onAnswer(a);
+            at += length;
+        }
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(at));
+        return ok;
+    }
+
+private:
+    std::vector<uint8_t> m_held;
+};
 
 // Echoes every byte on every connection (or drops every byte), on the
 // event base it is given.

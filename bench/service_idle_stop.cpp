@@ -15,6 +15,10 @@
 // frames the output threads dropped at their stop and those still dropped
 // on the link after the service said it exited.
 //
+// Resets in one write: 322 factory resets (6,440 bytes) sent in one write to
+// a fresh service, 20 runs (BEXON_BENCH_RESET_RUNS): the runs in which all
+// ran.
+//
 // Notifications and stop: requests (6,1,7) (receiving-card parameter save,
 // about a hundred progress notifications each) sent at once by a desktop
 // client that keeps reading, the resident memory before and once every one
@@ -33,6 +37,7 @@
 #include <event2/event.h>
 #include <event2/listener.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +50,7 @@
 #include <vector>
 
 #include "BenchService.h"
+#include "LoopbackPeers.h"
 #include "miravo/RequestFrames.h"
 
 namespace fs = std::filesystem;
@@ -185,7 +191,8 @@ void BM_IdleService(benchmark::State& state)
 }
 BENCHMARK(BM_IdleService)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-std::vector<uint8_t> factoryReset()
+// That many factory resets back to back, 20 bytes each.
+std::vector<uint8_t> factoryResets(size_t count)
 {
     // Command u16, sub u8, length u16, then 11 header bytes (0xFFFF at 7),
     // and the four data bytes of the keep flags (none kept).
@@ -194,21 +201,11 @@ std::vector<uint8_t> factoryReset()
     frame[3] = static_cast<uint8_t>(frame.size());
     frame[7] = 0xFF;
     frame[8] = 0xFF;
-    return frame;
-}
-
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
+    std::vector<uint8_t> all;
+    for (size_t i = 0; i < count; ++i) {
+        all.insert(all.end(), frame.begin(), frame.end());
     }
-    return fd;
+    return all;
 }
 
 // The service up to its second stage and a client connected to it; false
@@ -220,7 +217,7 @@ bool startConnected(benchmark::State& state, const CBenchService& service, int& 
         state.SkipWithError("service did not reach its second stage");
         return false;
     }
-    fd = connectTo(service.tcpPort());
+    fd = loopback::connectSocket(SOCK_STREAM, static_cast<uint16_t>(service.tcpPort()));
     if (fd < 0) {
         state.SkipWithError("cannot connect");
         return false;
@@ -255,11 +252,7 @@ void BM_FactoryResetFloodThenStop(benchmark::State& state)
             break;
         }
         const long before = residentKiB(service.pid());
-        std::vector<uint8_t> all;
-        const std::vector<uint8_t> one = factoryReset();
-        for (size_t i = 0; i < resets; ++i) {
-            all.insert(all.end(), one.begin(), one.end());
-        }
+        const std::vector<uint8_t> all = factoryResets(resets);
         if (::send(fd, all.data(), all.size(), 0) != static_cast<ssize_t>(all.size()) ||
             !service.waitFor("CHostToArmFrame005100 factory restore name", resets)) {
             ::close(fd);
@@ -293,6 +286,51 @@ BENCHMARK(BM_FactoryResetFloodThenStop)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
+// Factory resets in one write to a fresh service, in each of a number of
+// runs (20, or BEXON_BENCH_RESET_RUNS): how many ran (the log's "factory
+// restore name" lines, once all came or none more for 10 s); the runs in
+// which all ran, the fewest and the most that ran.
+void BM_FactoryResetsInOneWrite(benchmark::State& state)
+{
+    const auto resets = static_cast<size_t>(state.range(0));
+    const char* text = std::getenv("BEXON_BENCH_RESET_RUNS");
+    const int runs = text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 20;
+    for (auto _ : state) {
+        size_t allRan = 0;
+        size_t fewest = resets;
+        size_t most = 0;
+        for (int run = 0; run < runs; ++run) {
+            CBenchService service("9189");
+            int fd = -1;
+            if (!startConnected(state, service, fd)) {
+                return;
+            }
+            const std::vector<uint8_t> all = factoryResets(resets);
+            size_t ran = 0;
+            if (::send(fd, all.data(), all.size(), 0) == static_cast<ssize_t>(all.size())) {
+                for (auto last = Clock::now(); ran < resets && Clock::now() - last < std::chrono::seconds(10);) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    const size_t now = CBenchService::count(service.output(), "CHostToArmFrame005100 factory restore name");
+                    if (now > ran) {
+                        ran = now;
+                        last = Clock::now();
+                    }
+                }
+            }
+            ::close(fd);
+            allRan += ran == resets ? 1 : 0;
+            fewest = std::min(fewest, ran);
+            most = std::max(most, ran);
+        }
+        state.counters["bytes_in_the_write"] = static_cast<double>(resets * 20);
+        state.counters["runs"] = runs;
+        state.counters["runs_all_ran"] = static_cast<double>(allRan);
+        state.counters["fewest_ran"] = static_cast<double>(fewest);
+        state.counters["most_ran"] = static_cast<double>(most);
+    }
+}
+BENCHMARK(BM_FactoryResetsInOneWrite)->ArgName("resets")->Arg(322)->Iterations(1)->Unit(benchmark::kSecond);
+
 // Reads what the service sends to a desktop client and counts the answer
 // frames (kind 1) and push frames (kind 3), until the connection ends;
 // it closes the connection.
@@ -311,31 +349,16 @@ public:
 private:
     void read()
     {
-        std::vector<uint8_t> buffer;
+        loopback::CAnswerCutter cutter;
         uint8_t chunk[65536];
         for (;;) {
             const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
-            if (n <= 0) {
+            if (n <= 0 || !cutter.feed(chunk, static_cast<size_t>(n), [this](const loopback::SAnswer& a) {
+                    m_answers += a.kind == 1 ? 1 : 0;
+                    m_pushes += a.kind == 3 ? 1 : 0;
+                })) {
                 return;
             }
-            buffer.insert(buffer.end(), chunk, chunk + n);
-            size_t at = 0;
-            while (buffer.size() - at >= 19) {
-                const size_t length = static_cast<size_t>(buffer[at + 3] | (buffer[at + 4] << 8));
-                if (buffer[at] != 0xF6 || length < 19) {
-                    return;
-                }
-                if (buffer.size() - at < length) {
-                    break;
-                }
-                if (buffer[at + 8] == 1) {
-                    ++m_answers;
-                } else if (buffer[at + 8] == 3) {
-                    ++m_pushes;
-                }
-                at += length;
-            }
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
 
