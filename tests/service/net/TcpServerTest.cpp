@@ -43,6 +43,11 @@
 #include "service/CenterManager.h"
 #include "service/ThreadManager.h"
 #include "miravo/CActivePushToHostThread.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
+#include "miravo/RequestFrames.h"
+#include "core/CurrentInstance.h"
+#include "storage/StorageTestSupport.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 #include <event2/event.h>
 
@@ -784,6 +789,103 @@ TEST_F(TcpServerTest, PausedConnectionOutlastsTheIdleTime)
     sendAll(fd, kHeartbeat);
     ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer);
     EXPECT_EQ(roomTaken(), roomNumbers(100));
+}
+
+// The request queue itself behind the intake, at its least bound: a
+// stream of requests far past it pauses the connection, is resumed, and
+// every request is answered once, in order, on the connection.
+TEST_F(TcpServerTest, RequestStreamThroughTheRequestQueueIsAnsweredInOrder)
+{
+    // Requests are taken once the device is ready, which no board reports
+    // here; the delayed start has made the service's own queue, which this
+    // one stands in for.
+    struct SReady {
+        SReady() { CDeviceSimulator::m_helper.SetDeviceParamReady(1); }
+        ~SReady() { CDeviceSimulator::m_helper.SetDeviceParamReady(0); }
+    } ready;
+    CDealHtaFrame0002Thread* own = nullptr;
+    ASSERT_TRUE(eventwait::until([&own] {
+        own = CCenterManager::getInstance()->getThreadManager()->getDealHtaFrame0002Thread();
+        return own != nullptr;
+    }));
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(64u << 10));
+    CDealHtaFrame0002Thread queue;
+    ASSERT_EQ(queue.maxQueuedBytes(), 64u << 10);
+    struct SInstalled {
+        CDealHtaFrame0002Thread* queue;
+        CDealHtaFrame0002Thread* own;
+        ~SInstalled()
+        {
+            currentinstance::withdraw(queue);
+            currentinstance::publish(own);
+        }
+    } installed{&queue, own};
+    currentinstance::publish(&queue);
+
+    constexpr uint16_t kRequests = 1000;
+    Bytes stream;
+    for (uint16_t serial = 1; serial <= kRequests; ++serial) {
+        for (const auto& pack : requestframes::twoPackRequest(serial)) {
+            const Bytes frame = requestframes::bytes(pack);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+    }
+    ASSERT_GT(stream.size(), 8 * queue.maxQueuedBytes());
+    const std::string pausedLine = "queue full: connection";
+    const size_t pauses = g_env->log->count(pausedLine);
+    std::thread sender([this, &stream] { sendAll(fd, stream); });
+    struct SJoin {
+        std::thread& thread;
+        int fd;
+        ~SJoin()
+        {
+            // A sender still blocked when the test fails is woken.
+            ::shutdown(fd, SHUT_RDWR);
+            thread.join();
+        }
+    } join{sender, fd};
+    // The worker starts once the stream has paused the connection.
+    ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(pausedLine) > pauses; }));
+    queue.Start();
+
+    // The serials of the answers up to a heartbeat answer or the count,
+    // each frame read whole; frames pushed to the connection meanwhile are
+    // passed over.
+    std::vector<uint16_t> serials;
+    auto readAnswers = [&](size_t count) {
+        while (serials.size() < count) {
+            Bytes frame = recvBytes(fd, kAnswer.size());
+            ASSERT_EQ(frame.size(), kAnswer.size()) << serials.size() << " answers came";
+            if (frame == kAnswer) {
+                return;
+            }
+            ASSERT_EQ(frame[0], 0xF6);
+            const size_t length = frame[3] | (frame[4] << 8);
+            ASSERT_GE(length, 19u);
+            const Bytes rest = recvBytes(fd, length - frame.size());
+            ASSERT_EQ(rest.size(), length - frame.size());
+            frame.insert(frame.end(), rest.begin(), rest.end());
+            if (frame[8] != 1) {
+                continue;
+            }
+            ASSERT_EQ(Bytes(frame.begin() + 9, frame.begin() + 12), Bytes({5, 7, 1}));
+            ResponseFrame::CSyncResponse sync;
+            ASSERT_TRUE(sync.ParseFromArray(frame.data() + 18, static_cast<int>(length) - 19));
+            ASSERT_EQ(sync.op_result(), 1) << "answer " << serials.size();
+            serials.push_back(static_cast<uint16_t>(frame[12] | (frame[13] << 8)));
+        }
+    };
+    readAnswers(kRequests);
+    ASSERT_EQ(serials.size(), kRequests);
+    for (size_t i = 0; i < serials.size(); ++i) {
+        ASSERT_EQ(serials[i], i + 1) << "answer " << i;
+    }
+    EXPECT_GT(g_env->log->count(pausedLine), pauses);
+    EXPECT_TRUE(eventwait::until([&] { return queue.queuedBytes() == 0; }));
+    // No answer more before that of a heartbeat sent now.
+    sendAll(fd, kHeartbeat);
+    readAnswers(kRequests + 1);
+    EXPECT_EQ(serials.size(), kRequests);
 }
 
 TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
