@@ -198,6 +198,19 @@ private:
     size_t m_let = std::numeric_limits<size_t>::max();
 };
 
+// A queue of that bound whose answers are collected, made once the
+// dispatcher exists.
+struct SAnsweredQueue {
+    explicit SAnsweredQueue(uint64_t bound) : setting("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(bound))
+    {
+        queue.setAnswerSink([this](const FrameWrapperPtr& answer) { answers.add(answer); });
+    }
+    const bool dispatcher = (static_cast<void>(g_home), CMiravoBase::getInstance() != nullptr);
+    storage_test::CScopedEnv setting;
+    CAnswers answers;
+    CDealHtaFrame0002Thread queue;
+};
+
 // Lets every answer go, so that the worker can stop.
 struct SLetGo {
     CAnswers& answers;
@@ -252,13 +265,10 @@ void expectAnsweredInOrder(const std::vector<FrameWrapperPtr>& got, size_t count
 // is answered once, in order.
 TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kBound));
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
+    SAnsweredQueue bounded(kBound);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     ASSERT_EQ(queue.maxQueuedBytes(), kBound);
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
     std::vector<FrameWrapperPtr> stream;
     uint64_t total = 0;
     for (uint16_t serial = 1; serial <= 1500; ++serial) {
@@ -292,12 +302,10 @@ TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
 // while it works), and none once all are done.
 TEST(RequestQueue, HeldBytesAreThoseOfTheFramesNotDone)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     const SLetGo letGo{answers};
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
     std::map<uint16_t, uint64_t> costs;
     uint64_t total = 0;
     auto handIn = [&](uint16_t first, uint16_t last) {
@@ -343,13 +351,9 @@ TEST(RequestQueue, HeldBytesAreThoseOfTheFramesNotDone)
 // goes on to its end, every request answered once, in order.
 TEST(RequestQueue, ConnectionPausedAfterTheQueueDrainedIsResumed)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
-    constexpr uint64_t kLeast = 64u << 10;
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kLeast));
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kLeastMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     constexpr uint16_t kRequests = 150;
     std::vector<FrameWrapperPtr> stream;
     for (uint16_t serial = 1; serial <= kRequests; ++serial) {
@@ -382,14 +386,11 @@ TEST(RequestQueue, ConnectionPausedAfterTheQueueDrainedIsResumed)
 // once the queue has drained to half its bound.
 TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
     // The least bound: the lines of the episode stay in the log capture.
-    constexpr uint64_t kLeast = 64u << 10;
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kLeast));
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
+    constexpr uint64_t kLeast = CDealHtaFrame0002Thread::kLeastMaxQueuedBytes;
+    SAnsweredQueue bounded(kLeast);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     CStreamIntake links(queue, {});
     LogCapture log;
     // Single packs of (5,7,1): the worker answers each.
