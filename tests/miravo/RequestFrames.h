@@ -64,4 +64,16 @@ inline FrameWrapperPtr wrapper(const std::vector<uint8_t>& frame, int64_t fd = 0
 
 inline FrameWrapperPtr wrapper(const SPack& pack, int64_t fd = 0) { return wrapper(bytes(pack), fd); }
 
+// Request (5,7,1), which the worker answers 1, in two packs: its message
+// (field 1 = 1, then an unknown field of filler) cut in two, frames of 633
+// and 438 bytes.
+inline std::vector<SPack> twoPackRequest(uint16_t serial)
+{
+    std::vector<uint8_t> message = {0x08, 0x01, 0x7A, 0xE8, 0x07};
+    message.resize(1005, 0x55);
+    const std::vector<uint8_t> first(message.begin(), message.begin() + 600);
+    const std::vector<uint8_t> second(message.begin() + 600, message.end());
+    return {SPack{5, 7, 1, serial, 2, 0, first, 2}, SPack{5, 7, 1, serial, 2, 1, second, 2}};
+}
+
 }  // namespace requestframes

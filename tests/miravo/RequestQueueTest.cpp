@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
+#include <limits>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,11 +33,13 @@ constexpr uint64_t kBound = 1u << 20;
 // A TCP intake over one stream of frames, on a thread of its own: it hands
 // the frames in one by one and stops at one that pauses its connection,
 // to hand that one in again once resumed. Frames without a connection
-// (fd != 0) are datagrams: nothing is paused for them.
+// (fd != 0) are datagrams: nothing is paused for them. onPause runs in
+// each pause before the connection is handed to the queue.
 class CStreamIntake : public IDeviceLinks {
 public:
-    CStreamIntake(CDealHtaFrame0002Thread& queue, std::vector<FrameWrapperPtr> stream)
-        : m_queue(queue), m_stream(std::move(stream))
+    CStreamIntake(CDealHtaFrame0002Thread& queue, std::vector<FrameWrapperPtr> stream,
+                  std::function<void()> onPause = {})
+        : m_queue(queue), m_stream(std::move(stream)), m_onPause(std::move(onPause))
     {
         devicelinks::install(this);
     }
@@ -95,10 +100,15 @@ public:
         if (frame.fd != 0) {
             return nullptr;
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_paused = true;
-        ++m_pauses;
-        m_cond.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_paused = true;
+            ++m_pauses;
+            m_cond.notify_all();
+        }
+        if (m_onPause) {
+            m_onPause();
+        }
         return connection();
     }
     void resumeReading(bufferevent* bev) override
@@ -122,13 +132,15 @@ private:
                 continue;
             }
             FrameWrapperPtr frame = m_stream[m_at];
+            const size_t pauses = m_pauses;
             lock.unlock();
             m_queue.setFrameWrapper(frame);
             const uint64_t held = m_queue.queuedBytes();
             lock.lock();
             m_mostHeld = std::max(m_mostHeld, held);
-            // A frame that paused its connection is handed in again.
-            if (!m_paused) {
+            // A frame that paused its connection is handed in again, even
+            // when the connection was resumed before it returned.
+            if (m_pauses == pauses) {
                 ++m_at;
             }
             m_cond.notify_all();
@@ -137,6 +149,7 @@ private:
 
     CDealHtaFrame0002Thread& m_queue;
     std::vector<FrameWrapperPtr> m_stream;
+    std::function<void()> m_onPause;
     std::mutex m_mutex;
     std::condition_variable m_cond;
     size_t m_at = 0;
@@ -149,13 +162,22 @@ private:
     std::thread m_thread;
 };
 
-// Collects the answers the worker sends.
+// Collects the answers the worker sends. The worker waits in each answer
+// past the number let go (all unless let() says otherwise).
 class CAnswers {
 public:
     void add(const FrameWrapperPtr& answer)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_answers.push_back(answer);
+        m_cond.notify_all();
+        const size_t number = m_answers.size();
+        m_cond.wait(lock, [&] { return number <= m_let; });
+    }
+    void let(size_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_let = count;
         m_cond.notify_all();
     }
     bool waitFor(size_t count)
@@ -173,6 +195,26 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::vector<FrameWrapperPtr> m_answers;
+    size_t m_let = std::numeric_limits<size_t>::max();
+};
+
+// A queue of that bound whose answers are collected, made once the
+// dispatcher exists.
+struct SAnsweredQueue {
+    explicit SAnsweredQueue(uint64_t bound) : setting("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(bound))
+    {
+        queue.setAnswerSink([this](const FrameWrapperPtr& answer) { answers.add(answer); });
+    }
+    const bool dispatcher = (static_cast<void>(g_home), CMiravoBase::getInstance() != nullptr);
+    storage_test::CScopedEnv setting;
+    CAnswers answers;
+    CDealHtaFrame0002Thread queue;
+};
+
+// Lets every answer go, so that the worker can stop.
+struct SLetGo {
+    CAnswers& answers;
+    ~SLetGo() { answers.let(std::numeric_limits<size_t>::max()); }
 };
 
 uint16_t serialOf(const FrameWrapperPtr& answer)
@@ -187,16 +229,32 @@ int resultOf(const FrameWrapperPtr& answer)
     return sync.op_result();
 }
 
-// Request (5,7,1) in two packs, its message (field 1 = 1, then an unknown
-// field of filler) cut in two: frames of 633 and 438 bytes.
+// The frames of requestframes::twoPackRequest: 633 and 438 bytes.
 std::vector<FrameWrapperPtr> twoPackRequest(uint16_t serial, int64_t fd)
 {
-    std::vector<uint8_t> message = {0x08, 0x01, 0x7A, 0xE8, 0x07};
-    message.resize(1005, 0x55);
-    const std::vector<uint8_t> first(message.begin(), message.begin() + 600);
-    const std::vector<uint8_t> second(message.begin() + 600, message.end());
-    return {requestframes::wrapper(SPack{5, 7, 1, serial, 2, 0, first, 2}, fd),
-            requestframes::wrapper(SPack{5, 7, 1, serial, 2, 1, second, 2}, fd)};
+    std::vector<FrameWrapperPtr> frames;
+    for (const SPack& pack : requestframes::twoPackRequest(serial)) {
+        frames.push_back(requestframes::wrapper(pack, fd));
+    }
+    return frames;
+}
+
+// Request (5,7,1) in one pack, with filler bytes of an unknown field.
+FrameWrapperPtr onePackRequest(uint16_t serial, uint8_t filler, int64_t fd)
+{
+    std::vector<uint8_t> message = {0x08, 0x01, 0x7A, filler};
+    message.resize(message.size() + filler, 0x55);
+    return requestframes::wrapper(SPack{5, 7, 1, serial, 1, 0, message, 2}, fd);
+}
+
+// Requests 1 to count, each answered 1 once, in order.
+void expectAnsweredInOrder(const std::vector<FrameWrapperPtr>& got, size_t count)
+{
+    ASSERT_EQ(got.size(), count);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(serialOf(got[i]), i + 1) << "answer " << i;
+        ASSERT_EQ(resultOf(got[i]), 1) << "answer " << i;
+    }
 }
 
 }  // namespace
@@ -207,13 +265,10 @@ std::vector<FrameWrapperPtr> twoPackRequest(uint16_t serial, int64_t fd)
 // is answered once, in order.
 TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kBound));
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
+    SAnsweredQueue bounded(kBound);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     ASSERT_EQ(queue.maxQueuedBytes(), kBound);
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
     std::vector<FrameWrapperPtr> stream;
     uint64_t total = 0;
     for (uint16_t serial = 1; serial <= 1500; ++serial) {
@@ -237,13 +292,93 @@ TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
     EXPECT_GE(intake.pauses(), 1u);
     EXPECT_EQ(intake.resumes(), intake.pauses());
     EXPECT_LE(intake.mostHeld(), kBound);
-    const std::vector<FrameWrapperPtr> got = answers.all();
-    ASSERT_EQ(got.size(), 1500u);
-    for (size_t i = 0; i < got.size(); ++i) {
-        ASSERT_EQ(serialOf(got[i]), i + 1) << "answer " << i;
-        ASSERT_EQ(resultOf(got[i]), 1) << "answer " << i;
+    expectAnsweredInOrder(answers.all(), 1500);
+    EXPECT_TRUE(eventwait::until([&] { return queue.queuedBytes() == 0; }));
+}
+
+// The bytes held are the costs of the frames queued or being worked on, to
+// the byte, at each frame the worker answers (frames of one connection and
+// datagrams of one sender interleaved, of many sizes, more of them coming
+// while it works), and none once all are done.
+TEST(RequestQueue, HeldBytesAreThoseOfTheFramesNotDone)
+{
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
+    const SLetGo letGo{answers};
+    std::map<uint16_t, uint64_t> costs;
+    uint64_t total = 0;
+    auto handIn = [&](uint16_t first, uint16_t last) {
+        for (uint16_t serial = first; serial <= last; ++serial) {
+            FrameWrapperPtr frame =
+                onePackRequest(serial, static_cast<uint8_t>(serial * 37 % 120), serial % 2 == 0 ? 0 : 7);
+            costs[serial] = CDealHtaFrame0002Thread::queuedCost(*frame);
+            total += costs[serial];
+            queue.setFrameWrapper(frame);
+        }
+    };
+    handIn(1, 8);
+    EXPECT_EQ(queue.queuedBytes(), total);
+    answers.let(0);
+    queue.Start();
+    uint64_t done = 0;
+    for (size_t k = 0; k < 14; ++k) {
+        // The worker waits in answer k + 1: the frames of the k before it
+        // are done.
+        ASSERT_TRUE(answers.waitFor(k + 1));
+        if (k == 3) {
+            handIn(9, 14);
+        }
+        EXPECT_EQ(queue.queuedBytes(), total - done) << "at answer " << k + 1;
+        done += costs.at(serialOf(answers.all()[k]));
+        answers.let(k + 1);
     }
     EXPECT_TRUE(eventwait::until([&] { return queue.queuedBytes() == 0; }));
+    EXPECT_EQ(queue.queuedBytes(), 0u);
+    std::map<uint16_t, int> answered;
+    for (const auto& answer : answers.all()) {
+        ++answered[serialOf(answer)];
+    }
+    EXPECT_EQ(answered.size(), 14u);
+    for (const auto& [serial, times] : answered) {
+        EXPECT_EQ(times, 1) << "request " << serial;
+    }
+}
+
+// The worker drains the whole queue after a frame was refused and before
+// the pause of its connection is registered, so no drain to half comes
+// after the pause: the queue resumes the connection itself, and the stream
+// goes on to its end, every request answered once, in order.
+TEST(RequestQueue, ConnectionPausedAfterTheQueueDrainedIsResumed)
+{
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kLeastMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
+    constexpr uint16_t kRequests = 150;
+    std::vector<FrameWrapperPtr> stream;
+    for (uint16_t serial = 1; serial <= kRequests; ++serial) {
+        for (const auto& frame : twoPackRequest(serial, 0)) {
+            stream.push_back(frame);
+        }
+    }
+    bool drained = false;
+    size_t resumesAtDrain = 0;
+    CStreamIntake intake(queue, stream, [&] {
+        if (drained) {
+            return;
+        }
+        // The worker starts only now and finishes the queue.
+        queue.Start();
+        drained = eventwait::until([&] { return queue.queuedBytes() == 0; });
+        resumesAtDrain = intake.resumes();
+    });
+    intake.start();
+    ASSERT_TRUE(intake.waitDone()) << "the connection was never resumed";
+    EXPECT_TRUE(drained);
+    EXPECT_EQ(resumesAtDrain, 0u);
+    EXPECT_EQ(intake.resumes(), intake.pauses());
+    ASSERT_TRUE(answers.waitFor(kRequests));
+    expectAnsweredInOrder(answers.all(), kRequests);
 }
 
 // Datagrams cannot wait: past the bound they are refused, one warning for
@@ -251,14 +386,11 @@ TEST(RequestQueue, StreamPausesAtTheBoundAndEveryRequestIsAnsweredInOrder)
 // once the queue has drained to half its bound.
 TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
 {
-    (void)g_home;
-    CMiravoBase::getInstance();
     // The least bound: the lines of the episode stay in the log capture.
-    constexpr uint64_t kLeast = 64u << 10;
-    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(kLeast));
-    CAnswers answers;
-    CDealHtaFrame0002Thread queue;
-    queue.setAnswerSink([&](const FrameWrapperPtr& answer) { answers.add(answer); });
+    constexpr uint64_t kLeast = CDealHtaFrame0002Thread::kLeastMaxQueuedBytes;
+    SAnsweredQueue bounded(kLeast);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
     CStreamIntake links(queue, {});
     LogCapture log;
     // Single packs of (5,7,1): the worker answers each.

@@ -44,6 +44,13 @@
 #include "service/CenterManager.h"
 #include "service/ThreadManager.h"
 #include "miravo/CActivePushToHostThread.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
+#include "miravo/RequestFrames.h"
+#include "core/CurrentInstance.h"
+#include "storage/StorageTestSupport.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
+
+#include <event2/event.h>
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
@@ -110,24 +117,6 @@ public:
     {
         static bufferevent* p = nullptr;
         return p;
-    }
-    // Room for that many frames, nothing taken or paused yet.
-    static void reset(size_t frames)
-    {
-        std::lock_guard<std::mutex> lock(mutex());
-        room() = frames;
-        paused() = nullptr;
-        received().clear();
-    }
-    // Frames 0 to count - 1 of this command, each numbered by its payload.
-    static std::vector<uint8_t> stream(uint8_t count)
-    {
-        std::vector<uint8_t> all;
-        for (uint8_t i = 0; i < count; ++i) {
-            const std::vector<uint8_t> one = nettest::hostFrame(0x7F7F, 0, 0, 0xFFFF, 0, std::vector<uint8_t>(4, i));
-            all.insert(all.end(), one.begin(), one.end());
-        }
-        return all;
     }
     static std::vector<uint8_t> taken()
     {
@@ -401,6 +390,68 @@ CActivePushToHostThread* pushThread()
     return push;
 }
 
+using CRoomFrame = CHostToArmFrame7f7f00;
+
+// Frames of the stand-in queue's command, each size bytes long and
+// numbered by its first payload byte: count of them from 0, modulo 256.
+Bytes roomFrames(size_t count, size_t size = 20)
+{
+    Bytes all;
+    for (size_t i = 0; i < count; ++i) {
+        const Bytes one = nettest::hostFrame(0x7F7F, 0, 0, 0xFFFF, 0, Bytes(size - 16, static_cast<uint8_t>(i)));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+std::vector<uint8_t> roomNumbers(size_t count)
+{
+    std::vector<uint8_t> numbers;
+    for (size_t i = 0; i < count; ++i) {
+        numbers.push_back(static_cast<uint8_t>(i));
+    }
+    return numbers;
+}
+
+// Room for that many frames more in the stand-in queue, no connection
+// paused by it; forget taken first empties what it has taken.
+void giveRoom(size_t room, bool forgetTaken = false)
+{
+    std::lock_guard<std::mutex> lock(CRoomFrame::mutex());
+    CRoomFrame::room() = room;
+    CRoomFrame::paused() = nullptr;
+    if (forgetTaken) {
+        CRoomFrame::received().clear();
+    }
+}
+
+// The connection the stand-in queue pauses; null when it pauses none.
+bufferevent* waitPaused()
+{
+    std::unique_lock<std::mutex> lock(CRoomFrame::mutex());
+    CRoomFrame::cond().wait_for(lock, eventwait::kTimeout, [] { return CRoomFrame::paused() != nullptr; });
+    return CRoomFrame::paused();
+}
+
+std::vector<uint8_t> roomTaken()
+{
+    std::lock_guard<std::mutex> lock(CRoomFrame::mutex());
+    return CRoomFrame::taken();
+}
+
+// A resume from a thread other than the loop's, as the request worker's.
+void resumeFromWorker(bufferevent* paused)
+{
+    std::thread([paused] { devicelinks::resumeReading(paused); }).join();
+}
+
+// The loop has gone round: a heartbeat answered on another connection.
+void roundTrip(int other)
+{
+    sendAll(other, kHeartbeat);
+    ASSERT_EQ(recvHeartbeatAnswer(other), kAnswer);
+}
+
 class TcpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -603,38 +654,239 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
 // resume from another thread hands them all in, once each and in order.
 TEST_F(TcpServerTest, PausedConnectionKeepsItsFramesUntilResumed)
 {
-    using Frame = CHostToArmFrame7f7f00;
-    Frame::reset(5);
-    const Bytes all = Frame::stream(20);
-    std::vector<uint8_t> order;
-    for (uint8_t i = 0; i < 20; ++i) {
-        order.push_back(i);
-    }
-    sendAll(fd, cat({all, kHeartbeat}));
-    bufferevent* paused = nullptr;
-    {
-        std::unique_lock<std::mutex> lock(Frame::mutex());
-        ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::paused() != nullptr; }));
-        paused = Frame::paused();
-        EXPECT_EQ(Frame::taken(), std::vector<uint8_t>(order.begin(), order.begin() + 5));
-    }
+    using Frame = CRoomFrame;
+    giveRoom(5, true);
+    const std::vector<uint8_t> order = roomNumbers(20);
+    sendAll(fd, cat({roomFrames(20), kHeartbeat}));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(roomTaken(), std::vector<uint8_t>(order.begin(), order.begin() + 5));
     int other = connectService();
     ASSERT_GE(other, 0);
     sendAll(other, kHeartbeat);
     EXPECT_EQ(recvHeartbeatAnswer(other), kAnswer) << "another connection was not served during the pause";
     ::close(other);
-    {
-        std::lock_guard<std::mutex> lock(Frame::mutex());
-        EXPECT_EQ(Frame::taken().size(), 5u) << "the paused connection was read";
-        Frame::room() = 100;
-        Frame::paused() = nullptr;
-    }
-    std::thread([paused] { devicelinks::resumeReading(paused); }).join();
+    EXPECT_EQ(roomTaken().size(), 5u) << "the paused connection was read";
+    giveRoom(100);
+    resumeFromWorker(paused);
     EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
     std::unique_lock<std::mutex> lock(Frame::mutex());
     ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::received().size() >= 20; }));
     EXPECT_EQ(Frame::taken(), order);
     EXPECT_EQ(Frame::paused(), nullptr);
+}
+
+// A pause longer than held bytes may wait: the host's pause starts afresh
+// at the resume, so the frame that found no room and those held with it
+// are all handed in.
+TEST_F(TcpServerTest, PauseLongerThanTheStaleTimeKeepsTheHeldFrames)
+{
+    struct Restore {
+        ~Restore() { CLibevent::setTcpReadClock(nullptr); }
+    } restore;
+    CLibevent::setTcpReadClock(shiftedClock);
+    giveRoom(5, true);
+    sendAll(fd, roomFrames(20));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    const size_t warnings = g_env->log->count("tcp rcv overtime");
+    // Two seconds pass, on the read clock, while the connection waits.
+    g_clockShiftNs += 2000000000;
+    giveRoom(100);
+    resumeFromWorker(paused);
+    sendAll(fd, kHeartbeat);
+    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    EXPECT_EQ(roomTaken(), roomNumbers(20));
+    EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings);
+}
+
+// A paused connection is not read: its sender stalls once the socket's
+// buffers are full, far short of the stream it would send, instead of the
+// service taking the stream into memory; resumed, it is read to its end.
+TEST_F(TcpServerTest, SenderOnAPausedConnectionStalls)
+{
+    constexpr size_t kFrame = tcppacking::kMaxFrame;
+    const Bytes all = roomFrames((16u << 20) / kFrame, kFrame);
+    const int small = 64 << 10;
+    ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+    giveRoom(1, true);
+    size_t sent = 2 * kFrame;
+    sendAll(fd, Bytes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(sent)));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    const int end = serviceEndOf(fd);
+    ASSERT_GE(end, 0);
+    // What the service has taken off the connection: all sent less what
+    // the two ends' socket buffers hold.
+    auto takenOff = [&] {
+        int unsent = 0;
+        int unread = 0;
+        EXPECT_EQ(::ioctl(fd, SIOCOUTQ, &unsent), 0);
+        EXPECT_EQ(::ioctl(end, SIOCINQ, &unread), 0);
+        return static_cast<int64_t>(sent) - unsent - unread;
+    };
+    // Writes without waiting; false once the socket takes nothing more.
+    auto writeOn = [&] {
+        const ssize_t n = ::send(fd, all.data() + sent, all.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0) {
+            EXPECT_EQ(errno, EAGAIN);
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+        return true;
+    };
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    // Stalled: while the loop goes round twice, the service takes nothing
+    // and the socket takes nothing more.
+    while (sent < all.size()) {
+        if (writeOn()) {
+            continue;
+        }
+        const int64_t before = takenOff();
+        roundTrip(other);
+        roundTrip(other);
+        if (takenOff() == before && !writeOn()) {
+            break;
+        }
+    }
+    ::close(other);
+    EXPECT_LT(sent, all.size()) << "the service read the paused connection into memory";
+    EXPECT_EQ(roomTaken().size(), 1u);
+    giveRoom(all.size() / kFrame);
+    resumeFromWorker(paused);
+    sendAll(fd, cat({Bytes(all.begin() + static_cast<std::ptrdiff_t>(sent), all.end()), kHeartbeat}));
+    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    EXPECT_EQ(roomTaken(), roomNumbers(all.size() / kFrame));
+}
+
+// A paused connection is not idle: past the idle time its timer leaves it
+// alone, and once resumed all it sent is handed in, also what still waits
+// in its socket.
+TEST_F(TcpServerTest, PausedConnectionOutlastsTheIdleTime)
+{
+    giveRoom(5, true);
+    sendAll(fd, roomFrames(100, 1000));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(paused);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->heartBeatEvent, nullptr);
+    const std::string timedOut = "heartbeat package callBack time_out...";
+    const size_t timeouts = g_env->log->count(timedOut);
+    // The idle time has passed since the last read, and the timer fires.
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+    event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    roundTrip(other);
+    roundTrip(other);
+    ::close(other);
+    EXPECT_EQ(g_env->log->count(timedOut), timeouts);
+    const std::vector<bufferevent*> valid = CLibevent::getInstance()->getAllTcpClientContextBev(255);
+    ASSERT_NE(std::find(valid.begin(), valid.end(), paused), valid.end()) << "dropped as idle while paused";
+    giveRoom(100);
+    resumeFromWorker(paused);
+    sendAll(fd, kHeartbeat);
+    ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    EXPECT_EQ(roomTaken(), roomNumbers(100));
+}
+
+// The request queue itself behind the intake, at its least bound: a
+// stream of requests far past it pauses the connection, is resumed, and
+// every request is answered once, in order, on the connection.
+TEST_F(TcpServerTest, RequestStreamThroughTheRequestQueueIsAnsweredInOrder)
+{
+    // Requests are taken once the device is ready, which no board reports
+    // here; the delayed start has made the service's own queue, which this
+    // one stands in for.
+    struct SReady {
+        SReady() { CDeviceSimulator::m_helper.SetDeviceParamReady(1); }
+        ~SReady() { CDeviceSimulator::m_helper.SetDeviceParamReady(0); }
+    } ready;
+    CDealHtaFrame0002Thread* own = nullptr;
+    ASSERT_TRUE(eventwait::until([&own] {
+        own = CCenterManager::getInstance()->getThreadManager()->getDealHtaFrame0002Thread();
+        return own != nullptr;
+    }));
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES", std::to_string(64u << 10));
+    CDealHtaFrame0002Thread queue;
+    ASSERT_EQ(queue.maxQueuedBytes(), 64u << 10);
+    struct SInstalled {
+        CDealHtaFrame0002Thread* queue;
+        CDealHtaFrame0002Thread* own;
+        ~SInstalled()
+        {
+            currentinstance::withdraw(queue);
+            currentinstance::publish(own);
+        }
+    } installed{&queue, own};
+    currentinstance::publish(&queue);
+
+    constexpr uint16_t kRequests = 1000;
+    Bytes stream;
+    for (uint16_t serial = 1; serial <= kRequests; ++serial) {
+        for (const auto& pack : requestframes::twoPackRequest(serial)) {
+            const Bytes frame = requestframes::bytes(pack);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
+    }
+    ASSERT_GT(stream.size(), 8 * queue.maxQueuedBytes());
+    const std::string pausedLine = "queue full: connection";
+    const size_t pauses = g_env->log->count(pausedLine);
+    std::thread sender([this, &stream] { sendAll(fd, stream); });
+    struct SJoin {
+        std::thread& thread;
+        int fd;
+        ~SJoin()
+        {
+            // A sender still blocked when the test fails is woken.
+            ::shutdown(fd, SHUT_RDWR);
+            thread.join();
+        }
+    } join{sender, fd};
+    // The worker starts once the stream has paused the connection.
+    ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(pausedLine) > pauses; }));
+    queue.Start();
+
+    // The serials of the answers up to a heartbeat answer or the count,
+    // each frame read whole; frames pushed to the connection meanwhile are
+    // passed over.
+    std::vector<uint16_t> serials;
+    auto readAnswers = [&](size_t count) {
+        while (serials.size() < count) {
+            Bytes frame = recvBytes(fd, kAnswer.size());
+            ASSERT_EQ(frame.size(), kAnswer.size()) << serials.size() << " answers came";
+            if (frame == kAnswer) {
+                return;
+            }
+            ASSERT_EQ(frame[0], 0xF6);
+            const size_t length = frame[3] | (frame[4] << 8);
+            ASSERT_GE(length, 19u);
+            const Bytes rest = recvBytes(fd, length - frame.size());
+            ASSERT_EQ(rest.size(), length - frame.size());
+            frame.insert(frame.end(), rest.begin(), rest.end());
+            if (frame[8] != 1) {
+                continue;
+            }
+            ASSERT_EQ(Bytes(frame.begin() + 9, frame.begin() + 12), Bytes({5, 7, 1}));
+            ResponseFrame::CSyncResponse sync;
+            ASSERT_TRUE(sync.ParseFromArray(frame.data() + 18, static_cast<int>(length) - 19));
+            ASSERT_EQ(sync.op_result(), 1) << "answer " << serials.size();
+            serials.push_back(static_cast<uint16_t>(frame[12] | (frame[13] << 8)));
+        }
+    };
+    readAnswers(kRequests);
+    ASSERT_EQ(serials.size(), kRequests);
+    for (size_t i = 0; i < serials.size(); ++i) {
+        ASSERT_EQ(serials[i], i + 1) << "answer " << i;
+    }
+    EXPECT_GT(g_env->log->count(pausedLine), pauses);
+    EXPECT_TRUE(eventwait::until([&] { return queue.queuedBytes() == 0; }));
+    // No answer more before that of a heartbeat sent now.
+    sendAll(fd, kHeartbeat);
+    readAnswers(kRequests + 1);
+    EXPECT_EQ(serials.size(), kRequests);
 }
 
 TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
@@ -798,27 +1050,20 @@ TEST_F(TcpServerTest, FullAnswerWindowStopsReadingThatConnectionAlone)
 // nothing in: its held frames go nowhere, without a line for datagrams.
 TEST_F(TcpServerTest, InvalidConnectionResumedHandsNothingIn)
 {
-    using Frame = CHostToArmFrame7f7f00;
-    Frame::reset(1);
-    sendAll(fd, Frame::stream(4));
-    bufferevent* paused = nullptr;
-    {
-        std::unique_lock<std::mutex> lock(Frame::mutex());
-        ASSERT_TRUE(Frame::cond().wait_for(lock, eventwait::kTimeout, [] { return Frame::paused() != nullptr; }));
-        paused = Frame::paused();
-        Frame::room() = 100;
-    }
+    giveRoom(1, true);
+    sendAll(fd, roomFrames(4));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    giveRoom(100);
     CLibevent::getInstance()->disableTcpClientContext(paused);
-    std::thread([paused] { devicelinks::resumeReading(paused); }).join();
+    resumeFromWorker(paused);
     // The resume is carried out on the loop before another connection's
     // heartbeat sent after it.
     int other = connectService();
     ASSERT_GE(other, 0);
-    sendAll(other, kHeartbeat);
-    EXPECT_EQ(recvHeartbeatAnswer(other), kAnswer);
+    roundTrip(other);
     ::close(other);
-    std::lock_guard<std::mutex> lock(Frame::mutex());
-    EXPECT_EQ(Frame::taken(), std::vector<uint8_t>{0}) << "an invalid connection handed in its held frames";
+    EXPECT_EQ(roomTaken(), std::vector<uint8_t>{0}) << "an invalid connection handed in its held frames";
 }
 
 TEST(TcpServerHeartbeat, RemainingTimeRule)
