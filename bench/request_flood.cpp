@@ -18,13 +18,14 @@
 // the serials of the answers (missing, duplicate, out of order) and then
 // stop the service; their "_sigint" variants send SIGINT once half the
 // answers have come instead.
-// BM_RequestFloodThenStop (R8) is flood c beside a connection that only
+// BM_RequestFloodThenStop is flood c beside a connection that only
 // sends a heartbeat every 10 ms.
 // Reported: the round trips of the desktop's requests by kind (median, 99th
 // percentile, largest, lost), the requests sent and answered by the flood,
 // the answers the output queues refused (summed from the service's "frames
 // refused since it was full" lines; "queue full" warnings whose episode did
-// not end count one each) and the request frames the request queue refused
+// not end count one each), the datagrams refused by share or answer window,
+// and the request frames the request queue refused
 // (likewise), the resident set at ready and its peak above ready (VmHWM),
 // and the seconds from SIGINT to the exit and its status. A desktop request
 // still awaited when the flood ends is left out of the round trips; its
@@ -405,7 +406,7 @@ void refusals(benchmark::State& state, const std::string& name, const std::strin
 {
     uint64_t total = 0;
     uint64_t endings = 0;
-    const std::regex line("(\\d+) " + ended + " refused since it was full");
+    const std::regex line("(\\d+) " + ended);
     for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
         total += std::stoull((*it)[1]);
         ++endings;
@@ -531,9 +532,18 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_duplicate"] = static_cast<double>(duplicates);
             state.counters["flood_out_of_order"] = static_cast<double>(outOfOrder);
         }
-        refusals(state, "answers_refused", out, "frames refused until it drains", "frames");
+        refusals(state, "answers_refused", out, "frames refused until it drains, first:",
+                 "frames refused since it was full");
         refusals(state, "requests_refused", out, "request frames of no TCP connection refused until it drains",
-                 "request frames");
+                 "request frames refused since it was full");
+        // Datagrams refused past their sender's share, past the shares of all
+        // senders together, or for a full answer window.
+        refusals(state, "datagrams_refused_share", out, "its request frames refused until it drains",
+                 "request frames refused since its share was full");
+        refusals(state, "datagrams_refused_all", out, "their request frames refused until they drain",
+                 "request frames refused since their shares were full");
+        refusals(state, "datagrams_refused_window", out, "its datagrams refused until it has room",
+                 "datagrams refused since it was full");
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
@@ -555,7 +565,7 @@ DESKTOP_CASE(d_pack_steady, .op = kPackDelete, .senders = 1, .perSecond = 5000, 
 DESKTOP_CASE(d_pack_steady_sigint, .op = kPackDelete, .senders = 1, .perSecond = 5000, .forSeconds = 60,
              .interruptMidway = true);
 
-// R8: flood c beside a connection that only sends a heartbeat every 10 ms.
+// Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
 {
     BM_DesktopBeside(state, SCase{.period = milliseconds(10), .requestsToo = false});

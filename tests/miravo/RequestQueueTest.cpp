@@ -15,6 +15,7 @@
 #include "core/DeviceLinks.h"
 #include "core/EventWait.h"
 #include "core/LogCapture.h"
+#include "core/QuietLinks.h"
 #include "core/TestHome.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
@@ -35,7 +36,7 @@ constexpr uint64_t kBound = 1u << 20;
 // to hand that one in again once resumed. Frames without a connection
 // (fd != 0) are datagrams: nothing is paused for them. onPause runs in
 // each pause before the connection is handed to the queue.
-class CStreamIntake : public IDeviceLinks {
+class CStreamIntake : public CQuietLinks {
 public:
     CStreamIntake(CDealHtaFrame0002Thread& queue, std::vector<FrameWrapperPtr> stream,
                   std::function<void()> onPause = {})
@@ -88,13 +89,6 @@ public:
         return m_mostHeld;
     }
 
-    bufferevent* getTcpClientContextBev(tagEInterfaceSource) override { return nullptr; }
-    bufferevent* tcpClientOf(const _stFrameWrapper&) override { return nullptr; }
-    void setTcpClientSource(bufferevent*, tagEInterfaceSource) override {}
-    void setTcpClientLoginVerified(const _stFrameWrapper&, bool) override {}
-    bool isTcpClientLoginVerified(const _stFrameWrapper&) override { return false; }
-    void getRawSocketRkMac(taSRawContextMac&) const override {}
-    void sendData(const std::shared_ptr<_stFrameWrapper>&) override {}
     bufferevent* pauseReading(const _stFrameWrapper& frame) override
     {
         if (frame.fd != 0) {
