@@ -492,13 +492,15 @@ TEST(ReassemblyBytes, RequestDroppedAloneIsAnsweredMinusTwo)
     EXPECT_EQ(thread.pendingCount(), 0u);
 }
 
-// The two byte bounds of the reassembly: the pending packs and the queue.
+// The byte bounds of the reassembly: the pending packs, the queue and each
+// source's share of it.
 TEST(ReassemblyBytes, BoundSettings)
 {
     struct SCase {
         const char* setting;
         std::string text;
         uint64_t expected;
+        uint64_t fallback = 64u << 20;
     };
     const std::vector<SCase> cases = {
         {"BEXON_PENDING_REQUEST_MAX_BYTES", "", 64u << 20},
@@ -510,15 +512,23 @@ TEST(ReassemblyBytes, BoundSettings)
         {"BEXON_REQUEST_QUEUE_MAX_BYTES", "65535", 64u << 20},
         {"BEXON_REQUEST_QUEUE_MAX_BYTES", "1G", 64u << 20},
         {"BEXON_REQUEST_QUEUE_MAX_BYTES", "-1", 64u << 20},
+        {"BEXON_REQUEST_SOURCE_MAX_BYTES", "", 1u << 20, 1u << 20},
+        {"BEXON_REQUEST_SOURCE_MAX_BYTES", "65536", 65536, 1u << 20},
+        {"BEXON_REQUEST_SOURCE_MAX_BYTES", "65535", 1u << 20, 1u << 20},
+        {"BEXON_REQUEST_SOURCE_MAX_BYTES", "8388608", 8388608, 1u << 20},
+        {"BEXON_REQUEST_SOURCE_MAX_BYTES", "1M", 1u << 20, 1u << 20},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + "=" + c.text);
         storage_test::CScopedEnv bound(c.setting, c.text);
         LogCapture log;
         CDealHtaFrame0002Thread thread;
-        const bool pending = std::string(c.setting) == "BEXON_PENDING_REQUEST_MAX_BYTES";
-        EXPECT_EQ(pending ? thread.maxPendingBytes() : thread.maxQueuedBytes(), c.expected);
-        EXPECT_EQ(log.count(c.setting), c.text.empty() || c.expected != (64u << 20) ? 0u : 1u);
+        const std::string setting = c.setting;
+        const uint64_t read = setting == "BEXON_PENDING_REQUEST_MAX_BYTES" ? thread.maxPendingBytes()
+                              : setting == "BEXON_REQUEST_QUEUE_MAX_BYTES" ? thread.maxQueuedBytes()
+                                                                           : thread.maxSourceBytes();
+        EXPECT_EQ(read, c.expected);
+        EXPECT_EQ(log.count(c.setting), c.text.empty() || c.expected != c.fallback ? 0u : 1u);
     }
 }
 
