@@ -60,22 +60,24 @@ public:
         }
     }
 
-    void addListener(requestsources::IListener* listener)
+    uint64_t addWaker(std::function<void()> wake)
     {
-        std::unique_lock<std::shared_mutex> lock(m_listenersMutex);
-        m_listeners.push_back(listener);
+        std::unique_lock<std::shared_mutex> lock(m_wakersMutex);
+        m_wakers.emplace_back(++m_lastToken, std::move(wake));
+        return m_lastToken;
     }
-    void removeListener(requestsources::IListener* listener)
+    void removeWaker(uint64_t token)
     {
-        std::unique_lock<std::shared_mutex> lock(m_listenersMutex);
-        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+        std::unique_lock<std::shared_mutex> lock(m_wakersMutex);
+        m_wakers.erase(std::remove_if(m_wakers.begin(), m_wakers.end(),
+                                      [token](const auto& waker) { return waker.first == token; }),
+                       m_wakers.end());
     }
-    template <typename Call>
-    void tell(Call call)
+    void wake()
     {
-        std::shared_lock<std::shared_mutex> lock(m_listenersMutex);
-        for (requestsources::IListener* listener : m_listeners) {
-            call(*listener);
+        std::shared_lock<std::shared_mutex> lock(m_wakersMutex);
+        for (const auto& waker : m_wakers) {
+            waker.second();
         }
     }
 
@@ -94,8 +96,9 @@ private:
     std::mutex m_mutex;
     std::unordered_map<CRequestSource::Key, std::weak_ptr<CRequestSource>, SKeyHash> m_sources;
     size_t m_swept = 0;
-    std::shared_mutex m_listenersMutex;
-    std::vector<requestsources::IListener*> m_listeners;
+    std::shared_mutex m_wakersMutex;
+    std::vector<std::pair<uint64_t, std::function<void()>>> m_wakers;
+    uint64_t m_lastToken = 0;
 };
 
 CSourceTable& table()
@@ -190,7 +193,7 @@ void CRequestSource::credit(uint64_t bytes)
     if (resume && m_connection != nullptr && !m_gone.load()) {
         devicelinks::resumeReading(m_connection);
     }
-    table().tell([this](requestsources::IListener& listener) { listener.onRoom(*this); });
+    table().wake();
 }
 
 bool CRequestSource::holdReadingForRoom()
@@ -223,9 +226,9 @@ CAnswerCharge::~CAnswerCharge()
 
 namespace requestsources {
 
-void addListener(IListener* listener) { table().addListener(listener); }
+uint64_t addWaker(std::function<void()> wake) { return table().addWaker(std::move(wake)); }
 
-void removeListener(IListener* listener) { table().removeListener(listener); }
+void removeWaker(uint64_t token) { table().removeWaker(token); }
 
 std::shared_ptr<CRequestSource> of(const _stFrameWrapper& frame)
 {
@@ -250,7 +253,7 @@ void close(const std::shared_ptr<CRequestSource>& source)
     }
     markSourceGone(*source);
     table().erase(*source);
-    table().tell([&source](IListener& listener) { listener.onGone(*source); });
+    table().wake();
 }
 
 bool isHostAnswer(const _stFrameWrapper& frame)

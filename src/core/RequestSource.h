@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -90,16 +91,11 @@ private:
 
 namespace requestsources {
 
-// Told when a window has room again and when a source is gone; any thread.
-class IListener {
-public:
-    virtual ~IListener() = default;
-    virtual void onRoom(CRequestSource&) {}
-    virtual void onGone(CRequestSource&) {}
-};
-void addListener(IListener* listener);
-// Returns once no call into the listener is running.
-void removeListener(IListener* listener);
+// Called, on any thread, when a window has room again or a source is gone;
+// it should only wake whoever waits for that. The token removes it.
+uint64_t addWaker(std::function<void()> wake);
+// Returns once no call into the waker is running.
+void removeWaker(uint64_t token);
 
 // The source of a frame (or of the frame an answer answers), made on first
 // use; it lives while something holds it.
@@ -108,7 +104,7 @@ std::shared_ptr<CRequestSource> of(const _stFrameWrapper& frame);
 std::shared_ptr<CRequestSource> find(const _stFrameWrapper& frame);
 // A TCP connection's source, held by the connection until it is closed.
 std::shared_ptr<CRequestSource> openConnection(bufferevent* connection);
-// The connection is gone: out of the table, the listeners told. Twice is
+// The connection is gone: out of the table, the wakers called. Twice is
 // once.
 void close(const std::shared_ptr<CRequestSource>& source);
 

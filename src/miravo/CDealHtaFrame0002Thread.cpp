@@ -51,7 +51,14 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
                                                     kDefaultMaxSourceBytes, kLeastMaxSourceBytes,
                                                     kMostMaxSourceBytes))
 {
-    requestsources::addListener(this);
+    // Only the worker's own mutex and condition: a waker may run while
+    // anything else is going on.
+    m_waker = requestsources::addWaker([&mutex = m_mutex, &cond = m_cond] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+        }
+        cond.notify_all();
+    });
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
         frameroute::sendFrame(answer);
@@ -60,7 +67,7 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
-    requestsources::removeListener(this);
+    requestsources::removeWaker(m_waker);
     Stop();
     uint64_t held = 0;
     {
@@ -344,6 +351,10 @@ CDealHtaFrame0002Thread::SSourceQueue* CDealHtaFrame0002Thread::nextInTurn()
     for (size_t left = m_turns.size(); left > 0; --left) {
         const CRequestSource* key = m_turns.front();
         auto it = m_sources.find(key);
+        if (it != m_sources.end() && it->second.source->gone()) {
+            dropGone(it);
+            continue;
+        }
         if (it == m_sources.end() || it->second.frames.empty()) {
             m_turns.pop_front();
             if (it != m_sources.end()) {
@@ -412,39 +423,26 @@ void CDealHtaFrame0002Thread::forget(std::unordered_map<const CRequestSource*, S
     }
 }
 
-void CDealHtaFrame0002Thread::onRoom(CRequestSource&) { wakeWaiter(m_mutex, m_cond); }
-
-void CDealHtaFrame0002Thread::onGone(CRequestSource& source)
+void CDealHtaFrame0002Thread::dropGone(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it)
 {
-    std::vector<bufferevent*> resumes;
-    size_t dropped = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_sources.find(&source);
-        if (it == m_sources.end()) {
-            return;
-        }
-        SSourceQueue& queue = it->second;
-        uint64_t cost = 0;
-        for (const auto& frame : queue.frames) {
-            cost += queuedCost(*frame);
-        }
-        dropped = queue.frames.size();
-        queue.frames.clear();
-        queue.paused = nullptr;
-        if (queue.inTurn) {
-            auto turn = std::find(m_turns.begin(), m_turns.end(), &source);
-            if (turn != m_turns.end()) {
-                m_turns.erase(turn);
-            }
-            queue.inTurn = false;
-        }
-        forget(it, cost, resumes);
+    SSourceQueue& queue = it->second;
+    const CRequestSource* source = queue.source.get();
+    uint64_t cost = 0;
+    for (const auto& frame : queue.frames) {
+        cost += queuedCost(*frame);
     }
-    if (dropped > 0) {
-        spdlog::debug("{}/{} {} is gone: {} request frames dropped", m_className, "onGone", source.name(), dropped);
+    const size_t dropped = queue.frames.size();
+    queue.frames.clear();
+    queue.paused = nullptr;
+    if (queue.inTurn) {
+        auto turn = std::find(m_turns.begin(), m_turns.end(), source);
+        if (turn != m_turns.end()) {
+            m_turns.erase(turn);
+        }
+        queue.inTurn = false;
     }
-    resume(resumes);
+    spdlog::debug("{}/{} {} is gone: {} request frames dropped", m_className, "Deal", queue.source->name(), dropped);
+    forget(it, cost, m_resumesFound);
 }
 
 void CDealHtaFrame0002Thread::resume(std::vector<bufferevent*>& connections)
@@ -489,6 +487,7 @@ void CDealHtaFrame0002Thread::Deal()
 {
     FrameWrapperPtr frame;
     CRequestSource* source = nullptr;
+    std::vector<bufferevent*> resumes;
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         SSourceQueue* next = nullptr;
@@ -502,6 +501,7 @@ void CDealHtaFrame0002Thread::Deal()
             // Wakes now and then to drop requests whose packs stopped coming.
             m_cond.wait_for(lock, std::chrono::seconds(1), woken);
         }
+        resumes.swap(m_resumesFound);
         if (!isRunning()) {
             return;
         }
@@ -518,6 +518,7 @@ void CDealHtaFrame0002Thread::Deal()
             }
         }
     }
+    resume(resumes);
     dropIdle(m_clock());
     if (!frame) {
         return;

@@ -28,7 +28,7 @@ struct bufferevent;
 // frame, u16 serial, 3 reserved, u16 pack count, u16 pack index, u16 pack
 // length L (header and slice), 2 reserved; then the slice and an 8-bit sum
 // of every byte before it. A pack is well formed when n - 17 == L.
-class CDealHtaFrame0002Thread : public CBaseThread, private requestsources::IListener {
+class CDealHtaFrame0002Thread : public CBaseThread {
 public:
     using Clock = std::chrono::steady_clock;
     using AnswerSink = std::function<void(const FrameWrapperPtr&)>;
@@ -145,16 +145,16 @@ private:
     Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
     void refuse(SSourceQueue& queue, Room room, uint64_t cost);
     // Under m_mutex: the next source in turn whose window has room, null
-    // when none.
+    // when none; the frames of sources gone meanwhile leave on the way.
     SSourceQueue* nextInTurn();
+    // Under m_mutex: drops what a gone source still has queued.
+    void dropGone(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it);
     // The worker is done with a queued frame of that cost.
     void dequeued(CRequestSource* source, uint64_t cost);
     // Under m_mutex: forgets a frame's cost, gathers the connections to
     // resume, logs the refusal episodes that end, drops an idle source.
     void forget(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it, uint64_t cost,
                 std::vector<bufferevent*>& resumes);
-    void onRoom(CRequestSource& source) override;
-    void onGone(CRequestSource& source) override;
     static void resume(std::vector<bufferevent*>& connections);
     static void release(SPackData* pack);
     static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
@@ -172,6 +172,10 @@ private:
     std::vector<bufferevent*> m_paused;
     CRefusalEpisode m_refusals;
     CRefusalEpisode m_datagramRefusals;
+    // Connections to resume that the worker found under m_mutex.
+    std::vector<bufferevent*> m_resumesFound;
+    // Wakes the worker when a window has room or a source is gone.
+    uint64_t m_waker = 0;
     FrameWrapperPtr m_curFrame;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;

@@ -305,23 +305,29 @@ TEST_F(RequestTurns, FullAnswerWindowStopsItsSourceAlone)
 }
 
 // A source that goes while its frames wait: they leave the queue with their
-// bytes, and only the others are answered.
+// bytes unanswered, also while the worker waits for another source's
+// window, and the others are answered.
 TEST_F(RequestTurns, SourceThatGoesLeavesTheQueue)
 {
-    const uint64_t cost = CDealHtaFrame0002Thread::queuedCost(*request(1, 0, false));
+    LogCapture log;
     for (uint16_t s = 1; s <= 10; ++s) {
         m_queue.setFrameWrapper(request(1, s, false));
     }
     for (uint16_t s = 1; s <= 3; ++s) {
         m_queue.setFrameWrapper(request(2, s, false));
     }
+    std::shared_ptr<CRequestSource> waiting = requestsources::find(*request(2, 0, false));
+    ASSERT_NE(waiting, nullptr);
+    std::shared_ptr<CAnswerCharge> full = waiting->charge(CRequestSource::kAnswerWindowBytes);
     std::shared_ptr<CRequestSource> gone = requestsources::find(*request(1, 0, false));
     ASSERT_NE(gone, nullptr);
     requestsources::close(gone);
     EXPECT_TRUE(gone->gone());
-    EXPECT_EQ(m_queue.queuedBytes(), 3 * cost);
-    EXPECT_EQ(m_queue.sourceBytes(*request(1, 0, false)), 0u);
     m_queue.Start();
+    // Host 1's turn comes first: its frames leave without an answer.
+    EXPECT_TRUE(eventwait::until([&] { return log.count("is gone: 10 request frames dropped") == 1; }));
+    EXPECT_EQ(m_queue.queuedBytes(), 3 * CDealHtaFrame0002Thread::queuedCost(*request(2, 0, false)));
+    full.reset();
     ASSERT_TRUE(m_answers.waitFor(3));
     EXPECT_TRUE(eventwait::until([&] { return m_queue.queuedBytes() == 0; }));
     EXPECT_TRUE(m_answers.serialsOf(1).empty());

@@ -211,7 +211,7 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
         ::close(fd);
     }
-    EXPECT_TRUE(answersAgain(port));
+    EXPECT_TRUE(answersAgain(port)) << outputEnd();
 
     // One line a second at most, nothing in bulk.
     std::this_thread::sleep_for(1s);
