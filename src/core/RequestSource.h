@@ -37,7 +37,6 @@ public:
 
     const Key& key() const { return m_key; }
     Kind kind() const { return m_kind; }
-    bufferevent* connection() const { return m_connection; }
     // "connection 0x…" or "a.b.c.d:port", for log lines.
     std::string name() const;
 

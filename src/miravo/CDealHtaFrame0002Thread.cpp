@@ -242,11 +242,8 @@ bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
     Room room = Room::Fits;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto [it, added] = m_sources.try_emplace(source.get());
+        auto it = queueOf(source);
         SSourceQueue& queue = it->second;
-        if (added) {
-            queue.source = source;
-        }
         room = roomFor(queue, cost);
         if (room == Room::Fits) {
             queue.frames.push_back(std::move(frame));
@@ -261,9 +258,7 @@ bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
             }
             return true;
         }
-        if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
-            m_sources.erase(it);
-        }
+        eraseIfIdle(it);
     }
     // Not taken: a TCP connection waits with this frame for room.
     if (bufferevent* connection = devicelinks::pauseReading(*frame)) {
@@ -271,18 +266,12 @@ bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (room == Room::Share) {
-                auto [it, added] = m_sources.try_emplace(source.get());
-                SSourceQueue& queue = it->second;
-                if (added) {
-                    queue.source = source;
-                }
-                queue.paused = connection;
+                auto it = queueOf(source);
+                it->second.paused = connection;
                 // Its frames may have drained meanwhile.
-                if (queue.bytes <= m_maxSourceBytes / 2) {
-                    resumes.push_back(std::exchange(queue.paused, nullptr));
-                    if (queue.frames.empty() && queue.bytes == 0) {
-                        m_sources.erase(it);
-                    }
+                if (it->second.bytes <= m_maxSourceBytes / 2) {
+                    resumes.push_back(std::exchange(it->second.paused, nullptr));
+                    eraseIfIdle(it);
                 }
             } else {
                 m_paused.push_back(connection);
@@ -304,12 +293,27 @@ bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = queueOf(source);
+    refuse(it->second, room, cost);
+    eraseIfIdle(it);
+    return false;
+}
+
+CDealHtaFrame0002Thread::SourceQueues::iterator CDealHtaFrame0002Thread::queueOf(
+    const std::shared_ptr<CRequestSource>& source)
+{
     auto [it, added] = m_sources.try_emplace(source.get());
     if (added) {
         it->second.source = source;
     }
-    refuse(it->second, room, cost);
-    return false;
+    return it;
+}
+
+void CDealHtaFrame0002Thread::eraseIfIdle(SourceQueues::iterator it)
+{
+    if (it->second.frames.empty() && it->second.bytes == 0 && it->second.paused == nullptr) {
+        m_sources.erase(it);
+    }
 }
 
 void CDealHtaFrame0002Thread::refuse(SSourceQueue& queue, Room room, uint64_t cost)
@@ -340,9 +344,6 @@ void CDealHtaFrame0002Thread::refuse(SSourceQueue& queue, Room room, uint64_t co
         break;
     case Room::Fits:
         break;
-    }
-    if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
-        m_sources.erase(queue.source.get());
     }
 }
 
@@ -386,7 +387,7 @@ void CDealHtaFrame0002Thread::dequeued(CRequestSource* source, uint64_t cost)
     resume(resumes);
 }
 
-void CDealHtaFrame0002Thread::forget(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it,
+void CDealHtaFrame0002Thread::forget(SourceQueues::iterator it,
                                      uint64_t cost, std::vector<bufferevent*>& resumes)
 {
     SSourceQueue& queue = it->second;
@@ -418,12 +419,10 @@ void CDealHtaFrame0002Thread::forget(std::unordered_map<const CRequestSource*, S
                          m_className, "setFrameWrapper", m_datagramBytes, refused);
         }
     }
-    if (queue.frames.empty() && queue.bytes == 0 && queue.paused == nullptr) {
-        m_sources.erase(it);
-    }
+    eraseIfIdle(it);
 }
 
-void CDealHtaFrame0002Thread::dropGone(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it)
+void CDealHtaFrame0002Thread::dropGone(SourceQueues::iterator it)
 {
     SSourceQueue& queue = it->second;
     const CRequestSource* source = queue.source.get();

@@ -137,10 +137,15 @@ private:
         CRefusalEpisode refusals;
     };
     enum class Room { Fits, Queue, Datagrams, Share };
+    using SourceQueues = std::unordered_map<const CRequestSource*, SSourceQueue>;
 
     // True when the frame was queued; a frame that does not fit pauses its
     // connection or is refused.
     bool enqueue(std::shared_ptr<_stFrameWrapper>& frame);
+    // Under m_mutex: the source's queue, made when it has none; and its
+    // removal once it holds nothing and pauses nothing.
+    SourceQueues::iterator queueOf(const std::shared_ptr<CRequestSource>& source);
+    void eraseIfIdle(SourceQueues::iterator it);
     // Under m_mutex: what keeps a frame of that cost out.
     Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
     void refuse(SSourceQueue& queue, Room room, uint64_t cost);
@@ -148,12 +153,12 @@ private:
     // when none; the frames of sources gone meanwhile leave on the way.
     SSourceQueue* nextInTurn();
     // Under m_mutex: drops what a gone source still has queued.
-    void dropGone(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it);
+    void dropGone(SourceQueues::iterator it);
     // The worker is done with a queued frame of that cost.
     void dequeued(CRequestSource* source, uint64_t cost);
     // Under m_mutex: forgets a frame's cost, gathers the connections to
     // resume, logs the refusal episodes that end, drops an idle source.
-    void forget(std::unordered_map<const CRequestSource*, SSourceQueue>::iterator it, uint64_t cost,
+    void forget(SourceQueues::iterator it, uint64_t cost,
                 std::vector<bufferevent*>& resumes);
     static void resume(std::vector<bufferevent*>& connections);
     static void release(SPackData* pack);
@@ -165,7 +170,7 @@ private:
     // those with frames queued, the bytes of all of them and of the
     // datagram senders', the connections paused for room in the whole
     // queue, and the refusals of frames that could not wait.
-    std::unordered_map<const CRequestSource*, SSourceQueue> m_sources;
+    SourceQueues m_sources;
     std::deque<const CRequestSource*> m_turns;
     uint64_t m_queuedBytes = 0;
     uint64_t m_datagramBytes = 0;
