@@ -81,6 +81,51 @@ public:
         }
     }
 
+    void closed() { ++m_closes; }
+    uint64_t closes() const { return m_closes.load(); }
+
+    // The answer windows of all datagram senders.
+    void chargeDatagrams(uint64_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_datagramMutex);
+        m_datagramBytes += bytes;
+        if (m_datagramBytes >= CRequestSource::kDatagramWindowsBytes) {
+            m_datagramsFull = true;
+        }
+    }
+    void creditDatagrams(uint64_t bytes)
+    {
+        uint64_t refused = 0;
+        uint64_t held = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_datagramMutex);
+            m_datagramBytes -= std::min(bytes, m_datagramBytes);
+            if (!m_datagramsFull.load() || m_datagramBytes > CRequestSource::kDatagramWindowsBytes / 2) {
+                return;
+            }
+            m_datagramsFull = false;
+            refused = m_datagramRefusals.drained(0, 1);
+            held = m_datagramBytes;
+        }
+        if (refused > 0) {
+            spdlog::info("CRequestSource/{} answer windows of the datagram senders have room ({} bytes held): {} "
+                         "datagrams refused since they were full",
+                         "credit", held, refused);
+        }
+        wake();
+    }
+    bool datagramsFull() const { return m_datagramsFull.load(); }
+    uint64_t datagramBytes()
+    {
+        std::lock_guard<std::mutex> lock(m_datagramMutex);
+        return m_datagramBytes;
+    }
+    bool refuseDatagram()
+    {
+        std::lock_guard<std::mutex> lock(m_datagramMutex);
+        return m_datagramRefusals.refuse();
+    }
+
 private:
     void sweep()
     {
@@ -99,6 +144,11 @@ private:
     std::shared_mutex m_wakersMutex;
     std::vector<std::pair<uint64_t, std::function<void()>>> m_wakers;
     uint64_t m_lastToken = 0;
+    std::atomic<uint64_t> m_closes{0};
+    std::mutex m_datagramMutex;
+    uint64_t m_datagramBytes = 0;
+    std::atomic<bool> m_datagramsFull{false};
+    CRefusalEpisode m_datagramRefusals;
 };
 
 CSourceTable& table()
@@ -165,11 +215,17 @@ std::shared_ptr<CAnswerCharge> CRequestSource::charge(uint64_t bytes)
             m_full = true;
         }
     }
+    if (m_kind == Kind::Datagram) {
+        table().chargeDatagrams(bytes);
+    }
     return std::make_shared<CAnswerCharge>(shared_from_this(), bytes);
 }
 
 void CRequestSource::credit(uint64_t bytes)
 {
+    if (m_kind == Kind::Datagram) {
+        table().creditDatagrams(bytes);
+    }
     bool room = false;
     bool resume = false;
     uint64_t refused = 0;
@@ -253,8 +309,17 @@ void close(const std::shared_ptr<CRequestSource>& source)
     }
     markSourceGone(*source);
     table().erase(*source);
+    table().closed();
     table().wake();
 }
+
+uint64_t closes() { return table().closes(); }
+
+bool datagramWindowsFull() { return table().datagramsFull(); }
+
+uint64_t datagramWindowsBytes() { return table().datagramBytes(); }
+
+bool refuseForDatagramWindows() { return table().refuseDatagram(); }
 
 bool isHostAnswer(const _stFrameWrapper& frame)
 {
@@ -271,18 +336,20 @@ bool isHostAnswer(const _stFrameWrapper& frame)
     }
 }
 
-void chargeAnswer(_stFrameWrapper& answer, uint64_t bytes)
+bool chargeAnswer(_stFrameWrapper& answer, uint64_t bytes)
 {
     if (answer.answerCharge) {
-        return;
+        return true;
     }
-    // A connection's source is held by the connection: none found, it is
-    // gone, and the answer goes nowhere.
-    std::shared_ptr<CRequestSource> source =
-        CRequestSource::kindOf(answer) == CRequestSource::Kind::Connection ? find(answer) : of(answer);
-    if (source && !source->gone()) {
-        answer.answerCharge = source->charge(bytes);
+    if (!answer.source) {
+        return false;
     }
+    if (!answer.source->gone()) {
+        answer.answerCharge = answer.source->charge(bytes);
+    }
+    return true;
 }
+
+bool answersGoneSource(const _stFrameWrapper& answer) { return answer.source && answer.source->gone(); }
 
 }  // namespace requestsources

@@ -14,18 +14,24 @@
 struct bufferevent;
 
 // One host that sends requests: a TCP connection, or one datagram sender
-// (address and port). Frames and answers name it by their descriptor and
-// peer. It keeps the answer window: the bytes of its answers that wait at
-// the output and are not sent yet. A window fills at kAnswerWindowBytes and
-// has room again once it has drained to half; while it is full the source
-// gets no turn at the request worker, its connection is read no further
-// and its datagrams are refused. A single answer is never refused for it.
+// (address and port). The intake puts it in each frame it reads
+// (_stFrameWrapper::source), and the frame's answers carry it on: an answer
+// goes to that source or nowhere, never to another connection that has
+// the same address since. It keeps the answer window: the bytes of its
+// answers that wait at the output and are not sent yet. A window fills at
+// kAnswerWindowBytes and has room again once it has drained to half; while
+// it is full the source gets no turn at the request worker, its connection
+// is read no further and its datagrams are refused. The windows of all
+// datagram senders together fill likewise at kDatagramWindowsBytes: however
+// many senders there are, their datagrams are then refused and they get no
+// turn. A single answer is never refused for its window.
 class CRequestSource : public std::enable_shared_from_this<CRequestSource> {
 public:
     enum class Kind : uint8_t { Connection, Datagram };
     using Key = std::array<uint8_t, sizeof(int64_t) + 16>;
 
     static constexpr uint64_t kAnswerWindowBytes = 64ull << 10;
+    static constexpr uint64_t kDatagramWindowsBytes = 4 * kAnswerWindowBytes;
 
     CRequestSource(const Key& key, Kind kind, bufferevent* connection);
     CRequestSource(const CRequestSource&) = delete;
@@ -106,11 +112,23 @@ std::shared_ptr<CRequestSource> openConnection(bufferevent* connection);
 // The connection is gone: out of the table, the wakers called. Twice is
 // once.
 void close(const std::shared_ptr<CRequestSource>& source);
+// Sources closed so far: a change says some source has gone.
+uint64_t closes();
+
+// The answer windows of all datagram senders together: full from
+// CRequestSource::kDatagramWindowsBytes until drained to half.
+bool datagramWindowsFull();
+uint64_t datagramWindowsBytes();
+// A datagram refused for them: true when it starts an episode.
+bool refuseForDatagramWindows();
 
 // An answer to a host: priority 4 on a host channel.
 bool isHostAnswer(const _stFrameWrapper& frame);
-// The answer's bytes charged to its source's window, unless charged
-// already or the source is a connection that is gone.
-void chargeAnswer(_stFrameWrapper& answer, uint64_t bytes);
+// The answer's bytes charged to the window of the source it carries:
+// false when it carries none (it is bounded then as any other frame), true
+// when charged now or before, or when its source is gone (it is dropped).
+bool chargeAnswer(_stFrameWrapper& answer, uint64_t bytes);
+// The answer's source has gone: it is to be dropped, not sent.
+bool answersGoneSource(const _stFrameWrapper& answer);
 
 }  // namespace requestsources

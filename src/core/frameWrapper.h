@@ -5,6 +5,7 @@
 #include <string>
 
 class CAnswerCharge;
+class CRequestSource;
 
 enum _eFrameChannelType : int32_t {
     FrameChannelType_UNKNOW = -1,
@@ -64,6 +65,9 @@ struct _stFrameWrapper {
     // An answer's bytes in its source's answer window while it waits at the
     // output (null for any other frame).
     std::shared_ptr<CAnswerCharge> answerCharge;
+    // The host that sent the request (a connection, a datagram sender); its
+    // answers carry it on. Null for frames of no host.
+    std::shared_ptr<CRequestSource> source;
 };
 
 using FrameWrapperPtr = std::shared_ptr<_stFrameWrapper>;

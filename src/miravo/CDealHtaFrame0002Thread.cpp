@@ -41,24 +41,15 @@ void refreshDeviceModel()
 }  // namespace
 
 CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
-    : m_maxPendingBytes(CConfigure::byteCountSetting(
+    : m_scheduler(CConfigure::byteCountSetting(kQueueBoundSetting, std::getenv(kQueueBoundSetting),
+                                               kDefaultMaxQueuedBytes, kLeastMaxQueuedBytes, kMostMaxQueuedBytes),
+                  CConfigure::byteCountSetting(kSourceShareSetting, std::getenv(kSourceShareSetting),
+                                               kDefaultMaxSourceBytes, kLeastMaxSourceBytes, kMostMaxSourceBytes),
+                  "CDealHtaFrame0002Thread"),
+      m_maxPendingBytes(CConfigure::byteCountSetting(
           "BEXON_PENDING_REQUEST_MAX_BYTES", std::getenv("BEXON_PENDING_REQUEST_MAX_BYTES"), kDefaultMaxPendingBytes,
-          kLeastMaxPendingBytes, kMostMaxPendingBytes)),
-      m_maxQueuedBytes(CConfigure::byteCountSetting(kQueueBoundSetting, std::getenv(kQueueBoundSetting),
-                                                    kDefaultMaxQueuedBytes, kLeastMaxQueuedBytes,
-                                                    kMostMaxQueuedBytes)),
-      m_maxSourceBytes(CConfigure::byteCountSetting(kSourceShareSetting, std::getenv(kSourceShareSetting),
-                                                    kDefaultMaxSourceBytes, kLeastMaxSourceBytes,
-                                                    kMostMaxSourceBytes))
+          kLeastMaxPendingBytes, kMostMaxPendingBytes))
 {
-    // Only the worker's own mutex and condition: a waker may run while
-    // anything else is going on.
-    m_waker = requestsources::addWaker([&mutex = m_mutex, &cond = m_cond] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-        }
-        cond.notify_all();
-    });
     setWork(workerThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
         frameroute::sendFrame(answer);
@@ -67,20 +58,9 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
 
 CDealHtaFrame0002Thread::~CDealHtaFrame0002Thread()
 {
-    requestsources::removeWaker(m_waker);
     Stop();
-    uint64_t held = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [key, queue] : m_sources) {
-            m_droppedRequests += queue.frames.size();
-        }
-        m_sources.clear();
-        m_turns.clear();
-        held = std::exchange(m_queuedBytes, 0);
-        m_datagramBytes = 0;
-        m_paused.clear();
-    }
+    const auto [frames, held] = m_scheduler.clear();
+    m_droppedRequests += frames;
     if (m_droppedRequests > 0) {
         spdlog::info("{}/{} stopped: {} request frames not processed, dropped ({} bytes held)", m_className, "Deal",
                      m_droppedRequests, held);
@@ -134,6 +114,7 @@ void CDealHtaFrame0002Thread::copyConnection(const _stFrameWrapper& from, _stFra
     to.fd = from.fd;
     std::memcpy(to.peer, from.peer, sizeof(to.peer));
     to.channelType = from.channelType;
+    to.source = from.source;
 }
 
 CDealHtaFrame0002Thread::SChecked CDealHtaFrame0002Thread::check(const _stFrameWrapper& frame, const char* path)
@@ -195,261 +176,13 @@ void CDealHtaFrame0002Thread::setFrameWrapper(std::shared_ptr<_stFrameWrapper> f
         send(answers);
         return;
     }
-    if (enqueue(frame)) {
-        m_cond.notify_one();
-    }
-}
-
-uint64_t CDealHtaFrame0002Thread::queuedCost(const _stFrameWrapper& frame)
-{
-    return static_cast<uint64_t>(std::max<int64_t>(frame.bufferSize, 0)) + kQueuedFrameCost;
-}
-
-uint64_t CDealHtaFrame0002Thread::queuedBytes()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_queuedBytes;
+    m_scheduler.admit(std::move(frame));
 }
 
 uint64_t CDealHtaFrame0002Thread::sourceBytes(const _stFrameWrapper& frame)
 {
-    std::shared_ptr<CRequestSource> source = requestsources::find(frame);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_sources.find(source.get());
-    return it != m_sources.end() ? it->second.bytes : 0;
-}
-
-CDealHtaFrame0002Thread::Room CDealHtaFrame0002Thread::roomFor(const SSourceQueue& queue, uint64_t cost) const
-{
-    if (m_queuedBytes + cost > m_maxQueuedBytes) {
-        return Room::Queue;
-    }
-    // An idle source or an empty datagram share always takes one frame.
-    if (queue.source->kind() == CRequestSource::Kind::Datagram && m_datagramBytes != 0 &&
-        m_datagramBytes + cost > m_maxSourceBytes * kDatagramShares) {
-        return Room::Datagrams;
-    }
-    if (queue.bytes != 0 && queue.bytes + cost > m_maxSourceBytes) {
-        return Room::Share;
-    }
-    return Room::Fits;
-}
-
-bool CDealHtaFrame0002Thread::enqueue(std::shared_ptr<_stFrameWrapper>& frame)
-{
-    const uint64_t cost = queuedCost(*frame);
-    std::shared_ptr<CRequestSource> source = requestsources::of(*frame);
-    Room room = Room::Fits;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = queueOf(source);
-        SSourceQueue& queue = it->second;
-        room = roomFor(queue, cost);
-        if (room == Room::Fits) {
-            queue.frames.push_back(std::move(frame));
-            queue.bytes += cost;
-            m_queuedBytes += cost;
-            if (source->kind() == CRequestSource::Kind::Datagram) {
-                m_datagramBytes += cost;
-            }
-            if (!queue.inTurn) {
-                queue.inTurn = true;
-                m_turns.push_back(source.get());
-            }
-            return true;
-        }
-        eraseIfIdle(it);
-    }
-    // Not taken: a TCP connection waits with this frame for room.
-    if (bufferevent* connection = devicelinks::pauseReading(*frame)) {
-        std::vector<bufferevent*> resumes;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (room == Room::Share) {
-                auto it = queueOf(source);
-                it->second.paused = connection;
-                // Its frames may have drained meanwhile.
-                if (it->second.bytes <= m_maxSourceBytes / 2) {
-                    resumes.push_back(std::exchange(it->second.paused, nullptr));
-                    eraseIfIdle(it);
-                }
-            } else {
-                m_paused.push_back(connection);
-                // The worker may have drained the queue meanwhile.
-                if (m_queuedBytes <= m_maxQueuedBytes / 2) {
-                    resumes.swap(m_paused);
-                }
-            }
-        }
-        spdlog::debug("{}/{} {}: {} paused", m_className, "setFrameWrapper",
-                      room == Room::Share ? "share full" : "queue full", source->name());
-        resume(resumes);
-        return false;
-    }
-    if (source->kind() == CRequestSource::Kind::Connection) {
-        // Its connection is closed or no longer valid: nothing would answer.
-        spdlog::debug("{}/{} {} is not open, request frame dropped", m_className, "setFrameWrapper",
-                      source->name());
-        return false;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = queueOf(source);
-    refuse(it->second, room, cost);
-    eraseIfIdle(it);
-    return false;
-}
-
-CDealHtaFrame0002Thread::SourceQueues::iterator CDealHtaFrame0002Thread::queueOf(
-    const std::shared_ptr<CRequestSource>& source)
-{
-    auto [it, added] = m_sources.try_emplace(source.get());
-    if (added) {
-        it->second.source = source;
-    }
-    return it;
-}
-
-void CDealHtaFrame0002Thread::eraseIfIdle(SourceQueues::iterator it)
-{
-    if (it->second.frames.empty() && it->second.bytes == 0 && it->second.paused == nullptr) {
-        m_sources.erase(it);
-    }
-}
-
-void CDealHtaFrame0002Thread::refuse(SSourceQueue& queue, Room room, uint64_t cost)
-{
-    switch (room) {
-    case Room::Queue:
-        if (m_refusals.refuse()) {
-            spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
-                         "connection refused until it drains",
-                         m_className, "setFrameWrapper", m_queuedBytes, cost, m_maxQueuedBytes, kQueueBoundSetting);
-        }
-        break;
-    case Room::Datagrams:
-        if (m_datagramRefusals.refuse()) {
-            spdlog::warn("{}/{} datagram senders hold {} bytes, {} more would pass {} shares of {} ({}); their "
-                         "request frames refused until they drain",
-                         m_className, "setFrameWrapper", m_datagramBytes, cost, kDatagramShares, m_maxSourceBytes,
-                         kSourceShareSetting);
-        }
-        break;
-    case Room::Share:
-        if (queue.refusals.refuse()) {
-            spdlog::warn("{}/{} {} holds {} bytes, {} more would pass its share of {} ({}); its request frames "
-                         "refused until it drains",
-                         m_className, "setFrameWrapper", queue.source->name(), queue.bytes, cost, m_maxSourceBytes,
-                         kSourceShareSetting);
-        }
-        break;
-    case Room::Fits:
-        break;
-    }
-}
-
-CDealHtaFrame0002Thread::SSourceQueue* CDealHtaFrame0002Thread::nextInTurn()
-{
-    for (size_t left = m_turns.size(); left > 0; --left) {
-        const CRequestSource* key = m_turns.front();
-        auto it = m_sources.find(key);
-        if (it != m_sources.end() && it->second.source->gone()) {
-            dropGone(it);
-            continue;
-        }
-        if (it == m_sources.end() || it->second.frames.empty()) {
-            m_turns.pop_front();
-            if (it != m_sources.end()) {
-                it->second.inTurn = false;
-            }
-            continue;
-        }
-        if (it->second.source->windowFull()) {
-            // Its answers wait at the output: the others go first.
-            m_turns.pop_front();
-            m_turns.push_back(key);
-            continue;
-        }
-        return &it->second;
-    }
-    return nullptr;
-}
-
-void CDealHtaFrame0002Thread::dequeued(CRequestSource* source, uint64_t cost)
-{
-    std::vector<bufferevent*> resumes;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_sources.find(source);
-        if (it != m_sources.end()) {
-            forget(it, cost, resumes);
-        }
-    }
-    resume(resumes);
-}
-
-void CDealHtaFrame0002Thread::forget(SourceQueues::iterator it,
-                                     uint64_t cost, std::vector<bufferevent*>& resumes)
-{
-    SSourceQueue& queue = it->second;
-    const bool datagram = queue.source->kind() == CRequestSource::Kind::Datagram;
-    queue.bytes -= std::min(cost, queue.bytes);
-    m_queuedBytes -= std::min(cost, m_queuedBytes);
-    if (datagram) {
-        m_datagramBytes -= std::min(cost, m_datagramBytes);
-    }
-    if (const uint64_t refused = m_refusals.drained(m_queuedBytes, m_maxQueuedBytes)) {
-        spdlog::info("{}/{} queue drained: {} bytes held, {} request frames refused since it was full", m_className,
-                     "setFrameWrapper", m_queuedBytes, refused);
-    }
-    if (!m_paused.empty() && m_queuedBytes <= m_maxQueuedBytes / 2) {
-        resumes.insert(resumes.end(), m_paused.begin(), m_paused.end());
-        m_paused.clear();
-    }
-    if (queue.paused != nullptr && queue.bytes <= m_maxSourceBytes / 2) {
-        resumes.push_back(std::exchange(queue.paused, nullptr));
-    }
-    if (const uint64_t refused = queue.refusals.drained(queue.bytes, m_maxSourceBytes)) {
-        spdlog::info("{}/{} {} drained: {} bytes held, {} request frames refused since its share was full",
-                     m_className, "setFrameWrapper", queue.source->name(), queue.bytes, refused);
-    }
-    if (datagram) {
-        if (const uint64_t refused = m_datagramRefusals.drained(m_datagramBytes, m_maxSourceBytes * kDatagramShares)) {
-            spdlog::info("{}/{} datagram senders drained: {} bytes held, {} request frames refused since their "
-                         "shares were full",
-                         m_className, "setFrameWrapper", m_datagramBytes, refused);
-        }
-    }
-    eraseIfIdle(it);
-}
-
-void CDealHtaFrame0002Thread::dropGone(SourceQueues::iterator it)
-{
-    SSourceQueue& queue = it->second;
-    const CRequestSource* source = queue.source.get();
-    uint64_t cost = 0;
-    for (const auto& frame : queue.frames) {
-        cost += queuedCost(*frame);
-    }
-    const size_t dropped = queue.frames.size();
-    queue.frames.clear();
-    queue.paused = nullptr;
-    if (queue.inTurn) {
-        auto turn = std::find(m_turns.begin(), m_turns.end(), source);
-        if (turn != m_turns.end()) {
-            m_turns.erase(turn);
-        }
-        queue.inTurn = false;
-    }
-    spdlog::debug("{}/{} {} is gone: {} request frames dropped", m_className, "Deal", queue.source->name(), dropped);
-    forget(it, cost, m_resumesFound);
-}
-
-void CDealHtaFrame0002Thread::resume(std::vector<bufferevent*>& connections)
-{
-    for (bufferevent* connection : connections) {
-        devicelinks::resumeReading(connection);
-    }
-    connections.clear();
+    std::shared_ptr<CRequestSource> source = frame.source ? frame.source : requestsources::find(frame);
+    return m_scheduler.sourceBytes(source.get());
 }
 
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr<_stFrameWrapper> frame)
@@ -484,54 +217,32 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr
 
 void CDealHtaFrame0002Thread::Deal()
 {
-    FrameWrapperPtr frame;
-    CRequestSource* source = nullptr;
-    std::vector<bufferevent*> resumes;
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        SSourceQueue* next = nullptr;
-        const auto woken = [this, &next] {
-            next = isRunning() ? nextInTurn() : nullptr;
-            return !isRunning() || next != nullptr;
-        };
-        if (m_readBuffers.empty()) {
-            m_cond.wait(lock, woken);
-        } else {
-            // Wakes now and then to drop requests whose packs stopped coming.
-            m_cond.wait_for(lock, std::chrono::seconds(1), woken);
-        }
-        resumes.swap(m_resumesFound);
-        if (!isRunning()) {
-            return;
-        }
-        if (next != nullptr) {
-            // One frame of this source; then the next source has its turn.
-            source = next->source.get();
-            frame = std::move(next->frames.front());
-            next->frames.pop_front();
-            m_turns.pop_front();
-            if (next->frames.empty()) {
-                next->inTurn = false;
-            } else {
-                m_turns.push_back(source);
-            }
-        }
+    // Wakes now and then to drop requests whose packs stopped coming.
+    std::optional<CRequestScheduler::Clock::time_point> deadline;
+    if (!m_readBuffers.empty()) {
+        deadline = CRequestScheduler::Clock::now() + std::chrono::seconds(1);
     }
-    resume(resumes);
-    dropIdle(m_clock());
-    if (!frame) {
+    CRequestScheduler::STaken taken = m_scheduler.take([this] { return !isRunning(); }, deadline);
+    if (!isRunning()) {
+        // A frame taken as the stop came still counts as dropped.
+        m_droppedRequests += taken ? 1 : 0;
+        m_scheduler.done(taken);
         return;
     }
-    // A stop ends the work between two requests; what it leaves still
-    // counts as held until the queue is dropped.
-    const uint64_t cost = queuedCost(*frame);
-    std::vector<FrameWrapperPtr> answers = process(std::move(frame));
+    // The taken frame waited at the worker until now.
+    m_curSource = taken.source;
+    dropIdle(m_clock());
+    if (!taken) {
+        return;
+    }
+    std::vector<FrameWrapperPtr> answers = process(taken.frame);
     m_curFrame.reset();
+    m_curSource.reset();
     send(answers);
-    dequeued(source, cost);
+    m_scheduler.done(taken);
 }
 
-void CDealHtaFrame0002Thread::wake() { wakeWaiter(m_mutex, m_cond); }
+void CDealHtaFrame0002Thread::wake() { m_scheduler.wake(); }
 
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process(std::shared_ptr<_stFrameWrapper> frame)
 {
@@ -582,6 +293,7 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
         SPending& pending = m_readBuffers[key];
         pending.packs.push_back(checked.pack);
         pending.last = now;
+        pending.source = CRequestScheduler::sourceOf(frame);
         m_pendingBytes += static_cast<uint64_t>(checked.pack->length);
         if (static_cast<uint32_t>(index) + 1 == static_cast<uint32_t>(count)) {
             spdlog::debug("m_readBuffers[keyWord].size() = {}, pReadHead->sumPackCount = {}", pending.packs.size(),
@@ -624,6 +336,12 @@ void CDealHtaFrame0002Thread::dropIdle(Clock::time_point now)
 {
     for (auto it = m_readBuffers.begin(); it != m_readBuffers.end();) {
         auto next = std::next(it);
+        // Its next pack may wait behind the service's own backlog: that is
+        // no silence of the host.
+        if (std::shared_ptr<CRequestSource> source = it->second.source.lock();
+            source && (source == m_curSource || m_scheduler.holds(source.get()))) {
+            it->second.last = std::max(it->second.last, now);
+        }
         if (now - it->second.last >= kPendingTimeout) {
             spdlog::warn("{}/{} request 0x{:011x} dropped: no pack for {} s, {} packs held", m_className, "dropIdle",
                          it->first, kPendingTimeout.count(), it->second.packs.size());

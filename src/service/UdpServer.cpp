@@ -198,6 +198,16 @@ void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd
     static_assert(sizeof(sender) == sizeof(wrapper->peer), "peer holds an IPv4 socket address");
     std::memcpy(wrapper->peer, &sender, sizeof(wrapper->peer));
     wrapper->channelType = FrameChannelType_HTA_LAN;
+    // The answers of all senders fill their windows: every datagram is
+    // refused until they have room, whatever port it comes from.
+    if (requestsources::datagramWindowsFull()) {
+        if (requestsources::refuseForDatagramWindows()) {
+            spdlog::warn("{}/{} answer windows of the datagram senders full ({} bytes held): datagrams refused "
+                         "until they have room",
+                         m_name, "udpMessageReceived", requestsources::datagramWindowsBytes());
+        }
+        return;
+    }
     // Its sender's answers fill their window: refused until it has room.
     if (std::shared_ptr<CRequestSource> source = requestsources::find(*wrapper); source && source->windowFull()) {
         if (source->refuseForWindow()) {
@@ -206,6 +216,7 @@ void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd
         }
         return;
     }
+    wrapper->source = requestsources::of(*wrapper);
     CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
 }
 

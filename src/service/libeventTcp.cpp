@@ -253,6 +253,7 @@ public:
         wrapper->fd = 0;
         std::memcpy(wrapper->peer, &m_bev, sizeof(m_bev));
         wrapper->channelType = FrameChannelType_HTA_LAN;
+        wrapper->source = m_context->source;
         wrapper->setData(bytes, static_cast<int64_t>(size));
         CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
@@ -819,13 +820,20 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
     std::memcpy(&bev, wrapper->peer, sizeof(bev));
     bool found = false;
     bool valid = false;
+    bool other = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_tcpClientsContext.find(bev);
         if (it != m_tcpClientsContext.end()) {
             found = true;
             valid = it->second->bValid;
+            // A connection given the address of the one that asked since.
+            other = wrapper->source && it->second->source != wrapper->source;
         }
+    }
+    if (other) {
+        spdlog::debug("tcp-lif sendDataToHost {} is gone, frame dropped", wrapper->source->name());
+        return;
     }
     if (!found) {
         spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid: {} {}", wrapper->toString(),

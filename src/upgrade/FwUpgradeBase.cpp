@@ -26,6 +26,7 @@ tagSInterface tagSInterface::of(const _stFrameWrapper* wrapper)
     if (wrapper != nullptr) {
         out.fd = wrapper->fd;
         std::memcpy(out.peer, wrapper->peer, sizeof(out.peer));
+        out.source = wrapper->source;
     }
     return out;
 }

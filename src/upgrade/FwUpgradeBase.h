@@ -14,6 +14,8 @@
 struct tagSInterface {
     int64_t fd = 0;
     uint8_t peer[16] = {};
+    // The host that asked; what is sent to it goes to it alone.
+    std::shared_ptr<CRequestSource> source;
 
     // The wrapper's connection; zeros without one.
     static tagSInterface of(const _stFrameWrapper* wrapper);

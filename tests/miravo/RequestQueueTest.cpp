@@ -433,3 +433,41 @@ TEST(RequestQueue, StopDropsTheQueueInOneLine)
     EXPECT_EQ(log.count("stopped: 6 request frames not processed, dropped (" + std::to_string(held) + " bytes held)"),
               1u);
 }
+
+// One connection writes the first pack of a two-pack request, ten one-pack
+// requests and the second pack at once. More than the time-out passes
+// while its frames wait behind each other at the worker: the service held
+// them, the host was not silent, and the request is answered 1. A host
+// that truly sends nothing more loses its request at the time-out.
+TEST(RequestQueue, TimeOutCountsNoTimeTheServiceHeldTheSource)
+{
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CAnswers& answers = bounded.answers;
+    CDealHtaFrame0002Thread::Clock::time_point now{};
+    queue.setClock([&] { return now; });
+    const std::vector<FrameWrapperPtr> packs = twoPackRequest(1, 0);
+    queue.setFrameWrapper(packs[0]);
+    for (uint16_t serial = 2; serial <= 11; ++serial) {
+        queue.setFrameWrapper(onePackRequest(serial, 10, 0));
+    }
+    queue.setFrameWrapper(packs[1]);
+    queue.Deal();
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    for (int frame = 0; frame < 11; ++frame) {
+        now += CDealHtaFrame0002Thread::kPendingTimeout + std::chrono::seconds(1);
+        queue.Deal();
+    }
+    const std::vector<FrameWrapperPtr> got = answers.all();
+    ASSERT_EQ(got.size(), 11u);
+    EXPECT_EQ(serialOf(got.back()), 1);
+    EXPECT_EQ(resultOf(got.back()), 1) << "the request was dropped while its packs waited";
+    EXPECT_EQ(queue.pendingCount(), 0u);
+
+    queue.setFrameWrapper(twoPackRequest(20, 0)[0]);
+    queue.Deal();
+    EXPECT_EQ(queue.pendingCount(), 1u);
+    now += CDealHtaFrame0002Thread::kPendingTimeout;
+    queue.dropIdle(now);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}

@@ -334,17 +334,47 @@ TEST_F(RequestTurns, SourceThatGoesLeavesTheQueue)
     EXPECT_EQ(m_answers.serialsOf(2), serials(1, 3));
 }
 
-// A worker that waits for a window wakes at the stop.
+// A worker already waiting for a window wakes at the stop.
 TEST_F(RequestTurns, StopWakesAWorkerWaitingForAWindow)
 {
     LogCapture log;
-    {
-        CDealHtaFrame0002Thread queue;
-        std::shared_ptr<CRequestSource> full = requestsources::of(*request(4, 0, true));
-        std::shared_ptr<CAnswerCharge> waiting = full->charge(CRequestSource::kAnswerWindowBytes);
-        queue.setFrameWrapper(request(4, 1, true));
-        queue.Start();
-        queue.Stop();
-    }
+    auto queue = std::make_shared<CDealHtaFrame0002Thread>();
+    std::shared_ptr<CRequestSource> full = requestsources::of(*request(4, 0, true));
+    std::shared_ptr<CAnswerCharge> waiting = full->charge(CRequestSource::kAnswerWindowBytes);
+    queue->setFrameWrapper(request(4, 1, true));
+    queue->Start();
+    ASSERT_TRUE(eventwait::until([&] { return queue->waits() >= 1; }));
+    ASSERT_TRUE(eventwait::returns([queue] { queue->Stop(); })) << "the stop did not wake the worker";
+    queue.reset();
     EXPECT_EQ(log.count("stopped: 1 request frames not processed, dropped"), 1u);
+}
+
+// The worker waits, the only frames queued being those of a source whose
+// window is full, which fill the whole queue; another connection is paused
+// at the whole queue with nothing queued. The full source closes: the
+// waiting worker wakes, drops its frames and resumes the other connection
+// at once, with no other frame to take.
+TEST_F(RequestTurns, CloseWakesTheWaitingWorkerAndItResumesAtOnce)
+{
+    storage_test::CScopedEnv bound("BEXON_REQUEST_QUEUE_MAX_BYTES",
+                                   std::to_string(CDealHtaFrame0002Thread::kLeastMaxQueuedBytes));
+    LogCapture log;
+    CDealHtaFrame0002Thread queue;
+    CConnections links(queue);
+    std::shared_ptr<CRequestSource> filler = requestsources::of(*request(1, 0, false));
+    std::shared_ptr<CAnswerCharge> waiting = filler->charge(CRequestSource::kAnswerWindowBytes);
+    uint16_t serial = 0;
+    while (links.pauses(1) == 0 && serial < 100) {
+        queue.setFrameWrapper(request(1, ++serial, false, true));
+    }
+    ASSERT_EQ(links.pauses(1), 1u);
+    queue.setFrameWrapper(request(2, 1, false, true));
+    ASSERT_EQ(links.pauses(2), 1u);
+    queue.Start();
+    ASSERT_TRUE(eventwait::until([&] { return queue.waits() >= 1; }));
+    requestsources::close(filler);
+    ASSERT_TRUE(links.waitResumed(2)) << "the paused connection was left paused";
+    EXPECT_EQ(log.count("is gone: " + std::to_string(serial - 1) + " request frames dropped"), 1u);
+    EXPECT_EQ(queue.queuedBytes(), 0u);
+    EXPECT_TRUE(links.resumedHolding(1).empty());
 }

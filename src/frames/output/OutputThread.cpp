@@ -79,12 +79,13 @@ bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
 {
     spdlog::debug("CBaseOutputThread/{}: {}", "setOutputFrame", frame->toString());
     const uint64_t bytes = bytesOf(*frame);
-    const bool answer = isHostAnswer(*frame);
+    bool answer = isHostAnswer(*frame);
     const OutputWrapperList wrappers = answer ? frame->getFrameWrappers() : OutputWrapperList();
-    // Counted in the window of the host it answers until it leaves.
+    // Counted in the window of the host it answers until it leaves; an
+    // answer that names no host is bounded as any other frame.
     for (const auto& wrapper : wrappers) {
-        if (wrapper) {
-            requestsources::chargeAnswer(*wrapper, wrapperBytes(*wrapper));
+        if (wrapper && !requestsources::chargeAnswer(*wrapper, wrapperBytes(*wrapper))) {
+            answer = false;
         }
     }
     {
@@ -233,18 +234,14 @@ void CBaseOutputThread::send(const std::shared_ptr<_stFrameWrapper>& wrapper)
         spdlog::warn("CBaseOutputThread/send sfw not valid");
         return;
     }
-    if (answersGoneSource(*wrapper)) {
-        spdlog::debug("{}/{} {} is gone, answer dropped", m_name, "send", wrapper->answerCharge->source()->name());
+    if (requestsources::answersGoneSource(*wrapper)) {
+        ++m_goneDropped;
+        spdlog::debug("{}/{} {} is gone, answer dropped", m_name, "send", wrapper->source->name());
     } else {
         devicelinks::sendData(wrapper);
     }
     // Sent: out of its source's window.
     wrapper->answerCharge.reset();
-}
-
-bool CBaseOutputThread::answersGoneSource(const _stFrameWrapper& wrapper)
-{
-    return wrapper.answerCharge && wrapper.answerCharge->source()->gone();
 }
 
 void CBaseOutputThread::outputFrameSent(COutputBaseFrame* frame)
@@ -287,10 +284,10 @@ OutputFrameList CBaseOutputThread::getFrames()
             continue;
         }
         auto next = std::next(it);
-        if (answersGoneSource(*wrapper)) {
+        if (requestsources::answersGoneSource(*wrapper)) {
             gone.splice(gone.end(), m_queue, it);
         } else {
-            const void* host = wrapper->answerCharge ? wrapper->answerCharge->source().get() : nullptr;
+            const void* host = wrapper->source.get();
             auto [slot, added] = hostIndex.try_emplace(host, byHost.size());
             if (added) {
                 byHost.emplace_back();
@@ -313,6 +310,7 @@ OutputFrameList CBaseOutputThread::getFrames()
     for (const auto& frame : gone) {
         forgetBytes(bytesOf(*frame));
     }
+    m_goneDropped += gone.size();
     lock.unlock();
     if (!gone.empty()) {
         spdlog::debug("{}/{} {} answers to hosts that are gone dropped", m_name, "getFrames", gone.size());

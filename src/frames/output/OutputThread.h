@@ -86,6 +86,8 @@ public:
     // Bytes of the frames queued or in the pass being sent, and the bound.
     uint64_t heldBytes();
     uint64_t maxHeldBytes() const { return m_maxHeldBytes; }
+    // Answers dropped, not sent, because the host they answer had gone.
+    uint64_t goneAnswersDropped() const { return m_goneDropped.load(); }
     // What a frame counts against the bound: its envelopes and their data,
     // and for each envelope a fixed cost (the frame object that carries it
     // or its share of one, the shared counts, the allocator's headers, the
@@ -107,7 +109,6 @@ protected:
     // An answer to a host: never refused by the bound, counted in the
     // answer window of the host it answers.
     static bool isHostAnswer(COutputBaseFrame& frame);
-    static bool answersGoneSource(const _stFrameWrapper& wrapper);
     static uint64_t wrapperBytes(const _stFrameWrapper& wrapper);
     // Under the queue mutex: a pass's or a dropped frame's bytes are gone;
     // at half the bound an episode of refusals ends with a line counting it.
@@ -134,6 +135,7 @@ private:
     uint64_t m_heldBytes = 0;
     uint64_t m_maxHeldBytes;
     CRefusalEpisode m_refusals;
+    std::atomic<uint64_t> m_goneDropped{0};
 };
 
 // FPGA frames over SPI: the generic loop, channel 6 only.

@@ -188,6 +188,7 @@ std::shared_ptr<_stFrameWrapper> CUpateRcvCardDataWorker::GroupRcvCardFrame(_eFr
     wrapper->channelType = channel;
     wrapper->fd = iface.fd;
     std::memcpy(wrapper->peer, iface.peer, sizeof(wrapper->peer));
+    wrapper->source = iface.source;
     return wrapper;
 }
 

@@ -3,6 +3,7 @@
 // hosts in turn within a pass, and dropped once their host is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -65,9 +66,12 @@ std::shared_ptr<_stFrameWrapper> answerTo(uint8_t host, size_t bytes, uint8_t ta
     if (bev != nullptr) {
         wrapper->fd = 0;
         std::memcpy(wrapper->peer, &bev, sizeof(bev));
+        // The connection's source while it is open, as its requests carry.
+        wrapper->source = requestsources::find(*wrapper);
     } else {
         wrapper->fd = 7;
         wrapper->peer[0] = host;
+        wrapper->source = requestsources::of(*wrapper);
     }
     if (bytes > 0) {
         wrapper->data[0] = tag;
@@ -185,4 +189,44 @@ TEST(OutputAnswerWindow, AnswersToAGoneConnectionLeave)
     // What is still answered to it is not counted anywhere.
     ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 12, bev))));
     EXPECT_EQ(connection->windowBytes(), 0u);
+}
+
+// An answer belongs to the connection its request came over: once that
+// has closed, the answer is dropped, even when a new connection has been
+// given the same address meanwhile; it is neither sent nor charged to the
+// new one. An answer that names no host is bounded as any other frame.
+TEST(OutputAnswerWindow, AnswerToAClosedConnectionNotDeliveredToItsSuccessor)
+{
+    CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
+    COutputRoad road;
+    CGate gate;
+    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
+    auto* bev = reinterpret_cast<bufferevent*>(uintptr_t{0x5150});
+    std::shared_ptr<CRequestSource> first = requestsources::openConnection(bev);
+    std::shared_ptr<_stFrameWrapper> late = answerTo(0, 16, 1, bev);
+    ASSERT_EQ(late->source, first);
+    requestsources::close(first);
+    std::shared_ptr<CRequestSource> successor = requestsources::openConnection(bev);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 7, bev))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(late)));
+    EXPECT_EQ(successor->windowBytes(), CBaseOutputThread::bytesOf(*rawOf(answerTo(0, 16, 0, bev))))
+        << "the closed connection's answer was charged to its successor";
+    // Answers that name no host past the bound: refused.
+    size_t refused = 0;
+    for (uint8_t i = 0; i < 40; ++i) {
+        auto unnamed = answerTo(0, 65536, 50, bev);
+        unnamed->source.reset();
+        refused += frameroute::sendFrame(rawOf(unnamed)) ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0u) << "answers of no known host passed the bound";
+    gate.open();
+    ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
+    const std::vector<uint8_t> tags = tagsSent(road);
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(tags.front(), 7);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), 1), 0) << "the closed connection's answer reached its successor";
+    EXPECT_EQ(thread->goneAnswersDropped(), 1u);
+    EXPECT_EQ(successor->windowBytes(), 0u);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "service/UdpServer.h"
+#include "core/RequestSource.h"
 #include "core/baseFrame.h"
 #include "core/frameFactory.h"
 #include "core/EventWait.h"
@@ -193,6 +194,47 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
     uint8_t buffer[64];
     ASSERT_EQ(::recv(client, buffer, sizeof(buffer), 0), 5);
     EXPECT_EQ(0, std::memcmp(buffer, reply, 5));
+    ::close(client);
+}
+
+// The answer windows of all datagram senders together full: every
+// datagram is refused, whatever port it comes from, one warning for the
+// episode; once they have room a line counts the refused, and datagrams
+// come in again.
+TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
+{
+    CUdpServer server(freePortPair());
+    uint16_t port = server.waitForBind(eventwait::kTimeout);
+    ASSERT_NE(port, 0);
+    nettest::CLogCapture log;
+    // Senders at made-up ports, none of them full alone.
+    std::vector<std::shared_ptr<CAnswerCharge>> waiting;
+    for (uint16_t sender = 1; sender <= 5; ++sender) {
+        auto frame = std::make_shared<_stFrameWrapper>();
+        frame->fd = 7;
+        frame->peer[0] = AF_INET;
+        frame->peer[2] = static_cast<uint8_t>(sender);
+        std::shared_ptr<CRequestSource> source = requestsources::of(*frame);
+        waiting.push_back(source->charge(CRequestSource::kDatagramWindowsBytes / 5 + 1));
+        ASSERT_FALSE(source->windowFull());
+    }
+    ASSERT_TRUE(requestsources::datagramWindowsFull());
+    for (int i = 0; i < 3; ++i) {
+        const int client = udpSocket(0);
+        ASSERT_GE(client, 0);
+        sendTo(client, port, datagram(20));
+        ::close(client);
+    }
+    ASSERT_TRUE(eventwait::until([&] { return log.count("udpMessageReceived 20") == 3; }));
+    EXPECT_EQ(log.count("answer windows of the datagram senders full"), 1u);
+    waiting.clear();
+    EXPECT_FALSE(requestsources::datagramWindowsFull());
+    EXPECT_EQ(log.count("have room (" + std::to_string(2 * (CRequestSource::kDatagramWindowsBytes / 5 + 1)) + " bytes held): 3 datagrams refused since they were full"), 1u);
+    const int client = udpSocket(0);
+    sendTo(client, port, datagram(20));
+    ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(1));
+    std::lock_guard<std::mutex> lock(CHostToArmFrame7e7e00::mutex());
+    EXPECT_EQ(CHostToArmFrame7e7e00::received().size(), 1u);
     ::close(client);
 }
 

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/RefusalEpisode.h"
+#include "core/RequestSource.h"
+#include "core/frameWrapper.h"
+
+struct bufferevent;
+
+// The request frames that wait for the request worker, and the order in
+// which it takes them.
+//
+// Flows. Each TCP connection is a flow of its own; all datagram senders
+// together, whatever their addresses and ports, are one flow (the datagram
+// client), inside which the senders take turns, one frame each. Every
+// frame keeps its source's order.
+//
+// Turns. A flow that holds nothing (no frame queued, none in work) when its
+// frame arrives is sparse: that frame is taken before those of the flows
+// with a backlog. A flow takes one frame a turn; after it, a flow with more
+// frames waits in the backlog ring, where the flows take turns. A frame
+// from a sparse flow claims the next turn; every other turn goes to the
+// backlog, so nothing starves. A source whose answer window is full, and
+// the datagram client while the datagram windows together are full, gets
+// no turn until it has room (its frames stay queued).
+//
+// Bounds. The frames queued and in work hold their bytes plus
+// kQueuedFrameCost each: at most maxQueuedBytes in all, and each source at
+// most its share (maxSourceBytes; an idle source always takes one frame),
+// datagram senders together at most kDatagramShares shares. A frame of a
+// TCP connection that does not fit pauses that connection
+// (devicelinks::pauseReading) until its share, or the whole queue, has
+// drained to half; any other frame that does not fit is refused, by
+// episode: one warning when an episode starts, one info line when it ends.
+//
+// Sources that go. A frame is queued for the source it carries
+// (_stFrameWrapper::source), or the one its route names when it carries
+// none; a frame of a connection that has closed is dropped. The frames of a
+// source that closes leave the queue with their bytes, unanswered, at the
+// next take after the close.
+//
+// Resumes. Every connection found to resume, wherever it is found (a frame
+// done, a gone source's frames dropped, a pause registered after the room
+// came), is resumed before the call that found it returns.
+//
+// Thread safety: admit, holds and the counters from any thread; take,
+// tryTake and done on the worker. The requestsources waker wakes a waiting
+// take when a window has room or a source has gone.
+class CRequestScheduler {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr uint64_t kQueuedFrameCost = sizeof(_stFrameWrapper) + 64;
+    static constexpr uint64_t kDatagramShares = 4;
+
+    enum class Admitted { Queued, Paused, Refused, Dropped };
+
+    // A frame the worker took: done() gives back its bytes.
+    struct STaken {
+        FrameWrapperPtr frame;
+        std::shared_ptr<CRequestSource> source;
+        uint64_t cost = 0;
+        explicit operator bool() const { return frame != nullptr; }
+    };
+
+    // owner names the log lines.
+    CRequestScheduler(uint64_t maxQueuedBytes, uint64_t maxSourceBytes, std::string owner);
+    ~CRequestScheduler();
+    CRequestScheduler(const CRequestScheduler&) = delete;
+    CRequestScheduler& operator=(const CRequestScheduler&) = delete;
+
+    static uint64_t costOf(const _stFrameWrapper& frame);
+    // The source a frame is queued for: the one it carries, else the one of
+    // its route (made for a datagram sender).
+    static std::shared_ptr<CRequestSource> sourceOf(const _stFrameWrapper& frame);
+
+    // On the reading thread. Queued: the worker is woken. Paused: its
+    // connection reads no further and hands this frame in again once
+    // resumed. Refused: a datagram or other frame that did not fit.
+    // Dropped: its connection is closed or not open.
+    Admitted admit(FrameWrapperPtr frame);
+
+    // The next frame in turn, or none when no flow can be served now.
+    STaken tryTake();
+    // Waits for a frame to take, until stopped() holds (checked under the
+    // lock that wake() takes) or the deadline passes.
+    STaken take(const std::function<bool()>& stopped, std::optional<Clock::time_point> deadline);
+    void done(STaken& taken);
+    // Wakes a waiting take, to check stopped().
+    void wake();
+
+    // The service holds the source back: frames of it are queued, it is
+    // paused at its share or the whole queue, or its answers fill their
+    // window (for a datagram sender, also the windows of all of them).
+    bool holds(const CRequestSource* source);
+
+    // Drops every queued frame: the number dropped and the bytes held.
+    std::pair<uint64_t, uint64_t> clear();
+
+    uint64_t queuedBytes();
+    uint64_t sourceBytes(const CRequestSource* source);
+    uint64_t maxQueuedBytes() const { return m_maxQueuedBytes; }
+    uint64_t maxSourceBytes() const { return m_maxSourceBytes; }
+    // Times a take started to wait.
+    uint64_t waits() const { return m_waits.load(); }
+
+private:
+    enum class Ring : uint8_t { None, Sparse, Backlog };
+    enum class Room { Fits, Queue, Datagrams, Share };
+    struct SSourceQueue {
+        std::shared_ptr<CRequestSource> source;
+        std::deque<FrameWrapperPtr> frames;
+        // Its frames queued and in work.
+        uint64_t bytes = 0;
+        // A connection's flow ring; a datagram sender's place in the
+        // datagram client's turns.
+        Ring ring = Ring::None;
+        bool inTurn = false;
+        // Paused for its share.
+        bufferevent* paused = nullptr;
+        CRefusalEpisode refusals;
+    };
+    struct SDatagramClient {
+        std::deque<const CRequestSource*> turns;
+        uint64_t bytes = 0;
+        Ring ring = Ring::None;
+        CRefusalEpisode refusals;
+    };
+    struct SPaused {
+        std::shared_ptr<CRequestSource> source;
+        bufferevent* connection = nullptr;
+    };
+    using SourceQueues = std::unordered_map<const CRequestSource*, SSourceQueue>;
+    using Resumes = std::vector<bufferevent*>;
+    // A flow: a connection's source, or null for the datagram client.
+    using Flow = const CRequestSource*;
+    enum class Pick { Taken, Empty, Held };
+
+    SourceQueues::iterator queueOf(const std::shared_ptr<CRequestSource>& source);
+    void eraseIfIdle(SourceQueues::iterator it);
+    Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
+    void refuse(SSourceQueue& queue, Room room, uint64_t cost);
+    Admitted pause(const std::shared_ptr<CRequestSource>& source, bufferevent* connection, Room room);
+    void join(Flow flow, Ring& ring, uint64_t heldBefore);
+
+    // Under m_mutex: the next frame in turn; the frames of gone sources
+    // leave on the way and the resumes found are gathered.
+    STaken takeLocked(Resumes& resumes);
+    Pick pickFrom(Flow flow, STaken& taken, Resumes& resumes);
+    Pick pickDatagram(STaken& taken);
+    void sweepGone(Resumes& resumes);
+    void dropGone(SourceQueues::iterator it, Resumes& resumes);
+    void forget(SourceQueues::iterator it, uint64_t cost, Resumes& resumes);
+    static void resume(Resumes& connections);
+
+    const uint64_t m_maxQueuedBytes;
+    const uint64_t m_maxSourceBytes;
+    const std::string m_owner;
+
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    SourceQueues m_sources;
+    std::deque<Flow> m_sparse;
+    std::deque<Flow> m_backlog;
+    SDatagramClient m_datagrams;
+    uint64_t m_queuedBytes = 0;
+    std::vector<SPaused> m_paused;
+    CRefusalEpisode m_refusals;
+    uint64_t m_closesSeen = 0;
+    std::atomic<uint64_t> m_waits{0};
+    uint64_t m_waker = 0;
+};
