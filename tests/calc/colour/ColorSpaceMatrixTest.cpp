@@ -311,16 +311,24 @@ TEST(ColorSpaceMatrixTest, TargetWithoutAMatrixGivesTheIdentity)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // The last two pass the checks of the target; only the check of the
+    // result catches them.
     const struct {
         const char* name;
         tagSSenderTargetCordinate target;
+        const char* reason;
     } cases[] = {
-        {"all zero", {}},
-        {"white y 0", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.0f}},
-        {"two primaries alike", {0.64f, 0.33f, 0.64f, 0.33f, 0.15f, 0.06f, 0.3127f, 0.3290f}},
-        {"primaries on one line", {0.6f, 0.35f, 0.4f, 0.25f, 0.2f, 0.15f, 0.3127f, 0.3290f}},
-        {"a coordinate not a number", {0.64f, 0.33f, nan, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f}},
-        {"white x infinite", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, inf, 0.3290f}},
+        {"all zero", {}, "white y is 0"},
+        {"white y 0", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.0f}, "white y is 0"},
+        {"two primaries alike", {0.64f, 0.33f, 0.64f, 0.33f, 0.15f, 0.06f, 0.3127f, 0.3290f},
+         "the primaries lie on one line"},
+        {"primaries on one line", {0.6f, 0.35f, 0.4f, 0.25f, 0.2f, 0.15f, 0.3127f, 0.3290f},
+         "the primaries lie on one line"},
+        {"a coordinate not a number", {0.64f, 0.33f, nan, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f},
+         "a coordinate is not finite"},
+        {"white x infinite", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, inf, 0.3290f}, "a coordinate is not finite"},
+        {"white y 1e-40", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 1e-40f}, "the result is not finite"},
+        {"white x 1e38", {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 1e38f, 0.3290f}, "the result is not finite"},
     };
     const struct {
         uint8_t grayRange;
@@ -344,6 +352,7 @@ TEST(ColorSpaceMatrixTest, TargetWithoutAMatrixGivesTheIdentity)
                 EXPECT_EQ(got[i], identity[i]) << what << " word " << i;
             }
             EXPECT_EQ(log.count("gives no matrix"), 1u) << what;
+            EXPECT_EQ(log.count(std::string("(") + c.reason + ")"), 1u) << what;
             EXPECT_EQ(log.count("out of range"), 0u) << what;
             // The coefficient lines ("M11 = ...") carry no NaN; the warning
             // names the target as it is.

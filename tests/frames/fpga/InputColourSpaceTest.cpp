@@ -123,8 +123,9 @@ TEST_F(InputColourSpace, EveryPortGetsBothKindsInOrder)
     EXPECT_EQ(python3("csc.py", kReader, hex(one[0]) + " " + hex(one[1]) + " 2020"), "3\n");
 }
 
-// The dynamic colour space of the shipped default project gives every input
-// a real matrix.
+// The shipped default project stores the device model's dynamic colour
+// space, and it gives every input a real matrix: from the InfoFrame as
+// stored, and from its own primaries with the InfoFrame flag off.
 TEST_F(InputColourSpace, TheDefaultProjectGivesEveryInputARealMatrix)
 {
     namespace fs = std::filesystem;
@@ -134,18 +135,38 @@ TEST_F(InputColourSpace, TheDefaultProjectGivesEveryInputARealMatrix)
                   fs::copy_options::overwrite_existing);
     CProcessorKestin shipped(SUUID(CConfigure::getProcessorUuid()), true);
     ASSERT_TRUE(shipped.LoadProjectFromFile(archive.string(), SProjectContainInfo(), true));
-    device().SetDynaColorSpace(shipped.GetDynaColorSpace());
+    const SInputColorSpace stored = shipped.GetDynaColorSpace();
+    const SInputColorSpace model;
+    EXPECT_TRUE(stored == model) << "red " << stored.redTargetX << "," << stored.redTargetY << " green "
+                                 << stored.greenTargetX << "," << stored.greenTargetY << " blue "
+                                 << stored.blueTargetX << "," << stored.blueTargetY << " white "
+                                 << stored.whiteTargetX << "," << stored.whiteTargetY << " "
+                                 << stored.colorTemperature << " K, InfoFrame " << stored.bHDMInfoframe;
 
+    // The stored primaries are BT.2020's: code 0xFF, the dynamic colour space.
+    const struct {
+        bool infoFrame;
+        const char* luma;
+        const char* code;
+    } sources[] = {{true, "709", "5\n"}, {false, "2020", "255\n"}};
     setHdrColourSpace(3);
-    LogCapture log;
-    CArmToFpgaFrame::setColorSpaceConversionCoefficient(0xFFFF, 0, 0);
-    const std::vector<Bytes> frames = payloads();
-    ASSERT_EQ(frames.size(), 24u);
-    EXPECT_EQ(log.count("nan"), 0u);
-    EXPECT_EQ(log.count("out of range"), 0u);
-    EXPECT_EQ(log.count("gives no matrix"), 0u);
-    for (size_t n = 0; n < frames.size(); n += 2) {
-        EXPECT_EQ(python3("csc.py", kReader, hex(frames[n]) + " " + hex(frames[n + 1]) + " 709"), "5\n") << n;
+    for (const auto& from : sources) {
+        SInputColorSpace space = stored;
+        space.bHDMInfoframe = from.infoFrame;
+        device().SetDynaColorSpace(space);
+        clearSent();
+        LogCapture log;
+        CArmToFpgaFrame::setColorSpaceConversionCoefficient(0xFFFF, 0, 0);
+        const std::vector<Bytes> frames = payloads();
+        ASSERT_EQ(frames.size(), 24u) << from.infoFrame;
+        EXPECT_EQ(log.count("nan"), 0u) << from.infoFrame;
+        EXPECT_EQ(log.count("out of range"), 0u) << from.infoFrame;
+        EXPECT_EQ(log.count("gives no matrix"), 0u) << from.infoFrame;
+        for (size_t n = 0; n < frames.size(); n += 2) {
+            EXPECT_EQ(python3("csc.py", kReader, hex(frames[n]) + " " + hex(frames[n + 1]) + " " + from.luma),
+                      from.code)
+                << from.infoFrame << " " << n;
+        }
     }
 }
 

@@ -20,7 +20,8 @@ using outputroad::wrapperOf;
 
 namespace {
 
-// Holds every send at the links until opened.
+// Holds every send at the links until opened, or until let through one by
+// one.
 class CGate {
 public:
     void wait()
@@ -28,12 +29,21 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         ++m_entered;
         m_cond.notify_all();
-        m_cond.wait(lock, [this] { return m_open; });
+        m_cond.wait(lock, [this] { return m_open || m_let > 0; });
+        if (!m_open) {
+            --m_let;
+        }
     }
     bool waitEntered(size_t n)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, eventwait::kTimeout, [&] { return m_entered >= n; });
+    }
+    void letOne()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_let;
+        m_cond.notify_all();
     }
     void open()
     {
@@ -46,6 +56,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     size_t m_entered = 0;
+    size_t m_let = 0;
     bool m_open = false;
 };
 
@@ -84,6 +95,14 @@ std::shared_ptr<COutputBaseFrame> rawOf(const std::shared_ptr<_stFrameWrapper>& 
     return std::make_shared<COutputRawFrame>(wrapper);
 }
 
+// A frame that is no answer, tagged.
+std::shared_ptr<_stFrameWrapper> noticeOf(uint8_t tag)
+{
+    auto wrapper = wrapperOf(FrameChannelType_HTA_LAN, 16);
+    wrapper->data[0] = tag;
+    return wrapper;
+}
+
 std::vector<uint8_t> tagsSent(COutputRoad& road)
 {
     std::vector<uint8_t> tags;
@@ -92,6 +111,28 @@ std::vector<uint8_t> tagsSent(COutputRoad& road)
     }
     return tags;
 }
+
+// An output road whose sends wait at a gate, and an open connection that
+// answers go to. The gate opens before the road stops, also when a test
+// ends early.
+struct SGatedConnection {
+    explicit SGatedConnection(uintptr_t handle)
+        : thread(road.manager->getOutputThread(FrameChannelType_HTA_LAN)),
+          bev(reinterpret_cast<bufferevent*>(handle)),
+          connection(requestsources::openConnection(bev))
+    {
+        road.links.onSend = [this](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    }
+    ~SGatedConnection() { gate.open(); }
+    SGatedConnection(const SGatedConnection&) = delete;
+    SGatedConnection& operator=(const SGatedConnection&) = delete;
+
+    CGate gate;
+    COutputRoad road;
+    CBaseOutputThread* thread;
+    bufferevent* bev;
+    std::shared_ptr<CRequestSource> connection;
+};
 
 }  // namespace
 
@@ -148,9 +189,7 @@ TEST(OutputAnswerWindow, HostsTakeTurnsWithinAPass)
     road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
     ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, 100))));
     ASSERT_TRUE(gate.waitEntered(1));
-    auto notice = wrapperOf(FrameChannelType_HTA_LAN, 16);
-    notice->data[0] = 200;
-    ASSERT_TRUE(frameroute::sendFrame(rawOf(notice)));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(200))));
     for (uint8_t i = 1; i <= 6; ++i) {
         ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, i))));
     }
@@ -165,30 +204,67 @@ TEST(OutputAnswerWindow, HostsTakeTurnsWithinAPass)
 // are not sent; its window is empty.
 TEST(OutputAnswerWindow, AnswersToAGoneConnectionLeave)
 {
-    COutputRoad road;
-    CGate gate;
-    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
-    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
-    auto* bev = reinterpret_cast<bufferevent*>(uintptr_t{0x5150});
-    std::shared_ptr<CRequestSource> connection = requestsources::openConnection(bev);
-    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 1, bev))));
-    ASSERT_TRUE(gate.waitEntered(1));
+    SGatedConnection at(0x5150);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 1, at.bev))));
+    ASSERT_TRUE(at.gate.waitEntered(1));
     for (uint8_t i = 2; i <= 11; ++i) {
-        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, i, bev))));
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, i, at.bev))));
     }
-    EXPECT_GT(connection->windowBytes(), 0u);
-    requestsources::close(connection);
-    auto anchor = wrapperOf(FrameChannelType_HTA_LAN, 16);
-    anchor->data[0] = 99;
-    ASSERT_TRUE(frameroute::sendFrame(rawOf(anchor)));
-    gate.open();
-    ASSERT_TRUE(road.links.waitFor(2));
-    EXPECT_EQ(tagsSent(road), (std::vector<uint8_t>{1, 99}));
-    EXPECT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
-    EXPECT_EQ(connection->windowBytes(), 0u);
+    EXPECT_GT(at.connection->windowBytes(), 0u);
+    requestsources::close(at.connection);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(99))));
+    at.gate.open();
+    ASSERT_TRUE(at.road.links.waitFor(2));
+    EXPECT_EQ(tagsSent(at.road), (std::vector<uint8_t>{1, 99}));
+    EXPECT_TRUE(eventwait::until([&at] { return at.thread->heldBytes() == 0; }));
+    EXPECT_EQ(at.connection->windowBytes(), 0u);
     // What is still answered to it is not counted anywhere.
-    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 12, bev))));
-    EXPECT_EQ(connection->windowBytes(), 0u);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 12, at.bev))));
+    EXPECT_EQ(at.connection->windowBytes(), 0u);
+}
+
+// A connection gone before the pass is taken: its answers leave the queue
+// as the pass is taken, their bytes with them, before anything of the pass
+// is sent.
+TEST(OutputAnswerWindow, AnswersGoneBeforeThePassLeaveWhenItIsTaken)
+{
+    SGatedConnection at(0x5151);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(1))));
+    ASSERT_TRUE(at.gate.waitEntered(1));
+    for (uint8_t i = 2; i <= 11; ++i) {
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, i, at.bev))));
+    }
+    const auto anchor = rawOf(noticeOf(99));
+    ASSERT_TRUE(frameroute::sendFrame(anchor));
+    requestsources::close(at.connection);
+    at.gate.letOne();
+    // The next pass at the links holds no more than the anchor.
+    ASSERT_TRUE(at.gate.waitEntered(2));
+    EXPECT_EQ(at.thread->heldBytes(), CBaseOutputThread::bytesOf(*anchor));
+    at.gate.open();
+    ASSERT_TRUE(at.road.links.waitFor(2));
+    EXPECT_TRUE(eventwait::until([&at] { return at.thread->heldBytes() == 0; }));
+    EXPECT_EQ(tagsSent(at.road), (std::vector<uint8_t>{1, 99}));
+}
+
+// A connection gone after the pass was taken and before its answer is sent:
+// the answer is not sent, the rest of the pass is.
+TEST(OutputAnswerWindow, AnAnswerGoneWithinThePassIsNotSent)
+{
+    SGatedConnection at(0x5152);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(1))));
+    ASSERT_TRUE(at.gate.waitEntered(1));
+    // One pass: the datagram host's answer first, then the connection's.
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(3, 16, 10))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 20, at.bev))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(99))));
+    at.gate.letOne();
+    ASSERT_TRUE(at.gate.waitEntered(2));
+    requestsources::close(at.connection);
+    at.gate.open();
+    ASSERT_TRUE(at.road.links.waitFor(3));
+    EXPECT_TRUE(eventwait::until([&at] { return at.thread->heldBytes() == 0; }));
+    EXPECT_EQ(tagsSent(at.road), (std::vector<uint8_t>{1, 10, 99}));
 }
 
 // An answer belongs to the connection its request came over: once that
