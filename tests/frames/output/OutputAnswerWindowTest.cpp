@@ -274,35 +274,30 @@ TEST(OutputAnswerWindow, AnAnswerGoneWithinThePassIsNotSent)
 TEST(OutputAnswerWindow, AnswerToAClosedConnectionNotDeliveredToItsSuccessor)
 {
     CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
-    COutputRoad road;
-    CGate gate;
-    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
-    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
-    auto* bev = reinterpret_cast<bufferevent*>(uintptr_t{0x5150});
-    std::shared_ptr<CRequestSource> first = requestsources::openConnection(bev);
-    std::shared_ptr<_stFrameWrapper> late = answerTo(0, 16, 1, bev);
-    ASSERT_EQ(late->source, first);
-    requestsources::close(first);
-    std::shared_ptr<CRequestSource> successor = requestsources::openConnection(bev);
-    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 7, bev))));
-    ASSERT_TRUE(gate.waitEntered(1));
+    SGatedConnection at(0x5153);
+    std::shared_ptr<_stFrameWrapper> late = answerTo(0, 16, 1, at.bev);
+    ASSERT_EQ(late->source, at.connection);
+    requestsources::close(at.connection);
+    std::shared_ptr<CRequestSource> successor = requestsources::openConnection(at.bev);
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(0, 16, 7, at.bev))));
+    ASSERT_TRUE(at.gate.waitEntered(1));
     ASSERT_TRUE(frameroute::sendFrame(rawOf(late)));
-    EXPECT_EQ(successor->windowBytes(), CBaseOutputThread::bytesOf(*rawOf(answerTo(0, 16, 0, bev))))
+    EXPECT_EQ(successor->windowBytes(), CBaseOutputThread::bytesOf(*rawOf(answerTo(0, 16, 0, at.bev))))
         << "the closed connection's answer was charged to its successor";
     // Answers that name no host past the bound: refused.
     size_t refused = 0;
     for (uint8_t i = 0; i < 40; ++i) {
-        auto unnamed = answerTo(0, 65536, 50, bev);
+        auto unnamed = answerTo(0, 65536, 50, at.bev);
         unnamed->source.reset();
         refused += frameroute::sendFrame(rawOf(unnamed)) ? 0 : 1;
     }
     EXPECT_GT(refused, 0u) << "answers of no known host passed the bound";
-    gate.open();
-    ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
-    const std::vector<uint8_t> tags = tagsSent(road);
+    at.gate.open();
+    ASSERT_TRUE(eventwait::until([&at] { return at.thread->heldBytes() == 0; }));
+    const std::vector<uint8_t> tags = tagsSent(at.road);
     ASSERT_FALSE(tags.empty());
     EXPECT_EQ(tags.front(), 7);
     EXPECT_EQ(std::count(tags.begin(), tags.end(), 1), 0) << "the closed connection's answer reached its successor";
-    EXPECT_EQ(thread->goneAnswersDropped(), 1u);
+    EXPECT_EQ(at.thread->goneAnswersDropped(), 1u);
     EXPECT_EQ(successor->windowBytes(), 0u);
 }
