@@ -49,7 +49,7 @@
 // (likewise), with e and f the datagrams the service logged as taken and
 // as answered, the resident set at ready and its peak above ready (VmHWM),
 // and the seconds from SIGINT to the exit and its status. A desktop request
-// still awaited when the flood ends is left out of the round trips; its
+// still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
 // open_kind and open_ms.
 #include <benchmark/benchmark.h>
@@ -497,7 +497,7 @@ public:
     virtual ~CFlood() = default;
     virtual void run() = 0;
     virtual void end() {}
-    virtual void report(benchmark::State& state) const = 0;
+    virtual void report(benchmark::State& state, const std::string& out) const = 0;
 };
 
 // Datagram senders, a process each, every datagram from a socket of its
@@ -550,7 +550,7 @@ public:
         }
         m_pids.clear();
     }
-    void report(benchmark::State& state) const override
+    void report(benchmark::State& state, const std::string&) const override
     {
         state.counters["flood_senders"] = static_cast<double>(m_senders);
         state.counters["flood_sent"] = m_shared != nullptr ? static_cast<double>(m_shared->sent.load()) : 0;
@@ -637,7 +637,7 @@ public:
         m_fds.clear();
         ::setrlimit(RLIMIT_NOFILE, &m_limit);
     }
-    void report(benchmark::State& state) const override
+    void report(benchmark::State& state, const std::string&) const override
     {
         state.counters["flood_senders"] = static_cast<double>(m_senders);
         state.counters["flood_rounds"] = static_cast<double>(m_rounds);
@@ -756,8 +756,13 @@ public:
             m_fd = -1;
         }
     }
-    void report(benchmark::State& state) const override
+    void report(benchmark::State& state, const std::string& out) const override
     {
+        // Requests the worker dropped while their packs were still coming:
+        // none came for a while, or too many were pending.
+        state.counters["pending_dropped_idle"] = static_cast<double>(CBenchService::count(out, "/dropIdle request"));
+        state.counters["pending_dropped_full"] =
+            static_cast<double>(CBenchService::count(out, "/dropIdlest request"));
         // The last answer to the two-pack request is its result; in mode 1
         // an acknowledgement of the first pack comes before.
         state.counters["twopack_answers"] = static_cast<double>(m_twoPackResults.size());
@@ -816,7 +821,7 @@ public:
         }
         m_fds.clear();
     }
-    void report(benchmark::State& state) const override
+    void report(benchmark::State& state, const std::string&) const override
     {
         state.counters["flood_connections"] = static_cast<double>(m_pauseSeconds.size() + m_neverPaused);
         state.counters["flood_paused"] = static_cast<double>(m_pauseSeconds.size());
@@ -1034,7 +1039,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         state.SetIterationTime(exitSeconds);
         desktop.report(state, c.afterSeconds > 0 ? floodEnd : Clock::time_point::max());
         if (own) {
-            own->report(state);
+            own->report(state, out);
         } else {
             state.counters["flood_connections"] = static_cast<double>(connections);
             state.counters["flood_sent"] = static_cast<double>(sent);
@@ -1065,6 +1070,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
                  "request frames refused since their shares were full");
         refusals(state, "datagrams_refused_window", out, "its datagrams refused until it has room",
                  "datagrams refused since it was full");
+        // Connections past the service's client limit, as it logs them.
+        state.counters["tcp_over_limit_logged"] =
+            static_cast<double>(CBenchService::count(out, "The connection has reached the upper limit"));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
