@@ -29,15 +29,22 @@ namespace loopback {
 
 constexpr uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
 
+// 127.0.0.1:port.
+inline sockaddr_in address(uint16_t port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
+
 // A socket of the type (SOCK_STREAM, SOCK_DGRAM) connected to
 // 127.0.0.1:port; -1 when refused.
 inline int connectSocket(int type, uint16_t port)
 {
     int fd = ::socket(AF_INET, type, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in addr = address(port);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         ::close(fd);
         return -1;
@@ -67,6 +74,9 @@ struct SAnswer {
     uint16_t serial = 0;
     uint16_t count = 0;
     uint16_t index = 0;
+    // The whole frame, valid while onAnswer runs.
+    const uint8_t* frame = nullptr;
+    size_t length = 0;
 
     bool last() const { return index + 1 == count; }
 };
@@ -94,6 +104,8 @@ public:
                 break;
             }
             SAnswer a;
+            a.frame = p;
+            a.length = length;
             a.heartbeat = p[0] == 0x99 && p[1] == 0x99;
             if (p[0] == 0xF6 && length >= 19) {
                 a.kind = p[8];

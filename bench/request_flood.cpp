@@ -11,13 +11,33 @@
 //   c_tcp_saves: four TCP connections sending (3,8,0) as fast as their
 //     sockets take them, for 10 s;
 //   d_pack_steady: one TCP connection sending (4,3,0) at a steady 5,000 a
-//     second, for 60 s.
-// BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c and d. In a and c the
-// SIGINT comes at the end of the time while the flood still runs; b and d
-// wait until every request is answered (or none more came for 10 s), check
-// the serials of the answers (missing, duplicate, out of order) and then
-// stop the service; their "_sigint" variants send SIGINT once half the
-// answers have come instead.
+//     second, for 60 s;
+//   e_udp_new_ports: two processes sending (3,8,0) datagrams, each from a
+//     new socket (a new source port) and as fast as they can, for 15 s;
+//     e_udp_new_ports_1000: one such process at 1,000 a second for 20 s.
+//     The desktop goes on 5 s after the flood before the SIGINT; its round
+//     trips from then on are also reported apart (<kind>_after_...), as
+//     are the answers the service logged meanwhile;
+//   f_udp_many_senders: 2,500 datagram sockets sending (1,1,0) a round
+//     after the other for 10 s, never reading;
+//   g_two_pack_behind_saves: one TCP connection writing in one go the
+//     first pack of a two-pack (3,8,0), 10,000 one-pack saves and the
+//     second pack, reading all answers: the op_result of the two-pack
+//     request's answer and the serials of the saves' answers (mode 2;
+//     "_mode1" in transfer mode 1);
+//   h_500_connections: 500 TCP connections each writing 20 saves at once
+//     and reading;
+//   i_fin_after_pause: 20 TCP connections one after another, each flooding
+//     (3,8,0) until the service takes no more of its bytes (none for 1 s,
+//     10 s at the most), then half-closed without reading; after each a new
+//     connection sends one save and its round trip is measured (probe_...).
+// BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
+// e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
+// and h wait until every request is answered (or none more came for 10 s),
+// check the serials of the answers (missing, duplicate, out of order) and
+// then stop the service; the "_sigint" variants of b and d send SIGINT
+// once half the answers have come instead. BEXON_BENCH_FLOOD_REQUESTS
+// replaces the requests of each connection of b and h.
 // BM_RequestFloodThenStop is flood c beside a connection that only
 // sends a heartbeat every 10 ms.
 // Reported: the round trips of the desktop's requests by kind (median, 99th
@@ -26,14 +46,18 @@
 // refused since it was full" lines; "queue full" warnings whose episode did
 // not end count one each), the datagrams refused by share or answer window,
 // and the request frames the request queue refused
-// (likewise), the resident set at ready and its peak above ready (VmHWM),
+// (likewise), with e and f the datagrams the service logged as taken and
+// as answered, the resident set at ready and its peak above ready (VmHWM),
 // and the seconds from SIGINT to the exit and its status. A desktop request
-// still awaited when the flood ends is left out of the round trips; its
+// still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
 // open_kind and open_ms.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +66,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <regex>
 #include <string>
 #include <thread>
@@ -50,6 +76,7 @@
 #include "BenchService.h"
 #include "LoopbackPeers.h"
 #include "miravo/RequestFrames.h"
+#include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace {
 
@@ -85,6 +112,17 @@ double percentile(std::vector<double> values, double share)
     return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
+// Round trips in ms and those lost, as <name>_sent, _lost, _p50_ms,
+// _p99_ms and _max_ms.
+void tripCounters(benchmark::State& state, const std::string& name, const std::vector<double>& trips, size_t lost)
+{
+    state.counters[name + "_sent"] = static_cast<double>(trips.size() + lost);
+    state.counters[name + "_lost"] = static_cast<double>(lost);
+    state.counters[name + "_p50_ms"] = percentile(trips, 0.5);
+    state.counters[name + "_p99_ms"] = percentile(trips, 0.99);
+    state.counters[name + "_max_ms"] = percentile(trips, 1.0);
+}
+
 struct SOperation {
     uint8_t main;
     uint8_t sub;
@@ -99,9 +137,9 @@ constexpr uint64_t kSerials = 65535;
 uint16_t serialOf(uint64_t index) { return static_cast<uint16_t>(index % kSerials + 1); }
 
 // A one-pack request of 36 bytes (the pack's slice: field 1, "A").
-std::vector<uint8_t> request(SOperation op, uint16_t serial)
+std::vector<uint8_t> request(SOperation op, uint16_t serial, uint16_t mode = 2)
 {
-    return requestframes::bytes({op.main, op.sub, op.grand, serial, 1, 0, {0x0a, 0x01, 0x41}, 2});
+    return requestframes::bytes({op.main, op.sub, op.grand, serial, 1, 0, {0x0a, 0x01, 0x41}, mode});
 }
 constexpr size_t kRequestSize = 36;
 
@@ -150,15 +188,25 @@ public:
             m_thread.join();
         }
     }
-    void report(benchmark::State& state) const
+    // With a time after, also the requests sent from then on apart
+    // (<kind>_after_...).
+    void report(benchmark::State& state, Clock::time_point after = Clock::time_point::max()) const
     {
         for (int k = 0; k < m_kinds; ++k) {
             const std::string name = kNames[k];
-            state.counters[name + "_sent"] = static_cast<double>(m_trips[k].size() + m_lost[k]);
-            state.counters[name + "_lost"] = static_cast<double>(m_lost[k]);
-            state.counters[name + "_p50_ms"] = percentile(m_trips[k], 0.5);
-            state.counters[name + "_p99_ms"] = percentile(m_trips[k], 0.99);
-            state.counters[name + "_max_ms"] = percentile(m_trips[k], 1.0);
+            tripCounters(state, name, m_trips[k], m_lostAt[k].size());
+            if (after == Clock::time_point::max()) {
+                continue;
+            }
+            std::vector<double> trips;
+            for (size_t i = 0; i < m_trips[k].size(); ++i) {
+                if (m_sentAt[k][i] >= after) {
+                    trips.push_back(m_trips[k][i]);
+                }
+            }
+            const auto lost = std::count_if(m_lostAt[k].begin(), m_lostAt[k].end(),
+                                            [after](Clock::time_point at) { return at >= after; });
+            tripCounters(state, name + "_after", trips, static_cast<size_t>(lost));
         }
         state.counters["open_kind"] = m_openKind;
         state.counters["open_ms"] = m_openMs;
@@ -186,8 +234,9 @@ private:
                 });
                 if (answered) {
                     m_trips[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count());
+                    m_sentAt[k].push_back(sentAt);
                 } else if (!m_stop) {
-                    ++m_lost[k];
+                    m_lostAt[k].push_back(sentAt);
                 } else {
                     m_openKind = k;
                     m_openMs = std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count();
@@ -230,7 +279,8 @@ private:
     uint64_t m_heartbeatsSent = 0;
     uint64_t m_heartbeatsAnswered = 0;
     std::vector<double> m_trips[kKinds];
-    size_t m_lost[kKinds] = {};
+    std::vector<Clock::time_point> m_sentAt[kKinds];
+    std::vector<Clock::time_point> m_lostAt[kKinds];
     int m_openKind = -1;
     double m_openMs = 0;
     std::thread m_thread;
@@ -417,7 +467,431 @@ void refusals(benchmark::State& state, const std::string& name, const std::strin
     state.counters[name + "_open_episodes"] = static_cast<double>(open);
 }
 
-enum class EFlood { Datagrams, TcpRequests };
+// The service's log of its UDP port: datagrams taken and answers sent
+// (sendto gave a length) and not sent.
+struct SLoggedDatagrams {
+    size_t received = 0;
+    size_t answered = 0;
+    size_t unsent = 0;
+
+    explicit SLoggedDatagrams(const std::string& out)
+        : received(CBenchService::count(out, "CUdpServer/udpMessageReceived")),
+          unsent(CBenchService::count(out, "CUdpServer/sendDataToHost sendto res -"))
+    {
+        const size_t all = CBenchService::count(out, "CUdpServer/sendDataToHost sendto res ");
+        answered = all - std::min(all, unsent);
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["udp_received_logged"] = static_cast<double>(received);
+        state.counters["udp_answered_logged"] = static_cast<double>(answered);
+        state.counters["udp_unsent_logged"] = static_cast<double>(unsent);
+    }
+};
+
+// A flood that drives itself: run() returns once it is over (in bounded
+// time), end() lets go of what it still holds once the service is
+// interrupted, report() gives its counters.
+class CFlood {
+public:
+    virtual ~CFlood() = default;
+    virtual void run() = 0;
+    virtual void end() {}
+    virtual void report(benchmark::State& state, const std::string& out) const = 0;
+};
+
+// Datagram senders, a process each, every datagram from a socket of its
+// own (so from a new source port), the socket closed right after: as fast
+// as they can or at a steady rate, for a time. Their answers go to closed
+// ports; the service's log tells what it answered.
+class CNewPortSenders : public CFlood {
+public:
+    CNewPortSenders(uint16_t port, const std::vector<uint8_t>& block, int senders, double perSecond, int forSeconds)
+        : m_forSeconds(forSeconds)
+    {
+        void* shared = ::mmap(nullptr, sizeof(SShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED) {
+            return;
+        }
+        m_shared = new (shared) SShared;
+        const sockaddr_in to = loopback::address(port);
+        for (int i = 0; i < senders; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                send(to, block, perSecond, seconds(forSeconds + 5));
+                ::_exit(0);
+            }
+            if (pid > 0) {
+                m_pids.push_back(pid);
+            }
+        }
+        m_senders = m_pids.size();
+    }
+    ~CNewPortSenders() override
+    {
+        end();
+        if (m_shared != nullptr) {
+            ::munmap(m_shared, sizeof(SShared));
+        }
+    }
+    void run() override
+    {
+        std::this_thread::sleep_for(seconds(m_forSeconds));
+        end();
+    }
+    void end() override
+    {
+        if (m_shared != nullptr) {
+            m_shared->stop = true;
+        }
+        for (const pid_t pid : m_pids) {
+            ::waitpid(pid, nullptr, 0);
+        }
+        m_pids.clear();
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["flood_senders"] = static_cast<double>(m_senders);
+        state.counters["flood_sent"] = m_shared != nullptr ? static_cast<double>(m_shared->sent.load()) : 0;
+        state.counters["flood_no_socket"] = m_shared != nullptr ? static_cast<double>(m_shared->noSocket.load()) : 0;
+    }
+
+private:
+    struct SShared {
+        std::atomic<bool> stop{false};
+        std::atomic<uint64_t> sent{0};
+        std::atomic<uint64_t> noSocket{0};
+    };
+
+    // In the child: system calls only.
+    void send(const sockaddr_in& to, const std::vector<uint8_t>& block, double perSecond, seconds most)
+    {
+        const auto start = Clock::now();
+        for (uint64_t i = 0; !m_shared->stop.load() && Clock::now() - start < most;) {
+            if (perSecond > 0 &&
+                static_cast<double>(i) >= std::chrono::duration<double>(Clock::now() - start).count() * perSecond) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            if (fd < 0) {
+                ++m_shared->noSocket;
+                continue;
+            }
+            if (::sendto(fd, block.data() + (i % kSerials) * kRequestSize, kRequestSize, 0,
+                         reinterpret_cast<const sockaddr*>(&to), sizeof(to)) > 0) {
+                ++m_shared->sent;
+            }
+            ::close(fd);
+            ++i;
+        }
+    }
+
+    int m_forSeconds;
+    size_t m_senders = 0;
+    SShared* m_shared = nullptr;
+    std::vector<pid_t> m_pids;
+};
+
+// Many datagram senders, a socket each, all sending one request a round,
+// rounds back to back for a time; none ever reads. The descriptor limit
+// is raised to its hard limit meanwhile.
+class CManySenders : public CFlood {
+public:
+    CManySenders(uint16_t port, const std::vector<uint8_t>& block, int senders, int forSeconds)
+        : m_block(block), m_forSeconds(forSeconds)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit raised = m_limit;
+        raised.rlim_cur = raised.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+        for (int i = 0; i < senders; ++i) {
+            if (const int fd = loopback::connectSocket(SOCK_DGRAM, port); fd >= 0) {
+                m_fds.push_back(fd);
+            }
+        }
+        m_senders = m_fds.size();
+    }
+    ~CManySenders() override { end(); }
+    void run() override
+    {
+        const auto start = Clock::now();
+        while (Clock::now() - start < seconds(m_forSeconds)) {
+            const uint8_t* frame = m_block.data() + (m_rounds % kSerials) * kRequestSize;
+            for (const int fd : m_fds) {
+                if (::send(fd, frame, kRequestSize, MSG_DONTWAIT) > 0) {
+                    ++m_sent;
+                } else {
+                    ++m_unsent;
+                }
+            }
+            ++m_rounds;
+        }
+    }
+    void end() override
+    {
+        for (const int fd : m_fds) {
+            ::close(fd);
+        }
+        m_fds.clear();
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["flood_senders"] = static_cast<double>(m_senders);
+        state.counters["flood_rounds"] = static_cast<double>(m_rounds);
+        state.counters["flood_sent"] = static_cast<double>(m_sent);
+        state.counters["flood_unsent"] = static_cast<double>(m_unsent);
+    }
+
+private:
+    const std::vector<uint8_t>& m_block;
+    int m_forSeconds;
+    rlimit m_limit{};
+    std::vector<int> m_fds;
+    size_t m_senders = 0;
+    uint64_t m_rounds = 0;
+    uint64_t m_sent = 0;
+    uint64_t m_unsent = 0;
+};
+
+// Writes the stream on the connection while reading what comes back, each
+// frame handed to onAnswer, until done() holds, the connection ends, or for
+// 10 s nothing was taken and nothing came. Whether done() held.
+template <typename F, typename D>
+bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done)
+{
+    loopback::CAnswerCutter cutter;
+    size_t sent = 0;
+    auto moved = Clock::now();
+    while (!done() && Clock::now() - moved < seconds(10)) {
+        pollfd p{fd, static_cast<short>(POLLIN | (sent < stream.size() ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 20) <= 0) {
+            continue;
+        }
+        if ((p.revents & POLLOUT) != 0) {
+            const ssize_t n = ::send(fd, stream.data() + sent, stream.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                moved = Clock::now();
+            }
+        }
+        if ((p.revents & ~POLLOUT) != 0) {
+            uint8_t chunk[65536];
+            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                break;
+            }
+            if (n > 0) {
+                moved = Clock::now();
+                if (!cutter.feed(chunk, static_cast<size_t>(n), onAnswer)) {
+                    break;
+                }
+            }
+        }
+    }
+    return done();
+}
+
+// The op_result of a sync answer; -99 when it does not parse.
+int opResult(const loopback::SAnswer& a)
+{
+    ResponseFrame::CSyncResponse sync;
+    if (a.length < 19 || !sync.ParseFromArray(a.frame + 18, static_cast<int>(a.length) - 19)) {
+        return -99;
+    }
+    return sync.op_result();
+}
+
+// One connection writing in one go the first pack of a two-pack save,
+// the one-pack saves (serials 1 on) and then its second pack, in one
+// transfer mode, and reading every answer.
+class CTwoPackBehindSaves : public CFlood {
+public:
+    static constexpr uint16_t kTwoPackSerial = 40000;
+
+    CTwoPackBehindSaves(uint16_t port, uint16_t mode, int saves)
+        : m_fd(loopback::connectTo(port)), m_mode(mode), m_saves(static_cast<uint64_t>(saves)), m_check(m_saves)
+    {
+        // Its message, field 1 = "ABCD", cut in two.
+        const auto pack = [mode](uint16_t index, std::vector<uint8_t> slice) {
+            return requestframes::bytes(
+                {kSave.main, kSave.sub, kSave.grand, kTwoPackSerial, 2, index, std::move(slice), mode});
+        };
+        const std::vector<uint8_t> first = pack(0, {0x0a, 0x04, 0x41});
+        m_stream.insert(m_stream.end(), first.begin(), first.end());
+        for (uint64_t i = 0; i < m_saves; ++i) {
+            const std::vector<uint8_t> one = request(kSave, serialOf(i), mode);
+            m_stream.insert(m_stream.end(), one.begin(), one.end());
+        }
+        const std::vector<uint8_t> second = pack(1, {0x42, 0x43, 0x44});
+        m_stream.insert(m_stream.end(), second.begin(), second.end());
+    }
+    ~CTwoPackBehindSaves() override { end(); }
+    void run() override
+    {
+        if (m_fd < 0) {
+            return;
+        }
+        exchange(
+            m_fd, m_stream,
+            [this](const loopback::SAnswer& a) {
+                if (!answers(a, kSave)) {
+                    return;
+                }
+                if (a.serial == kTwoPackSerial) {
+                    m_twoPackResults.push_back(opResult(a));
+                } else {
+                    m_check.answered(a.serial, m_saves);
+                    m_saveResults[opResult(a) == 1 ? 1 : 0]++;
+                }
+            },
+            [this] { return m_check.distinct() >= m_saves && m_twoPackResults.size() >= (m_mode == 1 ? 2u : 1u); });
+    }
+    void end() override
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    void report(benchmark::State& state, const std::string& out) const override
+    {
+        // Requests the worker dropped while their packs were still coming:
+        // none came for a while, or too many were pending.
+        state.counters["pending_dropped_idle"] = static_cast<double>(CBenchService::count(out, "/dropIdle request"));
+        state.counters["pending_dropped_full"] =
+            static_cast<double>(CBenchService::count(out, "/dropIdlest request"));
+        // The last answer to the two-pack request is its result; in mode 1
+        // an acknowledgement of the first pack comes before.
+        state.counters["twopack_answers"] = static_cast<double>(m_twoPackResults.size());
+        state.counters["twopack_op_result"] = m_twoPackResults.empty() ? -100 : m_twoPackResults.back();
+        state.counters["twopack_first_op_result"] = m_twoPackResults.empty() ? -100 : m_twoPackResults.front();
+        state.counters["flood_sent"] = static_cast<double>(m_saves);
+        state.counters["flood_answered"] = static_cast<double>(m_saveResults[0] + m_saveResults[1]);
+        state.counters["flood_answered_not_1"] = static_cast<double>(m_saveResults[0]);
+        state.counters["flood_missing"] = static_cast<double>(m_saves - std::min(m_saves, m_check.distinct()));
+        state.counters["flood_duplicate"] = static_cast<double>(m_check.duplicates());
+        state.counters["flood_out_of_order"] = static_cast<double>(m_check.outOfOrder());
+    }
+
+private:
+    int m_fd;
+    uint16_t m_mode;
+    uint64_t m_saves;
+    CSerialCheck m_check;
+    std::vector<uint8_t> m_stream;
+    std::vector<int> m_twoPackResults;
+    uint64_t m_saveResults[2] = {};
+};
+
+// Connections one after another, each flooding saves until the service
+// stops taking its bytes (nothing taken for 1 s, 10 s at the most) and
+// then half-closed (FIN) without reading; after each, a new connection
+// sends one save and its round trip is measured (10 s: lost). The
+// half-closed ones stay open until the end.
+class CFinAfterPause : public CFlood {
+public:
+    static constexpr auto kStill = seconds(1);
+    static constexpr auto kMost = seconds(10);
+
+    CFinAfterPause(uint16_t port, const std::vector<uint8_t>& block, int connections)
+        : m_port(port), m_block(block), m_connections(connections)
+    {
+    }
+    ~CFinAfterPause() override { end(); }
+    void run() override
+    {
+        for (int i = 0; i < m_connections; ++i) {
+            const int fd = loopback::connectTo(m_port);
+            if (fd < 0) {
+                continue;
+            }
+            m_fds.push_back(fd);
+            flood(fd);
+            ::shutdown(fd, SHUT_WR);
+            probe(static_cast<uint16_t>(i + 1));
+        }
+    }
+    void end() override
+    {
+        for (const int fd : m_fds) {
+            ::close(fd);
+        }
+        m_fds.clear();
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["flood_connections"] = static_cast<double>(m_pauseSeconds.size() + m_neverPaused);
+        state.counters["flood_paused"] = static_cast<double>(m_pauseSeconds.size());
+        state.counters["flood_never_paused"] = static_cast<double>(m_neverPaused);
+        state.counters["flood_sent"] = static_cast<double>(m_sentBytes / kRequestSize);
+        state.counters["flood_pause_p50_s"] = percentile(m_pauseSeconds, 0.5);
+        state.counters["flood_pause_max_s"] = percentile(m_pauseSeconds, 1.0);
+        tripCounters(state, "probe", m_probeTrips, m_probeLost);
+    }
+
+private:
+    void flood(int fd)
+    {
+        int small = 16384;
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+        const auto start = Clock::now();
+        auto taken = start;
+        uint64_t sent = 0;
+        while (Clock::now() - start < kMost) {
+            if (Clock::now() - taken >= kStill) {
+                m_pauseSeconds.push_back(std::chrono::duration<double>(taken - start).count());
+                m_sentBytes += sent;
+                return;
+            }
+            const size_t at = sent % m_block.size();
+            const ssize_t n = ::send(fd, m_block.data() + at, m_block.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<uint64_t>(n);
+                taken = Clock::now();
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                break;
+            } else {
+                pollfd p{fd, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+            }
+        }
+        m_sentBytes += sent;
+        ++m_neverPaused;
+    }
+    void probe(uint16_t serial)
+    {
+        const auto start = Clock::now();
+        const int fd = loopback::connectTo(m_port);
+        bool found = false;
+        if (fd >= 0) {
+            exchange(
+                fd, request(kSave, serial),
+                [&](const loopback::SAnswer& a) { found = found || (answers(a, kSave) && a.serial == serial); },
+                [&] { return found || Clock::now() - start >= CDesktop::kTimeout; });
+            ::close(fd);
+        }
+        if (found) {
+            m_probeTrips.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        } else {
+            ++m_probeLost;
+        }
+    }
+
+    uint16_t m_port;
+    const std::vector<uint8_t>& m_block;
+    int m_connections;
+    std::vector<int> m_fds;
+    std::vector<double> m_pauseSeconds;
+    size_t m_neverPaused = 0;
+    uint64_t m_sentBytes = 0;
+    std::vector<double> m_probeTrips;
+    size_t m_probeLost = 0;
+};
+
+enum class EFlood { Datagrams, TcpRequests, NewPortDatagrams, ManySenders, TwoPackBehindSaves, FinAfterPause };
 
 constexpr uint16_t kUdpPort = 9193;
 
@@ -438,7 +912,27 @@ struct SCase {
     // heartbeat.
     milliseconds period = milliseconds(1000);
     bool requestsToo = true;
+    // Seconds the desktop goes on after the flood before the SIGINT.
+    int afterSeconds = 0;
+    // Transfer mode of the two-pack case.
+    uint16_t mode = 2;
 };
+
+std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
+{
+    switch (c.flood) {
+    case EFlood::NewPortDatagrams:
+        return std::make_unique<CNewPortSenders>(kUdpPort, block, c.senders, c.perSecond, seconds);
+    case EFlood::ManySenders:
+        return std::make_unique<CManySenders>(kUdpPort, block, c.senders, seconds);
+    case EFlood::TwoPackBehindSaves:
+        return std::make_unique<CTwoPackBehindSaves>(tcpPort, c.mode, c.requests);
+    case EFlood::FinAfterPause:
+        return std::make_unique<CFinAfterPause>(tcpPort, block, c.senders);
+    default:
+        return nullptr;
+    }
+}
 
 // Until every flooder has written all and its requests are answered, or
 // no answer more came for 10 s; with midway, until half are answered.
@@ -487,18 +981,33 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
-        for (int i = 0; i < c.senders; ++i) {
-            if (c.flood == EFlood::Datagrams) {
+        std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
+        if (c.flood == EFlood::Datagrams) {
+            for (int i = 0; i < c.senders; ++i) {
                 senders.push_back(std::make_unique<CDatagramSender>(kUdpPort, block, stop));
-            } else if (const int f = loopback::connectTo(port); f >= 0) {
+            }
+        } else if (c.flood == EFlood::TcpRequests) {
+            // All connected first, so that they write together.
+            std::vector<int> fds;
+            for (int i = 0; i < c.senders; ++i) {
+                if (const int f = loopback::connectTo(port); f >= 0) {
+                    fds.push_back(f);
+                }
+            }
+            for (const int f : fds) {
                 flooders.push_back(std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop));
             }
         }
-        if (requests > 0) {
+        if (own) {
+            own->run();
+        } else if (requests > 0) {
             awaitAnswers(flooders, requests * flooders.size(), c.interruptMidway);
         } else {
             std::this_thread::sleep_for(seconds(floodSeconds));
         }
+        const auto floodEnd = Clock::now();
+        const SLoggedDatagrams loggedAtEnd(c.afterSeconds > 0 ? service.output() : std::string());
+        std::this_thread::sleep_for(seconds(c.afterSeconds));
         desktop.stop();
         const long peak = residentKiB(service.pid(), "VmHWM:");
         uint64_t sent = 0;
@@ -517,20 +1026,37 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             sent += s->sent();
             answered += s->answered();
         }
+        const size_t connections = flooders.size() + senders.size();
         double exitSeconds = 0;
         const int status = service.interruptAndWait(exitSeconds);
         stop = true;
         flooders.clear();
         senders.clear();
+        if (own) {
+            own->end();
+        }
         const std::string out = service.output();
         state.SetIterationTime(exitSeconds);
-        desktop.report(state);
-        state.counters["flood_sent"] = static_cast<double>(sent);
-        state.counters["flood_answered"] = static_cast<double>(answered);
-        if (requests > 0 && !c.interruptMidway) {
+        desktop.report(state, c.afterSeconds > 0 ? floodEnd : Clock::time_point::max());
+        if (own) {
+            own->report(state, out);
+        } else {
+            state.counters["flood_connections"] = static_cast<double>(connections);
+            state.counters["flood_sent"] = static_cast<double>(sent);
+            state.counters["flood_answered"] = static_cast<double>(answered);
+        }
+        if (!own && requests > 0 && !c.interruptMidway) {
             state.counters["flood_missing"] = static_cast<double>(sent - std::min(sent, distinct));
             state.counters["flood_duplicate"] = static_cast<double>(duplicates);
             state.counters["flood_out_of_order"] = static_cast<double>(outOfOrder);
+        }
+        if (c.flood == EFlood::NewPortDatagrams || c.flood == EFlood::ManySenders) {
+            const SLoggedDatagrams logged(out);
+            logged.report(state);
+            if (c.afterSeconds > 0) {
+                state.counters["udp_answered_logged_after"] =
+                    static_cast<double>(logged.answered - std::min(logged.answered, loggedAtEnd.answered));
+            }
         }
         refusals(state, "answers_refused", out, "frames refused until it drains, first:",
                  "frames refused since it was full");
@@ -544,6 +1070,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
                  "request frames refused since their shares were full");
         refusals(state, "datagrams_refused_window", out, "its datagrams refused until it has room",
                  "datagrams refused since it was full");
+        // Connections past the service's client limit, as it logs them.
+        state.counters["tcp_over_limit_logged"] =
+            static_cast<double>(CBenchService::count(out, "The connection has reached the upper limit"));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
@@ -564,6 +1093,14 @@ DESKTOP_CASE(c_tcp_saves);
 DESKTOP_CASE(d_pack_steady, .op = kPackDelete, .senders = 1, .perSecond = 5000, .forSeconds = 60);
 DESKTOP_CASE(d_pack_steady_sigint, .op = kPackDelete, .senders = 1, .perSecond = 5000, .forSeconds = 60,
              .interruptMidway = true);
+DESKTOP_CASE(e_udp_new_ports, .flood = EFlood::NewPortDatagrams, .senders = 2, .forSeconds = 15, .afterSeconds = 5);
+DESKTOP_CASE(e_udp_new_ports_1000, .flood = EFlood::NewPortDatagrams, .senders = 1, .perSecond = 1000,
+             .forSeconds = 20, .afterSeconds = 5);
+DESKTOP_CASE(f_udp_many_senders, .flood = EFlood::ManySenders, .op = kDetect, .senders = 2500);
+DESKTOP_CASE(g_two_pack_behind_saves, .flood = EFlood::TwoPackBehindSaves, .requests = 10000);
+DESKTOP_CASE(g_two_pack_behind_saves_mode1, .flood = EFlood::TwoPackBehindSaves, .requests = 10000, .mode = 1);
+DESKTOP_CASE(h_500_connections, .senders = 500, .requests = 20);
+DESKTOP_CASE(i_fin_after_pause, .flood = EFlood::FinAfterPause, .senders = 20);
 
 // Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
