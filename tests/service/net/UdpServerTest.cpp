@@ -203,10 +203,11 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
 // come in again.
 TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
 {
+    // Before the server's thread logs.
+    nettest::CLogCapture log;
     CUdpServer server(freePortPair());
     uint16_t port = server.waitForBind(eventwait::kTimeout);
     ASSERT_NE(port, 0);
-    nettest::CLogCapture log;
     // Senders at made-up ports, none of them full alone.
     std::vector<std::shared_ptr<CAnswerCharge>> waiting;
     for (uint16_t sender = 1; sender <= 5; ++sender) {
@@ -229,7 +230,8 @@ TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
     EXPECT_EQ(log.count("answer windows of the datagram senders full"), 1u);
     waiting.clear();
     EXPECT_FALSE(requestsources::datagramWindowsFull());
-    EXPECT_EQ(log.count("have room (" + std::to_string(2 * (CRequestSource::kDatagramWindowsBytes / 5 + 1)) + " bytes held): 3 datagrams refused since they were full"), 1u);
+    const std::string held = std::to_string(2 * (CRequestSource::kDatagramWindowsBytes / 5 + 1));
+    EXPECT_EQ(log.count("have room (" + held + " bytes held): 3 datagrams refused since they were full"), 1u);
     const int client = udpSocket(0);
     sendTo(client, port, datagram(20));
     ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(1));
