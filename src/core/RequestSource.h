@@ -48,6 +48,9 @@ public:
 
     // The connection closed or was dropped: nothing more comes from it.
     bool gone() const { return m_gone.load(); }
+    // The request worker has taken a frame of it.
+    bool served() const { return m_served.load(); }
+    void markServed() { m_served.store(true); }
 
     bool windowFull() const { return m_full.load(); }
     uint64_t windowBytes() const;
@@ -70,6 +73,7 @@ private:
     const Kind m_kind;
     bufferevent* const m_connection;
     std::atomic<bool> m_gone{false};
+    std::atomic<bool> m_served{false};
     std::atomic<bool> m_full{false};
     mutable std::mutex m_mutex;
     uint64_t m_windowBytes = 0;

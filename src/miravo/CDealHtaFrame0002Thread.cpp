@@ -7,7 +7,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/configure.h"
 #include "miravo/CMiravoBase.h"

@@ -81,7 +81,9 @@ void CRequestScheduler::join(Flow flow, Ring& ring, uint64_t heldBefore)
     }
     if (heldBefore == 0) {
         ring = Ring::Sparse;
-        m_sparse.push_back(flow);
+        // A connection never served before (one of many opened at once,
+        // say) goes after the sparse flows that are known.
+        (flow == nullptr || flow->served() ? m_sparse : m_newSparse).push_back(flow);
     } else {
         ring = Ring::Backlog;
         m_backlog.push_back(flow);
@@ -262,7 +264,7 @@ CRequestScheduler::STaken CRequestScheduler::takeLocked(Resumes& resumes)
 {
     sweepGone(resumes);
     STaken taken;
-    for (std::deque<Flow>* ring : {&m_sparse, &m_backlog}) {
+    for (std::deque<Flow>* ring : {&m_sparse, &m_newSparse, &m_backlog}) {
         for (size_t left = ring->size(); left > 0; --left) {
             const Flow flow = ring->front();
             ring->pop_front();
@@ -321,6 +323,7 @@ CRequestScheduler::Pick CRequestScheduler::pickFrom(Flow flow, STaken& taken, Re
     queue.frames.pop_front();
     taken.source = queue.source;
     taken.cost = costOf(*taken.frame);
+    queue.source->markServed();
     return Pick::Taken;
 }
 
@@ -498,6 +501,7 @@ std::pair<uint64_t, uint64_t> CRequestScheduler::clear()
     }
     m_sources.clear();
     m_sparse.clear();
+    m_newSparse.clear();
     m_backlog.clear();
     m_datagrams = SDatagramClient();
     m_paused.clear();

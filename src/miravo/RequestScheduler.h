@@ -29,7 +29,10 @@ struct bufferevent;
 //
 // Turns. A flow that holds nothing (no frame queued, none in work) when its
 // frame arrives is sparse: that frame is taken before those of the flows
-// with a backlog. A flow takes one frame a turn; after it, a flow with more
+// with a backlog; the sparse frames of connections that had a frame taken
+// before go first, those of connections new to the worker after them (a
+// client that opens many connections at once takes no turns from a known
+// one). A flow takes one frame a turn; after it, a flow with more
 // frames waits in the backlog ring, where the flows take turns. A frame
 // from a sparse flow claims the next turn; every other turn goes to the
 // backlog, so nothing starves. A source whose answer window is full, and
@@ -173,6 +176,7 @@ private:
     std::condition_variable m_cond;
     SourceQueues m_sources;
     std::deque<Flow> m_sparse;
+    std::deque<Flow> m_newSparse;
     std::deque<Flow> m_backlog;
     SDatagramClient m_datagrams;
     uint64_t m_queuedBytes = 0;

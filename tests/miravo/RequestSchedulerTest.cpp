@@ -206,7 +206,8 @@ TEST(RequestScheduler, SparseFlowFirstAndBacklogsStillServed)
         scheduler.admit(hosts.connectionFrame(2, s));
         scheduler.admit(CHosts::datagramFrame(1, s));
     }
-    EXPECT_EQ(takeAll(scheduler, 3), (std::vector<std::string>{"c1:1", "c2:1", "d1:1"}));
+    // The datagram client is no new connection.
+    EXPECT_EQ(takeAll(scheduler, 3), (std::vector<std::string>{"d1:1", "c1:1", "c2:1"}));
     std::vector<std::string> order;
     for (int round = 0; round < 6; ++round) {
         // A desktop-like host that sends one request and awaits its answer.
@@ -228,6 +229,26 @@ TEST(RequestScheduler, SparseFlowFirstAndBacklogsStillServed)
     EXPECT_EQ(only(order, "c2:"), labels("c2:", 2, 8));
     EXPECT_EQ(only(order, "d1:"), labels("d1:", 2, 8));
     EXPECT_EQ(only(order, "d9:"), labels("d9:", 1, 1));
+}
+
+// Among sparse frames, a connection served before goes ahead of many new
+// connections' first frames; those still go ahead of the backlogs.
+TEST(RequestScheduler, KnownSparseFlowBeforeNewConnections)
+{
+    CHosts hosts;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    scheduler.admit(hosts.connectionFrame(1, 1));
+    scheduler.admit(hosts.connectionFrame(1, 2));
+    scheduler.admit(hosts.connectionFrame(9, 1));
+    ASSERT_EQ(takeAll(scheduler, 2), (std::vector<std::string>{"c1:1", "c9:1"}));
+    for (int host = 20; host < 30; ++host) {
+        scheduler.admit(hosts.connectionFrame(host, 1));
+    }
+    scheduler.admit(hosts.connectionFrame(9, 2));
+    const std::vector<std::string> order = takeAll(scheduler);
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_EQ(order[0], "c9:2");
+    EXPECT_EQ(order[11], "c1:2");
 }
 
 // A source with its window full gets no turn until it has room; the others
