@@ -44,7 +44,8 @@
 // percentile, largest, lost), the requests sent and answered by the flood,
 // the answers the output queues refused (summed from the service's "frames
 // refused since it was full" lines; "queue full" warnings whose episode did
-// not end count one each), the datagrams refused by share or answer window,
+// not end count one each), the datagrams refused by share, by answer window
+// or while the windows of all datagram senders are full,
 // and the request frames the request queue refused
 // (likewise), with e and f the datagrams the service logged as taken and
 // as answered, the resident set at ready and its peak above ready (VmHWM),
@@ -1063,13 +1064,16 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         refusals(state, "requests_refused", out, "request frames of no TCP connection refused until it drains",
                  "request frames refused since it was full");
         // Datagrams refused past their sender's share, past the shares of all
-        // senders together, or for a full answer window.
+        // senders together, for a full answer window, or while the windows
+        // of all senders together are full.
         refusals(state, "datagrams_refused_share", out, "its request frames refused until it drains",
                  "request frames refused since its share was full");
         refusals(state, "datagrams_refused_all", out, "their request frames refused until they drain",
                  "request frames refused since their shares were full");
         refusals(state, "datagrams_refused_window", out, "its datagrams refused until it has room",
                  "datagrams refused since it was full");
+        refusals(state, "datagrams_refused_windows_all", out, "answer windows of the datagram senders full",
+                 "datagrams refused since they were full");
         // Connections past the service's client limit, as it logs them.
         state.counters["tcp_over_limit_logged"] =
             static_cast<double>(CBenchService::count(out, "The connection has reached the upper limit"));
