@@ -74,18 +74,17 @@ CRequestScheduler::Room CRequestScheduler::roomFor(const SSourceQueue& queue, ui
     return Room::Fits;
 }
 
-void CRequestScheduler::join(Flow flow, Ring& ring, uint64_t heldBefore)
+void CRequestScheduler::join(Flow flow, bool& inRing, uint64_t heldBefore)
 {
-    if (ring != Ring::None) {
+    if (inRing) {
         return;
     }
+    inRing = true;
     if (heldBefore == 0) {
-        ring = Ring::Sparse;
         // A connection never served before (one of many opened at once,
         // say) goes after the sparse flows that are known.
         (flow == nullptr || flow->served() ? m_sparse : m_newSparse).push_back(flow);
     } else {
-        ring = Ring::Backlog;
         m_backlog.push_back(flow);
     }
 }
@@ -120,9 +119,9 @@ CRequestScheduler::Admitted CRequestScheduler::admit(FrameWrapperPtr frame)
                     queue.inTurn = true;
                     m_datagrams.turns.push_back(source.get());
                 }
-                join(nullptr, m_datagrams.ring, datagramsBefore);
+                join(nullptr, m_datagrams.inRing, datagramsBefore);
             } else {
-                join(source.get(), queue.ring, sourceBefore);
+                join(source.get(), queue.inRing, sourceBefore);
             }
         } else {
             eraseIfIdle(it);
@@ -182,34 +181,31 @@ CRequestScheduler::Admitted CRequestScheduler::pause(const std::shared_ptr<CRequ
 void CRequestScheduler::refuse(SSourceQueue& queue, Room room, uint64_t cost)
 {
     switch (room) {
-        case Room::Queue:
-            if (m_refusals.refuse()) {
-                spdlog::warn(
-                    "{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
-                    "connection refused until it drains",
-                    m_owner, kAdmitPath, m_queuedBytes, cost, m_maxQueuedBytes, kQueueBoundSetting);
-            }
-            break;
-        case Room::Datagrams:
-            if (m_datagrams.refusals.refuse()) {
-                spdlog::warn(
-                    "{}/{} datagram senders hold {} bytes, {} more would pass {} shares of {} ({}); their "
-                    "request frames refused until they drain",
-                    m_owner, kAdmitPath, m_datagrams.bytes, cost, kDatagramShares, m_maxSourceBytes,
-                    kSourceShareSetting);
-            }
-            break;
-        case Room::Share:
-            if (queue.refusals.refuse()) {
-                spdlog::warn(
-                    "{}/{} {} holds {} bytes, {} more would pass its share of {} ({}); its request frames "
-                    "refused until it drains",
-                    m_owner, kAdmitPath, queue.source->name(), queue.bytes, cost, m_maxSourceBytes,
-                    kSourceShareSetting);
-            }
-            break;
-        case Room::Fits:
-            break;
+    case Room::Queue:
+        if (m_refusals.refuse()) {
+            spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); request frames of no TCP "
+                         "connection refused until it drains",
+                         m_owner, kAdmitPath, m_queuedBytes, cost, m_maxQueuedBytes, kQueueBoundSetting);
+        }
+        break;
+    case Room::Datagrams:
+        if (m_datagrams.refusals.refuse()) {
+            spdlog::warn("{}/{} datagram senders hold {} bytes, {} more would pass {} shares of {} ({}); their "
+                         "request frames refused until they drain",
+                         m_owner, kAdmitPath, m_datagrams.bytes, cost, kDatagramShares, m_maxSourceBytes,
+                         kSourceShareSetting);
+        }
+        break;
+    case Room::Share:
+        if (queue.refusals.refuse()) {
+            spdlog::warn("{}/{} {} holds {} bytes, {} more would pass its share of {} ({}); its request frames "
+                         "refused until it drains",
+                         m_owner, kAdmitPath, queue.source->name(), queue.bytes, cost, m_maxSourceBytes,
+                         kSourceShareSetting);
+        }
+        break;
+    case Room::Fits:
+        break;
     }
 }
 
@@ -274,14 +270,16 @@ CRequestScheduler::STaken CRequestScheduler::takeLocked(Resumes& resumes)
             }
             // Held, or served with more to come: its next turn is in the
             // backlog.
-            Ring& state = flow == nullptr ? m_datagrams.ring : m_sources.find(flow)->second.ring;
-            const bool more = pick == Pick::Held || (flow == nullptr ? !m_datagrams.turns.empty()
-                                                                     : !m_sources.find(flow)->second.frames.empty());
-            if (more) {
-                state = Ring::Backlog;
+            bool more = !m_datagrams.turns.empty();
+            bool* inRing = &m_datagrams.inRing;
+            if (flow != nullptr) {
+                SSourceQueue& queue = m_sources.find(flow)->second;
+                more = !queue.frames.empty();
+                inRing = &queue.inRing;
+            }
+            *inRing = more || pick == Pick::Held;
+            if (*inRing) {
                 m_backlog.push_back(flow);
-            } else {
-                state = Ring::None;
             }
             if (pick == Pick::Taken) {
                 return taken;
@@ -296,7 +294,7 @@ CRequestScheduler::Pick CRequestScheduler::pickFrom(Flow flow, STaken& taken, Re
     if (flow == nullptr) {
         const Pick pick = pickDatagram(taken);
         if (pick == Pick::Empty) {
-            m_datagrams.ring = Ring::None;
+            m_datagrams.inRing = false;
         }
         return pick;
     }
@@ -306,12 +304,12 @@ CRequestScheduler::Pick CRequestScheduler::pickFrom(Flow flow, STaken& taken, Re
     }
     SSourceQueue& queue = it->second;
     if (queue.source->gone()) {
-        queue.ring = Ring::None;
+        queue.inRing = false;
         dropGone(it, resumes);
         return Pick::Empty;
     }
     if (queue.frames.empty()) {
-        queue.ring = Ring::None;
+        queue.inRing = false;
         eraseIfIdle(it);
         return Pick::Empty;
     }
@@ -319,10 +317,7 @@ CRequestScheduler::Pick CRequestScheduler::pickFrom(Flow flow, STaken& taken, Re
         // Its answers wait at the output: the others go first.
         return Pick::Held;
     }
-    taken.frame = std::move(queue.frames.front());
-    queue.frames.pop_front();
-    taken.source = queue.source;
-    taken.cost = costOf(*taken.frame);
+    takeFront(queue, taken);
     queue.source->markServed();
     return Pick::Taken;
 }
@@ -349,10 +344,7 @@ CRequestScheduler::Pick CRequestScheduler::pickDatagram(STaken& taken)
             m_datagrams.turns.push_back(key);
             continue;
         }
-        taken.frame = std::move(queue.frames.front());
-        queue.frames.pop_front();
-        taken.source = queue.source;
-        taken.cost = costOf(*taken.frame);
+        takeFront(queue, taken);
         if (queue.frames.empty()) {
             queue.inTurn = false;
         } else {
@@ -361,6 +353,14 @@ CRequestScheduler::Pick CRequestScheduler::pickDatagram(STaken& taken)
         return Pick::Taken;
     }
     return m_datagrams.turns.empty() ? Pick::Empty : Pick::Held;
+}
+
+void CRequestScheduler::takeFront(SSourceQueue& queue, STaken& taken)
+{
+    taken.frame = std::move(queue.frames.front());
+    queue.frames.pop_front();
+    taken.source = queue.source;
+    taken.cost = costOf(*taken.frame);
 }
 
 void CRequestScheduler::sweepGone(Resumes& resumes)
@@ -453,7 +453,7 @@ void CRequestScheduler::forget(SourceQueues::iterator it, uint64_t cost, Resumes
         }
     }
     // Still in a ring or a turn, it stays until it is met there empty.
-    if (queue.ring == Ring::None && !queue.inTurn) {
+    if (!queue.inRing && !queue.inTurn) {
         eraseIfIdle(it);
     }
 }

@@ -120,16 +120,15 @@ public:
     uint64_t waits() const { return m_waits.load(); }
 
 private:
-    enum class Ring : uint8_t { None, Sparse, Backlog };
     enum class Room { Fits, Queue, Datagrams, Share };
     struct SSourceQueue {
         std::shared_ptr<CRequestSource> source;
         std::deque<FrameWrapperPtr> frames;
         // Its frames queued and in work.
         uint64_t bytes = 0;
-        // A connection's flow ring; a datagram sender's place in the
+        // A connection in one of the flow rings; a datagram sender in the
         // datagram client's turns.
-        Ring ring = Ring::None;
+        bool inRing = false;
         bool inTurn = false;
         // Paused for its share.
         bufferevent* paused = nullptr;
@@ -138,7 +137,7 @@ private:
     struct SDatagramClient {
         std::deque<const CRequestSource*> turns;
         uint64_t bytes = 0;
-        Ring ring = Ring::None;
+        bool inRing = false;
         CRefusalEpisode refusals;
     };
     struct SPaused {
@@ -156,13 +155,14 @@ private:
     Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
     void refuse(SSourceQueue& queue, Room room, uint64_t cost);
     Admitted pause(const std::shared_ptr<CRequestSource>& source, bufferevent* connection, Room room);
-    void join(Flow flow, Ring& ring, uint64_t heldBefore);
+    void join(Flow flow, bool& inRing, uint64_t heldBefore);
 
     // Under m_mutex: the next frame in turn; the frames of gone sources
     // leave on the way and the resumes found are gathered.
     STaken takeLocked(Resumes& resumes);
     Pick pickFrom(Flow flow, STaken& taken, Resumes& resumes);
     Pick pickDatagram(STaken& taken);
+    static void takeFront(SSourceQueue& queue, STaken& taken);
     void sweepGone(Resumes& resumes);
     void dropGone(SourceQueues::iterator it, Resumes& resumes);
     void forget(SourceQueues::iterator it, uint64_t cost, Resumes& resumes);

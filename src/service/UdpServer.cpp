@@ -209,14 +209,14 @@ void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd
         return;
     }
     // Its sender's answers fill their window: refused until it has room.
-    if (std::shared_ptr<CRequestSource> source = requestsources::find(*wrapper); source && source->windowFull()) {
-        if (source->refuseForWindow()) {
+    wrapper->source = requestsources::of(*wrapper);
+    if (wrapper->source->windowFull()) {
+        if (wrapper->source->refuseForWindow()) {
             spdlog::warn("{}/{} answer window of {} full: its datagrams refused until it has room", m_name,
-                         "udpMessageReceived", source->name());
+                         "udpMessageReceived", wrapper->source->name());
         }
         return;
     }
-    wrapper->source = requestsources::of(*wrapper);
     CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
 }
 
