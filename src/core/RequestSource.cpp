@@ -17,6 +17,8 @@
 
 namespace {
 
+std::atomic<requestsources::ClockFunction> g_clock{nullptr};
+
 struct SKeyHash {
     size_t operator()(const CRequestSource::Key& key) const
     {
@@ -89,8 +91,9 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_datagramMutex);
         m_datagramBytes += bytes;
-        if (m_datagramBytes >= CRequestSource::kDatagramWindowsBytes) {
+        if (m_datagramBytes >= CRequestSource::kDatagramWindowsBytes && !m_datagramsFull.load()) {
             m_datagramsFull = true;
+            m_fullSince = requestsources::now();
         }
     }
     void creditDatagrams(uint64_t bytes)
@@ -104,6 +107,7 @@ public:
                 return;
             }
             m_datagramsFull = false;
+            m_fullTime += requestsources::now() - m_fullSince;
             refused = m_datagramRefusals.drained(0, 1);
             held = m_datagramBytes;
         }
@@ -119,6 +123,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_datagramMutex);
         return m_datagramBytes;
+    }
+    CRequestSource::Clock::duration datagramsHeldTime(CRequestSource::Clock::time_point now)
+    {
+        std::lock_guard<std::mutex> lock(m_datagramMutex);
+        return m_fullTime + (m_datagramsFull.load() ? now - m_fullSince : CRequestSource::Clock::duration{});
     }
     bool refuseDatagram()
     {
@@ -148,6 +157,8 @@ private:
     std::mutex m_datagramMutex;
     uint64_t m_datagramBytes = 0;
     std::atomic<bool> m_datagramsFull{false};
+    CRequestSource::Clock::time_point m_fullSince{};
+    CRequestSource::Clock::duration m_fullTime{};
     CRefusalEpisode m_datagramRefusals;
 };
 
@@ -169,8 +180,13 @@ CRequestSource::Key connectionKey(bufferevent* connection)
 void markSourceGone(CRequestSource& source) { source.m_gone = true; }
 
 CRequestSource::CRequestSource(const Key& key, Kind kind, bufferevent* connection)
-    : m_key(key), m_kind(kind), m_connection(connection)
+    : m_key(key), m_kind(kind), m_connection(connection), m_opened(requestsources::now())
 {
+}
+
+bool CRequestSource::known(Clock::time_point now) const
+{
+    return m_seen.load(std::memory_order_relaxed) || now - m_opened >= kKnownAfter;
 }
 
 CRequestSource::Key CRequestSource::keyOf(const _stFrameWrapper& frame)
@@ -211,8 +227,9 @@ std::shared_ptr<CAnswerCharge> CRequestSource::charge(uint64_t bytes)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_windowBytes += bytes;
-        if (m_windowBytes >= kAnswerWindowBytes) {
+        if (m_windowBytes >= kAnswerWindowBytes && !m_full.load()) {
             m_full = true;
+            holdLocked(requestsources::now());
         }
     }
     if (m_kind == Kind::Datagram) {
@@ -234,6 +251,7 @@ void CRequestSource::credit(uint64_t bytes)
         m_windowBytes -= std::min(bytes, m_windowBytes);
         if (m_full.load() && m_windowBytes <= kAnswerWindowBytes / 2) {
             m_full = false;
+            unholdLocked(requestsources::now());
             room = true;
             resume = std::exchange(m_readingHeld, false);
             refused = m_windowRefusals.drained(0, 1);
@@ -268,6 +286,51 @@ bool CRequestSource::refuseForWindow()
     return m_windowRefusals.refuse();
 }
 
+CRequestSource::Clock::duration CRequestSource::heldTime(Clock::time_point now) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Clock::duration held = m_held + (m_holds > 0 ? now - m_heldSince : Clock::duration{});
+    if (m_kind == Kind::Datagram) {
+        const Clock::duration all = table().datagramsHeldTime(now);
+        held += all - m_overlap - (m_holds > 0 ? all - m_allAtHold : Clock::duration{});
+    }
+    return held;
+}
+
+void CRequestSource::hold()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    holdLocked(requestsources::now());
+}
+
+void CRequestSource::unhold()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    unholdLocked(requestsources::now());
+}
+
+void CRequestSource::holdLocked(Clock::time_point now)
+{
+    if (m_holds++ > 0) {
+        return;
+    }
+    m_heldSince = now;
+    if (m_kind == Kind::Datagram) {
+        m_allAtHold = table().datagramsHeldTime(now);
+    }
+}
+
+void CRequestSource::unholdLocked(Clock::time_point now)
+{
+    if (m_holds == 0 || --m_holds > 0) {
+        return;
+    }
+    m_held += now - m_heldSince;
+    if (m_kind == Kind::Datagram) {
+        m_overlap += table().datagramsHeldTime(now) - m_allAtHold;
+    }
+}
+
 CAnswerCharge::CAnswerCharge(std::shared_ptr<CRequestSource> source, uint64_t bytes)
     : m_source(std::move(source)), m_bytes(bytes)
 {
@@ -281,6 +344,14 @@ CAnswerCharge::~CAnswerCharge()
 }
 
 namespace requestsources {
+
+Clock::time_point now()
+{
+    const ClockFunction clock = g_clock.load(std::memory_order_relaxed);
+    return clock != nullptr ? clock() : Clock::now();
+}
+
+void setClock(ClockFunction clock) { g_clock.store(clock); }
 
 uint64_t addWaker(std::function<void()> wake) { return table().addWaker(std::move(wake)); }
 
@@ -318,6 +389,8 @@ uint64_t closes() { return table().closes(); }
 bool datagramWindowsFull() { return table().datagramsFull(); }
 
 uint64_t datagramWindowsBytes() { return table().datagramBytes(); }
+
+Clock::duration datagramWindowsHeldTime(Clock::time_point now) { return table().datagramsHeldTime(now); }
 
 bool refuseForDatagramWindows() { return table().refuseDatagram(); }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,13 +26,23 @@ struct bufferevent;
 // datagram senders together fill likewise at kDatagramWindowsBytes: however
 // many senders there are, their datagrams are then refused and they get no
 // turn. A single answer is never refused for its window.
+//
+// Held time. The source counts the time the service held its reading: its
+// window full, its connection paused by the request queue (hold()), and
+// for a datagram sender also the windows of all datagram senders full.
+// The intake stamps each frame with it (_stFrameWrapper::heldAtRead), so
+// that the request worker can tell the host's silence from its own.
+// Times are those of requestsources::now().
 class CRequestSource : public std::enable_shared_from_this<CRequestSource> {
 public:
     enum class Kind : uint8_t { Connection, Datagram };
+    using Clock = std::chrono::steady_clock;
     using Key = std::array<uint8_t, sizeof(int64_t) + 16>;
 
     static constexpr uint64_t kAnswerWindowBytes = 64ull << 10;
     static constexpr uint64_t kDatagramWindowsBytes = 4 * kAnswerWindowBytes;
+    // A connection open this long is no longer new, read from or not.
+    static constexpr std::chrono::seconds kKnownAfter{1};
 
     CRequestSource(const Key& key, Kind kind, bufferevent* connection);
     CRequestSource(const CRequestSource&) = delete;
@@ -48,9 +59,15 @@ public:
 
     // The connection closed or was dropped: nothing more comes from it.
     bool gone() const { return m_gone.load(); }
-    // The request worker has taken a frame of it.
-    bool served() const { return m_served.load(); }
-    void markServed() { m_served.store(true); }
+    // Known: something of it (a frame, a heartbeat) was read before, or it
+    // has been open for kKnownAfter. Else it is new.
+    bool known(Clock::time_point now) const;
+    // Something of it was read.
+    void markSeen() { m_seen.store(true, std::memory_order_relaxed); }
+    // Since when the request queue has held nothing of it (none queued,
+    // none in work); the clock's start when it never held anything.
+    Clock::time_point idleSince() const { return Clock::time_point(Clock::duration(m_idleSince.load())); }
+    void setIdleSince(Clock::time_point at) { m_idleSince.store(at.time_since_epoch().count()); }
 
     bool windowFull() const { return m_full.load(); }
     uint64_t windowBytes() const;
@@ -64,21 +81,43 @@ public:
     // A datagram refused for a full window: true when it starts an episode.
     bool refuseForWindow();
 
+    // The time its reading was held, from some fixed start to now: only
+    // the difference of two readings means anything.
+    Clock::duration heldTime(Clock::time_point now) const;
+    // One reason more, or one less, to hold its reading (the request queue
+    // pausing its connection); the window's own is counted apart.
+    void hold();
+    void unhold();
+
 private:
     friend class CAnswerCharge;
     friend void markSourceGone(CRequestSource& source);
     void credit(uint64_t bytes);
+    // Under m_mutex.
+    void holdLocked(Clock::time_point now);
+    void unholdLocked(Clock::time_point now);
 
     const Key m_key;
     const Kind m_kind;
     bufferevent* const m_connection;
+    const Clock::time_point m_opened;
     std::atomic<bool> m_gone{false};
-    std::atomic<bool> m_served{false};
+    std::atomic<bool> m_seen{false};
     std::atomic<bool> m_full{false};
+    std::atomic<Clock::rep> m_idleSince{0};
     mutable std::mutex m_mutex;
     uint64_t m_windowBytes = 0;
     bool m_readingHeld = false;
     CRefusalEpisode m_windowRefusals;
+    // Reasons to hold its reading now, since when, and the time held
+    // before. A datagram sender's time also runs while the windows of all
+    // senders are full: their held time counts, less what overlapped its
+    // own (m_overlap, from m_allAtHold while it is held itself).
+    uint32_t m_holds = 0;
+    Clock::time_point m_heldSince{};
+    Clock::duration m_held{};
+    Clock::duration m_allAtHold{};
+    Clock::duration m_overlap{};
 };
 
 // An answer's bytes in its source's window; released when it leaves (sent,
@@ -99,6 +138,14 @@ private:
 };
 
 namespace requestsources {
+
+using Clock = CRequestSource::Clock;
+// The clock of the request sources' held time, of the intake's stamps and
+// of the request worker's time-out and turns: steady_clock unless
+// replaced (tests); null restores it.
+using ClockFunction = Clock::time_point (*)();
+Clock::time_point now();
+void setClock(ClockFunction clock);
 
 // Called, on any thread, when a window has room again or a source is gone;
 // it should only wake whoever waits for that. The token removes it.
@@ -123,6 +170,9 @@ uint64_t closes();
 // CRequestSource::kDatagramWindowsBytes until drained to half.
 bool datagramWindowsFull();
 uint64_t datagramWindowsBytes();
+// The time the windows of all datagram senders were full, from some fixed
+// start to now.
+Clock::duration datagramWindowsHeldTime(Clock::time_point now);
 // A datagram refused for them: true when it starts an episode.
 bool refuseForDatagramWindows();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,6 +69,10 @@ struct _stFrameWrapper {
     // The host that sent the request (a connection, a datagram sender); its
     // answers carry it on. Null for frames of no host.
     std::shared_ptr<CRequestSource> source;
+    // A request frame: when the intake handed it in, and its source's held
+    // time then (CRequestSource::heldTime); unset until then.
+    std::chrono::steady_clock::time_point readAt{};
+    std::chrono::steady_clock::duration heldAtRead{};
 };
 
 using FrameWrapperPtr = std::shared_ptr<_stFrameWrapper>;

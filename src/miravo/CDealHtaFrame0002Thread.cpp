@@ -172,6 +172,9 @@ void CDealHtaFrame0002Thread::setFrameWrapper(std::shared_ptr<_stFrameWrapper> f
     }
     std::vector<FrameWrapperPtr> answers = preProcess(frame);
     if (!answers.empty()) {
+        if (frame->source) {
+            frame->source->markSeen();
+        }
         send(answers);
         return;
     }
@@ -228,13 +231,13 @@ void CDealHtaFrame0002Thread::Deal()
         m_scheduler.done(taken);
         return;
     }
-    // The taken frame waited at the worker until now.
+    m_curFrame = taken.frame;
     m_curSource = taken.source;
-    dropIdle(m_clock());
+    dropIdle(requestsources::now());
     if (!taken) {
         return;
     }
-    std::vector<FrameWrapperPtr> answers = process(taken.frame);
+    std::vector<FrameWrapperPtr> answers = process();
     m_curFrame.reset();
     m_curSource.reset();
     send(answers);
@@ -246,7 +249,11 @@ void CDealHtaFrame0002Thread::wake() { m_scheduler.wake(); }
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process(std::shared_ptr<_stFrameWrapper> frame)
 {
     m_curFrame = std::move(frame);
-    return process();
+    m_curSource = m_curFrame ? CRequestScheduler::sourceOf(*m_curFrame) : nullptr;
+    std::vector<FrameWrapperPtr> answers = process();
+    m_curFrame.reset();
+    m_curSource.reset();
+    return answers;
 }
 
 std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
@@ -255,12 +262,17 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
     if (!m_curFrame) {
         return answers;
     }
-    const _stFrameWrapper& frame = *m_curFrame;
+    _stFrameWrapper& frame = *m_curFrame;
     SChecked checked = check(frame, "process");
     if (!checked.passed) {
         return answers;
     }
-    const Clock::time_point now = m_clock();
+    const Clock::time_point now = requestsources::now();
+    if (frame.readAt == Clock::time_point{}) {
+        // Not handed in by an intake: read now.
+        frame.readAt = now;
+        frame.heldAtRead = m_curSource ? m_curSource->heldTime(now) : Clock::duration{};
+    }
     dropIdle(now);
     const uint8_t* head = frame.data + kHostHeader;
     const uint64_t key = keyWord(head);
@@ -291,8 +303,8 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
     if (checked.pack != nullptr) {
         SPending& pending = m_readBuffers[key];
         pending.packs.push_back(checked.pack);
-        pending.last = now;
-        pending.source = CRequestScheduler::sourceOf(frame);
+        pending.last = CRequestScheduler::SRead{frame.readAt, frame.heldAtRead};
+        pending.source = m_curSource;
         m_pendingBytes += static_cast<uint64_t>(checked.pack->length);
         if (static_cast<uint32_t>(index) + 1 == static_cast<uint32_t>(count)) {
             spdlog::debug("m_readBuffers[keyWord].size() = {}, pReadHead->sumPackCount = {}", pending.packs.size(),
@@ -331,17 +343,32 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
     return answers;
 }
 
+CDealHtaFrame0002Thread::Clock::duration CDealHtaFrame0002Thread::silence(const SPending& pending,
+                                                                        Clock::time_point now)
+{
+    const CRequestSource* source = pending.source.get();
+    if (source == nullptr) {
+        return now - pending.last.at;
+    }
+    // The frames of its source read before the next one waiting were no
+    // pack of it: the host was silent on it until then.
+    std::optional<CRequestScheduler::SRead> next;
+    if (m_curFrame && m_curSource.get() == source) {
+        next = CRequestScheduler::SRead{m_curFrame->readAt, m_curFrame->heldAtRead};
+    } else {
+        next = m_scheduler.firstQueued(source);
+    }
+    if (!next) {
+        next = CRequestScheduler::SRead{now, source->heldTime(now)};
+    }
+    return (next->at - pending.last.at) - (next->held - pending.last.held);
+}
+
 void CDealHtaFrame0002Thread::dropIdle(Clock::time_point now)
 {
     for (auto it = m_readBuffers.begin(); it != m_readBuffers.end();) {
         auto next = std::next(it);
-        // Its next pack may wait behind the service's own backlog: that is
-        // no silence of the host.
-        if (std::shared_ptr<CRequestSource> source = it->second.source.lock();
-            source && (source == m_curSource || m_scheduler.holds(source.get()))) {
-            it->second.last = std::max(it->second.last, now);
-        }
-        if (now - it->second.last >= kPendingTimeout) {
+        if (silence(it->second, now) >= kPendingTimeout) {
             spdlog::warn("{}/{} request 0x{:011x} dropped: no pack for {} s, {} packs held", m_className, "dropIdle",
                          it->first, kPendingTimeout.count(), it->second.packs.size());
             erase(it);
@@ -359,7 +386,8 @@ void CDealHtaFrame0002Thread::dropIdlest(uint64_t keep)
         }
         auto idlest = m_readBuffers.end();
         for (auto it = m_readBuffers.begin(); it != m_readBuffers.end(); ++it) {
-            if (it->first != keep && (idlest == m_readBuffers.end() || it->second.last < idlest->second.last)) {
+            if (it->first != keep &&
+                (idlest == m_readBuffers.end() || it->second.last.at < idlest->second.last.at)) {
                 idlest = it;
             }
         }

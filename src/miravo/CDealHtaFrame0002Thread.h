@@ -30,7 +30,10 @@ public:
     // Frames from this size on always wait for the worker.
     static constexpr int64_t kFastPathLimit = 2049;
     static constexpr int64_t kMinFrameSize = 33;
-    // A request without a new pack for this long is dropped.
+    // A request on which its host has been silent this long is dropped:
+    // from the reading of its last pack to that of the next frame of its
+    // source (to now when none waits), less the time the service held the
+    // reading of that source (CRequestSource::heldTime).
     static constexpr std::chrono::seconds kPendingTimeout{30};
     // Requests kept pending at most; the idlest goes first.
     static constexpr size_t kMaxPending = 64;
@@ -68,9 +71,8 @@ public:
     // One frame on the worker: files its pack and answers.
     std::vector<FrameWrapperPtr> process();
     std::vector<FrameWrapperPtr> process(std::shared_ptr<_stFrameWrapper> frame);
-    // Drops the requests idle for the time-out; worker only. A request
-    // whose source the service holds back (frames of it queued, paused,
-    // its answers waiting) is not idle meanwhile.
+    // Drops the requests whose hosts have been silent on them for the
+    // time-out; worker only.
     void dropIdle(Clock::time_point now);
 
     static uint8_t checkByte(const uint8_t* bytes, int length);
@@ -91,17 +93,16 @@ public:
     // Times the worker started to wait for a frame.
     uint64_t waits() const { return m_scheduler.waits(); }
 
-    // Where answers go (the output threads unless replaced) and the clock of
-    // the time-out.
+    // Where answers go (the output threads unless replaced). The time-out
+    // runs on requestsources::now().
     void setAnswerSink(AnswerSink sink) { m_sink = std::move(sink); }
-    void setClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
 private:
     struct SPending {
         std::vector<SPackData*> packs;
-        Clock::time_point last;
-        // The source of its last pack.
-        std::weak_ptr<CRequestSource> source;
+        // The reading of its last pack, and that pack's source.
+        CRequestScheduler::SRead last;
+        std::shared_ptr<CRequestSource> source;
     };
     struct SChecked {
         bool passed = false;
@@ -111,6 +112,8 @@ private:
     };
 
     SChecked check(const _stFrameWrapper& frame, const char* path);
+    // How long the host has been silent on the request.
+    Clock::duration silence(const SPending& pending, Clock::time_point now);
     void send(std::vector<FrameWrapperPtr>& answers);
     void erase(std::map<uint64_t, SPending>::iterator it);
     // Drops the idlest requests other than keep while more than kMaxPending
@@ -122,7 +125,7 @@ private:
 
     CRequestScheduler m_scheduler;
     FrameWrapperPtr m_curFrame;
-    // The source of the frame in work, taken from the queue just now.
+    // The source of the frame in work.
     std::shared_ptr<CRequestSource> m_curSource;
     std::map<uint64_t, SPending> m_readBuffers;
     uint64_t m_pendingBytes = 0;
@@ -130,5 +133,4 @@ private:
     uint64_t m_maxPendingBytes = kDefaultMaxPendingBytes;
     std::string m_className = "CDealHtaFrame0002Thread";
     AnswerSink m_sink;
-    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
 };

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/DeviceLinks.h"
@@ -74,18 +75,16 @@ CRequestScheduler::Room CRequestScheduler::roomFor(const SSourceQueue& queue, ui
     return Room::Fits;
 }
 
-void CRequestScheduler::join(Flow flow, bool& inRing, uint64_t heldBefore)
+void CRequestScheduler::join(Flow flow, bool& inRing, bool sparse, bool known)
 {
     if (inRing) {
         return;
     }
     inRing = true;
-    if (heldBefore == 0) {
-        // A connection never served before (one of many opened at once,
-        // say) goes after the sparse flows that are known.
-        (flow == nullptr || flow->served() ? m_sparse : m_newSparse).push_back(flow);
-    } else {
+    if (!sparse) {
         m_backlog.push_back(flow);
+    } else {
+        (known ? m_sparse : m_newSparse).push_back(flow);
     }
 }
 
@@ -97,6 +96,13 @@ CRequestScheduler::Admitted CRequestScheduler::admit(FrameWrapperPtr frame)
     const uint64_t cost = costOf(*frame);
     std::shared_ptr<CRequestSource> source = sourceOf(*frame);
     const bool datagram = source->kind() == CRequestSource::Kind::Datagram;
+    const Clock::time_point now = requestsources::now();
+    if (frame->readAt == Clock::time_point{}) {
+        frame->readAt = now;
+        frame->heldAtRead = source->heldTime(now);
+    }
+    const bool known = source->known(now);
+    source->markSeen();
     Room room = Room::Fits;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,9 +125,11 @@ CRequestScheduler::Admitted CRequestScheduler::admit(FrameWrapperPtr frame)
                     queue.inTurn = true;
                     m_datagrams.turns.push_back(source.get());
                 }
-                join(nullptr, m_datagrams.inRing, datagramsBefore);
+                join(nullptr, m_datagrams.inRing, datagramsBefore == 0 && now - m_datagrams.idleSince >= kSparseAfterIdle,
+                     true);
             } else {
-                join(source.get(), queue.inRing, sourceBefore);
+                join(source.get(), queue.inRing, sourceBefore == 0 && now - source->idleSince() >= kSparseAfterIdle,
+                     known);
             }
         } else {
             eraseIfIdle(it);
@@ -153,22 +161,23 @@ CRequestScheduler::Admitted CRequestScheduler::pause(const std::shared_ptr<CRequ
     Resumes resumes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        source->hold();
         if (room == Room::Share) {
             auto it = queueOf(source);
+            if (it->second.paused != nullptr) {
+                source->unhold();
+            }
             it->second.paused = connection;
             // Its frames may have drained meanwhile.
             if (it->second.bytes <= m_maxSourceBytes / 2) {
-                resumes.push_back(std::exchange(it->second.paused, nullptr));
+                resumes.push_back(unpause(it->second));
                 eraseIfIdle(it);
             }
         } else {
             m_paused.push_back(SPaused{source, connection});
             // The worker may have drained the queue meanwhile.
             if (m_queuedBytes <= m_maxQueuedBytes / 2) {
-                for (const SPaused& paused : m_paused) {
-                    resumes.push_back(paused.connection);
-                }
-                m_paused.clear();
+                resumeQueuePauses(resumes);
             }
         }
     }
@@ -260,7 +269,13 @@ CRequestScheduler::STaken CRequestScheduler::takeLocked(Resumes& resumes)
 {
     sweepGone(resumes);
     STaken taken;
-    for (std::deque<Flow>* ring : {&m_sparse, &m_newSparse, &m_backlog}) {
+    // Sparse frames, known and new in turn, take every other turn at most
+    // while a backlog can be served.
+    std::deque<Flow>* sparse = m_newNext ? &m_newSparse : &m_sparse;
+    std::deque<Flow>* other = m_newNext ? &m_sparse : &m_newSparse;
+    const std::array<std::deque<Flow>*, 3> rings =
+        m_sparseLast ? std::array{&m_backlog, sparse, other} : std::array{sparse, other, &m_backlog};
+    for (std::deque<Flow>* ring : rings) {
         for (size_t left = ring->size(); left > 0; --left) {
             const Flow flow = ring->front();
             ring->pop_front();
@@ -282,6 +297,10 @@ CRequestScheduler::STaken CRequestScheduler::takeLocked(Resumes& resumes)
                 m_backlog.push_back(flow);
             }
             if (pick == Pick::Taken) {
+                m_sparseLast = ring != &m_backlog;
+                if (m_sparseLast) {
+                    m_newNext = ring == &m_sparse;
+                }
                 return taken;
             }
         }
@@ -318,7 +337,6 @@ CRequestScheduler::Pick CRequestScheduler::pickFrom(Flow flow, STaken& taken, Re
         return Pick::Held;
     }
     takeFront(queue, taken);
-    queue.source->markServed();
     return Pick::Taken;
 }
 
@@ -378,9 +396,15 @@ void CRequestScheduler::sweepGone(Resumes& resumes)
         it = next;
     }
     // A gone connection paused at the whole queue is not resumed.
-    m_paused.erase(
-        std::remove_if(m_paused.begin(), m_paused.end(), [](const SPaused& paused) { return paused.source->gone(); }),
-        m_paused.end());
+    m_paused.erase(std::remove_if(m_paused.begin(), m_paused.end(),
+                                  [](const SPaused& paused) {
+                                      if (paused.source->gone()) {
+                                          paused.source->unhold();
+                                          return true;
+                                      }
+                                      return false;
+                                  }),
+                   m_paused.end());
 }
 
 void CRequestScheduler::dropGone(SourceQueues::iterator it, Resumes& resumes)
@@ -392,7 +416,7 @@ void CRequestScheduler::dropGone(SourceQueues::iterator it, Resumes& resumes)
     }
     const size_t dropped = queue.frames.size();
     queue.frames.clear();
-    queue.paused = nullptr;
+    unpause(queue);
     // Left in its ring, it finds no frames there and leaves.
     spdlog::debug("{}/{} {} is gone: {} request frames dropped", m_owner, "Deal", queue.source->name(), dropped);
     forget(it, cost, resumes);
@@ -421,23 +445,25 @@ void CRequestScheduler::forget(SourceQueues::iterator it, uint64_t cost, Resumes
     const bool datagram = queue.source->kind() == CRequestSource::Kind::Datagram;
     queue.bytes -= std::min(cost, queue.bytes);
     m_queuedBytes -= std::min(cost, m_queuedBytes);
+    const Clock::time_point now = requestsources::now();
+    if (queue.bytes == 0) {
+        queue.source->setIdleSince(now);
+    }
     if (datagram) {
         m_datagrams.bytes -= std::min(cost, m_datagrams.bytes);
+        if (m_datagrams.bytes == 0) {
+            m_datagrams.idleSince = now;
+        }
     }
     if (const uint64_t refused = m_refusals.drained(m_queuedBytes, m_maxQueuedBytes)) {
         spdlog::info("{}/{} queue drained: {} bytes held, {} request frames refused since it was full", m_owner,
                      kAdmitPath, m_queuedBytes, refused);
     }
     if (!m_paused.empty() && m_queuedBytes <= m_maxQueuedBytes / 2) {
-        for (const SPaused& paused : m_paused) {
-            if (!paused.source->gone()) {
-                resumes.push_back(paused.connection);
-            }
-        }
-        m_paused.clear();
+        resumeQueuePauses(resumes);
     }
     if (queue.paused != nullptr && queue.bytes <= m_maxSourceBytes / 2) {
-        resumes.push_back(std::exchange(queue.paused, nullptr));
+        resumes.push_back(unpause(queue));
     }
     if (const uint64_t refused = queue.refusals.drained(queue.bytes, m_maxSourceBytes)) {
         spdlog::info("{}/{} {} drained: {} bytes held, {} request frames refused since its share was full", m_owner,
@@ -458,6 +484,25 @@ void CRequestScheduler::forget(SourceQueues::iterator it, uint64_t cost, Resumes
     }
 }
 
+bufferevent* CRequestScheduler::unpause(SSourceQueue& queue)
+{
+    if (queue.paused != nullptr) {
+        queue.source->unhold();
+    }
+    return std::exchange(queue.paused, nullptr);
+}
+
+void CRequestScheduler::resumeQueuePauses(Resumes& resumes)
+{
+    for (const SPaused& paused : m_paused) {
+        paused.source->unhold();
+        if (!paused.source->gone()) {
+            resumes.push_back(paused.connection);
+        }
+    }
+    m_paused.clear();
+}
+
 void CRequestScheduler::resume(Resumes& connections)
 {
     for (bufferevent* connection : connections) {
@@ -474,30 +519,27 @@ void CRequestScheduler::wake()
     m_cond.notify_all();
 }
 
-bool CRequestScheduler::holds(const CRequestSource* source)
+std::optional<CRequestScheduler::SRead> CRequestScheduler::firstQueued(const CRequestSource* source)
 {
-    if (source == nullptr) {
-        return false;
-    }
-    if (source->windowFull() ||
-        (source->kind() == CRequestSource::Kind::Datagram && requestsources::datagramWindowsFull())) {
-        return true;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_sources.find(source);
-    if (it != m_sources.end() && (!it->second.frames.empty() || it->second.paused != nullptr)) {
-        return true;
+    if (it == m_sources.end() || it->second.frames.empty()) {
+        return std::nullopt;
     }
-    return std::any_of(m_paused.begin(), m_paused.end(),
-                       [source](const SPaused& paused) { return paused.source.get() == source; });
+    const _stFrameWrapper& first = *it->second.frames.front();
+    return SRead{first.readAt, first.heldAtRead};
 }
 
 std::pair<uint64_t, uint64_t> CRequestScheduler::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     uint64_t frames = 0;
-    for (const auto& [key, queue] : m_sources) {
+    for (auto& [key, queue] : m_sources) {
         frames += queue.frames.size();
+        unpause(queue);
+    }
+    for (const SPaused& paused : m_paused) {
+        paused.source->unhold();
     }
     m_sources.clear();
     m_sparse.clear();

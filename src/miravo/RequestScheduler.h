@@ -27,46 +27,53 @@ struct bufferevent;
 // client), inside which the senders take turns, one frame each. Every
 // frame keeps its source's order.
 //
-// Turns. A flow that holds nothing (no frame queued, none in work) when its
-// frame arrives is sparse: that frame is taken before those of the flows
-// with a backlog; the sparse frames of connections that had a frame taken
-// before go first, those of connections new to the worker after them (a
-// client that opens many connections at once takes no turns from a known
-// one). A flow takes one frame a turn; after it, a flow with more
-// frames waits in the backlog ring, where the flows take turns. A frame
-// from a sparse flow claims the next turn; every other turn goes to the
-// backlog, so nothing starves. A source whose answer window is full, and
-// the datagram client while the datagram windows together are full, gets
-// no turn until it has room (its frames stay queued).
+// Turns. A flow whose frame arrives when it has held nothing (no frame
+// queued, none in work) for at least kSparseAfterIdle is sparse: a host
+// that asks now and then. Any other frame, such as the next one of a
+// client that asks again as soon as it is answered, joins the flow's turn
+// in the backlog ring, where the flows take one frame a turn; a sparse
+// flow with more frames after its first joins it too. Sparse frames go
+// ahead of the backlog, but while a backlog flow can be served they take
+// every other turn at most, so a backlog flow waits at most two turns for
+// each flow with frames. Among sparse frames, those of known sources
+// (CRequestSource::known: read from before, or open for a while) and those
+// of new connections take turns, so a burst of new connections delays a
+// known host's frame by a few frames only. A source whose answer window is
+// full, and the datagram client while the datagram windows together are
+// full, gets no turn until it has room (its frames stay queued).
 //
 // Bounds. The frames queued and in work hold their bytes plus
 // kQueuedFrameCost each: at most maxQueuedBytes in all, and each source at
 // most its share (maxSourceBytes; an idle source always takes one frame),
 // datagram senders together at most kDatagramShares shares. A frame of a
 // TCP connection that does not fit pauses that connection
-// (devicelinks::pauseReading) until its share, or the whole queue, has
-// drained to half; any other frame that does not fit is refused, by
-// episode: one warning when an episode starts, one info line when it ends.
+// (devicelinks::pauseReading; the source's reading is held meanwhile,
+// CRequestSource::hold) until its share, or the whole queue, has drained
+// to half; any other frame that does not fit is refused, by episode: one
+// warning when an episode starts, one info line when it ends.
 //
 // Sources that go. A frame is queued for the source it carries
 // (_stFrameWrapper::source), or the one its route names when it carries
-// none; a frame of a connection that has closed is dropped. The frames of a
-// source that closes leave the queue with their bytes, unanswered, at the
-// next take after the close.
+// none; a frame of a connection that has closed is dropped. After a close,
+// the next take drops the queued frames of every source that has gone,
+// unanswered, with their bytes, wherever they wait in the turns.
 //
 // Resumes. Every connection found to resume, wherever it is found (a frame
 // done, a gone source's frames dropped, a pause registered after the room
 // came), is resumed before the call that found it returns.
 //
-// Thread safety: admit, holds and the counters from any thread; take,
-// tryTake and done on the worker. The requestsources waker wakes a waiting
-// take when a window has room or a source has gone.
+// Thread safety: admit, firstQueued and the counters from any thread;
+// take, tryTake and done on the worker. The requestsources waker wakes a
+// waiting take when a window has room or a source has gone. Times are
+// those of requestsources::now().
 class CRequestScheduler {
 public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr uint64_t kQueuedFrameCost = sizeof(_stFrameWrapper) + 64;
     static constexpr uint64_t kDatagramShares = 4;
+    // A flow idle this long is sparse when its next frame comes.
+    static constexpr std::chrono::milliseconds kSparseAfterIdle{100};
 
     enum class Admitted { Queued, Paused, Refused, Dropped };
 
@@ -89,7 +96,14 @@ public:
     // its route (made for a datagram sender).
     static std::shared_ptr<CRequestSource> sourceOf(const _stFrameWrapper& frame);
 
-    // On the reading thread. Queued: the worker is woken. Paused: its
+    // When a frame was read, and its source's held time then.
+    struct SRead {
+        Clock::time_point at;
+        Clock::duration held;
+    };
+
+    // On the reading thread; stamps the frame's reading (readAt,
+    // heldAtRead) unless it is stamped. Queued: the worker is woken. Paused: its
     // connection reads no further and hands this frame in again once
     // resumed. Refused: a datagram or other frame that did not fit.
     // Dropped: its connection is closed or not open.
@@ -104,10 +118,8 @@ public:
     // Wakes a waiting take, to check stopped().
     void wake();
 
-    // The service holds the source back: frames of it are queued, it is
-    // paused at its share or the whole queue, or its answers fill their
-    // window (for a datagram sender, also the windows of all of them).
-    bool holds(const CRequestSource* source);
+    // The reading of the source's first frame queued, if one is.
+    std::optional<SRead> firstQueued(const CRequestSource* source);
 
     // Drops every queued frame: the number dropped and the bytes held.
     std::pair<uint64_t, uint64_t> clear();
@@ -138,6 +150,8 @@ private:
         std::deque<const CRequestSource*> turns;
         uint64_t bytes = 0;
         bool inRing = false;
+        // Since when none of the senders held anything.
+        Clock::time_point idleSince{};
         CRefusalEpisode refusals;
     };
     struct SPaused {
@@ -155,7 +169,7 @@ private:
     Room roomFor(const SSourceQueue& queue, uint64_t cost) const;
     void refuse(SSourceQueue& queue, Room room, uint64_t cost);
     Admitted pause(const std::shared_ptr<CRequestSource>& source, bufferevent* connection, Room room);
-    void join(Flow flow, bool& inRing, uint64_t heldBefore);
+    void join(Flow flow, bool& inRing, bool sparse, bool known);
 
     // Under m_mutex: the next frame in turn; the frames of gone sources
     // leave on the way and the resumes found are gathered.
@@ -166,6 +180,9 @@ private:
     void sweepGone(Resumes& resumes);
     void dropGone(SourceQueues::iterator it, Resumes& resumes);
     void forget(SourceQueues::iterator it, uint64_t cost, Resumes& resumes);
+    // Ends the queue's pause at its share: its connection, or null.
+    bufferevent* unpause(SSourceQueue& queue);
+    void resumeQueuePauses(Resumes& resumes);
     static void resume(Resumes& connections);
 
     const uint64_t m_maxQueuedBytes;
@@ -178,6 +195,10 @@ private:
     std::deque<Flow> m_sparse;
     std::deque<Flow> m_newSparse;
     std::deque<Flow> m_backlog;
+    // The last turn went to a sparse frame; the next sparse turn is a new
+    // connection's first.
+    bool m_sparseLast = false;
+    bool m_newNext = false;
     SDatagramClient m_datagrams;
     uint64_t m_queuedBytes = 0;
     std::vector<SPaused> m_paused;

@@ -232,6 +232,9 @@ public:
         if (m_debug) {
             spdlog::debug("{} heartbeat enter", "tcpReadCallBack");
         }
+        if (m_context->source) {
+            m_context->source->markSeen();
+        }
         if (++m_pending == kBatch) {
             flush();
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 
 #include "core/DeviceLinks.h"
 #include "core/EventWait.h"
+#include "core/FakeClock.h"
 #include "core/LogCapture.h"
 #include "core/QuietLinks.h"
 #include "core/TestHome.h"
@@ -444,8 +446,7 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheServiceHeldTheSource)
     SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
     CDealHtaFrame0002Thread& queue = bounded.queue;
     CAnswers& answers = bounded.answers;
-    CDealHtaFrame0002Thread::Clock::time_point now{};
-    queue.setClock([&] { return now; });
+    CFakeClock clock;
     const std::vector<FrameWrapperPtr> packs = twoPackRequest(1, 0);
     queue.setFrameWrapper(packs[0]);
     for (uint16_t serial = 2; serial <= 11; ++serial) {
@@ -455,7 +456,7 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheServiceHeldTheSource)
     queue.Deal();
     EXPECT_EQ(queue.pendingCount(), 1u);
     for (int frame = 0; frame < 11; ++frame) {
-        now += CDealHtaFrame0002Thread::kPendingTimeout + std::chrono::seconds(1);
+        clock.advance(CDealHtaFrame0002Thread::kPendingTimeout + std::chrono::seconds(1));
         queue.Deal();
     }
     const std::vector<FrameWrapperPtr> got = answers.all();
@@ -467,7 +468,150 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheServiceHeldTheSource)
     queue.setFrameWrapper(twoPackRequest(20, 0)[0]);
     queue.Deal();
     EXPECT_EQ(queue.pendingCount(), 1u);
-    now += CDealHtaFrame0002Thread::kPendingTimeout;
-    queue.dropIdle(now);
+    clock.advance(CDealHtaFrame0002Thread::kPendingTimeout);
+    queue.dropIdle(clock.now());
     EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+namespace {
+
+// A datagram sender's frame: senders are told apart by their port.
+FrameWrapperPtr fromSender(FrameWrapperPtr frame, uint8_t port)
+{
+    frame->peer[0] = 2;  // AF_INET
+    frame->peer[3] = port;
+    return frame;
+}
+
+// A frame of a TCP connection with that source.
+FrameWrapperPtr fromConnection(FrameWrapperPtr frame, const std::shared_ptr<CRequestSource>& source,
+                               bufferevent* connection)
+{
+    frame->fd = 0;
+    std::memcpy(frame->peer, &connection, sizeof(connection));
+    frame->source = source;
+    return frame;
+}
+
+}  // namespace
+
+// The host's silence on a pending request runs from the reading of its
+// last pack, whatever else the same host sends meanwhile: requests every
+// 5 s for 40 s do not keep the stale pack, and the same key sent afresh is
+// a fresh request; its second pack 20 s after the first, with requests in
+// between, still completes it.
+TEST(RequestQueue, OtherFramesOfTheSourceDoNotRestartTheTimeOut)
+{
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CFakeClock clock;
+    const auto hand = [&](const FrameWrapperPtr& frame) {
+        queue.setFrameWrapper(fromSender(frame, 1));
+        queue.Deal();
+    };
+    const auto requestsFor = [&](std::chrono::seconds span, uint16_t serial) {
+        for (auto at = std::chrono::seconds(0); at < span; at += std::chrono::seconds(5)) {
+            clock.advance(std::chrono::seconds(5));
+            hand(onePackRequest(serial++, 10, 7));
+        }
+    };
+    const std::vector<FrameWrapperPtr> stale = twoPackRequest(1, 7);
+    hand(stale[0]);
+    ASSERT_EQ(queue.pendingCount(), 1u);
+    requestsFor(std::chrono::seconds(40), 100);
+    EXPECT_EQ(queue.pendingCount(), 0u) << "the stale pack was kept by the host's other requests";
+    for (const auto& frame : twoPackRequest(1, 7)) {
+        hand(frame);
+    }
+    std::vector<FrameWrapperPtr> got = bounded.answers.all();
+    ASSERT_EQ(got.size(), 9u);
+    EXPECT_EQ(serialOf(got.back()), 1);
+    EXPECT_EQ(resultOf(got.back()), 1) << "the fresh request was taken for the stale one";
+
+    const std::vector<FrameWrapperPtr> slow = twoPackRequest(2, 7);
+    hand(slow[0]);
+    requestsFor(std::chrono::seconds(20), 200);
+    hand(slow[1]);
+    got = bounded.answers.all();
+    ASSERT_EQ(got.size(), 14u);
+    EXPECT_EQ(serialOf(got.back()), 2);
+    EXPECT_EQ(resultOf(got.back()), 1);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+// A datagram sender's second pack waits 40 s while its answer window, or
+// the windows of all datagram senders, are full, and a connection's
+// requests are worked meanwhile: the service held the sender, the host was
+// not silent, and the request is answered 1 once the pack comes.
+TEST(RequestQueue, TimeOutCountsNoTimeTheSourceWasHeldWhileOthersWereWorked)
+{
+    struct SCase {
+        const char* name;
+        bool allWindows;
+    };
+    for (const SCase& c : {SCase{"its own window", false}, SCase{"the windows of all senders", true}}) {
+        SCOPED_TRACE(c.name);
+        SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+        CDealHtaFrame0002Thread& queue = bounded.queue;
+        CFakeClock clock;
+        int token = 0;
+        bufferevent* connection = reinterpret_cast<bufferevent*>(&token);
+        const std::shared_ptr<CRequestSource> other = requestsources::openConnection(connection);
+        const std::vector<FrameWrapperPtr> packs = twoPackRequest(3, 7);
+        queue.setFrameWrapper(fromSender(packs[0], 1));
+        queue.Deal();
+        ASSERT_EQ(queue.pendingCount(), 1u);
+        const std::shared_ptr<CRequestSource> sender = requestsources::find(*packs[0]);
+        ASSERT_TRUE(sender);
+        const std::shared_ptr<CRequestSource> filler = requestsources::of(*fromSender(onePackRequest(1, 1, 7), 2));
+        std::shared_ptr<CAnswerCharge> full = c.allWindows ? filler->charge(CRequestSource::kDatagramWindowsBytes)
+                                                           : sender->charge(CRequestSource::kAnswerWindowBytes);
+        ASSERT_TRUE(c.allWindows ? requestsources::datagramWindowsFull() : sender->windowFull());
+        for (uint16_t serial = 10; serial < 18; ++serial) {
+            clock.advance(std::chrono::seconds(5));
+            queue.setFrameWrapper(fromConnection(onePackRequest(serial, 10, 7), other, connection));
+            queue.Deal();
+        }
+        ASSERT_EQ(bounded.answers.all().size(), 8u);
+        full.reset();
+        clock.advance(std::chrono::seconds(1));
+        queue.setFrameWrapper(fromSender(packs[1], 1));
+        queue.Deal();
+        const std::vector<FrameWrapperPtr> got = bounded.answers.all();
+        ASSERT_EQ(got.size(), 9u);
+        EXPECT_EQ(serialOf(got.back()), 3);
+        EXPECT_EQ(resultOf(got.back()), 1) << "dropped while the service held its sender";
+        requestsources::close(other);
+    }
+}
+
+// Every answer carries the source of its request: the worker's, an
+// acknowledgement of a pack, and one made on the fast path.
+TEST(RequestQueue, AnswersCarryTheSourceOfTheirRequest)
+{
+    struct SCase {
+        const char* name;
+        SPack pack;
+    };
+    const std::vector<SCase> cases = {
+        {"worker", SPack{5, 7, 1, 41, 1, 0, {0x08, 0x01}, 2}},
+        {"acknowledgement", SPack{5, 7, 1, 42, 2, 0, {0x08, 0x01}, 1}},
+        {"fast path", SPack{1, 1, 0, 43, 1, 0, {}, 2}},
+    };
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        FrameWrapperPtr frame = fromSender(requestframes::wrapper(cases[i].pack, 7), static_cast<uint8_t>(10 + i));
+        const std::shared_ptr<CRequestSource> source = requestsources::of(*frame);
+        frame->source = source;
+        queue.setFrameWrapper(frame);
+        if (bounded.answers.all().size() == i) {
+            queue.Deal();
+        }
+        const std::vector<FrameWrapperPtr> got = bounded.answers.all();
+        ASSERT_EQ(got.size(), i + 1);
+        EXPECT_EQ(serialOf(got.back()), cases[i].pack.serial);
+        EXPECT_EQ(got.back()->source, source);
+    }
 }

@@ -3,6 +3,8 @@
 // flows before backlogs, resumes carried out where they are found.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/DeviceLinks.h"
+#include "core/FakeClock.h"
 #include "core/LogCapture.h"
 #include "core/QuietLinks.h"
 #include "core/RequestSource.h"
@@ -167,8 +170,8 @@ std::vector<std::string> labels(const std::string& prefix, int from, int to)
 
 }  // namespace
 
-// However many datagram senders have frames, a connection waits behind one
-// datagram frame at most: the senders take one turn together, in turn
+// However many datagram senders have frames, a connection waits behind two
+// datagram frames at most: the senders take one turn together, in turn
 // among themselves, each in its own order.
 TEST(RequestScheduler, DatagramSendersTakeOneTurnTogether)
 {
@@ -184,8 +187,8 @@ TEST(RequestScheduler, DatagramSendersTakeOneTurnTogether)
     }
     const std::vector<std::string> order = takeAll(scheduler);
     ASSERT_EQ(order.size(), 103u);
-    const std::vector<std::string> first = {"d1:1", "c1:1", "d2:1", "c1:2", "d3:1", "c1:3", "d4:1"};
-    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 7), first);
+    const std::vector<std::string> first = {"d1:1", "d2:1", "c1:1", "d3:1", "c1:2", "d4:1", "c1:3", "d5:1"};
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8), first);
     for (int sender : {1, 37, 50}) {
         const std::string prefix = "d" + std::to_string(sender) + ":";
         EXPECT_EQ(only(order, prefix), labels(prefix, 1, 2));
@@ -193,62 +196,209 @@ TEST(RequestScheduler, DatagramSendersTakeOneTurnTogether)
     EXPECT_EQ(scheduler.queuedBytes(), 0u);
 }
 
-// A flow that holds nothing when its frame comes is served next, before the
-// backlogs; each turn no such frame claims goes to the backlogs, which are
-// served in turn and in order to the end. Datagram senders with a backlog
-// are no sparse flow, not even a sender new among them.
-TEST(RequestScheduler, SparseFlowFirstAndBacklogsStillServed)
+// A known host that asks now and then, idle when its frame comes, is
+// served within four takes beside backlogs and new connections' first
+// frames; the backlogs go on being served in turn and in order. Datagram
+// senders with a backlog are no sparse flow, not even a sender new among
+// them.
+TEST(RequestScheduler, IdleHostServedWithinFourTakesAndBacklogsStillServed)
 {
     CHosts hosts;
+    CFakeClock clock;
     CRequestScheduler scheduler(kLarge, kLarge, "test");
+    hosts.connectionFrame(10, 0);
+    hosts.connectionFrame(11, 0);
+    clock.advance(CRequestSource::kKnownAfter);
     for (uint16_t s = 1; s <= 8; ++s) {
         scheduler.admit(hosts.connectionFrame(1, s));
         scheduler.admit(hosts.connectionFrame(2, s));
         scheduler.admit(CHosts::datagramFrame(1, s));
     }
-    // The datagram client is no new connection.
-    EXPECT_EQ(takeAll(scheduler, 3), (std::vector<std::string>{"d1:1", "c1:1", "c2:1"}));
-    std::vector<std::string> order;
+    std::vector<std::string> order = takeAll(scheduler, 3);
     for (int round = 0; round < 6; ++round) {
-        // A desktop-like host that sends one request and awaits its answer.
+        clock.advance(std::chrono::seconds(1));
         const int sparse = 10 + round % 2;
         if (round == 2) {
             // Comes first, but its client has a backlog.
             scheduler.admit(CHosts::datagramFrame(9, 1));
         }
+        const std::string label = "c" + std::to_string(sparse) + ":" + std::to_string(100 + round);
         ASSERT_EQ(scheduler.admit(hosts.connectionFrame(sparse, static_cast<uint16_t>(100 + round))), Admitted::Queued);
-        const std::vector<std::string> two = takeAll(scheduler, 2);
-        ASSERT_EQ(two.size(), 2u);
-        EXPECT_EQ(two[0], "c" + std::to_string(sparse) + ":" + std::to_string(100 + round)) << "round " << round;
-        EXPECT_EQ(two[1].rfind("c1", 0) == 0 || two[1].rfind("c2", 0) == 0 || two[1].rfind("d", 0) == 0, true);
-        order.push_back(two[1]);
+        const std::vector<std::string> four = takeAll(scheduler, 4);
+        ASSERT_EQ(four.size(), 4u);
+        EXPECT_NE(std::find(four.begin(), four.end(), label), four.end()) << "round " << round;
+        order.insert(order.end(), four.begin(), four.end());
     }
     const std::vector<std::string> rest = takeAll(scheduler);
     order.insert(order.end(), rest.begin(), rest.end());
-    EXPECT_EQ(only(order, "c1:"), labels("c1:", 2, 8));
-    EXPECT_EQ(only(order, "c2:"), labels("c2:", 2, 8));
-    EXPECT_EQ(only(order, "d1:"), labels("d1:", 2, 8));
+    EXPECT_EQ(only(order, "c1:"), labels("c1:", 1, 8));
+    EXPECT_EQ(only(order, "c2:"), labels("c2:", 1, 8));
+    EXPECT_EQ(only(order, "d1:"), labels("d1:", 1, 8));
     EXPECT_EQ(only(order, "d9:"), labels("d9:", 1, 1));
+    // The datagram client's late sender waited for its client's turn.
+    const auto at = [&](const std::string& label) { return std::find(order.begin(), order.end(), label) - order.begin(); };
+    EXPECT_GT(at("d9:1"), at("c10:102"));
 }
 
-// Among sparse frames, a connection served before goes ahead of many new
-// connections' first frames; those still go ahead of the backlogs.
-TEST(RequestScheduler, KnownSparseFlowBeforeNewConnections)
+// A known host's idle frame and the first frames of a burst of new
+// connections share the turns ahead of the backlog: the known one waits a
+// few frames, the new ones are all served while the backlog still has
+// frames, and the backlog takes every other turn meanwhile.
+TEST(RequestScheduler, KnownAndNewConnectionsShareTheTurnsAhead)
 {
     CHosts hosts;
+    CFakeClock clock;
     CRequestScheduler scheduler(kLarge, kLarge, "test");
-    scheduler.admit(hosts.connectionFrame(1, 1));
-    scheduler.admit(hosts.connectionFrame(1, 2));
-    scheduler.admit(hosts.connectionFrame(9, 1));
-    ASSERT_EQ(takeAll(scheduler, 2), (std::vector<std::string>{"c1:1", "c9:1"}));
+    hosts.connectionFrame(9, 0);
+    clock.advance(CRequestSource::kKnownAfter);
+    for (uint16_t s = 1; s <= 40; ++s) {
+        scheduler.admit(hosts.connectionFrame(1, s));
+    }
+    ASSERT_EQ(takeAll(scheduler, 1), (std::vector<std::string>{"c1:1"}));
     for (int host = 20; host < 30; ++host) {
         scheduler.admit(hosts.connectionFrame(host, 1));
     }
-    scheduler.admit(hosts.connectionFrame(9, 2));
+    scheduler.admit(hosts.connectionFrame(9, 1));
     const std::vector<std::string> order = takeAll(scheduler);
-    ASSERT_EQ(order.size(), 12u);
-    EXPECT_EQ(order[0], "c9:2");
-    EXPECT_EQ(order[11], "c1:2");
+    ASSERT_EQ(order.size(), 50u);
+    const auto known = std::find(order.begin(), order.end(), "c9:1") - order.begin();
+    EXPECT_LE(known, 3) << "the known host waited behind the new connections";
+    for (size_t i = 0; i + 1 < 22; ++i) {
+        const bool backlog = order[i].rfind("c1:", 0) == 0;
+        const bool nextBacklog = order[i + 1].rfind("c1:", 0) == 0;
+        EXPECT_TRUE(backlog || nextBacklog) << "two frames ahead of the backlog in a row at " << i;
+    }
+    EXPECT_EQ(only(std::vector<std::string>(order.begin(), order.begin() + 22), "c1:").size(), 11u);
+    EXPECT_EQ(only(order, "c1:"), labels("c1:", 2, 40));
+}
+
+// Clients that keep one request in flight, each asking again as soon as
+// it is answered, and a client that opens a new connection for each
+// request, beside a connection with a backlog: the backlog is served
+// within its bound of two turns for each flow with frames, 10,000 takes
+// long.
+TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
+{
+    struct SCase {
+        const char* name;
+        int loops;
+        bool newConnectionEachTake;
+    };
+    for (const SCase& c : {SCase{"2 closed loops", 2, false}, SCase{"8 closed loops", 8, false},
+                           SCase{"a new connection each take", 0, true},
+                           SCase{"2 closed loops and new connections", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        CHosts hosts;
+        CFakeClock clock;
+        CRequestScheduler scheduler(kLarge, kLarge, "test");
+        constexpr int kTakes = 10000;
+        for (int s = 1; s <= kTakes; ++s) {
+            scheduler.admit(hosts.connectionFrame(1, static_cast<uint16_t>(s)));
+        }
+        for (int loop = 0; loop < c.loops; ++loop) {
+            scheduler.admit(hosts.connectionFrame(100 + loop, 1));
+        }
+        int host = 1000;
+        size_t backlog = 0;
+        size_t gap = 0;
+        size_t largestGap = 0;
+        for (int take = 0; take < kTakes; ++take) {
+            if (c.newConnectionEachTake) {
+                scheduler.admit(hosts.connectionFrame(++host, 1));
+            }
+            CRequestScheduler::STaken taken = scheduler.tryTake();
+            ASSERT_TRUE(taken);
+            const std::string label = labelOf(taken);
+            scheduler.done(taken);
+            if (label.rfind("c1:", 0) == 0) {
+                ++backlog;
+                largestGap = std::max(largestGap, gap);
+                gap = 0;
+                continue;
+            }
+            ++gap;
+            const int served = std::stoi(label.substr(1, label.find(':') - 1));
+            if (served >= 100 && served < 100 + c.loops) {
+                // Answered: it asks again at once.
+                scheduler.admit(hosts.connectionFrame(served, static_cast<uint16_t>(take)));
+            }
+        }
+        // Flows with frames beside the backlog at any take.
+        const size_t others = static_cast<size_t>(c.loops) + (c.newConnectionEachTake ? 1 : 0);
+        EXPECT_LE(largestGap, 2 * others);
+        EXPECT_GE(backlog, kTakes / (2 * others + 1));
+        if (!c.newConnectionEachTake) {
+            // Closed loops are backlogs themselves: plain turns.
+            EXPECT_GE(backlog, kTakes / (others + 1) - 1);
+        }
+    }
+}
+
+// A new connection's first frame, handed in beside two clients that keep
+// one request in flight and a backlog, is taken within a few takes.
+TEST(RequestScheduler, NewConnectionServedBesideClosedLoops)
+{
+    CHosts hosts;
+    CFakeClock clock;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    for (uint16_t s = 1; s <= 200; ++s) {
+        scheduler.admit(hosts.connectionFrame(1, s));
+    }
+    scheduler.admit(hosts.connectionFrame(100, 1));
+    scheduler.admit(hosts.connectionFrame(101, 1));
+    const auto step = [&] {
+        CRequestScheduler::STaken taken = scheduler.tryTake();
+        const std::string label = taken ? labelOf(taken) : "";
+        scheduler.done(taken);
+        for (const int loop : {100, 101}) {
+            if (label.rfind("c" + std::to_string(loop) + ":", 0) == 0) {
+                scheduler.admit(hosts.connectionFrame(loop, 2));
+            }
+        }
+        return label;
+    };
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_FALSE(step().empty());
+    }
+    scheduler.admit(hosts.connectionFrame(50, 7));
+    std::vector<std::string> next;
+    for (int i = 0; i < 3; ++i) {
+        next.push_back(step());
+    }
+    EXPECT_NE(std::find(next.begin(), next.end(), "c50:7"), next.end());
+}
+
+// A frame that comes while the flow's last frame is in work is no sparse
+// frame: it waits for the flow's turn among the backlogs.
+TEST(RequestScheduler, FrameAdmittedWhileItsFlowIsInWorkIsNoSparseFrame)
+{
+    CHosts hosts;
+    CFakeClock clock;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    for (const int backlog : {1, 2, 3}) {
+        for (uint16_t s = 1; s <= 10; ++s) {
+            scheduler.admit(hosts.connectionFrame(backlog, s));
+        }
+    }
+    ASSERT_EQ(takeAll(scheduler, 6).size(), 6u);
+    scheduler.admit(hosts.connectionFrame(9, 1));
+    CRequestScheduler::STaken first;
+    for (int i = 0; i < 3 && !first; ++i) {
+        CRequestScheduler::STaken taken = scheduler.tryTake();
+        ASSERT_TRUE(taken);
+        if (labelOf(taken) == "c9:1") {
+            first = std::move(taken);
+        } else {
+            scheduler.done(taken);
+        }
+    }
+    ASSERT_TRUE(first) << "the idle host's frame was not taken";
+    scheduler.admit(hosts.connectionFrame(9, 2));
+    scheduler.done(first);
+    const std::vector<std::string> next = takeAll(scheduler, 4);
+    EXPECT_EQ(only(std::vector<std::string>(next.begin(), next.begin() + 3), "c9:"), std::vector<std::string>{})
+        << "served ahead of the three backlogs";
+    EXPECT_EQ(next[3], "c9:2");
 }
 
 // A source with its window full gets no turn until it has room; the others
@@ -260,19 +410,19 @@ TEST(RequestScheduler, FullWindowHoldsItsSourceOnly)
     scheduler.admit(hosts.connectionFrame(1, 1));
     scheduler.admit(hosts.connectionFrame(2, 1));
     std::shared_ptr<CAnswerCharge> waiting = hosts.connection(1)->charge(CRequestSource::kAnswerWindowBytes);
-    EXPECT_TRUE(scheduler.holds(hosts.connection(1).get()));
     EXPECT_EQ(takeAll(scheduler), (std::vector<std::string>{"c2:1"}));
     waiting.reset();
     EXPECT_EQ(takeAll(scheduler), (std::vector<std::string>{"c1:1"}));
-    EXPECT_FALSE(scheduler.holds(hosts.connection(1).get()));
 }
 
 // The connection that fills the whole queue goes; another one, paused at
 // the whole queue with nothing queued, is resumed by the next take, though
-// that finds nothing to take.
+// that finds nothing to take. Its reading counts as held while it is
+// paused, and only then.
 TEST(RequestScheduler, PausedConnectionResumedWhenTheFillerGoes)
 {
     CHosts hosts;
+    CFakeClock clock;
     CRequestScheduler scheduler(64u << 10, kLarge, "test");
     uint16_t serial = 0;
     while (hosts.pauses(1) == 0 && serial < 100) {
@@ -280,13 +430,17 @@ TEST(RequestScheduler, PausedConnectionResumedWhenTheFillerGoes)
     }
     ASSERT_EQ(hosts.pauses(1), 1u);
     ASSERT_EQ(scheduler.admit(hosts.connectionFrame(2, 1, true)), Admitted::Paused);
-    EXPECT_TRUE(scheduler.holds(hosts.connection(2).get()));
+    CRequestSource& paused = *hosts.connection(2);
+    const auto heldAtPause = paused.heldTime(clock.now());
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(paused.heldTime(clock.now()) - heldAtPause, std::chrono::seconds(5));
     hosts.close(1);
     EXPECT_FALSE(scheduler.tryTake());
     EXPECT_EQ(hosts.resumes(2), 1u);
     EXPECT_EQ(hosts.resumes(1), 0u) << "a gone connection resumed";
     EXPECT_EQ(scheduler.queuedBytes(), 0u);
-    EXPECT_FALSE(scheduler.holds(hosts.connection(2).get()));
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(paused.heldTime(clock.now()) - heldAtPause, std::chrono::seconds(5)) << "held after it was resumed";
     // Handed in again, its frame is taken.
     ASSERT_EQ(scheduler.admit(hosts.connectionFrame(2, 1, true)), Admitted::Queued);
     EXPECT_EQ(takeAll(scheduler), (std::vector<std::string>{"c2:1"}));
@@ -297,6 +451,7 @@ TEST(RequestScheduler, PausedConnectionResumedWhenTheFillerGoes)
 TEST(RequestScheduler, SharePauseAfterTheShareDrainedIsResumed)
 {
     CHosts hosts;
+    CFakeClock clock;
     CRequestScheduler scheduler(kLarge, 64u << 10, "test");
     hosts.onPause([&] { takeAll(scheduler); });
     uint16_t serial = 0;
@@ -306,7 +461,9 @@ TEST(RequestScheduler, SharePauseAfterTheShareDrainedIsResumed)
     ASSERT_EQ(hosts.pauses(1), 1u);
     EXPECT_EQ(scheduler.queuedBytes(), 0u);
     EXPECT_EQ(hosts.resumes(1), 1u);
-    EXPECT_FALSE(scheduler.holds(hosts.connection(1).get()));
+    const auto held = hosts.connection(1)->heldTime(CFakeClock::now());
+    clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(hosts.connection(1)->heldTime(CFakeClock::now()), held) << "held after it was resumed";
 }
 
 // The datagram senders' common shares are given back as their frames are
@@ -340,4 +497,31 @@ TEST(RequestScheduler, FrameOfAClosedConnectionDropped)
     EXPECT_EQ(scheduler.admit(late), Admitted::Dropped);
     EXPECT_FALSE(scheduler.tryTake());
     EXPECT_EQ(scheduler.queuedBytes(), 0u);
+}
+
+// A connection that fills the whole queue closes while another flow's frame
+// is first in turn: the take that returns that frame also drops the gone
+// connection's frames and resumes the connection paused at the whole queue.
+TEST(RequestScheduler, GoneFillerBehindAnotherFlowLeavesWithTheTakeOfThatFrame)
+{
+    CHosts hosts;
+    CRequestScheduler scheduler(64u << 10, kLarge, "test");
+    ASSERT_EQ(scheduler.admit(hosts.connectionFrame(1, 1)), Admitted::Queued);
+    const uint64_t first = scheduler.queuedBytes();
+    uint16_t serial = 0;
+    while (hosts.pauses(2) == 0 && serial < 100) {
+        scheduler.admit(hosts.connectionFrame(2, ++serial, true));
+    }
+    ASSERT_EQ(hosts.pauses(2), 1u);
+    ASSERT_EQ(scheduler.admit(hosts.connectionFrame(3, 1, true)), Admitted::Paused);
+    hosts.close(2);
+    CRequestScheduler::STaken taken = scheduler.tryTake();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(labelOf(taken), "c1:1");
+    EXPECT_EQ(scheduler.queuedBytes(), first) << "the gone connection's frames still held";
+    EXPECT_EQ(hosts.resumes(3), 1u);
+    EXPECT_EQ(hosts.resumes(2), 0u) << "a gone connection resumed";
+    scheduler.done(taken);
+    EXPECT_EQ(scheduler.queuedBytes(), 0u);
+    EXPECT_FALSE(scheduler.tryTake());
 }

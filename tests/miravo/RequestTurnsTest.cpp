@@ -160,8 +160,10 @@ protected:
 }  // namespace
 
 // Two backlogs queued before a third source's one frame, which is served
-// after one frame of each: the sources take turns, each in its own order.
-TEST_F(RequestTurns, ABacklogDelaysAnotherSourceByOneFrameAtMost)
+// within a few frames: connections' first frames take every other turn
+// beside the backlog, datagram senders take turns inside their client;
+// each source keeps its own order.
+TEST_F(RequestTurns, ABacklogDelaysAnotherSourceByAFewFramesAtMost)
 {
     for (bool datagram : {false, true}) {
         SCOPED_TRACE(datagram ? "datagram senders" : "connections");
@@ -180,7 +182,8 @@ TEST_F(RequestTurns, ABacklogDelaysAnotherSourceByOneFrameAtMost)
         const auto order = answers.order();
         ASSERT_EQ(order.size(), 81u);
         using Answered = std::vector<std::pair<uint8_t, uint16_t>>;
-        const Answered first = {{1, 1}, {2, 101}, {3, 500}, {1, 2}, {2, 102}};
+        const Answered first = datagram ? Answered{{1, 1}, {2, 101}, {3, 500}, {1, 2}, {2, 102}}
+                                        : Answered{{1, 1}, {1, 2}, {2, 101}, {1, 3}, {3, 500}};
         EXPECT_EQ(Answered(order.begin(), order.begin() + 5), first);
         EXPECT_EQ(answers.serialsOf(1), serials(1, 40));
         EXPECT_EQ(answers.serialsOf(2), serials(101, 140));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/EventWait.h"
+#include "core/FakeClock.h"
 #include "core/LogCapture.h"
 #include "core/TaskWait.h"
 #include "core/TestHome.h"
@@ -267,7 +268,6 @@ protected:
     Reassembly()
     {
         base();
-        m_thread.setClock([this] { return m_now; });
     }
     std::vector<FrameWrapperPtr> process(const SPack& pack, int64_t fd = 41)
     {
@@ -283,8 +283,8 @@ protected:
         return (uint64_t(main) << 40) | (uint64_t(sub) << 32) | (uint64_t(grand) << 24) | serial;
     }
 
+    CFakeClock m_clock;
     CDealHtaFrame0002Thread m_thread;
-    CDealHtaFrame0002Thread::Clock::time_point m_now = CDealHtaFrame0002Thread::Clock::now();
 };
 
 TEST_F(Reassembly, AcknowledgesPacksOnlyInModeOne)
@@ -382,19 +382,19 @@ TEST_F(Reassembly, IdleRequestsTimeOut)
 {
     LogCapture log;
     EXPECT_TRUE(process({5, 7, 1, 9, 3, 0, {1}, 2}).empty());
-    m_now += std::chrono::seconds(29);
-    m_thread.dropIdle(m_now);
+    m_clock.advance(std::chrono::seconds(29));
+    m_thread.dropIdle(m_clock.now());
     EXPECT_EQ(m_thread.pendingCount(), 1u);
-    m_now += std::chrono::seconds(1);
-    m_thread.dropIdle(m_now);
+    m_clock.advance(std::chrono::seconds(1));
+    m_thread.dropIdle(m_clock.now());
     EXPECT_EQ(m_thread.pendingCount(), 0u);
     EXPECT_EQ(log.count("dropped: no pack for 30 s"), 1u);
     // The key and serial work again: a whole new request is not -2.
     EXPECT_TRUE(process({5, 7, 1, 9, 2, 0, {1}, 2}).empty());
-    m_now += std::chrono::seconds(20);
+    m_clock.advance(std::chrono::seconds(20));
     EXPECT_TRUE(process({5, 7, 1, 9, 2, 0, {1}, 2}).empty());
     // A pack in between keeps it alive; the stale one is dropped on the next frame.
-    m_now += std::chrono::seconds(30);
+    m_clock.advance(std::chrono::seconds(30));
     // The single-pack request is carried out (op_result 1, not -2).
     EXPECT_EQ(resultOf(process({5, 7, 1, 9, 1, 0, {1}, 2})), 1);
     EXPECT_EQ(m_thread.pendingCount(), 0u);
@@ -404,7 +404,7 @@ TEST_F(Reassembly, AtMostSixtyFourPending)
 {
     LogCapture log;
     for (uint16_t serial = 0; serial < 66; ++serial) {
-        m_now += std::chrono::milliseconds(1);
+        m_clock.advance(std::chrono::milliseconds(1));
         EXPECT_TRUE(process({5, 7, 1, serial, 2, 0, {1}, 2}).empty());
     }
     EXPECT_EQ(m_thread.pendingCount(), 64u);
@@ -413,7 +413,7 @@ TEST_F(Reassembly, AtMostSixtyFourPending)
     EXPECT_EQ(m_thread.pendingPacks(key(5, 7, 1, 65)), 1u);
     EXPECT_EQ(log.count("more than 64 requests pending"), 2u);
     // A new pack makes a request the most recent one.
-    m_now += std::chrono::milliseconds(1);
+    m_clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(process({5, 7, 1, 2, 2, 0, {1}, 2}).empty());
     EXPECT_TRUE(process({5, 7, 1, 100, 2, 0, {1}, 2}).empty());
     EXPECT_EQ(m_thread.pendingPacks(key(5, 7, 1, 2)), 2u);
@@ -428,13 +428,12 @@ TEST(ReassemblyBytes, IdlestGoesFirstPastTheByteBound)
     storage_test::CScopedEnv bound("BEXON_PENDING_REQUEST_MAX_BYTES", "1048576");
     CDealHtaFrame0002Thread thread;
     ASSERT_EQ(thread.maxPendingBytes(), 1048576u);
-    auto now = CDealHtaFrame0002Thread::Clock::now();
-    thread.setClock([&] { return now; });
+    CFakeClock clock;
     // A whole message (field 1 = 1, then an unknown field of filler) per pack.
     std::vector<uint8_t> slice = {0x08, 0x01, 0x7A, 0xDA, 0xD4, 0x03};
     slice.resize(60000, 0x55);
     const auto send = [&](uint16_t serial, uint16_t count, uint16_t index) {
-        now += std::chrono::milliseconds(1);
+        clock.advance(std::chrono::milliseconds(1));
         return thread.process(requestframes::wrapper(SPack{5, 7, 1, serial, count, index, slice, 2}, 41));
     };
     const auto packs = [&](uint16_t serial) {
