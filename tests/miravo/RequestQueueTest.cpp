@@ -615,3 +615,29 @@ TEST(RequestQueue, AnswersCarryTheSourceOfTheirRequest)
         EXPECT_EQ(got.back()->source, source);
     }
 }
+
+// A sender's first pack, its requests and its second pack come at once and
+// wait behind another sender's requests, which take every other turn and
+// 5 s each: the host was not silent on the request, whose last pack was
+// read with the rest, and it is answered 1.
+TEST(RequestQueue, TimeOutWaitsForTheFramesOfTheSourceQueuedBehindOthers)
+{
+    SAnsweredQueue bounded(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = bounded.queue;
+    CFakeClock clock;
+    const std::vector<FrameWrapperPtr> packs = twoPackRequest(3, 7);
+    queue.setFrameWrapper(fromSender(packs[0], 1));
+    for (uint16_t serial = 10; serial < 18; ++serial) {
+        queue.setFrameWrapper(fromSender(onePackRequest(serial, 10, 7), 1));
+        queue.setFrameWrapper(fromSender(onePackRequest(static_cast<uint16_t>(serial + 100), 10, 7), 2));
+    }
+    queue.setFrameWrapper(fromSender(packs[1], 1));
+    for (int frame = 0; frame < 18; ++frame) {
+        queue.Deal();
+        clock.advance(std::chrono::seconds(5));
+    }
+    const std::vector<FrameWrapperPtr> got = bounded.answers.all();
+    ASSERT_EQ(got.size(), 17u);
+    EXPECT_EQ(serialOf(got.back()), 3);
+    EXPECT_EQ(resultOf(got.back()), 1) << "dropped while its packs waited behind another sender";
+}

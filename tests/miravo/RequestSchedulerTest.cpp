@@ -328,8 +328,10 @@ TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
         EXPECT_LE(largestGap, 2 * others);
         EXPECT_GE(backlog, kTakes / (2 * others + 1));
         if (!c.newConnectionEachTake) {
-            // Closed loops are backlogs themselves: plain turns.
-            EXPECT_GE(backlog, kTakes / (others + 1) - 1);
+            // Closed loops are backlogs themselves: plain turns, one a round
+            // (their first frames aside).
+            EXPECT_NEAR(static_cast<double>(backlog), static_cast<double>(kTakes) / static_cast<double>(others + 1),
+                        static_cast<double>(others + 1));
         }
     }
 }
