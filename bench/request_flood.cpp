@@ -1153,9 +1153,12 @@ private:
                 m_answeredAt.push_back(Clock::now());
             }
         };
-        while (!exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter) &&
-               m_hold != nullptr && m_hold->load() && quiet(m_fd)) {
-            stream.clear();
+        // Silence from before hold ended does not count.
+        for (bool held = true; held && quiet(m_fd); stream.clear()) {
+            held = m_hold != nullptr && m_hold->load();
+            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter)) {
+                return;
+            }
         }
     }
 
