@@ -30,7 +30,28 @@
 //   i_fin_after_pause: 20 TCP connections one after another, each flooding
 //     (3,8,0) until the service takes no more of its bytes (none for 1 s,
 //     10 s at the most), then half-closed without reading; after each a new
-//     connection sends one save and its round trip is measured (probe_...).
+//     connection sends one save and its round trip is measured (probe_...);
+//   h_500_connections_desktop_unawaited: h, the desktop sending its save
+//     without awaiting its answer (told by serial);
+//   j_backlog_beside_loops: one TCP connection writing 1,000 saves at once
+//     and reading; 0.3 s later four connections, each keeping one save in
+//     flight (the next sent once the last is answered), for 10 s: the
+//     answers of each in those 10 s (backlog_answered_within, its share of
+//     all in backlog_share_pct, loop_answers_...), the backlog's checked to
+//     the end;
+//   k_loops_20, k_loops_250: 20 (250) such connections for 20 s: the
+//     answers per connection (least, median, most; loop_answers_served:
+//     the connections answered at all);
+//   l_churn: 300 new TCP connections a second, each sending one save and
+//     left open unread, the oldest closed once more than 200 are open, for
+//     12 s; 1 s in, a connection opened at the start (a heartbeat answered)
+//     writes 200 saves at once: the time until all are answered, the
+//     longest gap between them and their serials (known_...);
+//   m_stale_pack_busy_connection: on one connection the first pack of a
+//     two-pack (5,7,1), then an awaited (3,11,0) every 5 s for 40 s, then
+//     the request afresh (both packs): the op_result of its answer (-2: the
+//     stale pack was still pending); m_pack2_after_20s: the same for 20 s,
+//     then only the second pack.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered (or none more came for 10 s),
@@ -41,7 +62,8 @@
 // BM_RequestFloodThenStop is flood c beside a connection that only
 // sends a heartbeat every 10 ms.
 // Reported: the round trips of the desktop's requests by kind (median, 99th
-// percentile, largest, lost), the requests sent and answered by the flood,
+// percentile, largest, lost; those sent in the flood's first 3 s also
+// apart, <kind>_first3s_...), the requests sent and answered by the flood,
 // the answers the output queues refused (summed from the service's "frames
 // refused since it was full" lines; "queue full" warnings whose episode did
 // not end count one each), the datagrams refused by share, by answer window
@@ -66,7 +88,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <new>
 #include <regex>
@@ -149,12 +173,13 @@ bool answers(const loopback::SAnswer& a, SOperation op)
     return a.kind == 1 && a.ids[0] == op.main && a.ids[1] == op.sub && a.ids[2] == op.grand;
 }
 
-// The requests of every serial once, in order, back to back.
-std::vector<uint8_t> serialBlock(SOperation op)
+// The requests of every serial once (or of the first count), in order,
+// back to back.
+std::vector<uint8_t> serialBlock(SOperation op, uint64_t count = kSerials)
 {
     std::vector<uint8_t> all;
-    all.reserve(kSerials * kRequestSize);
-    for (uint64_t i = 0; i < kSerials; ++i) {
+    all.reserve(count * kRequestSize);
+    for (uint64_t i = 0; i < count; ++i) {
         const std::vector<uint8_t> one = request(op, serialOf(i));
         all.insert(all.end(), one.begin(), one.end());
     }
@@ -162,7 +187,8 @@ std::vector<uint8_t> serialBlock(SOperation op)
 }
 
 // A desktop connection: once a period a heartbeat, and with requests also a
-// detection and a project save, each awaited before the next is sent. The
+// detection and a project save, each awaited before the next is sent (the
+// saves, without awaitSaves, sent and their answers told by serial). The
 // heartbeat answers carry nothing to tell them apart: they pay the
 // heartbeats in the order sent.
 class CDesktop {
@@ -171,8 +197,9 @@ public:
     static constexpr const char* kNames[kKinds] = {"hb", "detect", "save"};
     static constexpr auto kTimeout = seconds(10);
 
-    CDesktop(int fd, milliseconds period, bool requests)
-        : m_fd(fd), m_period(period), m_kinds(requests ? kKinds : 1), m_thread([this] { run(); })
+    CDesktop(int fd, milliseconds period, bool requests, bool awaitSaves = true)
+        : m_fd(fd), m_period(period), m_kinds(requests ? kKinds : 1), m_awaitSaves(awaitSaves),
+          m_thread([this] { run(); })
     {
     }
     ~CDesktop()
@@ -189,31 +216,44 @@ public:
             m_thread.join();
         }
     }
-    // With a time after, also the requests sent from then on apart
+    // Also the requests sent in the first 3 s from the flood's start apart
+    // (<kind>_first3s_...) and, with a time after, those sent from then on
     // (<kind>_after_...).
-    void report(benchmark::State& state, Clock::time_point after = Clock::time_point::max()) const
+    void report(benchmark::State& state, Clock::time_point floodStart,
+                Clock::time_point after = Clock::time_point::max()) const
     {
         for (int k = 0; k < m_kinds; ++k) {
             const std::string name = kNames[k];
             tripCounters(state, name, m_trips[k], m_lostAt[k].size());
-            if (after == Clock::time_point::max()) {
-                continue;
+            window(state, k, name + "_first3s", floodStart, floodStart + seconds(3));
+            if (after != Clock::time_point::max()) {
+                window(state, k, name + "_after", after, after);
             }
-            std::vector<double> trips;
-            for (size_t i = 0; i < m_trips[k].size(); ++i) {
-                if (m_sentAt[k][i] >= after) {
-                    trips.push_back(m_trips[k][i]);
-                }
-            }
-            const auto lost = std::count_if(m_lostAt[k].begin(), m_lostAt[k].end(),
-                                            [after](Clock::time_point at) { return at >= after; });
-            tripCounters(state, name + "_after", trips, static_cast<size_t>(lost));
         }
         state.counters["open_kind"] = m_openKind;
         state.counters["open_ms"] = m_openMs;
+        if (!m_awaitSaves) {
+            state.counters["save_open_unawaited"] = static_cast<double>(m_openSaves);
+        }
     }
 
 private:
+    // The round trips of the requests sent from from on, before to (to ==
+    // from: no end).
+    void window(benchmark::State& state, int k, const std::string& name, Clock::time_point from,
+                Clock::time_point to) const
+    {
+        const auto within = [from, to](Clock::time_point at) { return at >= from && (to == from || at < to); };
+        std::vector<double> trips;
+        for (size_t i = 0; i < m_trips[k].size(); ++i) {
+            if (within(m_sentAt[k][i])) {
+                trips.push_back(m_trips[k][i]);
+            }
+        }
+        const auto lost = std::count_if(m_lostAt[k].begin(), m_lostAt[k].end(), within);
+        tripCounters(state, name, trips, static_cast<size_t>(lost));
+    }
+
     void run()
     {
         uint16_t serial = 0;
@@ -228,14 +268,19 @@ private:
                 if (::send(m_fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) {
                     return;
                 }
+                if (k == kProjectSave && !m_awaitSaves) {
+                    m_unawaited[serial] = sentAt;
+                    continue;
+                }
                 const uint64_t heartbeat = k == kHeartbeat ? ++m_heartbeatsSent : 0;
-                const bool answered = await([&](const loopback::SAnswer& a) {
-                    return k == kHeartbeat ? m_heartbeatsAnswered == heartbeat
-                                           : answers(a, op) && a.serial == serial && a.last();
-                });
+                const bool answered = await(
+                    [&](const loopback::SAnswer& a) {
+                        return k == kHeartbeat ? m_heartbeatsAnswered == heartbeat
+                                               : answers(a, op) && a.serial == serial && a.last();
+                    },
+                    sentAt + kTimeout);
                 if (answered) {
-                    m_trips[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count());
-                    m_sentAt[k].push_back(sentAt);
+                    trip(k, sentAt);
                 } else if (!m_stop) {
                     m_lostAt[k].push_back(sentAt);
                 } else {
@@ -243,17 +288,27 @@ private:
                     m_openMs = std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count();
                 }
             }
-            while (!m_stop && Clock::now() < round + m_period) {
-                std::this_thread::sleep_for(milliseconds(1));
+            await([](const loopback::SAnswer&) { return false; }, round + m_period);
+        }
+        for (const auto& open : m_unawaited) {
+            if (Clock::now() - open.second >= kTimeout) {
+                m_lostAt[kProjectSave].push_back(open.second);
+            } else {
+                ++m_openSaves;
             }
         }
     }
 
-    // Reads until done holds for a frame, the time-out passes or stop.
-    template <typename F>
-    bool await(F done)
+    void trip(int k, Clock::time_point sentAt)
     {
-        const auto deadline = Clock::now() + kTimeout;
+        m_trips[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count());
+        m_sentAt[k].push_back(sentAt);
+    }
+
+    // Reads until done holds for a frame, the deadline passes or stop.
+    template <typename F>
+    bool await(F done, Clock::time_point deadline)
+    {
         bool found = false;
         while (!found && !m_stop && Clock::now() < deadline) {
             pollfd p{m_fd, POLLIN, 0};
@@ -264,6 +319,7 @@ private:
             const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), 0);
             if (n <= 0 || !m_cutter.feed(chunk, static_cast<size_t>(n), [&](const loopback::SAnswer& a) {
                     m_heartbeatsAnswered += a.heartbeat ? 1 : 0;
+                    settle(a);
                     found = found || done(a);
                 })) {
                 return false;
@@ -272,9 +328,26 @@ private:
         return found;
     }
 
+    // An answer to a save not awaited: its round trip, or lost once past
+    // the time-out.
+    void settle(const loopback::SAnswer& a)
+    {
+        const auto it = answers(a, kSave) && a.last() ? m_unawaited.find(a.serial) : m_unawaited.end();
+        if (it == m_unawaited.end()) {
+            return;
+        }
+        if (Clock::now() - it->second >= kTimeout) {
+            m_lostAt[kProjectSave].push_back(it->second);
+        } else {
+            trip(kProjectSave, it->second);
+        }
+        m_unawaited.erase(it);
+    }
+
     int m_fd;
     milliseconds m_period;
     int m_kinds;
+    bool m_awaitSaves;
     std::atomic<bool> m_stop{false};
     loopback::CAnswerCutter m_cutter;
     uint64_t m_heartbeatsSent = 0;
@@ -282,6 +355,8 @@ private:
     std::vector<double> m_trips[kKinds];
     std::vector<Clock::time_point> m_sentAt[kKinds];
     std::vector<Clock::time_point> m_lostAt[kKinds];
+    std::map<uint16_t, Clock::time_point> m_unawaited;
+    size_t m_openSaves = 0;
     int m_openKind = -1;
     double m_openMs = 0;
     std::thread m_thread;
@@ -659,11 +734,11 @@ private:
 
 // Writes the stream on the connection while reading what comes back, each
 // frame handed to onAnswer, until done() holds, the connection ends, or for
-// 10 s nothing was taken and nothing came. Whether done() held.
+// 10 s nothing was taken and nothing came. Whether done() held. The cutter
+// holds what came of a frame not yet whole.
 template <typename F, typename D>
-bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done)
+bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter)
 {
-    loopback::CAnswerCutter cutter;
     size_t sent = 0;
     auto moved = Clock::now();
     while (!done() && Clock::now() - moved < seconds(10)) {
@@ -693,6 +768,13 @@ bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done
         }
     }
     return done();
+}
+
+template <typename F, typename D>
+bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done)
+{
+    loopback::CAnswerCutter cutter;
+    return exchange(fd, stream, onAnswer, done, cutter);
 }
 
 // The op_result of a sync answer; -99 when it does not parse.
@@ -892,7 +974,423 @@ private:
     size_t m_probeLost = 0;
 };
 
-enum class EFlood { Datagrams, TcpRequests, NewPortDatagrams, ManySenders, TwoPackBehindSaves, FinAfterPause };
+// Answers per connection as <name>_min, _median, _max and
+// _min_median_ratio, and the connections answered at all (_served).
+void spread(benchmark::State& state, const std::string& name, const std::vector<double>& counts)
+{
+    const double median = percentile(counts, 0.5);
+    state.counters[name + "_served"] =
+        static_cast<double>(std::count_if(counts.begin(), counts.end(), [](double n) { return n > 0; }));
+    state.counters[name + "_min"] = percentile(counts, 0.0);
+    state.counters[name + "_median"] = median;
+    state.counters[name + "_max"] = percentile(counts, 1.0);
+    state.counters[name + "_min_median_ratio"] = median > 0 ? percentile(counts, 0.0) / median : -1;
+}
+
+// Whether the connection is still open, only nothing came.
+bool quiet(int fd)
+{
+    uint8_t byte = 0;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+size_t countWithin(const std::vector<Clock::time_point>& times, Clock::time_point from, Clock::time_point to)
+{
+    return static_cast<size_t>(
+        std::count_if(times.begin(), times.end(), [&](Clock::time_point at) { return at >= from && at < to; }));
+}
+
+// A connection keeping one save in flight: the next sent as soon as the
+// last is answered, until stop or the connection ends. The times of the
+// answers, once joined.
+class CLoop {
+public:
+    CLoop(int fd, const std::atomic<bool>& stop) : m_fd(fd), m_thread([this, &stop] { run(stop); }) {}
+    ~CLoop()
+    {
+        join();
+        ::close(m_fd);
+    }
+    void join()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
+
+private:
+    void run(const std::atomic<bool>& stop)
+    {
+        loopback::CAnswerCutter cutter;
+        for (uint64_t i = 0; !stop.load(); ++i) {
+            const uint16_t serial = serialOf(i);
+            bool found = false;
+            std::vector<uint8_t> frame = request(kSave, serial);
+            const auto onAnswer = [&](const loopback::SAnswer& a) {
+                found = found || (answers(a, kSave) && a.serial == serial);
+            };
+            while (!exchange(m_fd, frame, onAnswer, [&] { return found || stop.load(); }, cutter)) {
+                if (!quiet(m_fd)) {
+                    return;
+                }
+                frame.clear();
+            }
+            if (found) {
+                m_answeredAt.push_back(Clock::now());
+            }
+        }
+    }
+
+    int m_fd;
+    std::vector<Clock::time_point> m_answeredAt;
+    std::thread m_thread;
+};
+
+// Connections keeping a save in flight each (CLoop), all connected first,
+// for a time from then (from on): the answers of each within it.
+std::vector<double> loopAnswers(uint16_t port, int connections, int forSeconds, Clock::time_point& from)
+{
+    std::vector<int> fds;
+    for (int i = 0; i < connections; ++i) {
+        if (const int fd = loopback::connectTo(port); fd >= 0) {
+            fds.push_back(fd);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::unique_ptr<CLoop>> loops;
+    from = Clock::now();
+    for (const int fd : fds) {
+        loops.push_back(std::make_unique<CLoop>(fd, stop));
+    }
+    const auto to = from + seconds(forSeconds);
+    std::this_thread::sleep_until(to);
+    stop = true;
+    std::vector<double> answers;
+    for (const auto& loop : loops) {
+        loop->join();
+        answers.push_back(static_cast<double>(countWithin(loop->answeredAt(), from, to)));
+    }
+    return answers;
+}
+
+class CLoops : public CFlood {
+public:
+    CLoops(uint16_t port, int connections, int forSeconds)
+        : m_port(port), m_connections(connections), m_for(forSeconds)
+    {
+    }
+    void run() override
+    {
+        Clock::time_point from;
+        m_answers = loopAnswers(m_port, m_connections, m_for, from);
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["flood_connections"] = static_cast<double>(m_answers.size());
+        spread(state, "loop_answers", m_answers);
+    }
+
+private:
+    uint16_t m_port;
+    int m_connections;
+    int m_for;
+    std::vector<double> m_answers;
+};
+
+// One connection writing a number of saves at once and reading until all
+// are answered or none more came for 10 s (while hold is set, silence does
+// not end it); once joined, the time of the write, those of the answers
+// and their serials checked.
+class CBurst {
+public:
+    CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr)
+        : m_fd(fd), m_count(count), m_check(count), m_hold(hold), m_writtenAt(Clock::now()),
+          m_thread([this] { run(); })
+    {
+    }
+    ~CBurst()
+    {
+        join();
+        ::close(m_fd);
+    }
+    void join()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
+    // (-1: not all), _max_wait_ms and _max_gap_ms (between answers, from the
+    // write on).
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        double gap = 0;
+        for (size_t i = 0; i < m_answeredAt.size(); ++i) {
+            gap = std::max(gap, ms(m_answeredAt[i] - (i == 0 ? m_writtenAt : m_answeredAt[i - 1])));
+        }
+        const double last = m_answeredAt.empty() ? -1 : ms(m_answeredAt.back() - m_writtenAt);
+        state.counters[name + "_answered"] = static_cast<double>(m_answeredAt.size());
+        state.counters[name + "_missing"] = static_cast<double>(m_count - std::min(m_count, m_check.distinct()));
+        state.counters[name + "_duplicate"] = static_cast<double>(m_check.duplicates());
+        state.counters[name + "_out_of_order"] = static_cast<double>(m_check.outOfOrder());
+        state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
+        state.counters[name + "_max_wait_ms"] = last;
+        state.counters[name + "_max_gap_ms"] = gap;
+    }
+    const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
+
+private:
+    static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+    void run()
+    {
+        loopback::CAnswerCutter cutter;
+        std::vector<uint8_t> stream = serialBlock(kSave, m_count);
+        const auto onAnswer = [this](const loopback::SAnswer& a) {
+            if (answers(a, kSave)) {
+                m_check.answered(a.serial, m_count);
+                m_answeredAt.push_back(Clock::now());
+            }
+        };
+        // Silence from before hold ended does not count.
+        for (bool held = true; held && quiet(m_fd); stream.clear()) {
+            held = m_hold != nullptr && m_hold->load();
+            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter)) {
+                return;
+            }
+        }
+    }
+
+    int m_fd;
+    uint64_t m_count;
+    CSerialCheck m_check;
+    const std::atomic<bool>* m_hold;
+    Clock::time_point m_writtenAt;
+    std::vector<Clock::time_point> m_answeredAt;
+    std::thread m_thread;
+};
+
+// A connection writing a backlog of saves at once and reading; 0.3 s
+// later closed-loop connections (loopAnswers) for a time. The answers of
+// each within that time, and the backlog's checked to the end.
+class CBacklogBesideLoops : public CFlood {
+public:
+    CBacklogBesideLoops(uint16_t port, int backlog, int connections, int forSeconds)
+        : m_port(port), m_backlog(static_cast<uint64_t>(backlog)), m_connections(connections), m_for(forSeconds)
+    {
+    }
+    void run() override
+    {
+        const int fd = loopback::connectTo(m_port);
+        if (fd < 0) {
+            return;
+        }
+        std::atomic<bool> hold{true};
+        m_burst = std::make_unique<CBurst>(fd, m_backlog, &hold);
+        std::this_thread::sleep_for(milliseconds(300));
+        Clock::time_point from;
+        m_loopAnswers = loopAnswers(m_port, m_connections, m_for, from);
+        hold = false;
+        m_burst->join();
+        m_backlogWithin = countWithin(m_burst->answeredAt(), from, from + seconds(m_for));
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        if (!m_burst) {
+            return;
+        }
+        double all = static_cast<double>(m_backlogWithin);
+        for (const double n : m_loopAnswers) {
+            all += n;
+        }
+        state.counters["backlog_answered_within"] = static_cast<double>(m_backlogWithin);
+        state.counters["backlog_share_pct"] = all > 0 ? 100.0 * static_cast<double>(m_backlogWithin) / all : -1;
+        m_burst->report(state, "backlog");
+        spread(state, "loop_answers", m_loopAnswers);
+    }
+
+private:
+    uint16_t m_port;
+    uint64_t m_backlog;
+    int m_connections;
+    int m_for;
+    std::unique_ptr<CBurst> m_burst;
+    size_t m_backlogWithin = 0;
+    std::vector<double> m_loopAnswers;
+};
+
+// New connections at a steady rate, each sending one save and staying open
+// unread, the oldest closed once more than a number are open; 1 s in, a
+// connection opened at the start (a heartbeat answered) writes a burst of
+// saves at once (CBurst).
+class CChurn : public CFlood {
+public:
+    static constexpr double kPerSecond = 300;
+    static constexpr size_t kMostOpen = 200;
+
+    CChurn(uint16_t port, int burst, int forSeconds)
+        : m_port(port), m_burstSaves(static_cast<uint64_t>(burst)), m_for(forSeconds)
+    {
+    }
+    ~CChurn() override { end(); }
+    void run() override
+    {
+        const int known = loopback::connectTo(m_port);
+        if (known < 0) {
+            return;
+        }
+        bool beat = false;
+        exchange(
+            known, std::vector<uint8_t>(loopback::kHeartbeat, loopback::kHeartbeat + 8),
+            [&](const loopback::SAnswer& a) { beat = beat || a.heartbeat; }, [&] { return beat; });
+        std::atomic<bool> hold{true};
+        const auto start = Clock::now();
+        for (auto now = start; now - start < seconds(m_for); now = Clock::now()) {
+            if (!m_burst && now - start >= seconds(1)) {
+                m_burst = std::make_unique<CBurst>(known, m_burstSaves, &hold);
+            }
+            if (static_cast<double>(m_opened + m_unopened) >=
+                std::chrono::duration<double>(now - start).count() * kPerSecond) {
+                std::this_thread::sleep_for(milliseconds(1));
+                continue;
+            }
+            const int fd = loopback::connectTo(m_port);
+            if (fd < 0) {
+                ++m_unopened;
+                continue;
+            }
+            const std::vector<uint8_t> one = request(kSave, serialOf(m_opened++));
+            ::send(fd, one.data(), one.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            m_open.push_back(fd);
+            if (m_open.size() > kMostOpen) {
+                closeOldest();
+            }
+        }
+        hold = false;
+        if (m_burst) {
+            m_burst->join();
+        } else {
+            ::close(known);
+        }
+    }
+    void end() override
+    {
+        while (!m_open.empty()) {
+            closeOldest();
+        }
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["churn_opened"] = static_cast<double>(m_opened);
+        state.counters["churn_unopened"] = static_cast<double>(m_unopened);
+        state.counters["churn_answered_before_close"] = static_cast<double>(m_answeredBeforeClose);
+        if (m_burst) {
+            m_burst->report(state, "known");
+        }
+    }
+
+private:
+    // Counts the save's answer if it came, then closes.
+    void closeOldest()
+    {
+        const int fd = m_open.front();
+        m_open.pop_front();
+        loopback::CAnswerCutter cutter;
+        uint8_t chunk[4096];
+        bool answered = false;
+        for (ssize_t n; (n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT)) > 0;) {
+            cutter.feed(chunk, static_cast<size_t>(n),
+                        [&](const loopback::SAnswer& a) { answered = answered || answers(a, kSave); });
+        }
+        m_answeredBeforeClose += answered ? 1 : 0;
+        ::close(fd);
+    }
+
+    uint16_t m_port;
+    uint64_t m_burstSaves;
+    int m_for;
+    std::deque<int> m_open;
+    uint64_t m_opened = 0;
+    uint64_t m_unopened = 0;
+    uint64_t m_answeredBeforeClose = 0;
+    std::unique_ptr<CBurst> m_burst;
+};
+
+// On one connection the first pack of a two-pack request, then for a time
+// one awaited (3,11,0) every 5 s, then the second pack alone, or with
+// resend the request afresh (both packs): the op_result of its answer.
+class CStalePack : public CFlood {
+public:
+    static constexpr uint16_t kTwoPackSerial = 40000;
+    static constexpr SOperation kTwoPack{5, 7, 1};
+    static constexpr SOperation kUnknown{3, 11, 0};
+
+    CStalePack(uint16_t port, int forSeconds, bool resend) : m_port(port), m_for(forSeconds), m_resend(resend) {}
+    void run() override
+    {
+        const int fd = loopback::connectTo(m_port);
+        if (fd < 0) {
+            return;
+        }
+        const std::vector<requestframes::SPack> packs = requestframes::twoPackRequest(kTwoPackSerial);
+        const std::vector<uint8_t> first = requestframes::bytes(packs[0]);
+        const std::vector<uint8_t> second = requestframes::bytes(packs[1]);
+        loopback::CAnswerCutter cutter;
+        const auto start = Clock::now();
+        ::send(fd, first.data(), first.size(), MSG_NOSIGNAL);
+        for (int at = 0; at < m_for; at += 5) {
+            std::this_thread::sleep_until(start + seconds(at));
+            const auto serial = static_cast<uint16_t>(++m_busySent);
+            bool found = false;
+            exchange(
+                fd, request(kUnknown, serial),
+                [&](const loopback::SAnswer& a) { found = found || (answers(a, kUnknown) && a.serial == serial); },
+                [&] { return found; }, cutter);
+            m_busyAnswered += found ? 1 : 0;
+        }
+        std::this_thread::sleep_until(start + seconds(m_for));
+        std::vector<uint8_t> last = m_resend ? first : std::vector<uint8_t>();
+        last.insert(last.end(), second.begin(), second.end());
+        exchange(
+            fd, last,
+            [&](const loopback::SAnswer& a) {
+                if (answers(a, kTwoPack) && a.serial == kTwoPackSerial && a.last()) {
+                    m_result = opResult(a);
+                }
+            },
+            [&] { return m_result != -100; }, cutter);
+        ::close(fd);
+    }
+    void report(benchmark::State& state, const std::string& out) const override
+    {
+        state.counters["busy_sent"] = m_busySent;
+        state.counters["busy_answered"] = m_busyAnswered;
+        state.counters["twopack_op_result"] = m_result;
+        state.counters["pending_dropped_idle"] = static_cast<double>(CBenchService::count(out, "/dropIdle request"));
+    }
+
+private:
+    uint16_t m_port;
+    int m_for;
+    bool m_resend;
+    int m_busySent = 0;
+    int m_busyAnswered = 0;
+    int m_result = -100;
+};
+
+enum class EFlood {
+    Datagrams,
+    TcpRequests,
+    NewPortDatagrams,
+    ManySenders,
+    TwoPackBehindSaves,
+    FinAfterPause,
+    BacklogBesideLoops,
+    Loops,
+    Churn,
+    StalePack
+};
 
 constexpr uint16_t kUdpPort = 9193;
 
@@ -917,6 +1415,11 @@ struct SCase {
     int afterSeconds = 0;
     // Transfer mode of the two-pack case.
     uint16_t mode = 2;
+    // Whether the desktop awaits the answer of each save.
+    bool awaitSaves = true;
+    // The stale-pack case: the request sent afresh after the time, else
+    // its second pack.
+    bool resend = false;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
@@ -930,6 +1433,14 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
         return std::make_unique<CTwoPackBehindSaves>(tcpPort, c.mode, c.requests);
     case EFlood::FinAfterPause:
         return std::make_unique<CFinAfterPause>(tcpPort, block, c.senders);
+    case EFlood::BacklogBesideLoops:
+        return std::make_unique<CBacklogBesideLoops>(tcpPort, c.requests, c.senders, c.forSeconds);
+    case EFlood::Loops:
+        return std::make_unique<CLoops>(tcpPort, c.senders, c.forSeconds);
+    case EFlood::Churn:
+        return std::make_unique<CChurn>(tcpPort, c.requests, c.forSeconds);
+    case EFlood::StalePack:
+        return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
     default:
         return nullptr;
     }
@@ -978,7 +1489,8 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             break;
         }
         const long ready = residentKiB(service.pid(), "VmRSS:");
-        CDesktop desktop(fd, c.period, c.requestsToo);
+        CDesktop desktop(fd, c.period, c.requestsToo, c.awaitSaves);
+        const auto floodStart = Clock::now();
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
@@ -1038,7 +1550,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         }
         const std::string out = service.output();
         state.SetIterationTime(exitSeconds);
-        desktop.report(state, c.afterSeconds > 0 ? floodEnd : Clock::time_point::max());
+        desktop.report(state, floodStart, c.afterSeconds > 0 ? floodEnd : Clock::time_point::max());
         if (own) {
             own->report(state, out);
         } else {
@@ -1105,6 +1617,13 @@ DESKTOP_CASE(g_two_pack_behind_saves, .flood = EFlood::TwoPackBehindSaves, .requ
 DESKTOP_CASE(g_two_pack_behind_saves_mode1, .flood = EFlood::TwoPackBehindSaves, .requests = 10000, .mode = 1);
 DESKTOP_CASE(h_500_connections, .senders = 500, .requests = 20);
 DESKTOP_CASE(i_fin_after_pause, .flood = EFlood::FinAfterPause, .senders = 20);
+DESKTOP_CASE(h_500_connections_desktop_unawaited, .senders = 500, .requests = 20, .awaitSaves = false);
+DESKTOP_CASE(j_backlog_beside_loops, .flood = EFlood::BacklogBesideLoops, .requests = 1000);
+DESKTOP_CASE(k_loops_20, .flood = EFlood::Loops, .senders = 20, .forSeconds = 20);
+DESKTOP_CASE(k_loops_250, .flood = EFlood::Loops, .senders = 250, .forSeconds = 20);
+DESKTOP_CASE(l_churn, .flood = EFlood::Churn, .requests = 200, .forSeconds = 12);
+DESKTOP_CASE(m_stale_pack_busy_connection, .flood = EFlood::StalePack, .forSeconds = 40, .resend = true);
+DESKTOP_CASE(m_pack2_after_20s, .flood = EFlood::StalePack, .forSeconds = 20);
 
 // Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
