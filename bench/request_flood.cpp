@@ -543,17 +543,20 @@ void refusals(benchmark::State& state, const std::string& name, const std::strin
     state.counters[name + "_open_episodes"] = static_cast<double>(open);
 }
 
-// The service's log of its UDP port: datagrams taken and answers sent
-// (sendto gave a length) and not sent.
+// The service's log of its UDP port: datagrams taken (summed from its
+// once-a-second lines) and answers sent (sendto gave a length) and not sent.
 struct SLoggedDatagrams {
     size_t received = 0;
     size_t answered = 0;
     size_t unsent = 0;
 
     explicit SLoggedDatagrams(const std::string& out)
-        : received(CBenchService::count(out, "CUdpServer/udpMessageReceived")),
-          unsent(CBenchService::count(out, "CUdpServer/sendDataToHost sendto res -"))
+        : unsent(CBenchService::count(out, "CUdpServer/sendDataToHost sendto res -"))
     {
+        const std::regex line("CUdpServer/udpMessageReceived \\d+ \\(datagrams: (\\d+)\\)");
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+            received += std::stoull((*it)[1]);
+        }
         const size_t all = CBenchService::count(out, "CUdpServer/sendDataToHost sendto res ");
         answered = all - std::min(all, unsent);
     }

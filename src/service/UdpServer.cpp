@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <event2/event.h>
 #include <event2/thread.h>
@@ -25,6 +27,30 @@ void udpReadCallback(evutil_socket_t fd, short, void* arg)
 }
 
 void udpStopCallback(evutil_socket_t, short, void* arg) { event_base_loopbreak(static_cast<event_base*>(arg)); }
+
+std::atomic<CUdpServer::MonotonicClock> g_lineClock{nullptr};
+
+int64_t lineClockMs()
+{
+    if (CUdpServer::MonotonicClock clock = g_lineClock.load(std::memory_order_relaxed)) {
+        return clock();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int64_t kLineIntervalMs = 1000;
+
+void readLine(int64_t length, uint64_t datagrams)
+{
+    spdlog::info("CUdpServer udpReadCallback  rcv: len={} (datagrams: {})", length, datagrams);
+}
+
+void receivedLine(const std::string& name, int64_t length, uint64_t datagrams)
+{
+    spdlog::info("{}/{} {} (datagrams: {})", name, "udpMessageReceived", length, datagrams);
+}
 
 // Room for a burst of datagrams while the server thread is busy. Beyond the
 // system's limit for SO_RCVBUF only a privileged process gets it.
@@ -46,6 +72,31 @@ void setReceiveBuffer(int fd, const std::string& name)
 }
 
 }  // namespace
+
+void CUdpServer::setLineClock(MonotonicClock clock) { g_lineClock.store(clock, std::memory_order_relaxed); }
+
+uint64_t CUdpServer::SLineTally::count(int64_t length)
+{
+    ++unwritten;
+    lastLength = length;
+    const int64_t now = lineClockMs();
+    if (written && now - writtenMs < kLineIntervalMs) {
+        return 0;
+    }
+    written = true;
+    writtenMs = now;
+    return std::exchange(unwritten, 0);
+}
+
+void CUdpServer::writeTallies()
+{
+    if (m_readTally.unwritten > 0) {
+        readLine(m_readTally.lastLength, std::exchange(m_readTally.unwritten, 0));
+    }
+    if (m_receivedTally.unwritten > 0) {
+        receivedLine(m_name, m_receivedTally.lastLength, std::exchange(m_receivedTally.unwritten, 0));
+    }
+}
 
 CUdpServer::CUdpServer(int32_t port) : CUdpServer(port, true) {}
 
@@ -101,6 +152,7 @@ void CUdpServer::run()
         m_bindCond.notify_all();
     }
     event_base_dispatch(m_base);
+    writeTallies();
 
     if (m_readEvent != nullptr) {
         event_free(m_readEvent);
@@ -175,7 +227,9 @@ void CUdpServer::onReadable(int fd)
                                    reinterpret_cast<sockaddr*>(&sender), &senderLen);
         if (count > 0) {
             m_rcvUsed = static_cast<size_t>(count);
-            spdlog::info("CUdpServer udpReadCallback  rcv: len={}", count);
+            if (const uint64_t datagrams = m_readTally.count(count)) {
+                readLine(count, datagrams);
+            }
             udpMessageReceived(m_rcvBuffer, static_cast<int32_t>(count), fd, sender);
             continue;
         }
@@ -191,7 +245,9 @@ void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd
     if (!isInChannel(fd) || data == nullptr || len <= 0) {
         return;
     }
-    spdlog::info("{}/{} {}", m_name, "udpMessageReceived", len);
+    if (const uint64_t datagrams = m_receivedTally.count(len)) {
+        receivedLine(m_name, len, datagrams);
+    }
     auto wrapper = std::make_shared<_stFrameWrapper>();
     wrapper->setData(data, len);
     wrapper->fd = fd;
@@ -282,6 +338,7 @@ void CUdpServer::createUdp(event_base* base)
 
 void CUdpServer::destroyUdp()
 {
+    writeTallies();
     if (m_readEvent != nullptr) {
         event_free(m_readEvent);
         m_readEvent = nullptr;

@@ -17,9 +17,16 @@ struct event;
 struct event_base;
 
 // Datagram server on 127.0.0.1 with its own thread and event loop; one
-// datagram is one host frame, answers go back to the sender.
+// datagram is one host frame, answers go back to the sender. The lines of
+// each datagram taken are written at most once a second, with the number
+// of datagrams they stand for; what is left is written as the loop ends.
 class CUdpServer {
 public:
+    // Milliseconds of a monotonic clock.
+    using MonotonicClock = int64_t (*)();
+    // Replaces the clock of the once-a-second lines (nullptr: steady clock).
+    static void setLineClock(MonotonicClock clock);
+
     static constexpr size_t kRcvBufferSize = 16384;
     // Receive buffer asked for each socket (SO_RCVBUF).
     static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
@@ -64,7 +71,20 @@ protected:
     CUdpServer(int32_t port, bool start);
 
 private:
+    // A line due once a datagram, written at most once a second.
+    struct SLineTally {
+        bool written = false;
+        int64_t writtenMs = 0;
+        uint64_t unwritten = 0;
+        int64_t lastLength = 0;
+        // Counts a datagram; the datagrams to write the line for (this one
+        // included) when it is due, else 0.
+        uint64_t count(int64_t length);
+    };
+
     void stopThread();
+    // The lines of the datagrams counted since they were last written.
+    void writeTallies();
 
     std::mutex m_mutex;
     std::thread m_thread;
@@ -81,4 +101,7 @@ private:
     bool m_bindTried = false;
     uint8_t m_rcvBuffer[kRcvBufferSize] = {};
     size_t m_rcvUsed = 0;
+    // On the loop's thread.
+    SLineTally m_readTally;
+    SLineTally m_receivedTally;
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -88,6 +89,12 @@ std::vector<uint8_t> datagram(size_t size)
     return d;
 }
 
+// The clock of the server's once-a-second lines: still, or a second on at
+// every reading.
+std::atomic<int64_t> g_lineMs{0};
+int64_t stillClock() { return g_lineMs.load(); }
+int64_t secondEachReading() { return g_lineMs += 1000; }
+
 class UdpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -95,6 +102,7 @@ protected:
         std::lock_guard<std::mutex> lock(CHostToArmFrame7e7e00::mutex());
         CHostToArmFrame7e7e00::received().clear();
     }
+    void TearDown() override { CUdpServer::setLineClock(nullptr); }
 };
 
 TEST_F(UdpServerTest, TakenPortStepsUpAndKeepsBoundPort)
@@ -197,13 +205,56 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
     ::close(client);
 }
 
+// A flood of datagrams is no flood of log lines: the lines of the datagrams
+// taken come at most once a second, each with the datagrams it stands for,
+// and those of the last second as the server stops.
+TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
+{
+    CUdpServer::setLineClock(stillClock);
+    nettest::CLogCapture log;
+    auto server = std::make_unique<CUdpServer>(freePortPair());
+    uint16_t port = server->waitForBind(eventwait::kTimeout);
+    ASSERT_NE(port, 0);
+    const int client = udpSocket(0);
+    ASSERT_GE(client, 0);
+    // Milliseconds the clock goes on, the datagrams then sent, and the count
+    // of the one line they bring (0: none).
+    struct {
+        int64_t later;
+        size_t datagrams;
+        int logged;
+    } steps[] = {{0, 5, 1}, {999, 3, 0}, {1, 2, 8}, {1000, 1, 2}, {500, 4, 0}};
+    size_t sent = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(sent);
+        g_lineMs += step.later;
+        for (size_t i = 0; i < step.datagrams; ++i) {
+            sendTo(client, port, datagram(20));
+        }
+        sent += step.datagrams;
+        ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(sent));
+        if (step.logged > 0) {
+            const std::string count = "(datagrams: " + std::to_string(step.logged) + ")";
+            EXPECT_EQ(log.count("udpMessageReceived 20 " + count), 1u);
+            EXPECT_EQ(log.count("rcv: len=20 " + count), 1u);
+        }
+    }
+    EXPECT_EQ(log.count("udpMessageReceived 20"), 3u);
+    EXPECT_EQ(log.count("rcv: len=20"), 3u);
+    server.reset();
+    EXPECT_EQ(log.count("udpMessageReceived 20 (datagrams: 4)"), 1u);
+    EXPECT_EQ(log.count("rcv: len=20 (datagrams: 4)"), 1u);
+    ::close(client);
+}
+
 // The answer windows of all datagram senders together full: every
 // datagram is refused, whatever port it comes from, one warning for the
 // episode; once they have room a line counts the refused, and datagrams
 // come in again.
 TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
 {
-    // Before the server's thread logs.
+    // Before the server's thread logs; a line for every datagram.
+    CUdpServer::setLineClock(secondEachReading);
     nettest::CLogCapture log;
     CUdpServer server(freePortPair());
     uint16_t port = server.waitForBind(eventwait::kTimeout);
@@ -226,7 +277,7 @@ TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
         sendTo(client, port, datagram(20));
         ::close(client);
     }
-    ASSERT_TRUE(eventwait::until([&] { return log.count("udpMessageReceived 20") == 3; }));
+    ASSERT_TRUE(eventwait::until([&] { return log.count("udpMessageReceived 20 (datagrams: 1)") == 3; }));
     EXPECT_EQ(log.count("answer windows of the datagram senders full"), 1u);
     waiting.clear();
     EXPECT_FALSE(requestsources::datagramWindowsFull());
