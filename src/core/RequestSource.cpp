@@ -180,14 +180,10 @@ CRequestSource::Key connectionKey(bufferevent* connection)
 void markSourceGone(CRequestSource& source) { source.m_gone = true; }
 
 CRequestSource::CRequestSource(const Key& key, Kind kind, bufferevent* connection)
-    : m_key(key), m_kind(kind), m_connection(connection), m_opened(requestsources::now())
+    : m_key(key), m_kind(kind), m_connection(connection)
 {
 }
 
-bool CRequestSource::known(Clock::time_point now) const
-{
-    return m_seen.load(std::memory_order_relaxed) || now - m_opened >= kKnownAfter;
-}
 
 CRequestSource::Key CRequestSource::keyOf(const _stFrameWrapper& frame)
 {

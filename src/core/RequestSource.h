@@ -41,8 +41,6 @@ public:
 
     static constexpr uint64_t kAnswerWindowBytes = 64ull << 10;
     static constexpr uint64_t kDatagramWindowsBytes = 4 * kAnswerWindowBytes;
-    // A connection open this long is no longer new, read from or not.
-    static constexpr std::chrono::seconds kKnownAfter{1};
 
     CRequestSource(const Key& key, Kind kind, bufferevent* connection);
     CRequestSource(const CRequestSource&) = delete;
@@ -59,9 +57,9 @@ public:
 
     // The connection closed or was dropped: nothing more comes from it.
     bool gone() const { return m_gone.load(); }
-    // Known: something of it (a frame, a heartbeat) was read before, or it
-    // has been open for kKnownAfter. Else it is new.
-    bool known(Clock::time_point now) const;
+    // Known: something of it (a frame, a heartbeat) was read before. Else
+    // it is new.
+    bool known() const { return m_seen.load(std::memory_order_relaxed); }
     // Something of it was read.
     void markSeen() { m_seen.store(true, std::memory_order_relaxed); }
     // Since when the request queue has held nothing of it (none queued,
@@ -100,7 +98,6 @@ private:
     const Key m_key;
     const Kind m_kind;
     bufferevent* const m_connection;
-    const Clock::time_point m_opened;
     std::atomic<bool> m_gone{false};
     std::atomic<bool> m_seen{false};
     std::atomic<bool> m_full{false};

@@ -101,7 +101,7 @@ CRequestScheduler::Admitted CRequestScheduler::admit(FrameWrapperPtr frame)
         frame->readAt = now;
         frame->heldAtRead = source->heldTime(now);
     }
-    const bool known = source->known(now);
+    const bool known = source->known();
     source->markSeen();
     Room room = Room::Fits;
     {

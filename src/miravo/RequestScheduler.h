@@ -36,8 +36,8 @@ struct bufferevent;
 // ahead of the backlog, but while a backlog flow can be served they take
 // every other turn at most, so a backlog flow waits at most two turns for
 // each flow with frames. Among sparse frames, those of known sources
-// (CRequestSource::known: read from before, or open for a while) and those
-// of new connections take turns, so a burst of new connections delays a
+// (CRequestSource::known: something of it read before, a heartbeat or a
+// fast-path request included) and those of new connections take turns, so a burst of new connections delays a
 // known host's frame by a few frames only. A source whose answer window is
 // full, and the datagram client while the datagram windows together are
 // full, gets no turn until it has room (its frames stay queued).

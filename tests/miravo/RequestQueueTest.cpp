@@ -586,7 +586,8 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheSourceWasHeldWhileOthersWereWorked)
 }
 
 // Every answer carries the source of its request: the worker's, an
-// acknowledgement of a pack, and one made on the fast path.
+// acknowledgement of a pack, and one made on the fast path; and the host
+// is known from then on.
 TEST(RequestQueue, AnswersCarryTheSourceOfTheirRequest)
 {
     struct SCase {
@@ -613,6 +614,7 @@ TEST(RequestQueue, AnswersCarryTheSourceOfTheirRequest)
         ASSERT_EQ(got.size(), i + 1);
         EXPECT_EQ(serialOf(got.back()), cases[i].pack.serial);
         EXPECT_EQ(got.back()->source, source);
+        EXPECT_TRUE(source->known()) << "a host read from is no new host";
     }
 }
 

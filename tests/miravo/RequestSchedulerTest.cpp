@@ -206,9 +206,11 @@ TEST(RequestScheduler, IdleHostServedWithinFourTakesAndBacklogsStillServed)
     CHosts hosts;
     CFakeClock clock;
     CRequestScheduler scheduler(kLarge, kLarge, "test");
+    // Each has sent a heartbeat before.
     hosts.connectionFrame(10, 0);
     hosts.connectionFrame(11, 0);
-    clock.advance(CRequestSource::kKnownAfter);
+    hosts.connection(10)->markSeen();
+    hosts.connection(11)->markSeen();
     for (uint16_t s = 1; s <= 8; ++s) {
         scheduler.admit(hosts.connectionFrame(1, s));
         scheduler.admit(hosts.connectionFrame(2, s));
@@ -249,8 +251,9 @@ TEST(RequestScheduler, KnownAndNewConnectionsShareTheTurnsAhead)
     CHosts hosts;
     CFakeClock clock;
     CRequestScheduler scheduler(kLarge, kLarge, "test");
+    // It has sent a heartbeat before.
     hosts.connectionFrame(9, 0);
-    clock.advance(CRequestSource::kKnownAfter);
+    hosts.connection(9)->markSeen();
     for (uint16_t s = 1; s <= 40; ++s) {
         scheduler.admit(hosts.connectionFrame(1, s));
     }
