@@ -70,8 +70,9 @@
 // or while the windows of all datagram senders are full,
 // and the request frames the request queue refused
 // (likewise), with e and f the datagrams the service logged as taken and
-// as answered, the resident set at ready and its peak above ready (VmHWM),
-// and the seconds from SIGINT to the exit and its status. A desktop request
+// as answered, the connections the service logged past its client limit
+// and closed for sending nothing for the heartbeat time, the resident set
+// at ready and its peak above ready (VmHWM), and the seconds from SIGINT to the exit and its status. A desktop request
 // still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
 // open_kind and open_ms.
@@ -1592,6 +1593,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         // Connections past the service's client limit, as it logs them.
         state.counters["tcp_over_limit_logged"] =
             static_cast<double>(CBenchService::count(out, "The connection has reached the upper limit"));
+        // Connections the service closed for sending nothing for the heartbeat time.
+        state.counters["tcp_heartbeat_timeouts_logged"] =
+            static_cast<double>(CBenchService::count(out, "heartbeat package callBack time_out"));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;

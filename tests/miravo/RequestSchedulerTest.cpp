@@ -530,3 +530,28 @@ TEST(RequestScheduler, GoneFillerBehindAnotherFlowLeavesWithTheTakeOfThatFrame)
     EXPECT_EQ(scheduler.queuedBytes(), 0u);
     EXPECT_FALSE(scheduler.tryTake());
 }
+
+// Many connections, each writing its requests at once while the worker
+// takes and finishes frames: every frame is taken once, in its
+// connection's order.
+TEST(RequestScheduler, ManyConnectionsWritingAtOnceAreAllServed)
+{
+    CHosts hosts;
+    CFakeClock clock;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    std::vector<std::string> order;
+    for (int host = 1; host <= 500; ++host) {
+        for (uint16_t s = 1; s <= 20; ++s) {
+            scheduler.admit(hosts.connectionFrame(host, s));
+        }
+        const std::vector<std::string> some = takeAll(scheduler, 3);
+        order.insert(order.end(), some.begin(), some.end());
+    }
+    const std::vector<std::string> rest = takeAll(scheduler);
+    order.insert(order.end(), rest.begin(), rest.end());
+    ASSERT_EQ(order.size(), 10000u);
+    for (int host : {1, 2, 250, 499, 500}) {
+        const std::string prefix = "c" + std::to_string(host) + ":";
+        EXPECT_EQ(only(order, prefix), labels(prefix, 1, 20));
+    }
+}
