@@ -184,7 +184,6 @@ CRequestSource::CRequestSource(const Key& key, Kind kind, bufferevent* connectio
 {
 }
 
-
 CRequestSource::Key CRequestSource::keyOf(const _stFrameWrapper& frame)
 {
     Key key{};
@@ -385,8 +384,6 @@ uint64_t closes() { return table().closes(); }
 bool datagramWindowsFull() { return table().datagramsFull(); }
 
 uint64_t datagramWindowsBytes() { return table().datagramBytes(); }
-
-Clock::duration datagramWindowsHeldTime(Clock::time_point now) { return table().datagramsHeldTime(now); }
 
 bool refuseForDatagramWindows() { return table().refuseDatagram(); }
 

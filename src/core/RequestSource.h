@@ -61,7 +61,12 @@ public:
     // it is new.
     bool known() const { return m_seen.load(std::memory_order_relaxed); }
     // Something of it was read.
-    void markSeen() { m_seen.store(true, std::memory_order_relaxed); }
+    void markSeen()
+    {
+        if (!known()) {
+            m_seen.store(true, std::memory_order_relaxed);
+        }
+    }
     // Since when the request queue has held nothing of it (none queued,
     // none in work); the clock's start when it never held anything.
     Clock::time_point idleSince() const { return Clock::time_point(Clock::duration(m_idleSince.load())); }
@@ -137,9 +142,10 @@ private:
 namespace requestsources {
 
 using Clock = CRequestSource::Clock;
-// The clock of the request sources' held time, of the intake's stamps and
-// of the request worker's time-out and turns: steady_clock unless
-// replaced (tests); null restores it.
+// The clock of the request sources' held time, of the intake's stamps, of
+// the request worker's time-out and turns and of the UDP server's
+// once-a-second lines: steady_clock unless replaced (tests); null
+// restores it.
 using ClockFunction = Clock::time_point (*)();
 Clock::time_point now();
 void setClock(ClockFunction clock);
@@ -167,9 +173,6 @@ uint64_t closes();
 // CRequestSource::kDatagramWindowsBytes until drained to half.
 bool datagramWindowsFull();
 uint64_t datagramWindowsBytes();
-// The time the windows of all datagram senders were full, from some fixed
-// start to now.
-Clock::duration datagramWindowsHeldTime(Clock::time_point now);
 // A datagram refused for them: true when it starts an episode.
 bool refuseForDatagramWindows();
 

@@ -231,12 +231,12 @@ void CDealHtaFrame0002Thread::Deal()
         m_scheduler.done(taken);
         return;
     }
-    m_curFrame = taken.frame;
-    m_curSource = taken.source;
-    dropIdle(requestsources::now());
     if (!taken) {
+        dropIdle(requestsources::now());
         return;
     }
+    m_curFrame = taken.frame;
+    m_curSource = taken.source;
     std::vector<FrameWrapperPtr> answers = process();
     m_curFrame.reset();
     m_curSource.reset();
@@ -263,10 +263,6 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
         return answers;
     }
     _stFrameWrapper& frame = *m_curFrame;
-    SChecked checked = check(frame, "process");
-    if (!checked.passed) {
-        return answers;
-    }
     const Clock::time_point now = requestsources::now();
     if (frame.readAt == Clock::time_point{}) {
         // Not handed in by an intake: read now.
@@ -274,6 +270,10 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
         frame.heldAtRead = m_curSource ? m_curSource->heldTime(now) : Clock::duration{};
     }
     dropIdle(now);
+    SChecked checked = check(frame, "process");
+    if (!checked.passed) {
+        return answers;
+    }
     const uint8_t* head = frame.data + kHostHeader;
     const uint64_t key = keyWord(head);
     const uint16_t count = readU16(head + 8);

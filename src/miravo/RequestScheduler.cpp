@@ -161,11 +161,10 @@ CRequestScheduler::Admitted CRequestScheduler::pause(const std::shared_ptr<CRequ
     Resumes resumes;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        source->hold();
         if (room == Room::Share) {
             auto it = queueOf(source);
-            if (it->second.paused != nullptr) {
-                source->unhold();
+            if (it->second.paused == nullptr) {
+                source->hold();
             }
             it->second.paused = connection;
             // Its frames may have drained meanwhile.
@@ -174,6 +173,7 @@ CRequestScheduler::Admitted CRequestScheduler::pause(const std::shared_ptr<CRequ
                 eraseIfIdle(it);
             }
         } else {
+            source->hold();
             m_paused.push_back(SPaused{source, connection});
             // The worker may have drained the queue meanwhile.
             if (m_queuedBytes <= m_maxQueuedBytes / 2) {

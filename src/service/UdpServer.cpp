@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -28,19 +27,7 @@ void udpReadCallback(evutil_socket_t fd, short, void* arg)
 
 void udpStopCallback(evutil_socket_t, short, void* arg) { event_base_loopbreak(static_cast<event_base*>(arg)); }
 
-std::atomic<CUdpServer::MonotonicClock> g_lineClock{nullptr};
-
-int64_t lineClockMs()
-{
-    if (CUdpServer::MonotonicClock clock = g_lineClock.load(std::memory_order_relaxed)) {
-        return clock();
-    }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-constexpr int64_t kLineIntervalMs = 1000;
+constexpr std::chrono::seconds kLineInterval{1};
 
 void readLine(int64_t length, uint64_t datagrams)
 {
@@ -73,18 +60,16 @@ void setReceiveBuffer(int fd, const std::string& name)
 
 }  // namespace
 
-void CUdpServer::setLineClock(MonotonicClock clock) { g_lineClock.store(clock, std::memory_order_relaxed); }
-
 uint64_t CUdpServer::SLineTally::count(int64_t length)
 {
     ++unwritten;
     lastLength = length;
-    const int64_t now = lineClockMs();
-    if (written && now - writtenMs < kLineIntervalMs) {
+    const requestsources::Clock::time_point now = requestsources::now();
+    if (written && now - writtenAt < kLineInterval) {
         return 0;
     }
     written = true;
-    writtenMs = now;
+    writtenAt = now;
     return std::exchange(unwritten, 0);
 }
 

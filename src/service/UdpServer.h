@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/RequestSource.h"
 #include "core/frameWrapper.h"
 
 struct event;
@@ -22,11 +23,6 @@ struct event_base;
 // of datagrams they stand for; what is left is written as the loop ends.
 class CUdpServer {
 public:
-    // Milliseconds of a monotonic clock.
-    using MonotonicClock = int64_t (*)();
-    // Replaces the clock of the once-a-second lines (nullptr: steady clock).
-    static void setLineClock(MonotonicClock clock);
-
     static constexpr size_t kRcvBufferSize = 16384;
     // Receive buffer asked for each socket (SO_RCVBUF).
     static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
@@ -74,7 +70,7 @@ private:
     // A line due once a datagram, written at most once a second.
     struct SLineTally {
         bool written = false;
-        int64_t writtenMs = 0;
+        requestsources::Clock::time_point writtenAt{};
         uint64_t unwritten = 0;
         int64_t lastLength = 0;
         // Counts a datagram; the datagrams to write the line for (this one

@@ -89,11 +89,18 @@ std::vector<uint8_t> datagram(size_t size)
     return d;
 }
 
-// The clock of the server's once-a-second lines: still, or a second on at
-// every reading.
-std::atomic<int64_t> g_lineMs{0};
-int64_t stillClock() { return g_lineMs.load(); }
-int64_t secondEachReading() { return g_lineMs += 1000; }
+// The clock of the server's once-a-second lines (requestsources::now()):
+// still, or a second on at every reading; far from the clock's start,
+// which marks a request frame not yet read.
+std::atomic<int64_t> g_lineMs{3600 * 1000};
+requestsources::Clock::time_point stillClock()
+{
+    return requestsources::Clock::time_point(std::chrono::milliseconds(g_lineMs.load()));
+}
+requestsources::Clock::time_point secondEachReading()
+{
+    return requestsources::Clock::time_point(std::chrono::milliseconds(g_lineMs += 1000));
+}
 
 class UdpServerTest : public ::testing::Test {
 protected:
@@ -102,7 +109,7 @@ protected:
         std::lock_guard<std::mutex> lock(CHostToArmFrame7e7e00::mutex());
         CHostToArmFrame7e7e00::received().clear();
     }
-    void TearDown() override { CUdpServer::setLineClock(nullptr); }
+    void TearDown() override { requestsources::setClock(nullptr); }
 };
 
 TEST_F(UdpServerTest, TakenPortStepsUpAndKeepsBoundPort)
@@ -210,7 +217,7 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
 // and those of the last second as the server stops.
 TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
 {
-    CUdpServer::setLineClock(stillClock);
+    requestsources::setClock(stillClock);
     nettest::CLogCapture log;
     auto server = std::make_unique<CUdpServer>(freePortPair());
     uint16_t port = server->waitForBind(eventwait::kTimeout);
@@ -254,7 +261,7 @@ TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
 TEST_F(UdpServerTest, DatagramsRefusedWhileTheSendersWindowsAreFull)
 {
     // Before the server's thread logs; a line for every datagram.
-    CUdpServer::setLineClock(secondEachReading);
+    requestsources::setClock(secondEachReading);
     nettest::CLogCapture log;
     CUdpServer server(freePortPair());
     uint16_t port = server.waitForBind(eventwait::kTimeout);
