@@ -384,11 +384,19 @@ void CDealHtaFrame0002Thread::dropIdlest(uint64_t keep)
         if (!tooMany && m_pendingBytes <= m_maxPendingBytes) {
             return;
         }
+        // The request on which its host has been silent longest, by the
+        // measure of the time-out.
+        const Clock::time_point now = requestsources::now();
         auto idlest = m_readBuffers.end();
+        Clock::duration longest{};
         for (auto it = m_readBuffers.begin(); it != m_readBuffers.end(); ++it) {
-            if (it->first != keep &&
-                (idlest == m_readBuffers.end() || it->second.last.at < idlest->second.last.at)) {
+            if (it->first == keep) {
+                continue;
+            }
+            const Clock::duration silent = silence(it->second, now);
+            if (idlest == m_readBuffers.end() || silent > longest) {
                 idlest = it;
+                longest = silent;
             }
         }
         if (idlest == m_readBuffers.end()) {

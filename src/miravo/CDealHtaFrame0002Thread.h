@@ -35,7 +35,8 @@ public:
     // source (to now when none waits), less the time the service held the
     // reading of that source (CRequestSource::heldTime).
     static constexpr std::chrono::seconds kPendingTimeout{30};
-    // Requests kept pending at most; the idlest goes first.
+    // Requests kept pending at most; the idlest, the one on which its host
+    // has been silent longest by the measure of the time-out, goes first.
     static constexpr size_t kMaxPending = 64;
     // Bytes of packs the pending requests may hold in all, unless
     // BEXON_PENDING_REQUEST_MAX_BYTES says otherwise; past them the idlest
@@ -67,6 +68,8 @@ public:
     std::vector<FrameWrapperPtr> preProcess(std::shared_ptr<_stFrameWrapper> frame);
     // The worker's step: a stop ends it between two requests; what it
     // leaves is dropped and counted in one line when the thread ends.
+    // While requests are pending it waits a second at most for a frame,
+    // then drops those whose hosts have been silent for the time-out.
     void Deal();
     // One frame on the worker: files its pack and answers.
     std::vector<FrameWrapperPtr> process();
@@ -116,7 +119,8 @@ private:
     Clock::duration silence(const SPending& pending, Clock::time_point now);
     void send(std::vector<FrameWrapperPtr>& answers);
     void erase(std::map<uint64_t, SPending>::iterator it);
-    // Drops the idlest requests other than keep while more than kMaxPending
+    // Drops the idlest requests (the longest silence()) other than keep
+    // while more than kMaxPending
     // are pending or they hold more than m_maxPendingBytes; keep itself goes
     // last, when it alone holds more.
     void dropIdlest(uint64_t keep);

@@ -37,10 +37,15 @@ struct bufferevent;
 // every other turn at most, so a backlog flow waits at most two turns for
 // each flow with frames. Among sparse frames, those of known sources
 // (CRequestSource::known: something of it read before, a heartbeat or a
-// fast-path request included) and those of new connections take turns, so a burst of new connections delays a
-// known host's frame by a few frames only. A source whose answer window is
-// full, and the datagram client while the datagram windows together are
-// full, gets no turn until it has room (its frames stay queued).
+// fast-path request included) and those of new connections take turns,
+// each in the order they came. So a known host's sparse frame waits for
+// the frame in work, two backlog turns and one new connection's frame,
+// and four takes more for each known sparse frame ahead of it: a burst of
+// new connections delays it by a few frames only, and many known
+// connections with sparse frames take as many turns ahead of it. A source
+// whose answer window is full, and the datagram client while the datagram
+// windows together are full, gets no turn until it has room (its frames
+// stay queued).
 //
 // Bounds. The frames queued and in work hold their bytes plus
 // kQueuedFrameCost each: at most maxQueuedBytes in all, and each source at
@@ -56,7 +61,8 @@ struct bufferevent;
 // (_stFrameWrapper::source), or the one its route names when it carries
 // none; a frame of a connection that has closed is dropped. After a close,
 // the next take drops the queued frames of every source that has gone,
-// unanswered, with their bytes, wherever they wait in the turns.
+// unanswered, with their bytes, wherever they wait in the turns, and ends
+// the hold of a gone connection's pause.
 //
 // Resumes. Every connection found to resume, wherever it is found (a frame
 // done, a gone source's frames dropped, a pause registered after the room

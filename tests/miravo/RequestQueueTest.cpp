@@ -643,3 +643,259 @@ TEST(RequestQueue, TimeOutWaitsForTheFramesOfTheSourceQueuedBehindOthers)
     EXPECT_EQ(serialOf(got.back()), 3);
     EXPECT_EQ(resultOf(got.back()), 1) << "dropped while its packs waited behind another sender";
 }
+
+namespace {
+
+// Links of one TCP connection whose pauses and resumes are counted, for a
+// test that is its intake on its own thread.
+class CPausedConnection : public CQuietLinks {
+public:
+    CPausedConnection() : source(requestsources::openConnection(connection())) { devicelinks::install(this); }
+    ~CPausedConnection() override
+    {
+        devicelinks::install(nullptr);
+        requestsources::close(source);
+    }
+
+    bufferevent* pauseReading(const _stFrameWrapper& frame) override
+    {
+        if (frame.source != source || source->gone()) {
+            return nullptr;
+        }
+        ++pauses;
+        return connection();
+    }
+    void resumeReading(bufferevent* bev) override
+    {
+        EXPECT_EQ(bev, connection());
+        ++resumes;
+    }
+    FrameWrapperPtr frame(FrameWrapperPtr frame) { return fromConnection(std::move(frame), source, connection()); }
+    // Hands in one-pack requests from serial on until one pauses the
+    // connection: that one, which the intake keeps.
+    FrameWrapperPtr fillUntilPaused(CDealHtaFrame0002Thread& queue, uint16_t serial)
+    {
+        const size_t before = pauses;
+        for (; pauses == before && serial < 2000; ++serial) {
+            FrameWrapperPtr next = frame(onePackRequest(serial, 250, 0));
+            queue.setFrameWrapper(next);
+            if (pauses != before) {
+                return next;
+            }
+        }
+        ADD_FAILURE() << "the connection was never paused";
+        return nullptr;
+    }
+
+    bufferevent* connection() { return reinterpret_cast<bufferevent*>(&m_token); }
+
+    const std::shared_ptr<CRequestSource> source;
+    size_t pauses = 0;
+    size_t resumes = 0;
+
+private:
+    int m_token = 0;
+};
+
+// Bounds under which a connection's stream pauses: at its own share, or at
+// the whole queue.
+struct SPauseCase {
+    const char* name;
+    uint64_t queueBound;
+    uint64_t share;
+};
+const SPauseCase kPauseCases[] = {
+    {"paused at its share", CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes,
+     CDealHtaFrame0002Thread::kLeastMaxSourceBytes},
+    {"paused at the whole queue", CDealHtaFrame0002Thread::kLeastMaxQueuedBytes,
+     CDealHtaFrame0002Thread::kDefaultMaxSourceBytes},
+};
+
+// A queue under those bounds, and a connection whose pack 1 of a two-pack
+// request is pending there.
+struct SPendingOnConnection {
+    explicit SPendingOnConnection(const SPauseCase& c)
+        : share("BEXON_REQUEST_SOURCE_MAX_BYTES", std::to_string(c.share)), answered(c.queueBound)
+    {
+        queue.setFrameWrapper(links.frame(packs[0]));
+        queue.Deal();
+        EXPECT_EQ(queue.pendingCount(), 1u);
+    }
+    storage_test::CScopedEnv share;
+    SAnsweredQueue answered;
+    CDealHtaFrame0002Thread& queue = answered.queue;
+    CFakeClock clock;
+    CPausedConnection links;
+    const std::vector<FrameWrapperPtr> packs = twoPackRequest(1, 0);
+};
+
+}  // namespace
+
+// A connection's pack 1 is pending and its stream pauses behind it; the
+// worker takes more than the time-out, a second a frame, to drain it far
+// enough to resume. The service held the connection all the while, so its
+// pack 2, read at the resume, completes the request.
+TEST(RequestQueue, TimeOutCountsNoTimeTheConnectionWasPaused)
+{
+    for (const SPauseCase& c : kPauseCases) {
+        SCOPED_TRACE(c.name);
+        SPendingOnConnection pending(c);
+        auto& [share, answered, queue, clock, links, packs] = pending;
+        const FrameWrapperPtr kept = links.fillUntilPaused(queue, 100);
+        ASSERT_TRUE(kept);
+        auto waited = std::chrono::seconds(0);
+        while (links.resumes == 0 && waited < std::chrono::seconds(1000)) {
+            clock.advance(std::chrono::seconds(1));
+            waited += std::chrono::seconds(1);
+            queue.Deal();
+        }
+        ASSERT_EQ(links.resumes, 1u);
+        ASSERT_GT(waited, CDealHtaFrame0002Thread::kPendingTimeout);
+        // The intake hands in the frame it kept, then reads on.
+        queue.setFrameWrapper(kept);
+        queue.setFrameWrapper(links.frame(packs[1]));
+        while (queue.queuedBytes() > 0) {
+            queue.Deal();
+        }
+        const std::vector<FrameWrapperPtr> got = answered.answers.all();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(serialOf(got.back()), 1);
+        EXPECT_EQ(resultOf(got.back()), 1) << "dropped while its connection was paused";
+    }
+}
+
+// A connection closes while paused behind its pending pack 1: its hold
+// ends as the worker drops its frames, and 30 s later the request is
+// dropped by time.
+TEST(RequestQueue, ConnectionClosedWhilePausedEndsItsHold)
+{
+    for (const SPauseCase& c : kPauseCases) {
+        SCOPED_TRACE(c.name);
+        SPendingOnConnection pending(c);
+        auto& [share, answered, queue, clock, links, packs] = pending;
+        // Another host's request: the take that finds it drops the closed
+        // connection's frames.
+        queue.setFrameWrapper(fromSender(onePackRequest(900, 10, 7), 1));
+        ASSERT_TRUE(links.fillUntilPaused(queue, 100));
+        requestsources::close(links.source);
+        queue.Deal();
+        ASSERT_EQ(queue.queuedBytes(), 0u);
+        ASSERT_EQ(queue.pendingCount(), 1u);
+        clock.advance(CDealHtaFrame0002Thread::kPendingTimeout);
+        queue.setFrameWrapper(fromSender(onePackRequest(901, 10, 7), 1));
+        queue.Deal();
+        EXPECT_EQ(queue.pendingCount(), 0u) << "held time ran on after the close";
+    }
+}
+
+// With no frame to come, the worker wakes by itself and drops a request on
+// which its host has been silent for the time-out.
+TEST(RequestQueue, WorkerDropsAnIdleRequestWithNoFurtherFrame)
+{
+    SAnsweredQueue answered(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = answered.queue;
+    CFakeClock clock;
+    LogCapture log;
+    queue.Start();
+    queue.setFrameWrapper(fromSender(twoPackRequest(9, 7)[0], 1));
+    clock.advance(CDealHtaFrame0002Thread::kPendingTimeout);
+    EXPECT_TRUE(eventwait::until([&] { return log.count("dropped: no pack for 30 s, 1 packs held") == 1; }));
+}
+
+// A datagram sender's pack 2 comes after spans in which its own window,
+// the windows of all senders or both were full, 20 s together, and then
+// 28 s or 32 s of its silence: held spans that overlap count once, so it
+// completes after 28 s and is dropped after 32 s.
+TEST(RequestQueue, TimeOutCountsOverlappingHoldsOnce)
+{
+    struct SSpan {
+        bool all;
+        int from;
+        int to;
+    };
+    struct SCase {
+        const char* name;
+        std::vector<SSpan> spans;
+    };
+    const std::vector<SCase> cases = {
+        {"its own window", {{false, 0, 20}}},
+        {"all windows", {{true, 0, 20}}},
+        {"all windows inside its own", {{false, 0, 20}, {true, 5, 15}}},
+        {"its own inside all windows", {{true, 0, 20}, {false, 5, 15}}},
+        {"overlapping", {{false, 0, 15}, {true, 5, 20}}},
+    };
+    uint16_t serial = 100;
+    for (const SCase& c : cases) {
+        for (const int silent : {28, 32}) {
+            SCOPED_TRACE(std::string(c.name) + ", then silent " + std::to_string(silent) + " s");
+            SAnsweredQueue answered(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+            CDealHtaFrame0002Thread& queue = answered.queue;
+            CFakeClock clock;
+            const std::vector<FrameWrapperPtr> packs = twoPackRequest(++serial, 7);
+            queue.setFrameWrapper(fromSender(packs[0], 1));
+            queue.Deal();
+            ASSERT_EQ(queue.pendingCount(), 1u);
+            const std::shared_ptr<CRequestSource> sender = requestsources::find(*packs[0]);
+            const std::shared_ptr<CRequestSource> filler =
+                requestsources::of(*fromSender(onePackRequest(1, 1, 7), 2));
+            std::map<size_t, std::shared_ptr<CAnswerCharge>> held;
+            for (int at = 0; at <= 20; ++at) {
+                for (size_t i = 0; i < c.spans.size(); ++i) {
+                    const SSpan& span = c.spans[i];
+                    if (at == span.from) {
+                        held[i] = span.all ? filler->charge(CRequestSource::kDatagramWindowsBytes)
+                                           : sender->charge(CRequestSource::kAnswerWindowBytes);
+                    } else if (at == span.to) {
+                        held.erase(i);
+                    }
+                }
+                if (at < 20) {
+                    clock.advance(std::chrono::seconds(1));
+                }
+            }
+            ASSERT_FALSE(sender->windowFull());
+            ASSERT_FALSE(requestsources::datagramWindowsFull());
+            clock.advance(std::chrono::seconds(silent));
+            queue.setFrameWrapper(fromSender(packs[1], 1));
+            queue.Deal();
+            const std::vector<FrameWrapperPtr> got = answered.answers.all();
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(resultOf(got.back()), silent < 30 ? 1 : -2);
+        }
+    }
+}
+
+// Past 64 pending requests the one dropped is the one on which its host
+// has been silent longest: not a sender whose pack 1 was read first but
+// whose answer window has been full since, ahead of 63 senders silent for
+// 24 s.
+TEST(RequestQueue, PastTheLimitTheLongestSilenceIsDropped)
+{
+    SAnsweredQueue answered(CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes);
+    CDealHtaFrame0002Thread& queue = answered.queue;
+    CFakeClock clock;
+    LogCapture log;
+    const std::vector<FrameWrapperPtr> packs = twoPackRequest(1, 7);
+    queue.setFrameWrapper(fromSender(packs[0], 1));
+    queue.Deal();
+    std::shared_ptr<CAnswerCharge> full =
+        requestsources::find(*packs[0])->charge(CRequestSource::kAnswerWindowBytes);
+    clock.advance(std::chrono::seconds(1));
+    for (uint16_t other = 2; other <= CDealHtaFrame0002Thread::kMaxPending; ++other) {
+        queue.setFrameWrapper(fromSender(twoPackRequest(other, 7)[0], static_cast<uint8_t>(other)));
+        queue.Deal();
+    }
+    ASSERT_EQ(queue.pendingCount(), CDealHtaFrame0002Thread::kMaxPending);
+    clock.advance(std::chrono::seconds(24));
+    queue.setFrameWrapper(fromSender(twoPackRequest(200, 7)[0], 200));
+    queue.Deal();
+    EXPECT_EQ(queue.pendingCount(), CDealHtaFrame0002Thread::kMaxPending);
+    EXPECT_EQ(log.count("dropped: more than 64 requests pending"), 1u);
+    full.reset();
+    queue.setFrameWrapper(fromSender(packs[1], 1));
+    queue.Deal();
+    const std::vector<FrameWrapperPtr> got = answered.answers.all();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(serialOf(got[0]), 1);
+    EXPECT_EQ(resultOf(got[0]), 1) << "the held sender's request was dropped first";
+}

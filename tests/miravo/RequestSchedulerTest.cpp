@@ -286,10 +286,12 @@ TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
         const char* name;
         int loops;
         bool newConnectionEachTake;
+        int datagramLoops = 0;
     };
     for (const SCase& c : {SCase{"2 closed loops", 2, false}, SCase{"8 closed loops", 8, false},
                            SCase{"a new connection each take", 0, true},
-                           SCase{"2 closed loops and new connections", 2, true}}) {
+                           SCase{"2 closed loops and new connections", 2, true},
+                           SCase{"a closed loop and a datagram sender's", 1, false, 1}}) {
         SCOPED_TRACE(c.name);
         CHosts hosts;
         CFakeClock clock;
@@ -300,6 +302,9 @@ TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
         }
         for (int loop = 0; loop < c.loops; ++loop) {
             scheduler.admit(hosts.connectionFrame(100 + loop, 1));
+        }
+        for (int loop = 0; loop < c.datagramLoops; ++loop) {
+            scheduler.admit(CHosts::datagramFrame(100 + loop, 1));
         }
         int host = 1000;
         size_t backlog = 0;
@@ -320,14 +325,17 @@ TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
                 continue;
             }
             ++gap;
+            // Answered: a closed loop asks again at once.
             const int served = std::stoi(label.substr(1, label.find(':') - 1));
-            if (served >= 100 && served < 100 + c.loops) {
-                // Answered: it asks again at once.
+            if (label[0] == 'd') {
+                scheduler.admit(CHosts::datagramFrame(served, static_cast<uint16_t>(take)));
+            } else if (served >= 100 && served < 100 + c.loops) {
                 scheduler.admit(hosts.connectionFrame(served, static_cast<uint16_t>(take)));
             }
         }
         // Flows with frames beside the backlog at any take.
-        const size_t others = static_cast<size_t>(c.loops) + (c.newConnectionEachTake ? 1 : 0);
+        const size_t others =
+            static_cast<size_t>(c.loops + c.datagramLoops) + (c.newConnectionEachTake ? 1 : 0);
         EXPECT_LE(largestGap, 2 * others);
         EXPECT_GE(backlog, kTakes / (2 * others + 1));
         if (!c.newConnectionEachTake) {
@@ -337,6 +345,77 @@ TEST(RequestScheduler, NoStreamOfOneAtATimeClientsStarvesABacklog)
                         static_cast<double>(others + 1));
         }
     }
+}
+
+// A known host that asks once a second is sparse beside 50 clients that
+// each keep one request in flight: it is served within two takes, not
+// after a round of them.
+TEST(RequestScheduler, HostAskingOnceASecondServedAheadOfFiftyClosedLoops)
+{
+    CHosts hosts;
+    CFakeClock clock;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    constexpr int kLoops = 50;
+    for (int loop = 0; loop < kLoops; ++loop) {
+        scheduler.admit(hosts.connectionFrame(100 + loop, 1));
+    }
+    const auto step = [&] {
+        CRequestScheduler::STaken taken = scheduler.tryTake();
+        const std::string label = taken ? labelOf(taken) : "";
+        scheduler.done(taken);
+        const int served = label.empty() ? 0 : std::stoi(label.substr(1, label.find(':') - 1));
+        if (served >= 100 && served < 100 + kLoops) {
+            scheduler.admit(hosts.connectionFrame(served, 2));
+        }
+        return label;
+    };
+    for (int i = 0; i < 3 * kLoops; ++i) {
+        ASSERT_FALSE(step().empty());
+    }
+    for (uint16_t request = 1; request <= 5; ++request) {
+        SCOPED_TRACE(request);
+        clock.advance(std::chrono::seconds(1));
+        scheduler.admit(hosts.connectionFrame(9, request));
+        const std::string label = "c9:" + std::to_string(request);
+        int takes = 1;
+        while (step() != label && takes < 3 * kLoops) {
+            ++takes;
+        }
+        EXPECT_LE(takes, 2) << "waited behind the closed loops";
+    }
+}
+
+// A known host's sparse frame at every take does not starve new
+// connections: their first frames take every other sparse turn.
+TEST(RequestScheduler, KnownHostsDoNotStarveNewConnections)
+{
+    CHosts hosts;
+    CFakeClock clock;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    constexpr int kKnown = 100;
+    for (int host = 1000; host < 1000 + kKnown; ++host) {
+        hosts.connectionFrame(host, 0);
+        hosts.connection(host)->markSeen();
+    }
+    for (uint16_t s = 1; s <= 200; ++s) {
+        scheduler.admit(hosts.connectionFrame(1, s));
+    }
+    for (int host = 20; host < 30; ++host) {
+        scheduler.admit(hosts.connectionFrame(host, 1));
+    }
+    std::vector<std::string> order;
+    for (int take = 0; take < 4000 && only(order, "c2").size() < 10; ++take) {
+        // Each known host asks once every 100 takes, a second apart: idle
+        // when it asks.
+        clock.advance(std::chrono::seconds(1));
+        scheduler.admit(hosts.connectionFrame(1000 + take % kKnown, static_cast<uint16_t>(take)));
+        const std::vector<std::string> one = takeAll(scheduler, 1);
+        ASSERT_EQ(one.size(), 1u);
+        order.push_back(one[0]);
+    }
+    EXPECT_EQ(only(order, "c2").size(), 10u);
+    // The backlog's first frame was a new connection's too.
+    EXPECT_LE(order.size(), 4u * 11u) << "new connections waited behind known hosts";
 }
 
 // A new connection's first frame, handed in beside two clients that keep
