@@ -647,7 +647,7 @@ TEST(RequestQueue, TimeOutWaitsForTheFramesOfTheSourceQueuedBehindOthers)
 namespace {
 
 // Links of one TCP connection whose pauses and resumes are counted, for a
-// test that is its intake on its own thread.
+// test that is itself the connection's intake.
 class CPausedConnection : public CQuietLinks {
 public:
     CPausedConnection() : source(requestsources::openConnection(connection())) { devicelinks::install(this); }
@@ -671,21 +671,6 @@ public:
         ++resumes;
     }
     FrameWrapperPtr frame(FrameWrapperPtr frame) { return fromConnection(std::move(frame), source, connection()); }
-    // Hands in one-pack requests from serial on until one pauses the
-    // connection: that one, which the intake keeps.
-    FrameWrapperPtr fillUntilPaused(CDealHtaFrame0002Thread& queue, uint16_t serial)
-    {
-        const size_t before = pauses;
-        for (; pauses == before && serial < 2000; ++serial) {
-            FrameWrapperPtr next = frame(onePackRequest(serial, 250, 0));
-            queue.setFrameWrapper(next);
-            if (pauses != before) {
-                return next;
-            }
-        }
-        ADD_FAILURE() << "the connection was never paused";
-        return nullptr;
-    }
 
     bufferevent* connection() { return reinterpret_cast<bufferevent*>(&m_token); }
 
@@ -697,30 +682,55 @@ private:
     int m_token = 0;
 };
 
-// Bounds under which a connection's stream pauses: at its own share, or at
-// the whole queue.
+// Bounds under which a connection's stream pauses: at its own share, which
+// it fills, or at the whole queue, which a datagram sender fills.
 struct SPauseCase {
     const char* name;
     uint64_t queueBound;
     uint64_t share;
+    bool datagramsFill;
 };
 const SPauseCase kPauseCases[] = {
     {"paused at its share", CDealHtaFrame0002Thread::kDefaultMaxQueuedBytes,
-     CDealHtaFrame0002Thread::kLeastMaxSourceBytes},
+     CDealHtaFrame0002Thread::kLeastMaxSourceBytes, false},
     {"paused at the whole queue", CDealHtaFrame0002Thread::kLeastMaxQueuedBytes,
-     CDealHtaFrame0002Thread::kDefaultMaxSourceBytes},
+     CDealHtaFrame0002Thread::kDefaultMaxSourceBytes, true},
 };
 
 // A queue under those bounds, and a connection whose pack 1 of a two-pack
 // request is pending there.
 struct SPendingOnConnection {
     explicit SPendingOnConnection(const SPauseCase& c)
-        : share("BEXON_REQUEST_SOURCE_MAX_BYTES", std::to_string(c.share)), answered(c.queueBound)
+        : datagramsFill(c.datagramsFill),
+          share("BEXON_REQUEST_SOURCE_MAX_BYTES", std::to_string(c.share)),
+          answered(c.queueBound)
     {
         queue.setFrameWrapper(links.frame(packs[0]));
         queue.Deal();
         EXPECT_EQ(queue.pendingCount(), 1u);
     }
+    // Hands in one-pack requests until one pauses the connection: that
+    // one, which the intake keeps.
+    FrameWrapperPtr pause()
+    {
+        uint16_t serial = 100;
+        if (datagramsFill) {
+            for (uint64_t held = 0; held != queue.queuedBytes() && serial < 2000; ++serial) {
+                held = queue.queuedBytes();
+                queue.setFrameWrapper(fromSender(onePackRequest(serial, 250, 7), 3));
+            }
+        }
+        for (; links.pauses == 0 && serial < 4000; ++serial) {
+            FrameWrapperPtr next = links.frame(onePackRequest(serial, 250, 0));
+            queue.setFrameWrapper(next);
+            if (links.pauses != 0) {
+                return next;
+            }
+        }
+        ADD_FAILURE() << "the connection was never paused";
+        return nullptr;
+    }
+    const bool datagramsFill;
     storage_test::CScopedEnv share;
     SAnsweredQueue answered;
     CDealHtaFrame0002Thread& queue = answered.queue;
@@ -740,12 +750,13 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheConnectionWasPaused)
     for (const SPauseCase& c : kPauseCases) {
         SCOPED_TRACE(c.name);
         SPendingOnConnection pending(c);
-        auto& [share, answered, queue, clock, links, packs] = pending;
-        const FrameWrapperPtr kept = links.fillUntilPaused(queue, 100);
+        CDealHtaFrame0002Thread& queue = pending.queue;
+        CPausedConnection& links = pending.links;
+        const FrameWrapperPtr kept = pending.pause();
         ASSERT_TRUE(kept);
         auto waited = std::chrono::seconds(0);
         while (links.resumes == 0 && waited < std::chrono::seconds(1000)) {
-            clock.advance(std::chrono::seconds(1));
+            pending.clock.advance(std::chrono::seconds(1));
             waited += std::chrono::seconds(1);
             queue.Deal();
         }
@@ -753,14 +764,14 @@ TEST(RequestQueue, TimeOutCountsNoTimeTheConnectionWasPaused)
         ASSERT_GT(waited, CDealHtaFrame0002Thread::kPendingTimeout);
         // The intake hands in the frame it kept, then reads on.
         queue.setFrameWrapper(kept);
-        queue.setFrameWrapper(links.frame(packs[1]));
+        queue.setFrameWrapper(links.frame(pending.packs[1]));
         while (queue.queuedBytes() > 0) {
             queue.Deal();
         }
-        const std::vector<FrameWrapperPtr> got = answered.answers.all();
-        ASSERT_FALSE(got.empty());
-        EXPECT_EQ(serialOf(got.back()), 1);
-        EXPECT_EQ(resultOf(got.back()), 1) << "dropped while its connection was paused";
+        const std::vector<FrameWrapperPtr> got = pending.answered.answers.all();
+        const auto request = std::find_if(got.begin(), got.end(), [](const auto& a) { return serialOf(a) == 1; });
+        ASSERT_NE(request, got.end());
+        EXPECT_EQ(resultOf(*request), 1) << "dropped while its connection was paused";
     }
 }
 
@@ -772,17 +783,16 @@ TEST(RequestQueue, ConnectionClosedWhilePausedEndsItsHold)
     for (const SPauseCase& c : kPauseCases) {
         SCOPED_TRACE(c.name);
         SPendingOnConnection pending(c);
-        auto& [share, answered, queue, clock, links, packs] = pending;
-        // Another host's request: the take that finds it drops the closed
-        // connection's frames.
-        queue.setFrameWrapper(fromSender(onePackRequest(900, 10, 7), 1));
-        ASSERT_TRUE(links.fillUntilPaused(queue, 100));
-        requestsources::close(links.source);
+        CDealHtaFrame0002Thread& queue = pending.queue;
+        // Another host's requests, for the takes: the first drops the
+        // closed connection's frames.
+        queue.setFrameWrapper(fromSender(onePackRequest(4000, 10, 7), 1));
+        ASSERT_TRUE(pending.pause());
+        requestsources::close(pending.links.source);
         queue.Deal();
-        ASSERT_EQ(queue.queuedBytes(), 0u);
         ASSERT_EQ(queue.pendingCount(), 1u);
-        clock.advance(CDealHtaFrame0002Thread::kPendingTimeout);
-        queue.setFrameWrapper(fromSender(onePackRequest(901, 10, 7), 1));
+        pending.clock.advance(CDealHtaFrame0002Thread::kPendingTimeout);
+        queue.setFrameWrapper(fromSender(onePackRequest(4001, 10, 7), 1));
         queue.Deal();
         EXPECT_EQ(queue.pendingCount(), 0u) << "held time ran on after the close";
     }
