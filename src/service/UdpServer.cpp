@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -64,8 +65,12 @@ uint64_t CUdpServer::SLineTally::count(int64_t length)
 {
     ++unwritten;
     lastLength = length;
-    const requestsources::Clock::time_point now = requestsources::now();
-    if (written && now - writtenAt < kLineInterval) {
+    return take(requestsources::now());
+}
+
+uint64_t CUdpServer::SLineTally::take(requestsources::Clock::time_point now)
+{
+    if (unwritten == 0 || (written && now - writtenAt < kLineInterval)) {
         return 0;
     }
     written = true;
@@ -73,15 +78,53 @@ uint64_t CUdpServer::SLineTally::count(int64_t length)
     return std::exchange(unwritten, 0);
 }
 
-void CUdpServer::writeTallies()
+void CUdpServer::writeLines(uint64_t read, uint64_t received)
 {
-    if (m_readTally.unwritten > 0) {
-        readLine(m_readTally.lastLength, std::exchange(m_readTally.unwritten, 0));
+    if (read > 0) {
+        readLine(m_readTally.lastLength, read);
     }
-    if (m_receivedTally.unwritten > 0) {
-        receivedLine(m_name, m_receivedTally.lastLength, std::exchange(m_receivedTally.unwritten, 0));
+    if (received > 0) {
+        receivedLine(m_name, m_receivedTally.lastLength, received);
     }
 }
+
+void CUdpServer::writeTallies()
+{
+    writeLines(std::exchange(m_readTally.unwritten, 0), std::exchange(m_receivedTally.unwritten, 0));
+}
+
+void CUdpServer::armLineTimer()
+{
+    if (m_lineTimer == nullptr || evtimer_pending(m_lineTimer, nullptr)) {
+        return;
+    }
+    const SLineTally* first = nullptr;
+    for (const SLineTally* tally : {&m_readTally, &m_receivedTally}) {
+        if (tally->unwritten > 0 && (first == nullptr || tally->writtenAt < first->writtenAt)) {
+            first = tally;
+        }
+    }
+    if (first == nullptr) {
+        return;
+    }
+    using Duration = requestsources::Clock::duration;
+    const Duration rest = first->writtenAt + kLineInterval - requestsources::now();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::max<Duration>(rest, kTimerFloor));
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(micros.count() / 1000000);
+    tv.tv_usec = static_cast<suseconds_t>(micros.count() % 1000000);
+    evtimer_add(m_lineTimer, &tv);
+}
+
+void CUdpServer::onLineTimer()
+{
+    const requestsources::Clock::time_point now = requestsources::now();
+    writeLines(m_readTally.take(now), m_receivedTally.take(now));
+    armLineTimer();
+}
+
+void CUdpServer::lineTimerCallback(int, short, void* arg) { static_cast<CUdpServer*>(arg)->onLineTimer(); }
 
 CUdpServer::CUdpServer(int32_t port) : CUdpServer(port, true) {}
 
@@ -123,30 +166,14 @@ void CUdpServer::run()
         return;
     }
     spdlog::debug("{}/{} enter loop", m_name, "run");
-    int fd = createUdpSocket(m_port);
-    m_socket = fd;
-    if (fd >= 0) {
-        m_readEvent = event_new(m_base, fd, EV_READ | EV_PERSIST, udpReadCallback, this);
-        if (m_readEvent != nullptr) {
-            event_add(m_readEvent, nullptr);
-        }
-    }
+    openSocket(m_base);
     {
         std::lock_guard<std::mutex> lock(m_bindMutex);
         m_bindTried = true;
         m_bindCond.notify_all();
     }
     event_base_dispatch(m_base);
-    writeTallies();
-
-    if (m_readEvent != nullptr) {
-        event_free(m_readEvent);
-        m_readEvent = nullptr;
-    }
-    int old = m_socket.exchange(-1);
-    if (old >= 0) {
-        ::close(old);
-    }
+    closeSocket();
     spdlog::debug("{}/{} exit loop", m_name, "run");
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopEvent != nullptr) {
@@ -221,8 +248,9 @@ void CUdpServer::onReadable(int fd)
         if (taken == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
             spdlog::error("CUdpServer udpReadCallback error:{},{}\n", std::strerror(errno), errno);
         }
-        return;
+        break;
     }
+    armLineTimer();
 }
 
 void CUdpServer::udpMessageReceived(const uint8_t* data, int32_t len, int32_t fd, const sockaddr_in& sender)
@@ -307,9 +335,15 @@ void CUdpServer::stopThread()
 
 void CUdpServer::createUdp(event_base* base)
 {
-    if (base == nullptr) {
-        return;
+    if (base != nullptr) {
+        openSocket(base);
     }
+}
+
+void CUdpServer::destroyUdp() { closeSocket(); }
+
+void CUdpServer::openSocket(event_base* base)
+{
     int fd = createUdpSocket(m_port);
     m_socket = fd;
     if (fd < 0) {
@@ -319,14 +353,17 @@ void CUdpServer::createUdp(event_base* base)
     if (m_readEvent != nullptr) {
         event_add(m_readEvent, nullptr);
     }
+    m_lineTimer = evtimer_new(base, lineTimerCallback, this);
 }
 
-void CUdpServer::destroyUdp()
+void CUdpServer::closeSocket()
 {
     writeTallies();
-    if (m_readEvent != nullptr) {
-        event_free(m_readEvent);
-        m_readEvent = nullptr;
+    for (event** ev : {&m_readEvent, &m_lineTimer}) {
+        if (*ev != nullptr) {
+            event_free(*ev);
+            *ev = nullptr;
+        }
     }
     int old = m_socket.exchange(-1);
     if (old >= 0) {

@@ -20,7 +20,9 @@ struct event_base;
 // Datagram server on 127.0.0.1 with its own thread and event loop; one
 // datagram is one host frame, answers go back to the sender. The lines of
 // each datagram taken are written at most once a second, with the number
-// of datagrams they stand for; what is left is written as the loop ends.
+// of datagrams they stand for: by the next datagram, or by a timer on the
+// loop within about a second of the last one; what is left is written as
+// the loop ends.
 class CUdpServer {
 public:
     static constexpr size_t kRcvBufferSize = 16384;
@@ -48,7 +50,8 @@ public:
     bool isInChannel(int32_t fd) const;
     void destroyUdpServer();
 
-    // Binds and registers the read event on the caller's event base instead.
+    // Binds and registers the read event and the lines' timer on the
+    // caller's event base instead.
     void createUdp(event_base* base);
     void destroyUdp();
 
@@ -67,6 +70,9 @@ protected:
     CUdpServer(int32_t port, bool start);
 
 private:
+    // The least wait of the lines' timer.
+    static constexpr std::chrono::milliseconds kTimerFloor{100};
+
     // A line due once a datagram, written at most once a second.
     struct SLineTally {
         bool written = false;
@@ -76,11 +82,26 @@ private:
         // Counts a datagram; the datagrams to write the line for (this one
         // included) when it is due, else 0.
         uint64_t count(int64_t length);
+        // The datagrams to write the line for when some are unwritten and
+        // it is due at now, else 0.
+        uint64_t take(requestsources::Clock::time_point now);
     };
 
     void stopThread();
+    // Binds and registers the read event and the lines' timer on base.
+    void openSocket(event_base* base);
+    // Writes what is left, frees the events and closes the socket.
+    void closeSocket();
+    // The lines for that many datagrams of each tally; none for 0.
+    void writeLines(uint64_t read, uint64_t received);
     // The lines of the datagrams counted since they were last written.
     void writeTallies();
+    // Arms the timer, unless pending, for when the first unwritten line is
+    // due; at least kTimerFloor on, as the clock may stand still (tests).
+    void armLineTimer();
+    // Writes the lines that are due and arms the timer for the rest.
+    void onLineTimer();
+    static void lineTimerCallback(int fd, short what, void* arg);
 
     std::mutex m_mutex;
     std::thread m_thread;
@@ -88,6 +109,7 @@ private:
     uint16_t m_port = 0;
     std::atomic<int32_t> m_socket{-1};
     event* m_readEvent = nullptr;
+    event* m_lineTimer = nullptr;
     std::string m_name;
 
     event* m_stopEvent = nullptr;

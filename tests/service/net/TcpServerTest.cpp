@@ -1046,6 +1046,26 @@ TEST_F(TcpServerTest, FullAnswerWindowStopsReadingThatConnectionAlone)
     EXPECT_EQ(fills, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
+// A heartbeat marks its connection known: the first frame after one finds
+// its source known, the first frame of a connection that sent nothing
+// before it finds it new.
+TEST_F(TcpServerTest, HeartbeatMarksItsConnectionKnown)
+{
+    const int greeted = connectService();
+    ASSERT_GE(greeted, 0);
+    sendAll(greeted, kHeartbeat);
+    ASSERT_EQ(recvHeartbeatAnswer(greeted), kAnswer);
+    for (const int client : {fd, greeted}) {
+        SCOPED_TRACE(client == greeted ? "after a heartbeat" : "first");
+        sendAll(client, frame(20));
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+        std::shared_ptr<CRequestSource> source = requestsources::find(*CHostToArmFrame7d7d00::take()[0]);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->known(), client == greeted);
+    }
+    ::close(greeted);
+}
+
 // A paused connection that is no longer valid when it is resumed hands
 // nothing in: its held frames go nowhere, without a line for datagrams.
 TEST_F(TcpServerTest, InvalidConnectionResumedHandsNothingIn)

@@ -13,7 +13,13 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include <event2/event.h>
+#include <event2/thread.h>
 
 #include "service/UdpServer.h"
 #include "core/RequestSource.h"
@@ -24,8 +30,21 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+// The thread that took the last frame: the server's loop.
+std::atomic<std::thread::id> g_loopThread{};
+}  // namespace
+
 // Records the frames of its command that reach the intake.
-using CHostToArmFrame7e7e00 = nettest::CRecordingFrame<2>;
+class CHostToArmFrame7e7e00 : public nettest::CRecordingFrame<2> {
+public:
+    using nettest::CRecordingFrame<2>::CRecordingFrame;
+    FrameList process() override
+    {
+        g_loopThread = std::this_thread::get_id();
+        return nettest::CRecordingFrame<2>::process();
+    }
+};
 BEXON_REGISTER_FRAME(CHostToArmFrame7e7e00)
 
 namespace {
@@ -90,17 +109,68 @@ std::vector<uint8_t> datagram(size_t size)
 }
 
 // The clock of the server's once-a-second lines (requestsources::now()):
-// still, or a second on at every reading; far from the clock's start,
-// which marks a request frame not yet read.
+// still (its readings on the server's loop counted), or a second on at
+// every reading; far from the clock's start, which marks a request frame
+// not yet read.
 std::atomic<int64_t> g_lineMs{3600 * 1000};
+std::atomic<uint64_t> g_loopReadings{0};
 requestsources::Clock::time_point stillClock()
 {
+    if (std::this_thread::get_id() == g_loopThread.load()) {
+        ++g_loopReadings;
+    }
     return requestsources::Clock::time_point(std::chrono::milliseconds(g_lineMs.load()));
 }
 requestsources::Clock::time_point secondEachReading()
 {
     return requestsources::Clock::time_point(std::chrono::milliseconds(g_lineMs += 1000));
 }
+
+// The lines of a kind ("udpMessageReceived 20 ") and the datagrams they
+// count together.
+std::pair<size_t, uint64_t> linesAndDatagrams(const nettest::CLogCapture& log, const std::string& kind)
+{
+    const std::string mark = "(datagrams: ";
+    std::pair<size_t, uint64_t> got{0, 0};
+    for (const std::string& line : log.lines()) {
+        const size_t at = line.find(mark);
+        if (line.find(kind) != std::string::npos && at != std::string::npos) {
+            ++got.first;
+            got.second += std::stoull(line.substr(at + mark.size()));
+        }
+    }
+    return got;
+}
+
+// A server that binds on an event base the test runs.
+class CCallerBaseServer : public CUdpServer {
+public:
+    CCallerBaseServer() : CUdpServer(0, false) {}
+};
+
+// An event loop of the test's own on a thread, with a server on it.
+struct SCallerLoop {
+    SCallerLoop()
+    {
+        server.createUdp(base);
+        thread = std::thread([this] { event_base_loop(base, EVLOOP_NO_EXIT_ON_EMPTY); });
+    }
+    ~SCallerLoop()
+    {
+        event_active(stop, EV_TIMEOUT, 0);
+        thread.join();
+        server.destroyUdp();
+        event_free(stop);
+        event_base_free(base);
+    }
+    // Locked for the threads that use it: set before it is made.
+    event_base* base = (evthread_use_pthreads(), event_base_new());
+    // Activated to end the loop; kept until the loop runs.
+    event* stop = event_new(
+        base, -1, 0, [](evutil_socket_t, short, void* b) { event_base_loopbreak(static_cast<event_base*>(b)); }, base);
+    CCallerBaseServer server;
+    std::thread thread;
+};
 
 class UdpServerTest : public ::testing::Test {
 protected:
@@ -214,7 +284,9 @@ TEST_F(UdpServerTest, DatagramsBecomeFramesAndAnswersReachSender)
 
 // A flood of datagrams is no flood of log lines: the lines of the datagrams
 // taken come at most once a second, each with the datagrams it stands for,
-// and those of the last second as the server stops.
+// written by the first datagram of a new second or, when none comes, by the
+// timer once the second has passed; those of the last second as the server
+// stops.
 TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
 {
     requestsources::setClock(stillClock);
@@ -225,13 +297,16 @@ TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
     const int client = udpSocket(0);
     ASSERT_GE(client, 0);
     // Milliseconds the clock goes on, the datagrams then sent, and the count
-    // of the one line they bring (0: none).
+    // of the one line that follows (0: none, not even once the timer has
+    // gone off). A step that makes unwritten datagrams due sends none, so
+    // the timer's line races no datagram.
     struct {
         int64_t later;
         size_t datagrams;
-        int logged;
-    } steps[] = {{0, 5, 1}, {999, 3, 0}, {1, 2, 8}, {1000, 1, 2}, {500, 4, 0}};
+        uint64_t logged;
+    } steps[] = {{0, 5, 1}, {999, 3, 0}, {1, 0, 7}, {1000, 1, 1}, {500, 4, 0}};
     size_t sent = 0;
+    std::pair<size_t, uint64_t> lines{0, 0};
     for (const auto& step : steps) {
         SCOPED_TRACE(sent);
         g_lineMs += step.later;
@@ -241,17 +316,61 @@ TEST_F(UdpServerTest, DatagramLinesComeOnceASecondWithTheirCount)
         sent += step.datagrams;
         ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(sent));
         if (step.logged > 0) {
-            const std::string count = "(datagrams: " + std::to_string(step.logged) + ")";
-            EXPECT_EQ(log.count("udpMessageReceived 20 " + count), 1u);
-            EXPECT_EQ(log.count("rcv: len=20 " + count), 1u);
+            lines = {lines.first + 1, lines.second + step.logged};
+        } else {
+            // The timer reads the clock twice as it goes off; the wake-up
+            // that took the datagrams, once at most from here.
+            const uint64_t readings = g_loopReadings.load();
+            ASSERT_TRUE(eventwait::until([&] {
+                return g_loopReadings.load() >= readings + 3 || linesAndDatagrams(log, "rcv: len=20 ") != lines;
+            }));
+        }
+        for (const std::string kind : {"udpMessageReceived 20 ", "rcv: len=20 "}) {
+            ASSERT_TRUE(eventwait::until([&] { return linesAndDatagrams(log, kind) == lines; })) << kind;
         }
     }
-    EXPECT_EQ(log.count("udpMessageReceived 20"), 3u);
-    EXPECT_EQ(log.count("rcv: len=20"), 3u);
     server.reset();
     EXPECT_EQ(log.count("udpMessageReceived 20 (datagrams: 4)"), 1u);
     EXPECT_EQ(log.count("rcv: len=20 (datagrams: 4)"), 1u);
     ::close(client);
+}
+
+// The lines of a burst do not wait for another datagram: once its second
+// has passed they count the rest of it, on the server's own loop and on a
+// caller's.
+TEST_F(UdpServerTest, BurstIsCountedWithoutAnotherDatagram)
+{
+    constexpr size_t kBurst = 5 * CUdpServer::kDatagramsPerWake;
+    for (const bool callerBase : {false, true}) {
+        SCOPED_TRACE(callerBase);
+        CHostToArmFrame7e7e00::take();
+        nettest::CLogCapture log;
+        std::unique_ptr<SCallerLoop> caller;
+        std::unique_ptr<CUdpServer> own;
+        if (callerBase) {
+            caller = std::make_unique<SCallerLoop>();
+        } else {
+            own = std::make_unique<CUdpServer>(freePortPair());
+            own->waitForBind(eventwait::kTimeout);
+        }
+        const uint16_t port = callerBase ? caller->server.getBoundPort() : own->getBoundPort();
+        ASSERT_NE(port, 0);
+        const int client = udpSocket(0);
+        ASSERT_GE(client, 0);
+        // A wake-up's worth at a time, so that none is lost to a small
+        // receive buffer.
+        for (size_t sent = 0; sent < kBurst;) {
+            for (size_t i = 0; i < CUdpServer::kDatagramsPerWake; ++i, ++sent) {
+                sendTo(client, port, datagram(30));
+            }
+            ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(sent));
+        }
+        for (const std::string kind : {"udpMessageReceived 30 ", "rcv: len=30 "}) {
+            ASSERT_TRUE(eventwait::until([&] { return linesAndDatagrams(log, kind).second == kBurst; }))
+                << kind << linesAndDatagrams(log, kind).second << " counted";
+        }
+        ::close(client);
+    }
 }
 
 // The answer windows of all datagram senders together full: every
