@@ -67,10 +67,19 @@ public:
             m_seen.store(true, std::memory_order_relaxed);
         }
     }
+    // The request queue holds a frame of it, queued or in work: from
+    // markQueued() until markIdle(). Its host waits for the service then,
+    // and is no idle host.
+    bool queued() const { return m_queued.load(std::memory_order_relaxed); }
+    void markQueued() { m_queued.store(true, std::memory_order_relaxed); }
     // Since when the request queue has held nothing of it (none queued,
     // none in work); the clock's start when it never held anything.
     Clock::time_point idleSince() const { return Clock::time_point(Clock::duration(m_idleSince.load())); }
-    void setIdleSince(Clock::time_point at) { m_idleSince.store(at.time_since_epoch().count()); }
+    void markIdle(Clock::time_point at)
+    {
+        m_idleSince.store(at.time_since_epoch().count());
+        m_queued.store(false, std::memory_order_relaxed);
+    }
 
     bool windowFull() const { return m_full.load(); }
     uint64_t windowBytes() const;
@@ -105,6 +114,7 @@ private:
     bufferevent* const m_connection;
     std::atomic<bool> m_gone{false};
     std::atomic<bool> m_seen{false};
+    std::atomic<bool> m_queued{false};
     std::atomic<bool> m_full{false};
     std::atomic<Clock::rep> m_idleSince{0};
     mutable std::mutex m_mutex;

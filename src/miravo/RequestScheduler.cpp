@@ -119,6 +119,7 @@ CRequestScheduler::Admitted CRequestScheduler::admit(FrameWrapperPtr frame)
             queue.frames.push_back(std::move(frame));
             queue.bytes += cost;
             m_queuedBytes += cost;
+            source->markQueued();
             if (datagram) {
                 m_datagrams.bytes += cost;
                 if (!queue.inTurn) {
@@ -447,7 +448,7 @@ void CRequestScheduler::forget(SourceQueues::iterator it, uint64_t cost, Resumes
     m_queuedBytes -= std::min(cost, m_queuedBytes);
     const Clock::time_point now = requestsources::now();
     if (queue.bytes == 0) {
-        queue.source->setIdleSince(now);
+        queue.source->markIdle(now);
     }
     if (datagram) {
         m_datagrams.bytes -= std::min(cost, m_datagrams.bytes);

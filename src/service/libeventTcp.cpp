@@ -546,9 +546,10 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
-    if (context->readPaused.load()) {
-        // Not idle: the service does not read it. The idle time restarts
-        // when reading resumes.
+    if (context->readPaused.load() || (context->source && context->source->queued())) {
+        // Not idle: the service does not read it, or its requests wait for
+        // the request worker or are in work there. The idle time restarts
+        // when reading resumes or an answer is sent, else from now.
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }

@@ -499,6 +499,33 @@ TEST(RequestScheduler, FullWindowHoldsItsSourceOnly)
     EXPECT_EQ(takeAll(scheduler), (std::vector<std::string>{"c1:1"}));
 }
 
+// A source is queued from its first frame admitted until its last one is
+// done, while that is in work too, or until a gone connection's frames are
+// dropped.
+TEST(RequestScheduler, SourceQueuedWhileItsFramesWaitOrAreInWork)
+{
+    CHosts hosts;
+    CRequestScheduler scheduler(kLarge, kLarge, "test");
+    scheduler.admit(hosts.connectionFrame(1, 1));
+    scheduler.admit(hosts.connectionFrame(1, 2));
+    scheduler.admit(hosts.connectionFrame(2, 1));
+    const CRequestSource& source = *hosts.connection(1);
+    EXPECT_TRUE(source.queued());
+    CRequestScheduler::STaken taken;
+    for (taken = scheduler.tryTake(); taken && labelOf(taken) != "c1:2"; taken = scheduler.tryTake()) {
+        EXPECT_TRUE(source.queued());
+        scheduler.done(taken);
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(source.queued()) << "its last frame is in work";
+    scheduler.done(taken);
+    EXPECT_FALSE(source.queued());
+    EXPECT_TRUE(hosts.connection(2)->queued());
+    hosts.close(2);
+    EXPECT_FALSE(scheduler.tryTake());
+    EXPECT_FALSE(hosts.connection(2)->queued());
+}
+
 // The connection that fills the whole queue goes; another one, paused at
 // the whole queue with nothing queued, is resumed by the next take, though
 // that finds nothing to take. Its reading counts as held while it is

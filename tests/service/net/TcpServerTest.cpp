@@ -1066,6 +1066,41 @@ TEST_F(TcpServerTest, HeartbeatMarksItsConnectionKnown)
     ::close(greeted);
 }
 
+// A connection whose request frames the request queue holds is not idle:
+// past the idle time its timer leaves it alone; once they are done and the
+// idle time has passed again, it is dropped.
+TEST_F(TcpServerTest, ConnectionWithQueuedRequestsOutlastsTheIdleTime)
+{
+    sendAll(fd, frame(20));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    const std::shared_ptr<_stFrameWrapper> got = CHostToArmFrame7d7d00::take()[0];
+    bufferevent* bev = nullptr;
+    std::memcpy(&bev, got->peer, sizeof(bev));
+    tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(bev);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(context->heartBeatEvent, nullptr);
+    std::shared_ptr<CRequestSource> source = requestsources::find(*got);
+    ASSERT_NE(source, nullptr);
+    const std::string timedOut = "heartbeat package callBack time_out...";
+    const size_t timeouts = g_env->log->count(timedOut);
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    // The idle time has passed since the last read, and the timer fires.
+    const auto idleTimeOut = [&] {
+        context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+        event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+        roundTrip(other);
+        roundTrip(other);
+    };
+    source->markQueued();
+    idleTimeOut();
+    EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "dropped as idle while its requests waited";
+    source->markIdle(requestsources::now());
+    idleTimeOut();
+    EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
+    ::close(other);
+}
+
 // A paused connection that is no longer valid when it is resumed hands
 // nothing in: its held frames go nowhere, without a line for datagrams.
 TEST_F(TcpServerTest, InvalidConnectionResumedHandsNothingIn)
