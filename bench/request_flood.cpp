@@ -25,8 +25,8 @@
 //     second pack, reading all answers: the op_result of the two-pack
 //     request's answer and the serials of the saves' answers (mode 2;
 //     "_mode1" in transfer mode 1);
-//   h_500_connections: 500 TCP connections each writing 20 saves at once
-//     and reading;
+//   h_500_connections: 500 TCP connections, all connected first, each then
+//     writing 20 saves at once and reading;
 //   i_fin_after_pause: 20 TCP connections one after another, each flooding
 //     (3,8,0) until the service takes no more of its bytes (none for 1 s,
 //     10 s at the most), then half-closed without reading; after each a new
@@ -54,18 +54,30 @@
 //     then only the second pack.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
-// and h wait until every request is answered (or none more came for 10 s),
-// check the serials of the answers (missing, duplicate, out of order) and
-// then stop the service; the "_sigint" variants of b and d send SIGINT
-// once half the answers have come instead. BEXON_BENCH_FLOOD_REQUESTS
+// and h wait until every request is answered or its connection has ended
+// (or none more came for 10 s), check the serials of the answers (missing,
+// duplicate, out of order) and then stop the service; the "_sigint"
+// variants of b and d send SIGINT once half the answers have come instead. BEXON_BENCH_FLOOD_REQUESTS
 // replaces the requests of each connection of b and h.
 // BM_RequestFloodThenStop is flood c beside a connection that only
 // sends a heartbeat every 10 ms.
 // Reported: the round trips of the desktop's requests by kind (median, 99th
 // percentile, largest, lost; those sent in the flood's first 3 s also
 // apart, <kind>_first3s_...), the requests sent and answered by the flood,
-// the answers the output queues refused (summed from the service's "frames
-// refused since it was full" lines; "queue full" warnings whose episode did
+// with b, c, d and h the connections that did not connect within 10 s
+// (flood_connect_failed; not in flood_connections) and the connects made
+// afresh, not done within 50 ms (flood_connect_retried: a SYN dropped at
+// the service's full listen queue goes again only 1 s later; one after the
+// other, the 500 of h would take some 20 s, the first of them idle for the
+// service's heartbeat time meanwhile), with b, d and h the
+// requests sent and not answered when the bench stopped waiting, in three
+// parts: flood_missing, lost by the service (a later one of the connection
+// was answered, or the service closed the connection after its host took
+// their bytes), flood_undelivered (the service closed the connection before
+// its host took their bytes) and flood_gave_up (the connection still open),
+// and flood_closed, the connections the service closed before all their
+// requests were answered; the answers the output queues refused (summed
+// from the service's "frames refused since it was full" lines; "queue full" warnings whose episode did
 // not end count one each), the datagrams refused by share, by answer window
 // or while the windows of all datagram senders are full,
 // and the request frames the request queue refused
@@ -78,7 +90,9 @@
 // open_kind and open_ms.
 #include <benchmark/benchmark.h>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -93,6 +107,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <regex>
 #include <string>
@@ -391,6 +406,8 @@ public:
     uint64_t distinct() const { return m_distinct; }
     uint64_t duplicates() const { return m_duplicates; }
     uint64_t outOfOrder() const { return m_outOfOrder; }
+    // Every request answered lies before this one.
+    uint64_t through() const { return m_next; }
 
 private:
     std::vector<uint8_t> m_seen;
@@ -406,6 +423,22 @@ private:
 // with a number, checks their serials.
 class CFlooder {
 public:
+    // Its requests not answered when the bench stops waiting: undelivered
+    // (the service closed the connection before its host took their bytes),
+    // lost (a later one was answered, or the service closed the connection
+    // after taking them) or given up (the connection still open).
+    struct STally {
+        uint64_t sent = 0;
+        uint64_t answered = 0;
+        uint64_t distinct = 0;
+        uint64_t duplicates = 0;
+        uint64_t outOfOrder = 0;
+        uint64_t undelivered = 0;
+        uint64_t lost = 0;
+        uint64_t gaveUp = 0;
+        bool closed = false;
+    };
+
     CFlooder(int fd, const std::vector<uint8_t>& block, SOperation op, uint64_t requests, double perSecond,
              const std::atomic<bool>& stop)
         : m_fd(fd), m_op(op), m_requests(requests), m_check(requests),
@@ -415,6 +448,7 @@ public:
     ~CFlooder()
     {
         m_writer.join();
+        m_closing = true;
         ::shutdown(m_fd, SHUT_RDWR);
         m_reader.join();
         ::close(m_fd);
@@ -422,9 +456,37 @@ public:
     uint64_t sent() const { return m_sentBytes.load() / kRequestSize; }
     uint64_t answered() const { return m_answered.load(); }
     bool written() const { return m_written.load(); }
-    const CSerialCheck& check() const { return m_check; }
+    // All written, and every request answered or the connection ended.
+    bool settled() const { return m_written.load() && (m_ended.load() || m_answered.load() >= m_requests); }
+    STally tally()
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        STally t;
+        t.sent = sent();
+        t.answered = answered();
+        t.distinct = m_check.distinct();
+        t.duplicates = m_check.duplicates();
+        t.outOfOrder = m_check.outOfOrder();
+        t.closed = m_ended.load();
+        const uint64_t through = std::min(t.sent, m_check.through());
+        const uint64_t tail = t.sent - through;
+        if (t.closed) {
+            // A reset empties the send queue: the count at the end then holds.
+            const uint64_t queued = std::max(m_unackedAtEnd.load(), unacked());
+            t.undelivered = std::min(tail, (queued + kRequestSize - 1) / kRequestSize);
+        }
+        t.lost = through - std::min(through, t.distinct) + (t.closed ? tail - t.undelivered : 0);
+        t.gaveUp = t.closed ? 0 : tail;
+        return t;
+    }
 
 private:
+    // Bytes written and not acknowledged by the service's host.
+    uint64_t unacked() const
+    {
+        int bytes = 0;
+        return ::ioctl(m_fd, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
+    }
     void write(const std::vector<uint8_t>& block, double perSecond, const std::atomic<bool>& stop)
     {
         const uint64_t all = m_requests > 0 ? m_requests * kRequestSize : UINT64_MAX;
@@ -465,11 +527,16 @@ private:
             if (n <= 0 || !cutter.feed(chunk, static_cast<size_t>(n), [this](const loopback::SAnswer& a) {
                     if (answers(a, m_op)) {
                         if (m_requests > 0) {
+                            std::lock_guard<std::mutex> lock(m_checkMutex);
                             m_check.answered(a.serial, m_offeredBytes.load() / kRequestSize);
                         }
                         ++m_answered;
                     }
                 })) {
+                if (!m_closing.load()) {
+                    m_unackedAtEnd = unacked();
+                    m_ended = true;
+                }
                 return;
             }
         }
@@ -478,6 +545,7 @@ private:
     int m_fd;
     SOperation m_op;
     uint64_t m_requests;
+    std::mutex m_checkMutex;
     CSerialCheck m_check;
     std::atomic<uint64_t> m_sentBytes{0};
     // Sent, or handed to a send that has not returned: no answer can be to
@@ -485,6 +553,11 @@ private:
     std::atomic<uint64_t> m_offeredBytes{0};
     std::atomic<uint64_t> m_answered{0};
     std::atomic<bool> m_written{false};
+    // The connection ended before the bench closed it, and the bytes not
+    // acknowledged then.
+    std::atomic<bool> m_ended{false};
+    std::atomic<uint64_t> m_unackedAtEnd{0};
+    std::atomic<bool> m_closing{false};
     std::thread m_writer;
     std::thread m_reader;
 };
@@ -1450,19 +1523,21 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
     }
 }
 
-// Until every flooder has written all and its requests are answered, or
-// no answer more came for 10 s; with midway, until half are answered.
+// Until every flooder has settled (CFlooder::settled), or no answer more
+// came for 10 s; with midway, until half are answered.
 void awaitAnswers(const std::vector<std::unique_ptr<CFlooder>>& flooders, uint64_t expected, bool midway)
 {
     uint64_t last = 0;
     for (auto quiet = Clock::now(); Clock::now() - quiet < seconds(10);) {
         uint64_t answered = 0;
         bool written = true;
+        bool settled = true;
         for (const auto& f : flooders) {
             answered += f->answered();
             written = written && f->written();
+            settled = settled && f->settled();
         }
-        if (midway ? answered * 2 >= expected : written && answered >= expected) {
+        if (midway ? answered * 2 >= expected : settled) {
             return;
         }
         if (answered != last || !written) {
@@ -1499,6 +1574,8 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
         std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
+        uint64_t connectFailed = 0;
+        uint64_t connectRetried = 0;
         if (c.flood == EFlood::Datagrams) {
             for (int i = 0; i < c.senders; ++i) {
                 senders.push_back(std::make_unique<CDatagramSender>(kUdpPort, block, stop));
@@ -1507,8 +1584,11 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             // All connected first, so that they write together.
             std::vector<int> fds;
             for (int i = 0; i < c.senders; ++i) {
-                if (const int f = loopback::connectTo(port); f >= 0) {
+                if (const int f = loopback::connectAfresh(port, milliseconds(50), seconds(10), connectRetried);
+                    f >= 0) {
                     fds.push_back(f);
+                } else {
+                    ++connectFailed;
                 }
             }
             for (const int f : fds) {
@@ -1523,22 +1603,25 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             std::this_thread::sleep_for(seconds(floodSeconds));
         }
         const auto floodEnd = Clock::now();
+        CFlooder::STally all;
+        uint64_t closed = 0;
+        for (const auto& f : flooders) {
+            const CFlooder::STally t = f->tally();
+            all.sent += t.sent;
+            all.answered += t.answered;
+            all.duplicates += t.duplicates;
+            all.outOfOrder += t.outOfOrder;
+            all.undelivered += t.undelivered;
+            all.lost += t.lost;
+            all.gaveUp += t.gaveUp;
+            closed += t.closed && t.distinct < t.sent ? 1 : 0;
+        }
         const SLoggedDatagrams loggedAtEnd(c.afterSeconds > 0 ? service.output() : std::string());
         std::this_thread::sleep_for(seconds(c.afterSeconds));
         desktop.stop();
         const long peak = residentKiB(service.pid(), "VmHWM:");
-        uint64_t sent = 0;
-        uint64_t answered = 0;
-        uint64_t distinct = 0;
-        uint64_t duplicates = 0;
-        uint64_t outOfOrder = 0;
-        for (const auto& f : flooders) {
-            sent += f->sent();
-            answered += f->answered();
-            distinct += f->check().distinct();
-            duplicates += f->check().duplicates();
-            outOfOrder += f->check().outOfOrder();
-        }
+        uint64_t sent = all.sent;
+        uint64_t answered = all.answered;
         for (const auto& s : senders) {
             sent += s->sent();
             answered += s->answered();
@@ -1562,10 +1645,17 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_sent"] = static_cast<double>(sent);
             state.counters["flood_answered"] = static_cast<double>(answered);
         }
+        if (c.flood == EFlood::TcpRequests) {
+            state.counters["flood_connect_failed"] = static_cast<double>(connectFailed);
+            state.counters["flood_connect_retried"] = static_cast<double>(connectRetried);
+        }
         if (!own && requests > 0 && !c.interruptMidway) {
-            state.counters["flood_missing"] = static_cast<double>(sent - std::min(sent, distinct));
-            state.counters["flood_duplicate"] = static_cast<double>(duplicates);
-            state.counters["flood_out_of_order"] = static_cast<double>(outOfOrder);
+            state.counters["flood_missing"] = static_cast<double>(all.lost);
+            state.counters["flood_undelivered"] = static_cast<double>(all.undelivered);
+            state.counters["flood_gave_up"] = static_cast<double>(all.gaveUp);
+            state.counters["flood_closed"] = static_cast<double>(closed);
+            state.counters["flood_duplicate"] = static_cast<double>(all.duplicates);
+            state.counters["flood_out_of_order"] = static_cast<double>(all.outOfOrder);
         }
         if (c.flood == EFlood::NewPortDatagrams || c.flood == EFlood::ManySenders) {
             const SLoggedDatagrams logged(out);
