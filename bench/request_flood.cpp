@@ -33,6 +33,8 @@
 //     connection sends one save and its round trip is measured (probe_...);
 //   h_500_connections_desktop_unawaited: h, the desktop sending its save
 //     without awaiting its answer (told by serial);
+//   h_500_connections_heartbeat_first: h, each connection sending a
+//     heartbeat right before its saves;
 //   j_backlog_beside_loops: one TCP connection writing 1,000 saves at once
 //     and reading; 0.3 s later four connections, each keeping one save in
 //     flight (the next sent once the last is answered), for 10 s: the
@@ -419,8 +421,9 @@ private:
 
 // One flooding TCP connection: a writer that sends the requests of a block
 // in turn (a number of them, or until stop; as fast as the socket takes
-// them, or at a steady rate) and a reader that counts their answers and,
-// with a number, checks their serials.
+// them, or at a steady rate; with heartbeatFirst after a heartbeat) and a
+// reader that counts their answers and, with a number, checks their
+// serials.
 class CFlooder {
 public:
     // Its requests not answered when the bench stops waiting: undelivered
@@ -440,9 +443,12 @@ public:
     };
 
     CFlooder(int fd, const std::vector<uint8_t>& block, SOperation op, uint64_t requests, double perSecond,
-             const std::atomic<bool>& stop)
+             const std::atomic<bool>& stop, bool heartbeatFirst = false)
         : m_fd(fd), m_op(op), m_requests(requests), m_check(requests),
-          m_writer([this, &block, perSecond, &stop] { write(block, perSecond, stop); }), m_reader([this] { read(); })
+          m_writer([this, &block, perSecond, &stop, heartbeatFirst] {
+              write(block, perSecond, stop, heartbeatFirst);
+          }),
+          m_reader([this] { read(); })
     {
     }
     ~CFlooder()
@@ -487,8 +493,13 @@ private:
         int bytes = 0;
         return ::ioctl(m_fd, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
     }
-    void write(const std::vector<uint8_t>& block, double perSecond, const std::atomic<bool>& stop)
+    void write(const std::vector<uint8_t>& block, double perSecond, const std::atomic<bool>& stop, bool heartbeatFirst)
     {
+        constexpr ssize_t kBeat = sizeof(loopback::kHeartbeat);
+        if (heartbeatFirst && ::send(m_fd, loopback::kHeartbeat, kBeat, MSG_NOSIGNAL) != kBeat) {
+            m_written = true;
+            return;
+        }
         const uint64_t all = m_requests > 0 ? m_requests * kRequestSize : UINT64_MAX;
         const auto start = Clock::now();
         uint64_t sent = 0;
@@ -1497,6 +1508,8 @@ struct SCase {
     // The stale-pack case: the request sent afresh after the time, else
     // its second pack.
     bool resend = false;
+    // Each flooding connection sends a heartbeat before its requests.
+    bool heartbeatFirst = false;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
@@ -1592,7 +1605,8 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
                 }
             }
             for (const int f : fds) {
-                flooders.push_back(std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop));
+                flooders.push_back(
+                    std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop, c.heartbeatFirst));
             }
         }
         if (own) {
@@ -1715,6 +1729,7 @@ DESKTOP_CASE(g_two_pack_behind_saves_mode1, .flood = EFlood::TwoPackBehindSaves,
 DESKTOP_CASE(h_500_connections, .senders = 500, .requests = 20);
 DESKTOP_CASE(i_fin_after_pause, .flood = EFlood::FinAfterPause, .senders = 20);
 DESKTOP_CASE(h_500_connections_desktop_unawaited, .senders = 500, .requests = 20, .awaitSaves = false);
+DESKTOP_CASE(h_500_connections_heartbeat_first, .senders = 500, .requests = 20, .heartbeatFirst = true);
 DESKTOP_CASE(j_backlog_beside_loops, .flood = EFlood::BacklogBesideLoops, .requests = 1000);
 DESKTOP_CASE(k_loops_20, .flood = EFlood::Loops, .senders = 20, .forSeconds = 20);
 DESKTOP_CASE(k_loops_250, .flood = EFlood::Loops, .senders = 250, .forSeconds = 20);
