@@ -6,12 +6,15 @@
 // its own.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -52,16 +55,53 @@ inline int connectSocket(int type, uint16_t port)
     return fd;
 }
 
+inline int noDelay(int fd)
+{
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return fd;
+}
+
 // A TCP connection to 127.0.0.1:port with Nagle off; -1 when refused.
 inline int connectTo(uint16_t port)
 {
     const int fd = connectSocket(SOCK_STREAM, port);
-    if (fd < 0) {
-        return -1;
+    return fd < 0 ? -1 : noDelay(fd);
+}
+
+// The same, a connect not done within attempt made afresh (a SYN dropped
+// at a full listen queue goes again only a second later), until most has
+// passed; -1 when refused or not done by then. retried counts the connects
+// made afresh.
+inline int connectAfresh(uint16_t port, std::chrono::milliseconds attempt, std::chrono::milliseconds most,
+                         uint64_t& retried)
+{
+    const auto end = std::chrono::steady_clock::now() + most;
+    for (;;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            return -1;
+        }
+        sockaddr_in addr = address(port);
+        int error = 0;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+            error = errno;
+            pollfd p{fd, POLLOUT, 0};
+            if (error == EINPROGRESS && ::poll(&p, 1, static_cast<int>(attempt.count())) == 1) {
+                socklen_t length = sizeof(error);
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            }
+        }
+        if (error == 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return noDelay(fd);
+        }
+        ::close(fd);
+        if (error != EINPROGRESS || std::chrono::steady_clock::now() >= end) {
+            return -1;
+        }
+        ++retried;
     }
-    int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    return fd;
 }
 
 // One frame that the service sent a client: a heartbeat answer, or a frame

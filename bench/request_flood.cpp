@@ -25,14 +25,16 @@
 //     second pack, reading all answers: the op_result of the two-pack
 //     request's answer and the serials of the saves' answers (mode 2;
 //     "_mode1" in transfer mode 1);
-//   h_500_connections: 500 TCP connections each writing 20 saves at once
-//     and reading;
+//   h_500_connections: 500 TCP connections, all connected first, each then
+//     writing 20 saves at once and reading;
 //   i_fin_after_pause: 20 TCP connections one after another, each flooding
 //     (3,8,0) until the service takes no more of its bytes (none for 1 s,
 //     10 s at the most), then half-closed without reading; after each a new
 //     connection sends one save and its round trip is measured (probe_...);
 //   h_500_connections_desktop_unawaited: h, the desktop sending its save
 //     without awaiting its answer (told by serial);
+//   h_500_connections_heartbeat_first: h, each connection sending a
+//     heartbeat right before its saves;
 //   j_backlog_beside_loops: one TCP connection writing 1,000 saves at once
 //     and reading; 0.3 s later four connections, each keeping one save in
 //     flight (the next sent once the last is answered), for 10 s: the
@@ -54,18 +56,30 @@
 //     then only the second pack.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
-// and h wait until every request is answered (or none more came for 10 s),
-// check the serials of the answers (missing, duplicate, out of order) and
-// then stop the service; the "_sigint" variants of b and d send SIGINT
-// once half the answers have come instead. BEXON_BENCH_FLOOD_REQUESTS
+// and h wait until every request is answered or its connection has ended
+// (or none more came for 10 s), check the serials of the answers (missing,
+// duplicate, out of order) and then stop the service; the "_sigint"
+// variants of b and d send SIGINT once half the answers have come instead. BEXON_BENCH_FLOOD_REQUESTS
 // replaces the requests of each connection of b and h.
 // BM_RequestFloodThenStop is flood c beside a connection that only
 // sends a heartbeat every 10 ms.
 // Reported: the round trips of the desktop's requests by kind (median, 99th
 // percentile, largest, lost; those sent in the flood's first 3 s also
 // apart, <kind>_first3s_...), the requests sent and answered by the flood,
-// the answers the output queues refused (summed from the service's "frames
-// refused since it was full" lines; "queue full" warnings whose episode did
+// with b, c, d and h the connections that did not connect within 10 s
+// (flood_connect_failed; not in flood_connections) and the connects made
+// afresh, not done within 50 ms (flood_connect_retried: a SYN dropped at
+// the service's full listen queue goes again only 1 s later; one after the
+// other, the 500 of h would take some 20 s, the first of them idle for the
+// service's heartbeat time meanwhile), with b, d and h the
+// requests sent and not answered when the bench stopped waiting, in three
+// parts: flood_missing, lost by the service (a later one of the connection
+// was answered, or the service closed the connection after its host took
+// their bytes), flood_undelivered (the service closed the connection before
+// its host took their bytes) and flood_gave_up (the connection still open),
+// and flood_closed, the connections the service closed before all their
+// requests were answered; the answers the output queues refused (summed
+// from the service's "frames refused since it was full" lines; "queue full" warnings whose episode did
 // not end count one each), the datagrams refused by share, by answer window
 // or while the windows of all datagram senders are full,
 // and the request frames the request queue refused
@@ -78,7 +92,9 @@
 // open_kind and open_ms.
 #include <benchmark/benchmark.h>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -93,6 +109,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <regex>
 #include <string>
@@ -391,6 +408,8 @@ public:
     uint64_t distinct() const { return m_distinct; }
     uint64_t duplicates() const { return m_duplicates; }
     uint64_t outOfOrder() const { return m_outOfOrder; }
+    // Every request answered lies before this one.
+    uint64_t through() const { return m_next; }
 
 private:
     std::vector<uint8_t> m_seen;
@@ -402,19 +421,40 @@ private:
 
 // One flooding TCP connection: a writer that sends the requests of a block
 // in turn (a number of them, or until stop; as fast as the socket takes
-// them, or at a steady rate) and a reader that counts their answers and,
-// with a number, checks their serials.
+// them, or at a steady rate; with heartbeatFirst after a heartbeat) and a
+// reader that counts their answers and, with a number, checks their
+// serials.
 class CFlooder {
 public:
+    // Its requests not answered when the bench stops waiting: undelivered
+    // (the service closed the connection before its host took their bytes),
+    // lost (a later one was answered, or the service closed the connection
+    // after taking them) or given up (the connection still open).
+    struct STally {
+        uint64_t sent = 0;
+        uint64_t answered = 0;
+        uint64_t distinct = 0;
+        uint64_t duplicates = 0;
+        uint64_t outOfOrder = 0;
+        uint64_t undelivered = 0;
+        uint64_t lost = 0;
+        uint64_t gaveUp = 0;
+        bool closed = false;
+    };
+
     CFlooder(int fd, const std::vector<uint8_t>& block, SOperation op, uint64_t requests, double perSecond,
-             const std::atomic<bool>& stop)
+             const std::atomic<bool>& stop, bool heartbeatFirst = false)
         : m_fd(fd), m_op(op), m_requests(requests), m_check(requests),
-          m_writer([this, &block, perSecond, &stop] { write(block, perSecond, stop); }), m_reader([this] { read(); })
+          m_writer([this, &block, perSecond, &stop, heartbeatFirst] {
+              write(block, perSecond, stop, heartbeatFirst);
+          }),
+          m_reader([this] { read(); })
     {
     }
     ~CFlooder()
     {
         m_writer.join();
+        m_closing = true;
         ::shutdown(m_fd, SHUT_RDWR);
         m_reader.join();
         ::close(m_fd);
@@ -422,11 +462,44 @@ public:
     uint64_t sent() const { return m_sentBytes.load() / kRequestSize; }
     uint64_t answered() const { return m_answered.load(); }
     bool written() const { return m_written.load(); }
-    const CSerialCheck& check() const { return m_check; }
+    // All written, and every request answered or the connection ended.
+    bool settled() const { return m_written.load() && (m_ended.load() || m_answered.load() >= m_requests); }
+    STally tally()
+    {
+        std::lock_guard<std::mutex> lock(m_checkMutex);
+        STally t;
+        t.sent = sent();
+        t.answered = answered();
+        t.distinct = m_check.distinct();
+        t.duplicates = m_check.duplicates();
+        t.outOfOrder = m_check.outOfOrder();
+        t.closed = m_ended.load();
+        const uint64_t through = std::min(t.sent, m_check.through());
+        const uint64_t tail = t.sent - through;
+        if (t.closed) {
+            // A reset empties the send queue: the count at the end then holds.
+            const uint64_t queued = std::max(m_unackedAtEnd.load(), unacked());
+            t.undelivered = std::min(tail, (queued + kRequestSize - 1) / kRequestSize);
+        }
+        t.lost = through - std::min(through, t.distinct) + (t.closed ? tail - t.undelivered : 0);
+        t.gaveUp = t.closed ? 0 : tail;
+        return t;
+    }
 
 private:
-    void write(const std::vector<uint8_t>& block, double perSecond, const std::atomic<bool>& stop)
+    // Bytes written and not acknowledged by the service's host.
+    uint64_t unacked() const
     {
+        int bytes = 0;
+        return ::ioctl(m_fd, SIOCOUTQ, &bytes) == 0 && bytes > 0 ? static_cast<uint64_t>(bytes) : 0;
+    }
+    void write(const std::vector<uint8_t>& block, double perSecond, const std::atomic<bool>& stop, bool heartbeatFirst)
+    {
+        constexpr ssize_t kBeat = sizeof(loopback::kHeartbeat);
+        if (heartbeatFirst && ::send(m_fd, loopback::kHeartbeat, kBeat, MSG_NOSIGNAL) != kBeat) {
+            m_written = true;
+            return;
+        }
         const uint64_t all = m_requests > 0 ? m_requests * kRequestSize : UINT64_MAX;
         const auto start = Clock::now();
         uint64_t sent = 0;
@@ -465,11 +538,16 @@ private:
             if (n <= 0 || !cutter.feed(chunk, static_cast<size_t>(n), [this](const loopback::SAnswer& a) {
                     if (answers(a, m_op)) {
                         if (m_requests > 0) {
+                            std::lock_guard<std::mutex> lock(m_checkMutex);
                             m_check.answered(a.serial, m_offeredBytes.load() / kRequestSize);
                         }
                         ++m_answered;
                     }
                 })) {
+                if (!m_closing.load()) {
+                    m_unackedAtEnd = unacked();
+                    m_ended = true;
+                }
                 return;
             }
         }
@@ -478,6 +556,7 @@ private:
     int m_fd;
     SOperation m_op;
     uint64_t m_requests;
+    std::mutex m_checkMutex;
     CSerialCheck m_check;
     std::atomic<uint64_t> m_sentBytes{0};
     // Sent, or handed to a send that has not returned: no answer can be to
@@ -485,6 +564,11 @@ private:
     std::atomic<uint64_t> m_offeredBytes{0};
     std::atomic<uint64_t> m_answered{0};
     std::atomic<bool> m_written{false};
+    // The connection ended before the bench closed it, and the bytes not
+    // acknowledged then.
+    std::atomic<bool> m_ended{false};
+    std::atomic<uint64_t> m_unackedAtEnd{0};
+    std::atomic<bool> m_closing{false};
     std::thread m_writer;
     std::thread m_reader;
 };
@@ -1424,6 +1508,8 @@ struct SCase {
     // The stale-pack case: the request sent afresh after the time, else
     // its second pack.
     bool resend = false;
+    // Each flooding connection sends a heartbeat before its requests.
+    bool heartbeatFirst = false;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
@@ -1450,19 +1536,21 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
     }
 }
 
-// Until every flooder has written all and its requests are answered, or
-// no answer more came for 10 s; with midway, until half are answered.
+// Until every flooder has settled (CFlooder::settled), or no answer more
+// came for 10 s; with midway, until half are answered.
 void awaitAnswers(const std::vector<std::unique_ptr<CFlooder>>& flooders, uint64_t expected, bool midway)
 {
     uint64_t last = 0;
     for (auto quiet = Clock::now(); Clock::now() - quiet < seconds(10);) {
         uint64_t answered = 0;
         bool written = true;
+        bool settled = true;
         for (const auto& f : flooders) {
             answered += f->answered();
             written = written && f->written();
+            settled = settled && f->settled();
         }
-        if (midway ? answered * 2 >= expected : written && answered >= expected) {
+        if (midway ? answered * 2 >= expected : settled) {
             return;
         }
         if (answered != last || !written) {
@@ -1499,6 +1587,8 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
         std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
+        uint64_t connectFailed = 0;
+        uint64_t connectRetried = 0;
         if (c.flood == EFlood::Datagrams) {
             for (int i = 0; i < c.senders; ++i) {
                 senders.push_back(std::make_unique<CDatagramSender>(kUdpPort, block, stop));
@@ -1507,12 +1597,16 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             // All connected first, so that they write together.
             std::vector<int> fds;
             for (int i = 0; i < c.senders; ++i) {
-                if (const int f = loopback::connectTo(port); f >= 0) {
+                if (const int f = loopback::connectAfresh(port, milliseconds(50), seconds(10), connectRetried);
+                    f >= 0) {
                     fds.push_back(f);
+                } else {
+                    ++connectFailed;
                 }
             }
             for (const int f : fds) {
-                flooders.push_back(std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop));
+                flooders.push_back(
+                    std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop, c.heartbeatFirst));
             }
         }
         if (own) {
@@ -1523,22 +1617,25 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             std::this_thread::sleep_for(seconds(floodSeconds));
         }
         const auto floodEnd = Clock::now();
+        CFlooder::STally all;
+        uint64_t closed = 0;
+        for (const auto& f : flooders) {
+            const CFlooder::STally t = f->tally();
+            all.sent += t.sent;
+            all.answered += t.answered;
+            all.duplicates += t.duplicates;
+            all.outOfOrder += t.outOfOrder;
+            all.undelivered += t.undelivered;
+            all.lost += t.lost;
+            all.gaveUp += t.gaveUp;
+            closed += t.closed && t.distinct < t.sent ? 1 : 0;
+        }
         const SLoggedDatagrams loggedAtEnd(c.afterSeconds > 0 ? service.output() : std::string());
         std::this_thread::sleep_for(seconds(c.afterSeconds));
         desktop.stop();
         const long peak = residentKiB(service.pid(), "VmHWM:");
-        uint64_t sent = 0;
-        uint64_t answered = 0;
-        uint64_t distinct = 0;
-        uint64_t duplicates = 0;
-        uint64_t outOfOrder = 0;
-        for (const auto& f : flooders) {
-            sent += f->sent();
-            answered += f->answered();
-            distinct += f->check().distinct();
-            duplicates += f->check().duplicates();
-            outOfOrder += f->check().outOfOrder();
-        }
+        uint64_t sent = all.sent;
+        uint64_t answered = all.answered;
         for (const auto& s : senders) {
             sent += s->sent();
             answered += s->answered();
@@ -1562,10 +1659,17 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_sent"] = static_cast<double>(sent);
             state.counters["flood_answered"] = static_cast<double>(answered);
         }
+        if (c.flood == EFlood::TcpRequests) {
+            state.counters["flood_connect_failed"] = static_cast<double>(connectFailed);
+            state.counters["flood_connect_retried"] = static_cast<double>(connectRetried);
+        }
         if (!own && requests > 0 && !c.interruptMidway) {
-            state.counters["flood_missing"] = static_cast<double>(sent - std::min(sent, distinct));
-            state.counters["flood_duplicate"] = static_cast<double>(duplicates);
-            state.counters["flood_out_of_order"] = static_cast<double>(outOfOrder);
+            state.counters["flood_missing"] = static_cast<double>(all.lost);
+            state.counters["flood_undelivered"] = static_cast<double>(all.undelivered);
+            state.counters["flood_gave_up"] = static_cast<double>(all.gaveUp);
+            state.counters["flood_closed"] = static_cast<double>(closed);
+            state.counters["flood_duplicate"] = static_cast<double>(all.duplicates);
+            state.counters["flood_out_of_order"] = static_cast<double>(all.outOfOrder);
         }
         if (c.flood == EFlood::NewPortDatagrams || c.flood == EFlood::ManySenders) {
             const SLoggedDatagrams logged(out);
@@ -1625,6 +1729,7 @@ DESKTOP_CASE(g_two_pack_behind_saves_mode1, .flood = EFlood::TwoPackBehindSaves,
 DESKTOP_CASE(h_500_connections, .senders = 500, .requests = 20);
 DESKTOP_CASE(i_fin_after_pause, .flood = EFlood::FinAfterPause, .senders = 20);
 DESKTOP_CASE(h_500_connections_desktop_unawaited, .senders = 500, .requests = 20, .awaitSaves = false);
+DESKTOP_CASE(h_500_connections_heartbeat_first, .senders = 500, .requests = 20, .heartbeatFirst = true);
 DESKTOP_CASE(j_backlog_beside_loops, .flood = EFlood::BacklogBesideLoops, .requests = 1000);
 DESKTOP_CASE(k_loops_20, .flood = EFlood::Loops, .senders = 20, .forSeconds = 20);
 DESKTOP_CASE(k_loops_250, .flood = EFlood::Loops, .senders = 250, .forSeconds = 20);
