@@ -30,8 +30,9 @@ struct bufferevent;
 // Held time. The source counts the time the service held its reading: its
 // window full, its connection paused by the request queue (hold()), and
 // for a datagram sender also the windows of all datagram senders full;
-// spans of these reasons that overlap count once. The intake stamps each frame with it (_stFrameWrapper::heldAtRead), so
-// that the request worker can tell the host's silence from its own.
+// spans of these reasons that overlap count once. The intake stamps each
+// frame with it (_stFrameWrapper::heldAtRead), so that the request worker
+// can tell the host's silence from its own.
 // Times are those of requestsources::now().
 class CRequestSource : public std::enable_shared_from_this<CRequestSource> {
 public:

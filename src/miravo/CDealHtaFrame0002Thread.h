@@ -120,9 +120,8 @@ private:
     void send(std::vector<FrameWrapperPtr>& answers);
     void erase(std::map<uint64_t, SPending>::iterator it);
     // Drops the idlest requests (the longest silence()) other than keep
-    // while more than kMaxPending
-    // are pending or they hold more than m_maxPendingBytes; keep itself goes
-    // last, when it alone holds more.
+    // while more than kMaxPending are pending or they hold more than
+    // m_maxPendingBytes; keep itself goes last, when it alone holds more.
     void dropIdlest(uint64_t keep);
     static void release(SPackData* pack);
     static void copyConnection(const _stFrameWrapper& from, _stFrameWrapper& to);
