@@ -83,6 +83,9 @@ public:
     }
 
     bool windowFull() const { return m_full.load(); }
+    // Bytes of answers charged and not yet released: answers the service
+    // owes its host and has not handed to the connection. Not 0 means no
+    // idle host, as queued() does.
     uint64_t windowBytes() const;
     // Counts an answer's bytes in the window until the charge is released.
     std::shared_ptr<CAnswerCharge> charge(uint64_t bytes);

@@ -546,10 +546,12 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
-    if (context->readPaused.load() || (context->source && context->source->queued())) {
-        // Not idle: the service does not read it, or its requests wait for
-        // the request worker or are in work there. The idle time restarts
-        // when reading resumes or an answer is sent, else from now.
+    if (context->readPaused.load() ||
+        (context->source && (context->source->queued() || context->source->windowBytes() != 0))) {
+        // Not idle: the service does not read it, its requests wait for the
+        // request worker or are in work there, or their answers wait at the
+        // output to be handed to it. The idle time restarts when reading
+        // resumes or an answer is sent, else from now.
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }

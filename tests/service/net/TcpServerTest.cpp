@@ -1066,38 +1066,66 @@ TEST_F(TcpServerTest, HeartbeatMarksItsConnectionKnown)
     ::close(greeted);
 }
 
-// A connection whose request frames the request queue holds is not idle:
-// past the idle time its timer leaves it alone; once they are done and the
-// idle time has passed again, it is dropped.
-TEST_F(TcpServerTest, ConnectionWithQueuedRequestsOutlastsTheIdleTime)
+// A connection the service owes answers is not idle: while the request
+// queue holds its frames (queued or in work), or, its frames done, while
+// their answer waits at the output, charged to its window, its timer
+// leaves it alone past the idle time. Once the frames are done, or the
+// answer is written to it, the idle time counts again: a host that does
+// not read is dropped at its time-out.
+TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
 {
-    sendAll(fd, frame(20));
-    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
-    const std::shared_ptr<_stFrameWrapper> got = CHostToArmFrame7d7d00::take()[0];
-    bufferevent* bev = nullptr;
-    std::memcpy(&bev, got->peer, sizeof(bev));
-    tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(bev);
-    ASSERT_NE(context, nullptr);
-    ASSERT_NE(context->heartBeatEvent, nullptr);
-    std::shared_ptr<CRequestSource> source = requestsources::find(*got);
-    ASSERT_NE(source, nullptr);
     const std::string timedOut = "heartbeat package callBack time_out...";
-    const size_t timeouts = g_env->log->count(timedOut);
     int other = connectService();
     ASSERT_GE(other, 0);
-    // The idle time has passed since the last read, and the timer fires.
-    const auto idleTimeOut = [&] {
-        context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
-        event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
-        roundTrip(other);
-        roundTrip(other);
-    };
-    source->markQueued();
-    idleTimeOut();
-    EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "dropped as idle while its requests waited";
-    source->markIdle(requestsources::now());
-    idleTimeOut();
-    EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
+    for (const bool answerWaits : {false, true}) {
+        SCOPED_TRACE(answerWaits ? "its answer waits at the output" : "its frames are queued");
+        const int client = connectService();
+        ASSERT_GE(client, 0);
+        sendAll(client, frame(20));
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+        const std::shared_ptr<_stFrameWrapper> got = CHostToArmFrame7d7d00::take()[0];
+        bufferevent* bev = nullptr;
+        std::memcpy(&bev, got->peer, sizeof(bev));
+        tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(bev);
+        ASSERT_NE(context, nullptr);
+        ASSERT_NE(context->heartBeatEvent, nullptr);
+        std::shared_ptr<CRequestSource> source = requestsources::find(*got);
+        ASSERT_NE(source, nullptr);
+        const size_t timeouts = g_env->log->count(timedOut);
+        // The idle time has passed since the last read, and the timer fires.
+        const auto idleTimeOut = [&] {
+            context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+            event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+            roundTrip(other);
+            roundTrip(other);
+        };
+        auto answer = std::make_shared<_stFrameWrapper>();
+        std::memcpy(answer->peer, got->peer, sizeof(answer->peer));
+        answer->channelType = FrameChannelType_HTA_LAN;
+        answer->source = source;
+        const Bytes reply = {0x5A, 0xA5, 0x01};
+        answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
+        std::shared_ptr<CAnswerCharge> charge;
+        if (answerWaits) {
+            charge = source->charge(reply.size());
+            ASSERT_FALSE(source->queued());
+        } else {
+            source->markQueued();
+        }
+        idleTimeOut();
+        EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "dropped as idle while it was owed answers";
+        if (answerWaits) {
+            // The output thread hands it over, then releases its charge.
+            CLibevent::getInstance()->sendData(answer);
+            charge.reset();
+            EXPECT_EQ(recvBytes(client, reply.size()), reply) << "the answer owed was not written";
+        } else {
+            source->markIdle(requestsources::now());
+        }
+        idleTimeOut();
+        EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
+        ::close(client);
+    }
     ::close(other);
 }
 
