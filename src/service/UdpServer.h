@@ -30,6 +30,9 @@ public:
     static constexpr size_t kSocketRcvBuffer = 8 * 1024 * 1024;
     // Datagrams read at most on one wake-up of the server thread.
     static constexpr size_t kDatagramsPerWake = 64;
+    // The least wait of the lines' timer, whatever the clock says is left
+    // of the second: a clock that stands still (tests) cannot spin the loop.
+    static constexpr std::chrono::milliseconds kTimerFloor{100};
 
     explicit CUdpServer(int32_t port);
     virtual ~CUdpServer();
@@ -70,9 +73,6 @@ protected:
     CUdpServer(int32_t port, bool start);
 
 private:
-    // The least wait of the lines' timer.
-    static constexpr std::chrono::milliseconds kTimerFloor{100};
-
     // A line due once a datagram, written at most once a second.
     struct SLineTally {
         bool written = false;

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -371,6 +373,122 @@ TEST_F(UdpServerTest, BurstIsCountedWithoutAnotherDatagram)
         }
         ::close(client);
     }
+}
+
+namespace {
+
+// A still clock read to the nanosecond.
+std::atomic<int64_t> g_lineNs{7200LL * 1000 * 1000 * 1000};
+requestsources::Clock::time_point stillNsClock()
+{
+    return requestsources::Clock::time_point(std::chrono::nanoseconds(g_lineNs.load()));
+}
+
+// A server on an event loop that only the test turns: nothing on it runs,
+// the lines' timer included, but while the test runs the loop.
+struct STurnedLoop {
+    STurnedLoop()
+    {
+        server.createUdp(base);
+        // The server's socket, to see that a datagram has reached it.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const int fd = std::atoi(entry.path().filename().c_str());
+            if (server.isInChannel(fd)) {
+                socket = fd;
+            }
+        }
+    }
+    ~STurnedLoop()
+    {
+        server.destroyUdp();
+        event_base_free(base);
+    }
+    // Runs what a datagram waiting at the socket makes due, and what else
+    // is due by now, without waiting.
+    bool takeWaiting()
+    {
+        pollfd pfd{socket, POLLIN, 0};
+        if (::poll(&pfd, 1, eventwait::kTimeoutMs) != 1) {
+            return false;
+        }
+        return event_base_loop(base, EVLOOP_NONBLOCK) == 0;
+    }
+    // Waits for the next event on the loop (here only the timer) and runs it.
+    bool runNext() { return event_base_loop(base, EVLOOP_ONCE) == 0; }
+
+    event_base* base = (evthread_use_pthreads(), event_base_new());
+    CCallerBaseServer server;
+    int socket = -1;
+};
+
+}  // namespace
+
+// On a loop the test turns, the datagram and the timer never race: a
+// datagram that comes once its second has passed writes the line, with
+// those counted before it; one that comes before waits for the timer,
+// which on a clock that stands still goes off no sooner than its floor.
+TEST_F(UdpServerTest, DatagramLinesOnALoopTheTestTurns)
+{
+    using std::chrono::nanoseconds;
+    requestsources::setClock(stillNsClock);
+    nettest::CLogCapture log;
+    STurnedLoop loop;
+    const uint16_t port = loop.server.getBoundPort();
+    ASSERT_NE(port, 0);
+    ASSERT_GE(loop.socket, 0);
+    const int client = udpSocket(0);
+    ASSERT_GE(client, 0);
+    // The clock moved on, the datagrams then sent, the count of the one
+    // line they write (0: none).
+    struct {
+        nanoseconds later;
+        size_t datagrams;
+        uint64_t logged;
+    } steps[] = {
+        {nanoseconds(0), 1, 1},
+        {500ms, 4, 0},
+        // Its second passed: the datagram's own line counts the four before it.
+        {500ms, 1, 5},
+        {999ms, 2, 0},
+        {nanoseconds(999999), 1, 0},
+    };
+    size_t sent = 0;
+    std::pair<size_t, uint64_t> lines{0, 0};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(sent);
+        g_lineNs += step.later.count();
+        for (size_t i = 0; i < step.datagrams; ++i) {
+            sendTo(client, port, datagram(20));
+            ASSERT_TRUE(loop.takeWaiting());
+        }
+        sent += step.datagrams;
+        ASSERT_TRUE(CHostToArmFrame7e7e00::waitFor(sent));
+        if (step.logged > 0) {
+            lines = {lines.first + 1, lines.second + step.logged};
+        }
+        for (const std::string kind : {"udpMessageReceived 20 ", "rcv: len=20 "}) {
+            EXPECT_EQ(linesAndDatagrams(log, kind), lines) << kind;
+        }
+    }
+    // A nanosecond short of the second: however often the timer goes off,
+    // it writes nothing and waits its floor again (the first wait may be
+    // one armed before, for longer).
+    ASSERT_TRUE(loop.runNext());
+    for (int i = 0; i < 3; ++i) {
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE(loop.runNext());
+        EXPECT_GE(std::chrono::steady_clock::now() - before, CUdpServer::kTimerFloor * 9 / 10) << i;
+        EXPECT_EQ(linesAndDatagrams(log, "rcv: len=20 "), lines) << i;
+    }
+    // The second passed: the timer's line counts the three.
+    g_lineNs += 1;
+    ASSERT_TRUE(loop.runNext());
+    lines = {lines.first + 1, lines.second + 3};
+    for (const std::string kind : {"udpMessageReceived 20 ", "rcv: len=20 "}) {
+        EXPECT_EQ(linesAndDatagrams(log, kind), lines) << kind;
+    }
+    ::close(client);
 }
 
 // The answer windows of all datagram senders together full: every
