@@ -14,6 +14,7 @@
 #include "core/MiscUtils.h"
 #include "core/configure.h"
 #include "service/libevent.h"
+#include "frames/host/htaframe0002.h"
 #include "core/networkUtils.h"
 #include "service/NetWorkConfig.h"
 #include "miravo/CMiravoBase.h"
@@ -85,6 +86,11 @@ int bexonServiceMain(int argc, char** argv)
     // threads end right after it.
     CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
+    // The parameter initialisation counts them when it marks the device
+    // ready; a run that never got there says so here.
+    if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {
+        spdlog::info("{} request frames dropped: the device parameters were never ready", dropped);
+    }
     CCenterManager::stopOutput();
 
     std::this_thread::sleep_for(std::chrono::seconds(1));

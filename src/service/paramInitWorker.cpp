@@ -13,6 +13,7 @@
 #include "service/NetWorkConfig.h"
 #include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
+#include "frames/host/htaframe0002.h"
 #include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
@@ -57,6 +58,12 @@ void CParamInitWorker::process(const std::shared_ptr<CBaseEvent>& event)
 
     helper.SetDeviceParamReady(1);
     spdlog::info("SetDeviceParamReady ready");
+    // Once a start: what the desktop asked before now went unanswered.
+    if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {
+        spdlog::info("CParamInitWorker/process {} request frames dropped before the device parameters were ready; "
+                     "requests are answered from now on",
+                     dropped);
+    }
     CMiravoBase::getInstance()->InitFinished(0);
 
     if (!networkOk || !appOk) {

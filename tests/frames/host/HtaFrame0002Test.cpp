@@ -25,10 +25,15 @@ TEST(HostFrame000200, CreatedByNameAndReadyOnlyWithDeviceParameters)
 
     CDeviceSimulator::getInstance();
     CDeviceSimulator::m_helper.SetDeviceParamReady(0);
+    CHostToArmFrame000200::takeDroppedBeforeReady();
     object->setFrameWrapper(frame);
+    EXPECT_FALSE(object->isReady());
     EXPECT_FALSE(object->isReady());
     CDeviceSimulator::m_helper.SetDeviceParamReady(1);
     EXPECT_TRUE(object->isReady());
+    // The two refused are counted once; a ready pack is not counted.
+    EXPECT_EQ(CHostToArmFrame000200::takeDroppedBeforeReady(), 2u);
+    EXPECT_EQ(CHostToArmFrame000200::takeDroppedBeforeReady(), 0u);
     // Without the worker threads the frame goes nowhere; nothing is answered here.
     EXPECT_TRUE(object->process().empty());
     CDeviceSimulator::m_helper.SetDeviceParamReady(0);
