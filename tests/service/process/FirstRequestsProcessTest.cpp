@@ -28,7 +28,11 @@ bool sendDetections(int fd, uint16_t first, uint16_t count)
 {
     std::vector<uint8_t> bytes;
     for (uint16_t serial = first; serial < first + count; ++serial) {
-        const std::vector<uint8_t> one = requestframes::bytes(requestframes::SPack{1, 1, 0, serial});
+        requestframes::SPack detection;
+        detection.main = 1;
+        detection.sub = 1;
+        detection.serial = serial;
+        const std::vector<uint8_t> one = requestframes::bytes(detection);
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return proctest::sendAll(fd, bytes.data(), bytes.size(), std::chrono::steady_clock::now() + eventwait::kTimeout);
