@@ -217,25 +217,41 @@ uint64_t CRequestSource::windowBytes() const
     return m_windowBytes;
 }
 
+uint64_t CRequestSource::owedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_windowBytes - m_unsentBytes;
+}
+
 std::shared_ptr<CAnswerCharge> CRequestSource::charge(uint64_t bytes)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_windowBytes += bytes;
-        if (m_windowBytes >= kAnswerWindowBytes && !m_full.load()) {
-            m_full = true;
-            holdLocked(requestsources::now());
-        }
-    }
+    add(bytes, false);
     if (m_kind == Kind::Datagram) {
         table().chargeDatagrams(bytes);
     }
     return std::make_shared<CAnswerCharge>(shared_from_this(), bytes);
 }
 
-void CRequestSource::credit(uint64_t bytes)
+void CRequestSource::chargeUnsent(uint64_t bytes) { add(bytes, true); }
+
+void CRequestSource::creditUnsent(uint64_t bytes) { credit(bytes, true); }
+
+void CRequestSource::add(uint64_t bytes, bool unsent)
 {
-    if (m_kind == Kind::Datagram) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_windowBytes += bytes;
+    if (unsent) {
+        m_unsentBytes += bytes;
+    }
+    if (m_windowBytes >= kAnswerWindowBytes && !m_full.load()) {
+        m_full = true;
+        holdLocked(requestsources::now());
+    }
+}
+
+void CRequestSource::credit(uint64_t bytes, bool unsent)
+{
+    if (m_kind == Kind::Datagram && !unsent) {
         table().creditDatagrams(bytes);
     }
     bool room = false;
@@ -243,7 +259,13 @@ void CRequestSource::credit(uint64_t bytes)
     uint64_t refused = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_windowBytes -= std::min(bytes, m_windowBytes);
+        // Owed and unsent bytes are each released no further than charged.
+        const uint64_t part = unsent ? m_unsentBytes : m_windowBytes - m_unsentBytes;
+        bytes = std::min(bytes, part);
+        m_windowBytes -= bytes;
+        if (unsent) {
+            m_unsentBytes -= bytes;
+        }
         if (m_full.load() && m_windowBytes <= kAnswerWindowBytes / 2) {
             m_full = false;
             unholdLocked(requestsources::now());
@@ -334,7 +356,7 @@ CAnswerCharge::CAnswerCharge(std::shared_ptr<CRequestSource> source, uint64_t by
 CAnswerCharge::~CAnswerCharge()
 {
     if (m_source) {
-        m_source->credit(m_bytes);
+        m_source->credit(m_bytes, false);
     }
 }
 
@@ -366,6 +388,11 @@ std::shared_ptr<CRequestSource> openConnection(bufferevent* connection)
 {
     // A connection at the address of one closed before is a new source.
     return table().of(connectionKey(connection), CRequestSource::Kind::Connection, connection, true);
+}
+
+std::shared_ptr<CRequestSource> findConnection(bufferevent* connection)
+{
+    return table().find(connectionKey(connection));
 }
 
 void close(const std::shared_ptr<CRequestSource>& source)

@@ -19,10 +19,14 @@ struct bufferevent;
 // (_stFrameWrapper::source), and the frame's answers carry it on: an answer
 // goes to that source or nowhere, never to another connection that has
 // the same address since. It keeps the answer window: the bytes of its
-// answers that wait at the output and are not sent yet. A window fills at
-// kAnswerWindowBytes and has room again once it has drained to half; while
-// it is full the source gets no turn at the request worker, its connection
-// is read no further and its datagrams are refused. The windows of all
+// answers that wait at the output and are not handed to its connection yet
+// (owed), and for a connection also every byte queued in the connection's
+// output that its socket has not taken yet (unsent: answers, heartbeat
+// answers, notifications). A window fills at kAnswerWindowBytes and has
+// room again once it has drained to half; while it is full the source gets
+// no turn at the request worker, its connection is read no further (its
+// heartbeats included), notifications wait for it, and its datagrams are
+// refused. So a host that reads slowly is read as fast as it reads. The windows of all
 // datagram senders together fill likewise at kDatagramWindowsBytes: however
 // many senders there are, their datagrams are then refused and they get no
 // turn. A single answer is never refused for its window.
@@ -83,12 +87,19 @@ public:
     }
 
     bool windowFull() const { return m_full.load(); }
+    // Bytes in the window: owed and unsent together.
+    uint64_t windowBytes() const;
     // Bytes of answers charged and not yet released: answers the service
     // owes its host and has not handed to the connection. Not 0 means no
-    // idle host, as queued() does.
-    uint64_t windowBytes() const;
+    // idle host, as queued() does; unsent bytes do not: a host whose socket
+    // takes none of them is idle.
+    uint64_t owedBytes() const;
     // Counts an answer's bytes in the window until the charge is released.
     std::shared_ptr<CAnswerCharge> charge(uint64_t bytes);
+    // Bytes queued in the connection's output, and bytes its socket took
+    // from there (any thread; the connection's lock orders them).
+    void chargeUnsent(uint64_t bytes);
+    void creditUnsent(uint64_t bytes);
     // On the reading thread, before it hands in a frame: true when the
     // window is full and the source's reading is to wait; its room then
     // resumes the connection. Checked and registered under one lock, so
@@ -108,7 +119,8 @@ public:
 private:
     friend class CAnswerCharge;
     friend void markSourceGone(CRequestSource& source);
-    void credit(uint64_t bytes);
+    void add(uint64_t bytes, bool unsent);
+    void credit(uint64_t bytes, bool unsent);
     // Under m_mutex.
     void holdLocked(Clock::time_point now);
     void unholdLocked(Clock::time_point now);
@@ -123,6 +135,8 @@ private:
     std::atomic<Clock::rep> m_idleSince{0};
     mutable std::mutex m_mutex;
     uint64_t m_windowBytes = 0;
+    // Of m_windowBytes, those queued in the connection's output.
+    uint64_t m_unsentBytes = 0;
     bool m_readingHeld = false;
     CRefusalEpisode m_windowRefusals;
     // Reasons to hold its reading now, since when, and the time held
@@ -177,6 +191,8 @@ std::shared_ptr<CRequestSource> of(const _stFrameWrapper& frame);
 std::shared_ptr<CRequestSource> find(const _stFrameWrapper& frame);
 // A TCP connection's source, held by the connection until it is closed.
 std::shared_ptr<CRequestSource> openConnection(bufferevent* connection);
+// The open connection's source; null once it is closed.
+std::shared_ptr<CRequestSource> findConnection(bufferevent* connection);
 // The connection is gone: out of the table, the wakers called. Twice is
 // once.
 void close(const std::shared_ptr<CRequestSource>& source);

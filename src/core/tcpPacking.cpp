@@ -19,6 +19,9 @@ size_t cut(uint8_t* buffer, size_t held, IPackingSink& sink)
         const size_t left = held - start;
         if (left >= kHeartbeatSize && p[0] == 0x99 && p[1] == 0x99 && p[2] == 0x00 && p[3] == 0x08) {
             sink.onHeartbeat();
+            if (sink.keepsFrame()) {
+                break;
+            }
             start += kHeartbeatSize;
             continue;
         }

@@ -14,7 +14,7 @@ constexpr size_t kSkipBlockSize = 262;
 constexpr size_t kMinFrame = 16;
 constexpr size_t kMaxFrame = 16384;
 // Held bytes go stale when the next read comes this long after the end of
-// the last.
+// the last, and nothing more of the host waited for the service then.
 constexpr int64_t kStaleNs = 1000999999;
 
 extern const uint8_t kHeartbeatAnswer[kHeartbeatSize];
@@ -25,13 +25,13 @@ public:
     virtual ~IPackingSink() = default;
     virtual void onHeartbeat() = 0;
     virtual void onFrame(const uint8_t* bytes, size_t size) = 0;
-    // Asked after each frame: true when the frame was not taken; it stays
-    // first of the held bytes and the cutting ends there.
+    // Asked after each frame and heartbeat: true when it was not taken; it
+    // stays first of the held bytes and the cutting ends there.
     virtual bool keepsFrame() const { return false; }
 };
 
-// True when held bytes must be dropped before the read at nowNs; the last
-// read ended at lastReadNs.
+// True when held bytes are old enough at nowNs to be dropped, the last
+// read having ended at lastReadNs: the clock's half of the rule.
 bool isStale(size_t held, int64_t lastReadNs, int64_t nowNs);
 
 // Cuts the held bytes: heartbeats (99 99 00 08 + 4 bytes), 262-byte blocks

@@ -9,6 +9,7 @@
 
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
+#include "core/RequestSource.h"
 #include "core/configure.h"
 #include "miravo/CActivePushToHost.h"
 
@@ -31,10 +32,13 @@ CActivePushToHostThread::CActivePushToHostThread()
                                                   kDefaultMaxHeldBytes, kLeastMaxHeldBytes, kMostMaxHeldBytes))
 {
     setWork(workerThreadFn, this);
+    // A window with room again, or a connection gone, ends a wait for room.
+    m_waker = requestsources::addWaker([&mutex = m_mutex, &cond = m_cond] { wakeWaiter(mutex, cond); });
 }
 
 CActivePushToHostThread::~CActivePushToHostThread()
 {
+    requestsources::removeWaker(m_waker);
     Stop();
     uint64_t held = 0;
     {
@@ -63,6 +67,17 @@ std::vector<SPushToHostFrame> CActivePushToHostThread::getPushFrames()
     return frames;
 }
 
+bool CActivePushToHostThread::waitForRoom(bufferevent* bev)
+{
+    const std::shared_ptr<CRequestSource> source = requestsources::findConnection(bev);
+    if (!source || !source->windowFull()) {
+        return isRunning();
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cond.wait(lock, [this, &source] { return !isRunning() || !source->windowFull() || source->gone(); });
+    return isRunning();
+}
+
 bool CActivePushToHostThread::pause()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -82,7 +97,9 @@ void CActivePushToHostThread::ActivePushToHost()
         const uint64_t bytes = bytesOf(records[at]);
         std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost({std::move(records[at])});
         size_t sent = 0;
-        while (sent < frames.size() && isRunning()) {
+        // What waits for the connection is held to its answer window: the
+        // notifications wait here, in the bounded queue, while it is full.
+        while (sent < frames.size() && waitForRoom(bev)) {
             FrameWrapperPtr& frame = frames[sent++];
             frame->channelType = FrameChannelType_HTA_LAN;
             std::memcpy(frame->peer, &bev, sizeof(bev));

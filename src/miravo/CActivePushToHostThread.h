@@ -10,8 +10,11 @@
 #include "core/RefusalEpisode.h"
 #include "miravo/miravoToHost.h"
 
+struct bufferevent;
+
 // Sends queued notifications to the desktop application's connection,
-// one push frame every 5 ms. A stop (Stop, SetExit) ends the pass at once:
+// one push frame every 5 ms, and none while the connection's answer window
+// is full. A stop (Stop, SetExit) ends the pass at once:
 // what the pass and the queue still hold is dropped and counted in one line.
 // The queue holds at most BEXON_PUSH_QUEUE_MAX_BYTES of notifications
 // (queued or in the pass being sent); refusals past it come in episodes
@@ -47,6 +50,9 @@ public:
 private:
     // Waits out the pause after a frame; false when a stop cut it short.
     bool pause();
+    // Waits while the connection's answer window is full (its host has not
+    // taken what is queued for it); false when a stop cut it short.
+    bool waitForRoom(bufferevent* bev);
     // Takes the queue mutex: a sent or dropped notification's bytes are gone;
     // at half the bound an episode of refusals ends with a line counting it.
     void forgetBytes(uint64_t bytes);
@@ -61,4 +67,5 @@ private:
     // What a stop left unsent: push frames of the pass, notifications not cut.
     uint64_t m_droppedFrames = 0;
     uint64_t m_droppedNotifications = 0;
+    uint64_t m_waker = 0;
 };

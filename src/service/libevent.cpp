@@ -186,6 +186,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     event_base_free(m_base);
     m_base = nullptr;
     m_heartbeatTimeout = nullptr;
+    m_heldTimeout = nullptr;
     spdlog::info("libevent loop exit:\n");
 }
 

@@ -21,6 +21,7 @@ struct event_base;
 struct timeval;
 struct evconnlistener;
 struct bufferevent;
+struct evbuffer_cb_entry;
 class CUdpServer;
 
 // One accepted TCP connection.
@@ -38,10 +39,22 @@ struct tagSTcpClientContext {
     uint8_t* pRcvEnd = rcvBuffer;
     // Monotonic nanoseconds at the end of the last read callback.
     int64_t lastReadTime = 0;
-    // Not read until the request queue has room again; the frame that found
-    // it full stays first of the held bytes.
+    // Fires kStaleNs after a read that ended inside a frame: when nothing
+    // more of the host waits then, the host has paused inside the frame
+    // and heldStale drops the held start at the next read. Loop thread.
+    event* heldEvent = nullptr;
+    bool heldStale = false;
+    // Not read until the request queue, or the answer window, has room
+    // again; the frame (or heartbeat) that found it full stays first of the
+    // held bytes.
     std::atomic<bool> readPaused{false};
+    // The pause is the answer window's own: the host has not taken what is
+    // queued for it, which does not keep it from its idle time-out.
+    std::atomic<bool> windowHeld{false};
     event* heartBeatEvent = nullptr;
+    // Counts what is queued in the connection's output in its source's
+    // window until the socket takes it; restarts the idle time then.
+    evbuffer_cb_entry* outputWatch = nullptr;
     std::atomic<int32_t> lastRcvTime{0};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
@@ -150,6 +163,9 @@ public:
     void onTcpRead(bufferevent* bev, tagSTcpClientContext* context);
     void onTcpEvent(bufferevent* bev);
     void onHeartbeat(tagSTcpClientContext* context);
+    void onHeldTimer(tagSTcpClientContext* context);
+    // The socket took bytes queued for the connection (loop thread).
+    void onOutputTaken(tagSTcpClientContext* context, size_t bytes);
     void onRawReadable();
     void reapClients();
     void onAcceptError(int error);
@@ -157,7 +173,9 @@ public:
     void onPurgeTimer();
     // Queues bytes on a connection unless its output would pass the bound;
     // then the connection is marked invalid (and purged as such), once
-    // with an error line. False when nothing was queued.
+    // with an error line. False when nothing was queued. What is queued
+    // counts in the connection's answer window until its socket takes it;
+    // what the socket takes restarts the connection's idle time.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
@@ -193,6 +211,8 @@ private:
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
     // The 20-s idle time of the heartbeat timers, for the loop thread.
     const timeval* heartbeatTimeout();
+    // The held bytes' time, kStaleNs rounded up, likewise.
+    const timeval* heldTimeout();
 
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
@@ -223,6 +243,7 @@ private:
     bool m_sendOpen = true;
     std::atomic<event_base*> m_baseRunning{nullptr};
     const timeval* m_heartbeatTimeout = nullptr;
+    const timeval* m_heldTimeout = nullptr;
 
     // Frees invalid and retired connections every second, so descriptors
     // come back without waiting for a new connection or a send.

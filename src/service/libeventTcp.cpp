@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,6 +57,24 @@ void tcpEventCallBack(bufferevent* bev, short, void*) { CLibevent::getInstance()
 void heartbeatCallBack(evutil_socket_t, short, void* arg)
 {
     CLibevent::getInstance()->onHeartbeat(static_cast<tagSTcpClientContext*>(arg));
+}
+
+void heldCallBack(evutil_socket_t, short, void* arg)
+{
+    CLibevent::getInstance()->onHeldTimer(static_cast<tagSTcpClientContext*>(arg));
+}
+
+// Every change of a connection's output, under the connection's lock: what
+// is added counts in its source's window, what the socket takes leaves it.
+void outputCallBack(evbuffer*, const evbuffer_cb_info* info, void* arg)
+{
+    auto* context = static_cast<tagSTcpClientContext*>(arg);
+    if (info->n_added != 0 && context->source) {
+        context->source->chargeUnsent(info->n_added);
+    }
+    if (info->n_deleted != 0) {
+        CLibevent::getInstance()->onOutputTaken(context, info->n_deleted);
+    }
 }
 
 void tcpListenerErrorCallBack(evconnlistener*, void* arg)
@@ -178,6 +197,8 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     if (context->heartBeatEvent != nullptr) {
         evtimer_add(context->heartBeatEvent, &timeout);
     }
+    context->heldEvent = evtimer_new(m_base, heldCallBack, context);
+    context->outputWatch = evbuffer_add_cb(bufferevent_get_output(bev), outputCallBack, context);
 
     bufferevent_setcb(bev, tcpReadCallBack, nullptr, tcpEventCallBack, context);
     bufferevent_set_max_single_read(bev, tcppacking::kMaxFrame);
@@ -234,6 +255,11 @@ public:
         }
         if (m_context->source) {
             m_context->source->markSeen();
+            // Its answers fill their window: no more answers are queued for
+            // it, the heartbeat waits until it has room.
+            if (m_context->source->windowFull() && holdForRoom()) {
+                return;
+            }
         }
         if (++m_pending == kBatch) {
             flush();
@@ -246,8 +272,7 @@ public:
     {
         flush();
         // Its answers fill their window: the frame waits until it has room.
-        if (m_context->source && m_context->source->holdReadingForRoom()) {
-            m_context->readPaused = true;
+        if (m_context->source && holdForRoom()) {
             return;
         }
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
@@ -266,6 +291,15 @@ public:
     bool keepsFrame() const override { return m_context->readPaused.load(); }
 
 private:
+    bool holdForRoom()
+    {
+        if (!m_context->source->holdReadingForRoom()) {
+            return false;
+        }
+        m_context->windowHeld = true;
+        m_context->readPaused = true;
+        return true;
+    }
     struct SBlocks {
         char dots[kBatch];
         uint8_t answers[kBatch * tcppacking::kHeartbeatSize];
@@ -354,6 +388,8 @@ bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
         if (sent > 0) {
             data = static_cast<const uint8_t*>(data) + sent;
             size -= static_cast<size_t>(sent);
+            // The host takes bytes: it is not idle.
+            ReStartTcpClientHeartBeatTimer(bev);
         }
         if (size == 0) {
             return true;
@@ -435,10 +471,13 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     }
     const int64_t now = monotonicNs();
     size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
-    if (tcppacking::isStale(held, context->lastReadTime, now)) {
+    // Only a pause of the host drops the held start: its timer found
+    // nothing more of it waiting once the time had passed.
+    if (context->heldStale && tcppacking::isStale(held, context->lastReadTime, now)) {
         held = 0;
         spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
     }
+    context->heldStale = false;
     context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
     if (context->heartBeatEvent != nullptr) {
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
@@ -468,6 +507,8 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
         bufferevent_disable(bev, EV_READ);
+    } else if (held != 0 && context->heldEvent != nullptr) {
+        evtimer_add(context->heldEvent, heldTimeout());
     }
     if (debug) {
         spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (end - now) / 1000000);
@@ -481,6 +522,7 @@ bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
     if (context == nullptr || !context->bValid) {
         return nullptr;
     }
+    context->windowHeld = false;
     context->readPaused = true;
     return context->bev;
 }
@@ -508,6 +550,7 @@ void CLibevent::onResumeReading()
         if (context == nullptr || !context->readPaused.exchange(false)) {
             continue;
         }
+        context->windowHeld = false;
         if (!context->bValid) {
             // Dropped or closed while it waited: what it held goes nowhere.
             context->pRcvEnd = context->rcvBuffer;
@@ -516,6 +559,7 @@ void CLibevent::onResumeReading()
         // The pause counts neither as the host's pause inside a frame nor
         // as idle time.
         context->lastReadTime = monotonicNs();
+        context->heldStale = false;
         bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);
     }
@@ -536,6 +580,51 @@ const timeval* CLibevent::heartbeatTimeout()
     return m_heartbeatTimeout;
 }
 
+const timeval* CLibevent::heldTimeout()
+{
+    static const timeval plain{tcppacking::kStaleNs / 1000000000, (tcppacking::kStaleNs % 1000000000) / 1000 + 1};
+    if (m_heldTimeout == nullptr && m_base != nullptr) {
+        m_heldTimeout = event_base_init_common_timeout(m_base, &plain);
+    }
+    return m_heldTimeout != nullptr ? m_heldTimeout : &plain;
+}
+
+void CLibevent::onHeldTimer(tagSTcpClientContext* context)
+{
+    const size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
+    if (held == 0 || context->readPaused.load() || context->heldStale) {
+        return;
+    }
+    const int64_t now = monotonicNs();
+    if (!tcppacking::isStale(held, context->lastReadTime, now)) {
+        // Early by the read clock: wait the rest.
+        const int64_t rest = tcppacking::kStaleNs + 1 - (now - context->lastReadTime);
+        timeval wait{static_cast<time_t>(rest / 1000000000), static_cast<suseconds_t>((rest % 1000000000) / 1000 + 1)};
+        evtimer_add(context->heldEvent, &wait);
+        return;
+    }
+    // More of the host waits, in the input buffer or in the socket: the
+    // service has not read it yet, which is no pause of the host.
+    int waiting = 0;
+    if (evbuffer_get_length(bufferevent_get_input(context->bev)) != 0 ||
+        (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &waiting) == 0 && waiting > 0)) {
+        return;
+    }
+    context->heldStale = true;
+}
+
+void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
+{
+    if (context->source) {
+        context->source->creditUnsent(bytes);
+    }
+    // The host takes bytes: it is not idle.
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    if (context->heartBeatEvent != nullptr) {
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+    }
+}
+
 void CLibevent::onTcpEvent(bufferevent* bev)
 {
     spdlog::debug("tcpEventCallBack");
@@ -546,12 +635,13 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
-    if (context->readPaused.load() ||
-        (context->source && (context->source->queued() || context->source->windowBytes() != 0))) {
+    if ((context->readPaused.load() && !context->windowHeld.load()) ||
+        (context->source && (context->source->queued() || context->source->owedBytes() != 0))) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
         // output to be handed to it. The idle time restarts when reading
-        // resumes or an answer is sent, else from now.
+        // resumes or its socket takes bytes, else from now. Answers handed
+        // to it and not taken do not keep it.
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }
@@ -563,6 +653,22 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         return;
     }
     spdlog::info("heartbeat package callBack time_out...");
+    size_t unsent = 0;
+    {
+        CBevLock bevLock(context->bev);
+        unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
+    }
+    if (unsent != 0) {
+        // Its socket has taken nothing for the idle time: closed, and freed
+        // by the next purge, with what waits for it.
+        spdlog::error("tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent; connection closed",
+                      context->toString(), kHeartbeatTimeoutSec, unsent);
+        bufferevent_disable(context->bev, EV_READ);
+        disableContext(context->bev, true);
+        pauseDetectRcvCardThread();
+        exitMiravo(false);
+        return;
+    }
     disableTcpClientContext(context->bev);
     pauseDetectRcvCardThread();
     exitMiravo(false);
@@ -618,7 +724,13 @@ void CLibevent::freeRetired(std::vector<tagSTcpClientContext*>& retired)
         if (context->heartBeatEvent != nullptr) {
             event_free(context->heartBeatEvent);
         }
+        if (context->heldEvent != nullptr) {
+            event_free(context->heldEvent);
+        }
         if (context->bev != nullptr) {
+            if (context->outputWatch != nullptr) {
+                evbuffer_remove_cb_entry(bufferevent_get_output(context->bev), context->outputWatch);
+            }
             bufferevent_free(context->bev);
         }
         delete context;
@@ -855,7 +967,8 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
         // holds m_sendLock, which sendData holds around this call.
         writeBounded(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize));
     }
-    ReStartTcpClientHeartBeatTimer(bev);
+    // The idle time restarts as the socket takes the bytes (writeBounded
+    // and the output's watch), not when they are queued.
     removeTcpClientContextNoExist();
     spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", wrapper->bufferSize);
 }

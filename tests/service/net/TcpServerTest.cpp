@@ -50,6 +50,8 @@
 #include "storage/StorageTestSupport.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
 #include <event2/event.h>
 
 using namespace std::chrono_literals;
@@ -390,6 +392,22 @@ CActivePushToHostThread* pushThread()
     return push;
 }
 
+// A notification queued at the push thread, and the push frame it makes.
+const Bytes kNoteFrame{0xF6, 0, 0, 20, 0, 0, 0, 0, 3, 0x01, 0x0A, 0x01, 0, 0, 1, 0, 0, 0, 0x42,
+                       static_cast<uint8_t>(0xF6 + 20 + 3 + 0x01 + 0x0A + 0x01 + 1 + 0x42)};
+
+bool pushNote()
+{
+    CActivePushToHostThread* push = pushThread();
+    if (push == nullptr) {
+        return false;
+    }
+    SPushToHostFrame note;
+    note.id = 0x010a01;
+    note.data = {0x42};
+    return push->setPushParams(note);
+}
+
 using CRoomFrame = CHostToArmFrame7f7f00;
 
 // Frames of the stand-in queue's command, each size bytes long and
@@ -596,9 +614,49 @@ TEST_F(TcpServerTest, SplitFrameReassembledUnlessStalled)
     EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + 1);
 }
 
+// Holds the event loop inside a callback of its own until released, as
+// when the service is busy elsewhere: what a host sends meanwhile waits in
+// its socket.
+class CLoopHold {
+public:
+    CLoopHold()
+    {
+        static const timeval now{0, 0};
+        event_base_once(CLibevent::getInstance()->getEventBase(), -1, EV_TIMEOUT, &CLoopHold::held, this, &now);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, eventwait::kTimeout, [this] { return m_entered; });
+    }
+    ~CLoopHold() { release(); }
+    CLoopHold(const CLoopHold&) = delete;
+    CLoopHold& operator=(const CLoopHold&) = delete;
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_cond.notify_all();
+    }
+
+private:
+    static void held(evutil_socket_t, short, void* arg)
+    {
+        auto* self = static_cast<CLoopHold*>(arg);
+        std::unique_lock<std::mutex> lock(self->m_mutex);
+        self->m_entered = true;
+        self->m_cond.notify_all();
+        self->m_cond.wait_for(lock, eventwait::kTimeout, [self] { return self->m_released; });
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    bool m_entered = false;
+    bool m_released = false;
+};
+
 // A read that ends inside a frame, after frames whose handling took a
 // while: only the time from the end of that read to the next one is the
-// host's pause, and only a pause of 1.001 s or more drops the held start.
+// host's pause, only a pause of 1.001 s or more drops the held start, and
+// only when the connection's held-bytes timer found nothing more of the
+// host waiting then: the rest that waits in the socket, or a read that
+// comes late because the service was busy, is no pause of the host.
 TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
 {
     struct Restore {
@@ -612,28 +670,60 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
     CHostToArmFrame7d7e00::take();
     const Bytes slow = nettest::hostFrame(0x7D7E, 0, 0, 0xFFFF, 0, Bytes(24, 0x55));
     const Bytes f = frame(600, 0x44);
+    const Bytes rest(f.begin() + 100, f.end());
+    const int other = connectService();
+    ASSERT_GE(other, 0);
+    enum class Timer { NotRun, Run, RunWhileRestWaits };
     struct {
         int64_t handlingMs;
         int64_t pauseMs;
+        Timer timer;
         bool kept;
     } cases[] = {
-        {2000, 0, true},
-        {600, 600, true},
-        {2000, 1100, false},
-        {0, 1100, false},
+        {2000, 0, Timer::Run, true},
+        {600, 600, Timer::Run, true},
+        {2000, 1100, Timer::Run, false},
+        {0, 1100, Timer::Run, false},
+        {0, 2000, Timer::NotRun, true},
+        {0, 2000, Timer::RunWhileRestWaits, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "handling " << c.handlingMs << " ms, pause " << c.pauseMs << " ms");
+        SCOPED_TRACE(testing::Message() << "handling " << c.handlingMs << " ms, pause " << c.pauseMs << " ms, timer "
+                                        << static_cast<int>(c.timer));
         const size_t warnings = g_env->log->count("tcp rcv overtime");
         g_handlingNs = c.handlingMs * 1000000;
         // One write: the slow frame and the start of the next frame.
         sendInOwnRead(fd, cat({slow, Bytes(f.begin(), f.begin() + 100)}));
         ASSERT_TRUE(CHostToArmFrame7d7e00::waitFor(1));
-        EXPECT_EQ(CHostToArmFrame7d7e00::take().size(), 1u);
+        const std::vector<std::shared_ptr<_stFrameWrapper>> slowOnes = CHostToArmFrame7d7e00::take();
+        ASSERT_EQ(slowOnes.size(), 1u);
+        bufferevent* bev = nullptr;
+        std::memcpy(&bev, slowOnes[0]->peer, sizeof(bev));
+        tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(bev);
+        ASSERT_NE(context, nullptr);
+        ASSERT_NE(context->heldEvent, nullptr);
+        // The test runs the timer itself, on the shifted clock.
+        event_del(context->heldEvent);
         g_clockShiftNs += c.pauseMs * 1000000;
+        if (c.timer == Timer::Run) {
+            event_active(context->heldEvent, EV_TIMEOUT, 1);
+            roundTrip(other);
+            sendAll(fd, rest);
+        } else if (c.timer == Timer::RunWhileRestWaits) {
+            CLoopHold hold;
+            sendAll(fd, rest);
+            const int end = serviceEndOf(fd);
+            ASSERT_GE(end, 0);
+            ASSERT_TRUE(eventwait::until([&] {
+                int unread = 0;
+                return ::ioctl(end, SIOCINQ, &unread) == 0 && unread == static_cast<int>(rest.size());
+            }));
+            event_active(context->heldEvent, EV_TIMEOUT, 1);
+        } else {
+            sendAll(fd, rest);
+        }
         // A dropped start leaves the rest to be judged by its own bytes:
         // their length field (0x4444) drops them too.
-        sendAll(fd, Bytes(f.begin() + 100, f.end()));
         sync(fd);
         sendAll(fd, frame(17));
         // Up to the frame that shows the stream in step again.
@@ -647,6 +737,7 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
         EXPECT_EQ(got, c.kept ? std::vector<int64_t>({600, 17}) : std::vector<int64_t>({17}));
         EXPECT_EQ(g_env->log->count("tcp rcv overtime"), warnings + (c.kept ? 0 : 1));
     }
+    ::close(other);
 }
 
 // A connection paused while its stream is cut: the frame that found no room
@@ -933,15 +1024,8 @@ TEST_F(TcpServerTest, NotificationsGoToOneDesktopConnection)
     sync(other);
     eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).size() == 2; });
     ASSERT_EQ(CLibevent::getInstance()->getAllTcpClientContextBev(255).size(), 2u);
-    CActivePushToHostThread* push = pushThread();
-    ASSERT_NE(push, nullptr);
-
-    SPushToHostFrame note;
-    note.id = 0x010a01;
-    note.data = {0x42};
-    push->setPushParams(note);
-    const Bytes expected{0xF6, 0, 0, 20, 0, 0, 0, 0, 3, 0x01, 0x0A, 0x01, 0, 0, 1, 0, 0, 0, 0x42,
-                         static_cast<uint8_t>(0xF6 + 20 + 3 + 0x01 + 0x0A + 0x01 + 1 + 0x42)};
+    ASSERT_TRUE(pushNote());
+    const Bytes& expected = kNoteFrame;
     // Whichever connection it reaches, the other then answers a heartbeat
     // with nothing before the answer.
     pollfd both[2] = {{fd, POLLIN, 0}, {other, POLLIN, 0}};
@@ -1127,6 +1211,200 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
         ::close(client);
     }
     ::close(other);
+}
+
+// A client connection and the service's side of it: its connection, its
+// context and its source, found by a frame it sends. The service's socket
+// takes little, so what the service writes to it soon waits in its output.
+struct SServedClient {
+    int fd = -1;
+    bufferevent* bev = nullptr;
+    tagSTcpClientContext* context = nullptr;
+    std::shared_ptr<CRequestSource> source;
+    // Answer bytes written to it through the service's send path.
+    size_t written = 0;
+
+    void open(int small = 4096)
+    {
+        fd = connectService();
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+        sendAll(fd, frame(20));
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+        const int end = serviceEndOf(fd);
+        ASSERT_GE(end, 0);
+        ASSERT_EQ(setsockopt(end, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+        const std::shared_ptr<_stFrameWrapper> got = CHostToArmFrame7d7d00::take()[0];
+        std::memcpy(&bev, got->peer, sizeof(bev));
+        context = CLibevent::getInstance()->getTcpClientContext(bev);
+        ASSERT_NE(context, nullptr);
+        source = requestsources::find(*got);
+        ASSERT_NE(source, nullptr);
+    }
+    size_t queued() const
+    {
+        bufferevent_lock(bev);
+        const size_t n = evbuffer_get_length(bufferevent_get_output(bev));
+        bufferevent_unlock(bev);
+        return n;
+    }
+    // Answers as the output thread sends them: charged, handed to the
+    // connection, released; until more than a window's bytes wait unsent.
+    void fillOutput()
+    {
+        for (int i = 0; i < 1000 && queued() <= CRequestSource::kAnswerWindowBytes; ++i) {
+            auto answer = std::make_shared<_stFrameWrapper>();
+            std::memcpy(answer->peer, &bev, sizeof(bev));
+            answer->channelType = FrameChannelType_HTA_LAN;
+            answer->source = source;
+            const Bytes reply(16000, static_cast<uint8_t>(i));
+            answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
+            std::shared_ptr<CAnswerCharge> charge = source->charge(reply.size());
+            CLibevent::getInstance()->sendData(answer);
+            charge.reset();
+            written += reply.size();
+        }
+        ASSERT_GT(queued(), CRequestSource::kAnswerWindowBytes);
+    }
+};
+
+// Answers handed to a connection count in its window until its socket
+// takes them: while they wait unsent, the host's frames and heartbeats are
+// not read, and once it has read them, what it sent meanwhile is handed in
+// and answered.
+TEST_F(TcpServerTest, UnsentAnswersHoldTheWindowUntilTheSocketTakesThem)
+{
+    SServedClient client;
+    ASSERT_NO_FATAL_FAILURE(client.open());
+    ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+    EXPECT_TRUE(client.source->windowFull());
+    EXPECT_EQ(client.source->owedBytes(), 0u);
+    EXPECT_GE(client.source->windowBytes(), client.queued());
+    sendAll(client.fd, cat({frame(20, 7), kHeartbeat}));
+    const int other = connectService();
+    ASSERT_GE(other, 0);
+    roundTrip(other);
+    roundTrip(other);
+    ::close(other);
+    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty()) << "read while its answers waited unsent";
+    // It reads every answer, then the heartbeat's answer comes.
+    EXPECT_EQ(recvBytes(client.fd, client.written).size(), client.written);
+    EXPECT_EQ(recvBytes(client.fd, kAnswer.size()), kAnswer);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 7);
+    EXPECT_EQ(client.source->windowBytes(), 0u);
+    ::close(client.fd);
+}
+
+// A host that sends heartbeats and never reads: their answers are held to
+// its window, and the service stops reading it instead of queueing them up
+// to its output bound; once it reads, every heartbeat is answered.
+TEST_F(TcpServerTest, HeartbeatAnswersOfAHostThatDoesNotReadAreHeldToItsWindow)
+{
+    SServedClient client;
+    const int small = 64 << 10;
+    ASSERT_NO_FATAL_FAILURE(client.open(small));
+    const size_t dropped = g_env->log->count("does not read");
+    ASSERT_EQ(setsockopt(client.fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+    Bytes beats;
+    for (size_t i = 0; i < (4u << 20) / kHeartbeat.size(); ++i) {
+        beats.insert(beats.end(), kHeartbeat.begin(), kHeartbeat.end());
+    }
+    const int other = connectService();
+    ASSERT_GE(other, 0);
+    size_t sent = 0;
+    size_t peak = 0;
+    // Writes until the service takes nothing more while the loop goes round.
+    while (sent < beats.size()) {
+        const ssize_t n = ::send(client.fd, beats.data() + sent, beats.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        roundTrip(other);
+        roundTrip(other);
+        peak = std::max(peak, client.queued());
+        if (::send(client.fd, beats.data() + sent, 1, MSG_DONTWAIT | MSG_NOSIGNAL) < 0) {
+            break;
+        }
+        ++sent;
+    }
+    ::close(other);
+    EXPECT_LT(sent, beats.size()) << "the service answered heartbeats without bound";
+    EXPECT_LE(peak, CRequestSource::kAnswerWindowBytes + (64u << 10));
+    EXPECT_EQ(g_env->log->count("does not read"), dropped);
+    // It reads: every heartbeat it sent is answered, the rest sent too.
+    std::thread writer([&] { sendAll(client.fd, Bytes(beats.begin() + static_cast<std::ptrdiff_t>(sent), beats.end())); });
+    size_t answered = 0;
+    while (answered < beats.size() / kHeartbeat.size() && recvHeartbeatAnswer(client.fd) == kAnswer) {
+        ++answered;
+    }
+    writer.join();
+    EXPECT_EQ(answered, beats.size() / kHeartbeat.size());
+    ::close(client.fd);
+}
+
+// A host whose socket takes no byte for the idle time is closed, also while
+// answers wait for it, with a line that counts them; one that takes bytes,
+// however slowly, is busy and stays.
+TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
+{
+    const std::string timedOut = "heartbeat package callBack time_out...";
+    const std::string closedLine = "bytes of answers not sent; connection closed";
+    for (const bool reads : {true, false}) {
+        SCOPED_TRACE(reads ? "it reads slowly" : "it does not read");
+        SServedClient client;
+        ASSERT_NO_FATAL_FAILURE(client.open());
+        ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+        const size_t timeouts = g_env->log->count(timedOut);
+        const size_t closes = g_env->log->count(closedLine);
+        const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+        client.context->lastRcvTime = longAgo;
+        if (reads) {
+            // Some of what waits: the socket takes more, which is the host's.
+            ASSERT_EQ(recvBytes(client.fd, 32768).size(), 32768u);
+            ASSERT_TRUE(eventwait::until([&] { return client.context->lastRcvTime.load() != longAgo; }));
+            client.context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+        }
+        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+        const int other = connectService();
+        ASSERT_GE(other, 0);
+        roundTrip(other);
+        roundTrip(other);
+        ::close(other);
+        if (reads) {
+            EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "a slow reader was timed out";
+            const std::vector<bufferevent*> valid = CLibevent::getInstance()->getAllTcpClientContextBev(255);
+            EXPECT_NE(std::find(valid.begin(), valid.end(), client.bev), valid.end());
+        } else {
+            EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
+            EXPECT_EQ(g_env->log->count(closedLine), closes + 1);
+            // Freed within the purge timer's second: what the kernel held,
+            // then the end of the stream, short of all it was written.
+            const Bytes got = recvBytes(client.fd, client.written + 1);
+            EXPECT_LT(got.size(), client.written);
+        }
+        ::close(client.fd);
+    }
+}
+
+// Notifications to a desktop connection whose window is full wait in the
+// push thread's queue until it has room.
+TEST_F(TcpServerTest, NotificationsWaitForTheirConnectionsWindow)
+{
+    ASSERT_TRUE(eventwait::until([] { return CLibevent::getInstance()->getAllTcpClientContextBev(255).size() == 1; }));
+    bufferevent* desktop = devicelinks::clientOf(255);
+    ASSERT_NE(desktop, nullptr);
+    std::shared_ptr<CRequestSource> source = requestsources::findConnection(desktop);
+    ASSERT_NE(source, nullptr);
+    std::shared_ptr<CAnswerCharge> full = source->charge(CRequestSource::kAnswerWindowBytes);
+    ASSERT_TRUE(pushNote());
+    pollfd one{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&one, 1, 300), 0) << "sent while its window was full";
+    EXPECT_GT(pushThread()->heldBytes(), 0u);
+    std::thread([&full] { full.reset(); }).join();
+    EXPECT_EQ(recvBytes(fd, kNoteFrame.size()), kNoteFrame);
 }
 
 // A paused connection that is no longer valid when it is resumed hands

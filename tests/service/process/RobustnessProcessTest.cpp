@@ -221,7 +221,11 @@ TEST(ServiceRobustness, AnswersAgainOnceDescriptorsAreFree)
     EXPECT_EQ(run.waitExit(), 0);
 }
 
-TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
+// A client that sends heartbeats and never reads: their answers are held to
+// its answer window, so the service stops reading it long before its
+// output bound, and once its socket has taken no byte for the idle time it
+// is closed with a line counting what was not sent.
+TEST(ServiceRobustness, ClientThatNeverReadsIsHeldToItsWindowAndClosed)
 {
     constexpr size_t kLimit = 1u << 20;
     ServiceRun run;
@@ -237,34 +241,46 @@ TEST(ServiceRobustness, ClientThatNeverReadsIsDropped)
     int fd = connectSmallWindow(port, 5);
     ASSERT_GE(fd, 0);
 
-    // Heartbeats only, never reading an answer: 32 MiB of them at most.
+    // Heartbeats only, never reading an answer, until a send waits 5 s in
+    // vain: 32 MiB of them at most.
     std::vector<uint8_t> chunk;
     for (int i = 0; i < 8192; ++i) {
         chunk.insert(chunk.end(), kHeartbeat, kHeartbeat + sizeof(kHeartbeat));
     }
     size_t sent = 0;
     long peak = baseline;
+    bool stalled = false;
     bool dropped = false;
-    auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (sent < (32u << 20) && std::chrono::steady_clock::now() < deadline) {
+    while (sent < (32u << 20) && !stalled && !dropped) {
         ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
-            dropped = true;
-            break;
-        }
         if (n > 0) {
             sent += static_cast<size_t>(n);
+        } else {
+            stalled = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            dropped = !stalled;
         }
         peak = std::max(peak, run.residentKiB());
     }
-    ::close(fd);
-
-    EXPECT_TRUE(dropped) << sent << " bytes sent";
+    EXPECT_TRUE(stalled) << sent << " bytes sent";
+    EXPECT_FALSE(dropped) << sent << " bytes sent";
     RecordProperty("sentBytes", std::to_string(sent));
     RecordProperty("rssGrowthKiB", std::to_string(peak - baseline));
     EXPECT_LT(peak - baseline, 16L * 1024) << "KiB more while the client sent " << sent << " bytes";
-    EXPECT_TRUE(run.waitFor("does not read"));
-    EXPECT_EQ(ServiceRun::occurrences(run.output(), "does not read"), 1u);
+    EXPECT_TRUE(run.waitFor("bytes of answers not sent; connection closed")) << run.output();
+    // The end of its stream comes after what its socket holds.
+    bool ended = false;
+    std::vector<uint8_t> sink(1 << 16);
+    while (!ended) {
+        pollfd one{fd, POLLIN, 0};
+        if (::poll(&one, 1, eventwait::kTimeoutMs) <= 0) {
+            break;
+        }
+        const ssize_t n = ::recv(fd, sink.data(), sink.size(), 0);
+        ended = n <= 0;
+    }
+    EXPECT_TRUE(ended) << "the connection was not closed";
+    ::close(fd);
+    EXPECT_EQ(ServiceRun::occurrences(run.output(), "does not read"), 0u);
     // Others are still served.
     EXPECT_TRUE(answersAgain(port));
     run.interrupt();
