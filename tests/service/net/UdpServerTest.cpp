@@ -472,10 +472,12 @@ TEST_F(UdpServerTest, DatagramLinesOnALoopTheTestTurns)
         }
     }
     // A nanosecond short of the second: however often the timer goes off,
-    // it writes nothing and waits its floor again (the first wait may be
-    // one armed before, for longer). Four floors are timed together, less
+    // it writes nothing and waits at least 100 ms again (the first wait may
+    // be one armed before, for longer). Four waits are timed together, less
     // two for whatever delays the test between the timer's arming and its
     // own reading of the time.
+    constexpr auto kLeastWait = 100ms;
+    EXPECT_GE(CUdpServer::kTimerFloor, kLeastWait);
     ASSERT_TRUE(loop.runNext());
     constexpr int kWaits = 4;
     const auto before = std::chrono::steady_clock::now();
@@ -483,7 +485,7 @@ TEST_F(UdpServerTest, DatagramLinesOnALoopTheTestTurns)
         ASSERT_TRUE(loop.runNext());
         EXPECT_EQ(linesAndDatagrams(log, "rcv: len=20 "), lines) << i;
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - before, CUdpServer::kTimerFloor * (kWaits - 2));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, kLeastWait * (kWaits - 2));
     // The second passed: the timer's line counts the three.
     g_lineNs += 1;
     ASSERT_TRUE(loop.runNext());

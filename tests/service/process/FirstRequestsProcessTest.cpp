@@ -23,6 +23,7 @@ namespace {
 constexpr uint16_t kUdpPort = 9183;
 const std::string kDroppedBeforeReady = "request frames dropped before the device parameters were ready";
 const std::string kNeverReady = "request frames dropped: the device parameters were never ready";
+const std::string kMarkerLine = "CMiravoHelper/InitFinished ready marker";
 
 bool sendDetections(int fd, uint16_t first, uint16_t count)
 {
@@ -95,14 +96,18 @@ TEST(FirstRequests, BeforeReadyCountedOnceAndAnsweredOnceTheMarkerIsThere)
     ASSERT_TRUE(detectionAnswersUpTo(fd, kEarly + 1, serials)) << run.output();
     ::close(fd);
     const long answeredEarly = static_cast<long>(serials.size()) - 1;
+    // The board report comes a second after the start: some early request
+    // came before it.
+    ASSERT_LT(answeredEarly, kEarly) << run.output();
+    // The console lines are written by the log's own thread.
+    ASSERT_TRUE(run.waitFor(kDroppedBeforeReady)) << run.output();
+    ASSERT_TRUE(run.waitFor(kMarkerLine)) << run.output();
     const std::string out = run.output();
     EXPECT_EQ(droppedCount(out, kDroppedBeforeReady), kEarly - answeredEarly) << out;
     EXPECT_EQ(out.find(kNeverReady), std::string::npos);
-    if (answeredEarly < kEarly) {
-        // The line comes with the readiness it speaks of, before the marker.
-        EXPECT_LT(out.find("SetDeviceParamReady ready"), out.find(kDroppedBeforeReady));
-        EXPECT_LT(out.find(kDroppedBeforeReady), out.find("CMiravoHelper/InitFinished ready marker"));
-    }
+    // The line comes with the readiness it speaks of, before the marker.
+    EXPECT_LT(out.find("SetDeviceParamReady ready"), out.find(kDroppedBeforeReady));
+    EXPECT_LT(out.find(kDroppedBeforeReady), out.find(kMarkerLine));
     run.interrupt();
     EXPECT_EQ(run.waitExit(), 0);
     EXPECT_EQ(droppedCount(run.output(), kNeverReady), 0);
