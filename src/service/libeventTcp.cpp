@@ -598,8 +598,8 @@ void CLibevent::onHeldTimer(tagSTcpClientContext* context)
     const int64_t now = monotonicNs();
     if (!tcppacking::isStale(held, context->lastReadTime, now)) {
         // Early by the read clock: wait the rest.
-        const int64_t rest = tcppacking::kStaleNs + 1 - (now - context->lastReadTime);
-        timeval wait{static_cast<time_t>(rest / 1000000000), static_cast<suseconds_t>((rest % 1000000000) / 1000 + 1)};
+        const int64_t restUs = (tcppacking::kStaleNs + 1 - (now - context->lastReadTime)) / 1000 + 1;
+        timeval wait{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
         evtimer_add(context->heldEvent, &wait);
         return;
     }
