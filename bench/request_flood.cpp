@@ -875,6 +875,35 @@ int opResult(const loopback::SAnswer& a)
     return sync.op_result();
 }
 
+// Connections made one after the other, a connect not done within 50 ms
+// made afresh (connectAfresh): those made, those not made within 10 s and
+// the connects made afresh.
+struct SConnections {
+    std::vector<int> fds;
+    uint64_t failed = 0;
+    uint64_t retried = 0;
+
+    // As <name>_connect_failed and _connect_retried.
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name + "_connect_failed"] = static_cast<double>(failed);
+        state.counters[name + "_connect_retried"] = static_cast<double>(retried);
+    }
+};
+
+SConnections connectAll(uint16_t port, int count)
+{
+    SConnections made;
+    for (int i = 0; i < count; ++i) {
+        if (const int fd = loopback::connectAfresh(port, milliseconds(50), seconds(10), made.retried); fd >= 0) {
+            made.fds.push_back(fd);
+        } else {
+            ++made.failed;
+        }
+    }
+    return made;
+}
+
 // One connection writing in one go the first pack of a two-pack save,
 // the one-pack saves (serials 1 on) and then its second pack, in one
 // transfer mode, and reading every answer.
@@ -1587,24 +1616,15 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
         std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
-        uint64_t connectFailed = 0;
-        uint64_t connectRetried = 0;
+        SConnections connects;
         if (c.flood == EFlood::Datagrams) {
             for (int i = 0; i < c.senders; ++i) {
                 senders.push_back(std::make_unique<CDatagramSender>(kUdpPort, block, stop));
             }
         } else if (c.flood == EFlood::TcpRequests) {
             // All connected first, so that they write together.
-            std::vector<int> fds;
-            for (int i = 0; i < c.senders; ++i) {
-                if (const int f = loopback::connectAfresh(port, milliseconds(50), seconds(10), connectRetried);
-                    f >= 0) {
-                    fds.push_back(f);
-                } else {
-                    ++connectFailed;
-                }
-            }
-            for (const int f : fds) {
+            connects = connectAll(port, c.senders);
+            for (const int f : connects.fds) {
                 flooders.push_back(
                     std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop, c.heartbeatFirst));
             }
@@ -1660,8 +1680,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_answered"] = static_cast<double>(answered);
         }
         if (c.flood == EFlood::TcpRequests) {
-            state.counters["flood_connect_failed"] = static_cast<double>(connectFailed);
-            state.counters["flood_connect_retried"] = static_cast<double>(connectRetried);
+            connects.report(state, "flood");
         }
         if (!own && requests > 0 && !c.interruptMidway) {
             state.counters["flood_missing"] = static_cast<double>(all.lost);
