@@ -53,7 +53,15 @@
 //     two-pack (5,7,1), then an awaited (3,11,0) every 5 s for 40 s, then
 //     the request afresh (both packs): the op_result of its answer (-2: the
 //     stale pack was still pending); m_pack2_after_20s: the same for 20 s,
-//     then only the second pack.
+//     then only the second pack;
+//   n_slow_reader_300k, n_slow_reader_1m: one TCP connection writing 200
+//     receiving-card detections (1,5,0; an answer of some 57 KB in several
+//     frames) at once, then reading at a steady 300,000 (1,000,000) bytes a
+//     second until all are answered, the connection ends or none more came
+//     for 10 s: the answers, their serials, whether the service closed it
+//     first and the time until the last answer (slow_...);
+//   o_slow_reader_small_buffer: the same with a 64 KiB receive buffer (set
+//     before the connect), 130 requests read at 200,000 bytes a second.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -174,6 +182,8 @@ struct SOperation {
 constexpr SOperation kDetect{1, 1, 0};
 constexpr SOperation kSave{3, 8, 0};
 constexpr SOperation kPackDelete{4, 3, 0};
+// The receiving cards' detection: an answer of some 57 KB, in several frames.
+constexpr SOperation kReceivers{1, 5, 0};
 
 // Serials run 1 to 65535, then again.
 constexpr uint64_t kSerials = 65535;
@@ -820,17 +830,53 @@ private:
     uint64_t m_unsent = 0;
 };
 
-// Writes the stream on the connection while reading what comes back, each
-// frame handed to onAnswer, until done() holds, the connection ends, or for
-// 10 s nothing was taken and nothing came. Whether done() held. The cutter
-// holds what came of a frame not yet whole.
+// A steady read rate in bytes a second, from the first call of room() on.
+class CReadPace {
+public:
+    explicit CReadPace(double bytesPerSecond) : m_rate(bytesPerSecond) {}
+    // The bytes that may be read now, up to most; 0 below a piece of 4 KiB
+    // (or most), so that reads are not a few bytes each.
+    size_t room(size_t most)
+    {
+        const auto now = Clock::now();
+        if (m_start == Clock::time_point()) {
+            m_start = now;
+        }
+        const double due = std::chrono::duration<double>(now - m_start).count() * m_rate;
+        const auto allowed = static_cast<uint64_t>(std::max(0.0, due - static_cast<double>(m_taken)));
+        return allowed >= std::min<uint64_t>(4096, most) ? static_cast<size_t>(std::min<uint64_t>(allowed, most)) : 0;
+    }
+    void took(size_t bytes) { m_taken += bytes; }
+
+private:
+    double m_rate;
+    Clock::time_point m_start{};
+    uint64_t m_taken = 0;
+};
+
+// Writes the stream on the connection while reading what comes back (with
+// a pace, no faster than it allows), each frame handed to onAnswer, until
+// done() holds, the connection ends, or for 10 s nothing was taken and
+// nothing came (the pace holding back is no silence). Whether done() held.
+// The cutter holds what came of a frame not yet whole.
 template <typename F, typename D>
-bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter)
+bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter,
+              CReadPace* pace = nullptr)
 {
+    uint8_t chunk[65536];
     size_t sent = 0;
     auto moved = Clock::now();
     while (!done() && Clock::now() - moved < seconds(10)) {
-        pollfd p{fd, static_cast<short>(POLLIN | (sent < stream.size() ? POLLOUT : 0)), 0};
+        const size_t room = pace != nullptr ? pace->room(sizeof(chunk)) : sizeof(chunk);
+        if (room == 0) {
+            moved = Clock::now();
+        }
+        const auto events = static_cast<short>((room > 0 ? POLLIN : 0) | (sent < stream.size() ? POLLOUT : 0));
+        if (events == 0) {
+            std::this_thread::sleep_for(milliseconds(1));
+            continue;
+        }
+        pollfd p{fd, events, 0};
         if (::poll(&p, 1, 20) <= 0) {
             continue;
         }
@@ -841,14 +887,16 @@ bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done
                 moved = Clock::now();
             }
         }
-        if ((p.revents & ~POLLOUT) != 0) {
-            uint8_t chunk[65536];
-            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (room > 0 && (p.revents & ~POLLOUT) != 0) {
+            const ssize_t n = ::recv(fd, chunk, room, MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
                 break;
             }
             if (n > 0) {
                 moved = Clock::now();
+                if (pace != nullptr) {
+                    pace->took(static_cast<size_t>(n));
+                }
                 if (!cutter.feed(chunk, static_cast<size_t>(n), onAnswer)) {
                     break;
                 }
@@ -1216,15 +1264,18 @@ private:
     std::vector<double> m_answers;
 };
 
-// One connection writing a number of saves at once and reading until all
-// are answered or none more came for 10 s (while hold is set, silence does
-// not end it); once joined, the time of the write, those of the answers
-// and their serials checked.
+// One connection writing a number of requests (saves, or of another
+// operation) at once and reading, as fast as it can or at a steady rate in
+// bytes a second, until all are answered, the connection ends or none more
+// came for 10 s (while hold is set, silence does not end it); once joined,
+// the time of the write, those of the answers (of one in several frames,
+// its last) and their serials checked.
 class CBurst {
 public:
-    CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr)
-        : m_fd(fd), m_count(count), m_check(count), m_hold(hold), m_writtenAt(Clock::now()),
-          m_thread([this] { run(); })
+    CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
+           double readPerSecond = 0)
+        : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
+          m_writtenAt(Clock::now()), m_thread([this] { run(); })
     {
     }
     ~CBurst()
@@ -1239,8 +1290,8 @@ public:
         }
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
-    // (-1: not all), _max_wait_ms and _max_gap_ms (between answers, from the
-    // write on).
+    // (-1: not all), _max_wait_ms, _max_gap_ms (between answers, from the
+    // write on) and _closed (the connection ended before all were answered).
     void report(benchmark::State& state, const std::string& name) const
     {
         double gap = 0;
@@ -1255,6 +1306,7 @@ public:
         state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
+        state.counters[name + "_closed"] = m_closed ? 1 : 0;
     }
     const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
 
@@ -1263,9 +1315,10 @@ private:
     void run()
     {
         loopback::CAnswerCutter cutter;
-        std::vector<uint8_t> stream = serialBlock(kSave, m_count);
+        CReadPace pace(m_readPerSecond);
+        std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
-            if (answers(a, kSave)) {
+            if (answers(a, m_op) && a.last()) {
                 m_check.answered(a.serial, m_count);
                 m_answeredAt.push_back(Clock::now());
             }
@@ -1273,16 +1326,21 @@ private:
         // Silence from before hold ended does not count.
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
-            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter)) {
+            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter,
+                         m_readPerSecond > 0 ? &pace : nullptr)) {
                 return;
             }
         }
+        m_closed = !quiet(m_fd);
     }
 
     int m_fd;
+    SOperation m_op;
     uint64_t m_count;
     CSerialCheck m_check;
     const std::atomic<bool>* m_hold;
+    double m_readPerSecond;
+    bool m_closed = false;
     Clock::time_point m_writtenAt;
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
@@ -1496,6 +1554,42 @@ private:
     int m_result = -100;
 };
 
+// One connection writing a number of requests at once, with a receive
+// buffer of its own size when one is given, and reading their answers at
+// a steady rate (CBurst).
+class CSlowReader : public CFlood {
+public:
+    CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer)
+        : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
+          m_receiveBuffer(receiveBuffer)
+    {
+    }
+    void run() override
+    {
+        const int fd = loopback::connectTo(m_port, m_receiveBuffer);
+        if (fd < 0) {
+            return;
+        }
+        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond);
+        m_burst->join();
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["slow_requests"] = static_cast<double>(m_requests);
+        if (m_burst) {
+            m_burst->report(state, "slow");
+        }
+    }
+
+private:
+    uint16_t m_port;
+    SOperation m_op;
+    uint64_t m_requests;
+    double m_readPerSecond;
+    int m_receiveBuffer;
+    std::unique_ptr<CBurst> m_burst;
+};
+
 enum class EFlood {
     Datagrams,
     TcpRequests,
@@ -1506,7 +1600,8 @@ enum class EFlood {
     BacklogBesideLoops,
     Loops,
     Churn,
-    StalePack
+    StalePack,
+    SlowReader
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -1539,6 +1634,10 @@ struct SCase {
     bool resend = false;
     // Each flooding connection sends a heartbeat before its requests.
     bool heartbeatFirst = false;
+    // The slow reader: bytes a second it reads, and its receive buffer (0:
+    // the system's).
+    double readPerSecond = 0;
+    int receiveBuffer = 0;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
@@ -1560,6 +1659,8 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
         return std::make_unique<CChurn>(tcpPort, c.requests, c.forSeconds);
     case EFlood::StalePack:
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
+    case EFlood::SlowReader:
+        return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer);
     default:
         return nullptr;
     }
@@ -1755,6 +1856,12 @@ DESKTOP_CASE(k_loops_250, .flood = EFlood::Loops, .senders = 250, .forSeconds = 
 DESKTOP_CASE(l_churn, .flood = EFlood::Churn, .requests = 200, .forSeconds = 12);
 DESKTOP_CASE(m_stale_pack_busy_connection, .flood = EFlood::StalePack, .forSeconds = 40, .resend = true);
 DESKTOP_CASE(m_pack2_after_20s, .flood = EFlood::StalePack, .forSeconds = 20);
+DESKTOP_CASE(n_slow_reader_300k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .readPerSecond = 300e3);
+DESKTOP_CASE(n_slow_reader_1m, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200, .readPerSecond = 1e6);
+DESKTOP_CASE(o_slow_reader_small_buffer, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 130,
+             .readPerSecond = 200e3, .receiveBuffer = 64 << 10);
+
 
 // Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
