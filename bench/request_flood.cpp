@@ -61,7 +61,20 @@
 //     for 10 s: the answers, their serials, whether the service closed it
 //     first and the time until the last answer (slow_...);
 //   o_slow_reader_small_buffer: the same with a 64 KiB receive buffer (set
-//     before the connect), 130 requests read at 200,000 bytes a second.
+//     before the connect), 130 requests read at 200,000 bytes a second;
+//   p_nonreaders_500: 500 TCP connections, all connected first, each then
+//     writing 200 (1,5,0) at once and never reading; once all have written,
+//     a connection writing 50 at once and reading them (beside_...). The
+//     non-readers are watched for 60 s at the most: those the service closed
+//     and the seconds from their write to the close (least, median, most;
+//     nonreaders_...). A close counts once the client's poll sees the end
+//     (FIN or reset, nothing read; closed_seen_by_client) or the kernel
+//     lists the service's end of the connection as closed: a FIN queued
+//     behind answers the client has not taken does not reach it. Once the
+//     service's resident set passes 4 GiB the non-readers are closed and the
+//     case ends (nonreaders_rss_stopped);
+//   q_nonreaders_50, q_nonreaders_200: 50 (200) such connections, 64
+//     requests each and none beside, watched for 70 s at the most.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -93,7 +106,8 @@
 // and the request frames the request queue refused
 // (likewise), with e and f the datagrams the service logged as taken and
 // as answered, the connections the service logged past its client limit
-// and closed for sending nothing for the heartbeat time, the resident set
+// and closed for sending nothing for the heartbeat time, those it logged
+// dropped for not reading its answers (tcp_not_reading_dropped_logged), the resident set
 // at ready and its peak above ready (VmHWM), and the seconds from SIGINT to the exit and its status. A desktop request
 // still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
@@ -112,6 +126,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -1590,6 +1605,172 @@ private:
     std::unique_ptr<CBurst> m_burst;
 };
 
+// The service's ends of its connections on port as the kernel lists them
+// (/proc/net/tcp), by the peer's port: whether one is still open
+// (established, or closed by the peer only).
+std::map<uint16_t, bool> serviceEnds(uint16_t port)
+{
+    std::map<uint16_t, bool> ends;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        unsigned local = 0;
+        unsigned remote = 0;
+        unsigned st = 0;
+        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x", &local, &remote, &st) == 3 && local == port) {
+            bool& open = ends[static_cast<uint16_t>(remote)];
+            open = open || st == 0x01 || st == 0x08;
+        }
+    }
+    return ends;
+}
+
+// Connections, all connected first, each then writing a number of requests
+// at once and never reading; once all have written, with a number of its
+// own, a connection writing that many at once and reading them (CBurst).
+// The non-readers are watched until the service has closed them all, for a
+// time at the most, or until its resident set passes kMostRssKiB (then
+// they are closed at once). One counts as closed once its client sees the
+// end (FIN or reset, by poll, nothing read) or the kernel lists the
+// service's end as closed: the service's FIN waits behind the answers the
+// client has not taken, and may never reach it.
+class CNonReaders : public CFlood {
+public:
+    static constexpr long kMostRssKiB = 4L << 20;
+    static constexpr auto kTick = milliseconds(100);
+
+    CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, int connections,
+                int requests, int besideRequests, int forSeconds)
+        : m_port(port), m_service(service), m_block(block), m_op(op), m_connections(connections),
+          m_requests(static_cast<size_t>(requests)), m_beside(static_cast<uint64_t>(besideRequests)),
+          m_for(forSeconds)
+    {
+    }
+    ~CNonReaders() override { end(); }
+    void run() override
+    {
+        m_connects = connectAll(m_port, m_connections);
+        for (const int fd : m_connects.fds) {
+            sockaddr_in own{};
+            socklen_t length = sizeof(own);
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+            m_hosts.push_back({fd, ntohs(own.sin_port)});
+        }
+        const size_t bytes = m_requests * kRequestSize;
+        for (SHost& h : m_hosts) {
+            h.writtenAt = Clock::now();
+            h.written = ::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+        }
+        if (m_beside > 0) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
+            }
+        }
+        watch();
+        if (m_burst) {
+            m_burst->join();
+        }
+    }
+    void end() override
+    {
+        for (SHost& h : m_hosts) {
+            if (h.fd >= 0) {
+                ::close(h.fd);
+                h.fd = -1;
+            }
+        }
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        std::vector<double> closeSeconds;
+        size_t seen = 0;
+        size_t written = 0;
+        for (const SHost& h : m_hosts) {
+            written += h.written ? 1 : 0;
+            if (h.closedAt != Clock::time_point()) {
+                closeSeconds.push_back(std::chrono::duration<double>(h.closedAt - h.writtenAt).count());
+                seen += h.seenByClient ? 1 : 0;
+            }
+        }
+        state.counters["nonreaders_connections"] = static_cast<double>(m_hosts.size());
+        state.counters["nonreaders_written"] = static_cast<double>(written);
+        m_connects.report(state, "nonreaders");
+        state.counters["nonreaders_closed"] = static_cast<double>(closeSeconds.size());
+        state.counters["nonreaders_closed_seen_by_client"] = static_cast<double>(seen);
+        state.counters["nonreaders_close_min_s"] = percentile(closeSeconds, 0.0);
+        state.counters["nonreaders_close_median_s"] = percentile(closeSeconds, 0.5);
+        state.counters["nonreaders_close_max_s"] = percentile(closeSeconds, 1.0);
+        state.counters["nonreaders_watched_s"] = m_watchedSeconds;
+        state.counters["nonreaders_rss_end_MiB"] = static_cast<double>(m_rssEndKiB) / 1024.0;
+        state.counters["nonreaders_rss_stopped"] = m_rssStopped ? 1 : 0;
+        if (m_burst) {
+            m_burst->report(state, "beside");
+        }
+    }
+
+private:
+    struct SHost {
+        int fd = -1;
+        uint16_t port = 0;
+        Clock::time_point writtenAt{};
+        bool written = false;
+        Clock::time_point closedAt{};
+        bool seenByClient = false;
+    };
+
+    void watch()
+    {
+        const auto start = Clock::now();
+        std::vector<pollfd> polls;
+        for (const SHost& h : m_hosts) {
+            polls.push_back({h.fd, POLLRDHUP, 0});
+        }
+        size_t open = m_hosts.size();
+        while (open > 0 && Clock::now() - start < seconds(m_for)) {
+            m_rssEndKiB = residentKiB(m_service, "VmRSS:");
+            if (m_rssEndKiB > kMostRssKiB) {
+                m_rssStopped = true;
+                end();
+                break;
+            }
+            ::poll(polls.data(), polls.size(), 0);
+            const std::map<uint16_t, bool> ends = serviceEnds(m_port);
+            const auto now = Clock::now();
+            for (size_t i = 0; i < m_hosts.size(); ++i) {
+                SHost& h = m_hosts[i];
+                if (h.closedAt != Clock::time_point()) {
+                    continue;
+                }
+                h.seenByClient = (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+                const auto it = ends.find(h.port);
+                if (h.seenByClient || it == ends.end() || !it->second) {
+                    h.closedAt = now;
+                    polls[i].fd = -1;
+                    --open;
+                }
+            }
+            std::this_thread::sleep_for(kTick);
+        }
+        m_watchedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    uint16_t m_port;
+    pid_t m_service;
+    const std::vector<uint8_t>& m_block;
+    SOperation m_op;
+    int m_connections;
+    size_t m_requests;
+    uint64_t m_beside;
+    int m_for;
+    std::vector<SHost> m_hosts;
+    SConnections m_connects;
+    double m_watchedSeconds = 0;
+    long m_rssEndKiB = 0;
+    bool m_rssStopped = false;
+    std::unique_ptr<CBurst> m_burst;
+};
+
 enum class EFlood {
     Datagrams,
     TcpRequests,
@@ -1601,7 +1782,8 @@ enum class EFlood {
     Loops,
     Churn,
     StalePack,
-    SlowReader
+    SlowReader,
+    NonReaders
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -1638,9 +1820,13 @@ struct SCase {
     // the system's).
     double readPerSecond = 0;
     int receiveBuffer = 0;
+    // The non-readers: the requests of the connection beside them that
+    // reads (0: none).
+    int besideRequests = 0;
 };
 
-std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
+std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service, const std::vector<uint8_t>& block,
+                                 int seconds)
 {
     switch (c.flood) {
     case EFlood::NewPortDatagrams:
@@ -1661,6 +1847,9 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
     case EFlood::SlowReader:
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer);
+    case EFlood::NonReaders:
+        return std::make_unique<CNonReaders>(tcpPort, service, block, c.op, c.senders, c.requests, c.besideRequests,
+                                             c.forSeconds);
     default:
         return nullptr;
     }
@@ -1716,7 +1905,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
-        std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
+        std::unique_ptr<CFlood> own = ownFlood(c, port, service.pid(), block, floodSeconds);
         SConnections connects;
         if (c.flood == EFlood::Datagrams) {
             for (int i = 0; i < c.senders; ++i) {
@@ -1820,6 +2009,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         // Connections the service closed for sending nothing for the heartbeat time.
         state.counters["tcp_heartbeat_timeouts_logged"] =
             static_cast<double>(CBenchService::count(out, "heartbeat package callBack time_out"));
+        // Connections the service dropped for not reading its answers.
+        state.counters["tcp_not_reading_dropped_logged"] =
+            static_cast<double>(CBenchService::count(out, " does not read: "));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
@@ -1861,7 +2053,12 @@ DESKTOP_CASE(n_slow_reader_300k, .flood = EFlood::SlowReader, .op = kReceivers, 
 DESKTOP_CASE(n_slow_reader_1m, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200, .readPerSecond = 1e6);
 DESKTOP_CASE(o_slow_reader_small_buffer, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 130,
              .readPerSecond = 200e3, .receiveBuffer = 64 << 10);
-
+DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 500, .requests = 200,
+             .forSeconds = 60, .besideRequests = 50);
+DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
+             .forSeconds = 70);
+DESKTOP_CASE(q_nonreaders_200, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 200, .requests = 64,
+             .forSeconds = 70);
 
 // Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
