@@ -43,10 +43,14 @@ inline sockaddr_in address(uint16_t port)
 }
 
 // A socket of the type (SOCK_STREAM, SOCK_DGRAM) connected to
-// 127.0.0.1:port; -1 when refused.
-inline int connectSocket(int type, uint16_t port)
+// 127.0.0.1:port, with a receive buffer of that size set before the
+// connect when one is given; -1 when refused.
+inline int connectSocket(int type, uint16_t port, int receiveBuffer = 0)
 {
     int fd = ::socket(AF_INET, type, 0);
+    if (receiveBuffer > 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    }
     sockaddr_in addr = address(port);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         ::close(fd);
@@ -63,9 +67,9 @@ inline int noDelay(int fd)
 }
 
 // A TCP connection to 127.0.0.1:port with Nagle off; -1 when refused.
-inline int connectTo(uint16_t port)
+inline int connectTo(uint16_t port, int receiveBuffer = 0)
 {
-    const int fd = connectSocket(SOCK_STREAM, port);
+    const int fd = connectSocket(SOCK_STREAM, port, receiveBuffer);
     return fd < 0 ? -1 : noDelay(fd);
 }
 

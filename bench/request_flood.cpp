@@ -53,7 +53,28 @@
 //     two-pack (5,7,1), then an awaited (3,11,0) every 5 s for 40 s, then
 //     the request afresh (both packs): the op_result of its answer (-2: the
 //     stale pack was still pending); m_pack2_after_20s: the same for 20 s,
-//     then only the second pack.
+//     then only the second pack;
+//   n_slow_reader_300k, n_slow_reader_1m: one TCP connection writing 200
+//     receiving-card detections (1,5,0; an answer of some 57 KB in several
+//     frames) at once, then reading at a steady 300,000 (1,000,000) bytes a
+//     second until all are answered, the connection ends or none more came
+//     for 10 s: the answers, their serials, whether the service closed it
+//     first and the time until the last answer (slow_...);
+//   o_slow_reader_small_buffer: the same with a 64 KiB receive buffer (set
+//     before the connect), 130 requests read at 200,000 bytes a second;
+//   p_nonreaders_500: 500 TCP connections, all connected first, each then
+//     writing 200 (1,5,0) at once and never reading; once all have written,
+//     a connection writing 50 at once and reading them (beside_...). The
+//     non-readers are watched for 60 s at the most: those the service closed
+//     and the seconds from their write to the close (least, median, most;
+//     nonreaders_...). A close counts once the client's poll sees the end
+//     (FIN or reset, nothing read; closed_seen_by_client) or the kernel
+//     lists the service's end of the connection as closed: a FIN queued
+//     behind answers the client has not taken does not reach it. Once the
+//     service's resident set passes 4 GiB the non-readers are closed and the
+//     case ends (nonreaders_rss_stopped);
+//   q_nonreaders_50, q_nonreaders_200: 50 (200) such connections, 64
+//     requests each and none beside, watched for 70 s at the most.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -85,7 +106,8 @@
 // and the request frames the request queue refused
 // (likewise), with e and f the datagrams the service logged as taken and
 // as answered, the connections the service logged past its client limit
-// and closed for sending nothing for the heartbeat time, the resident set
+// and closed for sending nothing for the heartbeat time, those it logged
+// dropped for not reading its answers (tcp_not_reading_dropped_logged), the resident set
 // at ready and its peak above ready (VmHWM), and the seconds from SIGINT to the exit and its status. A desktop request
 // still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
@@ -104,6 +126,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -174,6 +197,8 @@ struct SOperation {
 constexpr SOperation kDetect{1, 1, 0};
 constexpr SOperation kSave{3, 8, 0};
 constexpr SOperation kPackDelete{4, 3, 0};
+// The receiving cards' detection: an answer of some 57 KB, in several frames.
+constexpr SOperation kReceivers{1, 5, 0};
 
 // Serials run 1 to 65535, then again.
 constexpr uint64_t kSerials = 65535;
@@ -820,17 +845,53 @@ private:
     uint64_t m_unsent = 0;
 };
 
-// Writes the stream on the connection while reading what comes back, each
-// frame handed to onAnswer, until done() holds, the connection ends, or for
-// 10 s nothing was taken and nothing came. Whether done() held. The cutter
-// holds what came of a frame not yet whole.
+// A steady read rate in bytes a second, from the first call of room() on.
+class CReadPace {
+public:
+    explicit CReadPace(double bytesPerSecond) : m_rate(bytesPerSecond) {}
+    // The bytes that may be read now, up to most; 0 below a piece of 4 KiB
+    // (or most), so that reads are not a few bytes each.
+    size_t room(size_t most)
+    {
+        const auto now = Clock::now();
+        if (m_start == Clock::time_point()) {
+            m_start = now;
+        }
+        const double due = std::chrono::duration<double>(now - m_start).count() * m_rate;
+        const auto allowed = static_cast<uint64_t>(std::max(0.0, due - static_cast<double>(m_taken)));
+        return allowed >= std::min<uint64_t>(4096, most) ? static_cast<size_t>(std::min<uint64_t>(allowed, most)) : 0;
+    }
+    void took(size_t bytes) { m_taken += bytes; }
+
+private:
+    double m_rate;
+    Clock::time_point m_start{};
+    uint64_t m_taken = 0;
+};
+
+// Writes the stream on the connection while reading what comes back (with
+// a pace, no faster than it allows), each frame handed to onAnswer, until
+// done() holds, the connection ends, or for 10 s nothing was taken and
+// nothing came (the pace holding back is no silence). Whether done() held.
+// The cutter holds what came of a frame not yet whole.
 template <typename F, typename D>
-bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter)
+bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter,
+              CReadPace* pace = nullptr)
 {
+    uint8_t chunk[65536];
     size_t sent = 0;
     auto moved = Clock::now();
     while (!done() && Clock::now() - moved < seconds(10)) {
-        pollfd p{fd, static_cast<short>(POLLIN | (sent < stream.size() ? POLLOUT : 0)), 0};
+        const size_t room = pace != nullptr ? pace->room(sizeof(chunk)) : sizeof(chunk);
+        if (room == 0) {
+            moved = Clock::now();
+        }
+        const auto events = static_cast<short>((room > 0 ? POLLIN : 0) | (sent < stream.size() ? POLLOUT : 0));
+        if (events == 0) {
+            std::this_thread::sleep_for(milliseconds(1));
+            continue;
+        }
+        pollfd p{fd, events, 0};
         if (::poll(&p, 1, 20) <= 0) {
             continue;
         }
@@ -841,14 +902,16 @@ bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done
                 moved = Clock::now();
             }
         }
-        if ((p.revents & ~POLLOUT) != 0) {
-            uint8_t chunk[65536];
-            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (room > 0 && (p.revents & ~POLLOUT) != 0) {
+            const ssize_t n = ::recv(fd, chunk, room, MSG_DONTWAIT);
             if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
                 break;
             }
             if (n > 0) {
                 moved = Clock::now();
+                if (pace != nullptr) {
+                    pace->took(static_cast<size_t>(n));
+                }
                 if (!cutter.feed(chunk, static_cast<size_t>(n), onAnswer)) {
                     break;
                 }
@@ -873,6 +936,35 @@ int opResult(const loopback::SAnswer& a)
         return -99;
     }
     return sync.op_result();
+}
+
+// Connections made one after the other, a connect not done within 50 ms
+// made afresh (connectAfresh): those made, those not made within 10 s and
+// the connects made afresh.
+struct SConnections {
+    std::vector<int> fds;
+    uint64_t failed = 0;
+    uint64_t retried = 0;
+
+    // As <name>_connect_failed and _connect_retried.
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name + "_connect_failed"] = static_cast<double>(failed);
+        state.counters[name + "_connect_retried"] = static_cast<double>(retried);
+    }
+};
+
+SConnections connectAll(uint16_t port, int count)
+{
+    SConnections made;
+    for (int i = 0; i < count; ++i) {
+        if (const int fd = loopback::connectAfresh(port, milliseconds(50), seconds(10), made.retried); fd >= 0) {
+            made.fds.push_back(fd);
+        } else {
+            ++made.failed;
+        }
+    }
+    return made;
 }
 
 // One connection writing in one go the first pack of a two-pack save,
@@ -1187,15 +1279,18 @@ private:
     std::vector<double> m_answers;
 };
 
-// One connection writing a number of saves at once and reading until all
-// are answered or none more came for 10 s (while hold is set, silence does
-// not end it); once joined, the time of the write, those of the answers
-// and their serials checked.
+// One connection writing a number of requests (saves, or of another
+// operation) at once and reading, as fast as it can or at a steady rate in
+// bytes a second, until all are answered, the connection ends or none more
+// came for 10 s (while hold is set, silence does not end it); once joined,
+// the time of the write, those of the answers (of one in several frames,
+// its last) and their serials checked.
 class CBurst {
 public:
-    CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr)
-        : m_fd(fd), m_count(count), m_check(count), m_hold(hold), m_writtenAt(Clock::now()),
-          m_thread([this] { run(); })
+    CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
+           double readPerSecond = 0)
+        : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
+          m_writtenAt(Clock::now()), m_thread([this] { run(); })
     {
     }
     ~CBurst()
@@ -1210,8 +1305,8 @@ public:
         }
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
-    // (-1: not all), _max_wait_ms and _max_gap_ms (between answers, from the
-    // write on).
+    // (-1: not all), _max_wait_ms, _max_gap_ms (between answers, from the
+    // write on) and _closed (the connection ended before all were answered).
     void report(benchmark::State& state, const std::string& name) const
     {
         double gap = 0;
@@ -1226,6 +1321,7 @@ public:
         state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
+        state.counters[name + "_closed"] = m_closed ? 1 : 0;
     }
     const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
 
@@ -1234,9 +1330,10 @@ private:
     void run()
     {
         loopback::CAnswerCutter cutter;
-        std::vector<uint8_t> stream = serialBlock(kSave, m_count);
+        CReadPace pace(m_readPerSecond);
+        std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
-            if (answers(a, kSave)) {
+            if (answers(a, m_op) && a.last()) {
                 m_check.answered(a.serial, m_count);
                 m_answeredAt.push_back(Clock::now());
             }
@@ -1244,16 +1341,21 @@ private:
         // Silence from before hold ended does not count.
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
-            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter)) {
+            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter,
+                         m_readPerSecond > 0 ? &pace : nullptr)) {
                 return;
             }
         }
+        m_closed = !quiet(m_fd);
     }
 
     int m_fd;
+    SOperation m_op;
     uint64_t m_count;
     CSerialCheck m_check;
     const std::atomic<bool>* m_hold;
+    double m_readPerSecond;
+    bool m_closed = false;
     Clock::time_point m_writtenAt;
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
@@ -1467,6 +1569,208 @@ private:
     int m_result = -100;
 };
 
+// One connection writing a number of requests at once, with a receive
+// buffer of its own size when one is given, and reading their answers at
+// a steady rate (CBurst).
+class CSlowReader : public CFlood {
+public:
+    CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer)
+        : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
+          m_receiveBuffer(receiveBuffer)
+    {
+    }
+    void run() override
+    {
+        const int fd = loopback::connectTo(m_port, m_receiveBuffer);
+        if (fd < 0) {
+            return;
+        }
+        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond);
+        m_burst->join();
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        state.counters["slow_requests"] = static_cast<double>(m_requests);
+        if (m_burst) {
+            m_burst->report(state, "slow");
+        }
+    }
+
+private:
+    uint16_t m_port;
+    SOperation m_op;
+    uint64_t m_requests;
+    double m_readPerSecond;
+    int m_receiveBuffer;
+    std::unique_ptr<CBurst> m_burst;
+};
+
+// The service's ends of its connections on port as the kernel lists them
+// (/proc/net/tcp), by the peer's port: whether one is still open
+// (established, or closed by the peer only).
+std::map<uint16_t, bool> serviceEnds(uint16_t port)
+{
+    std::map<uint16_t, bool> ends;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        unsigned local = 0;
+        unsigned remote = 0;
+        unsigned st = 0;
+        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x", &local, &remote, &st) == 3 && local == port) {
+            bool& open = ends[static_cast<uint16_t>(remote)];
+            open = open || st == 0x01 || st == 0x08;
+        }
+    }
+    return ends;
+}
+
+// Connections, all connected first, each then writing a number of requests
+// at once and never reading; once all have written, with a number of its
+// own, a connection writing that many at once and reading them (CBurst).
+// The non-readers are watched until the service has closed them all, for a
+// time at the most, or until its resident set passes kMostRssKiB (then
+// they are closed at once). One counts as closed once its client sees the
+// end (FIN or reset, by poll, nothing read) or the kernel lists the
+// service's end as closed: the service's FIN waits behind the answers the
+// client has not taken, and may never reach it.
+class CNonReaders : public CFlood {
+public:
+    static constexpr long kMostRssKiB = 4L << 20;
+    static constexpr auto kTick = milliseconds(100);
+
+    CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, int connections,
+                int requests, int besideRequests, int forSeconds)
+        : m_port(port), m_service(service), m_block(block), m_op(op), m_connections(connections),
+          m_requests(static_cast<size_t>(requests)), m_beside(static_cast<uint64_t>(besideRequests)),
+          m_for(forSeconds)
+    {
+    }
+    ~CNonReaders() override { end(); }
+    void run() override
+    {
+        m_connects = connectAll(m_port, m_connections);
+        for (const int fd : m_connects.fds) {
+            sockaddr_in own{};
+            socklen_t length = sizeof(own);
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+            m_hosts.push_back({fd, ntohs(own.sin_port)});
+        }
+        const size_t bytes = m_requests * kRequestSize;
+        for (SHost& h : m_hosts) {
+            h.writtenAt = Clock::now();
+            h.written = ::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+        }
+        if (m_beside > 0) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
+            }
+        }
+        watch();
+        if (m_burst) {
+            m_burst->join();
+        }
+    }
+    void end() override
+    {
+        for (SHost& h : m_hosts) {
+            if (h.fd >= 0) {
+                ::close(h.fd);
+                h.fd = -1;
+            }
+        }
+    }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        std::vector<double> closeSeconds;
+        size_t seen = 0;
+        size_t written = 0;
+        for (const SHost& h : m_hosts) {
+            written += h.written ? 1 : 0;
+            if (h.closedAt != Clock::time_point()) {
+                closeSeconds.push_back(std::chrono::duration<double>(h.closedAt - h.writtenAt).count());
+                seen += h.seenByClient ? 1 : 0;
+            }
+        }
+        state.counters["nonreaders_connections"] = static_cast<double>(m_hosts.size());
+        state.counters["nonreaders_written"] = static_cast<double>(written);
+        m_connects.report(state, "nonreaders");
+        state.counters["nonreaders_closed"] = static_cast<double>(closeSeconds.size());
+        state.counters["nonreaders_closed_seen_by_client"] = static_cast<double>(seen);
+        state.counters["nonreaders_close_min_s"] = percentile(closeSeconds, 0.0);
+        state.counters["nonreaders_close_median_s"] = percentile(closeSeconds, 0.5);
+        state.counters["nonreaders_close_max_s"] = percentile(closeSeconds, 1.0);
+        state.counters["nonreaders_watched_s"] = m_watchedSeconds;
+        state.counters["nonreaders_rss_end_MiB"] = static_cast<double>(m_rssEndKiB) / 1024.0;
+        state.counters["nonreaders_rss_stopped"] = m_rssStopped ? 1 : 0;
+        if (m_burst) {
+            m_burst->report(state, "beside");
+        }
+    }
+
+private:
+    struct SHost {
+        int fd = -1;
+        uint16_t port = 0;
+        Clock::time_point writtenAt{};
+        bool written = false;
+        Clock::time_point closedAt{};
+        bool seenByClient = false;
+    };
+
+    void watch()
+    {
+        const auto start = Clock::now();
+        std::vector<pollfd> polls;
+        for (const SHost& h : m_hosts) {
+            polls.push_back({h.fd, POLLRDHUP, 0});
+        }
+        size_t open = m_hosts.size();
+        while (open > 0 && Clock::now() - start < seconds(m_for)) {
+            m_rssEndKiB = residentKiB(m_service, "VmRSS:");
+            if (m_rssEndKiB > kMostRssKiB) {
+                m_rssStopped = true;
+                end();
+                break;
+            }
+            ::poll(polls.data(), polls.size(), 0);
+            const std::map<uint16_t, bool> ends = serviceEnds(m_port);
+            const auto now = Clock::now();
+            for (size_t i = 0; i < m_hosts.size(); ++i) {
+                SHost& h = m_hosts[i];
+                if (h.closedAt != Clock::time_point()) {
+                    continue;
+                }
+                h.seenByClient = (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+                const auto it = ends.find(h.port);
+                if (h.seenByClient || it == ends.end() || !it->second) {
+                    h.closedAt = now;
+                    polls[i].fd = -1;
+                    --open;
+                }
+            }
+            std::this_thread::sleep_for(kTick);
+        }
+        m_watchedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    uint16_t m_port;
+    pid_t m_service;
+    const std::vector<uint8_t>& m_block;
+    SOperation m_op;
+    int m_connections;
+    size_t m_requests;
+    uint64_t m_beside;
+    int m_for;
+    std::vector<SHost> m_hosts;
+    SConnections m_connects;
+    double m_watchedSeconds = 0;
+    long m_rssEndKiB = 0;
+    bool m_rssStopped = false;
+    std::unique_ptr<CBurst> m_burst;
+};
+
 enum class EFlood {
     Datagrams,
     TcpRequests,
@@ -1477,7 +1781,9 @@ enum class EFlood {
     BacklogBesideLoops,
     Loops,
     Churn,
-    StalePack
+    StalePack,
+    SlowReader,
+    NonReaders
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -1510,9 +1816,17 @@ struct SCase {
     bool resend = false;
     // Each flooding connection sends a heartbeat before its requests.
     bool heartbeatFirst = false;
+    // The slow reader: bytes a second it reads, and its receive buffer (0:
+    // the system's).
+    double readPerSecond = 0;
+    int receiveBuffer = 0;
+    // The non-readers: the requests of the connection beside them that
+    // reads (0: none).
+    int besideRequests = 0;
 };
 
-std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::vector<uint8_t>& block, int seconds)
+std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service, const std::vector<uint8_t>& block,
+                                 int seconds)
 {
     switch (c.flood) {
     case EFlood::NewPortDatagrams:
@@ -1531,6 +1845,11 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, const std::ve
         return std::make_unique<CChurn>(tcpPort, c.requests, c.forSeconds);
     case EFlood::StalePack:
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
+    case EFlood::SlowReader:
+        return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer);
+    case EFlood::NonReaders:
+        return std::make_unique<CNonReaders>(tcpPort, service, block, c.op, c.senders, c.requests, c.besideRequests,
+                                             c.forSeconds);
     default:
         return nullptr;
     }
@@ -1586,25 +1905,16 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<CFlooder>> flooders;
         std::vector<std::unique_ptr<CDatagramSender>> senders;
-        std::unique_ptr<CFlood> own = ownFlood(c, port, block, floodSeconds);
-        uint64_t connectFailed = 0;
-        uint64_t connectRetried = 0;
+        std::unique_ptr<CFlood> own = ownFlood(c, port, service.pid(), block, floodSeconds);
+        SConnections connects;
         if (c.flood == EFlood::Datagrams) {
             for (int i = 0; i < c.senders; ++i) {
                 senders.push_back(std::make_unique<CDatagramSender>(kUdpPort, block, stop));
             }
         } else if (c.flood == EFlood::TcpRequests) {
             // All connected first, so that they write together.
-            std::vector<int> fds;
-            for (int i = 0; i < c.senders; ++i) {
-                if (const int f = loopback::connectAfresh(port, milliseconds(50), seconds(10), connectRetried);
-                    f >= 0) {
-                    fds.push_back(f);
-                } else {
-                    ++connectFailed;
-                }
-            }
-            for (const int f : fds) {
+            connects = connectAll(port, c.senders);
+            for (const int f : connects.fds) {
                 flooders.push_back(
                     std::make_unique<CFlooder>(f, block, c.op, requests, c.perSecond, stop, c.heartbeatFirst));
             }
@@ -1660,8 +1970,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             state.counters["flood_answered"] = static_cast<double>(answered);
         }
         if (c.flood == EFlood::TcpRequests) {
-            state.counters["flood_connect_failed"] = static_cast<double>(connectFailed);
-            state.counters["flood_connect_retried"] = static_cast<double>(connectRetried);
+            connects.report(state, "flood");
         }
         if (!own && requests > 0 && !c.interruptMidway) {
             state.counters["flood_missing"] = static_cast<double>(all.lost);
@@ -1700,6 +2009,9 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         // Connections the service closed for sending nothing for the heartbeat time.
         state.counters["tcp_heartbeat_timeouts_logged"] =
             static_cast<double>(CBenchService::count(out, "heartbeat package callBack time_out"));
+        // Connections the service dropped for not reading its answers.
+        state.counters["tcp_not_reading_dropped_logged"] =
+            static_cast<double>(CBenchService::count(out, " does not read: "));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
@@ -1736,6 +2048,17 @@ DESKTOP_CASE(k_loops_250, .flood = EFlood::Loops, .senders = 250, .forSeconds = 
 DESKTOP_CASE(l_churn, .flood = EFlood::Churn, .requests = 200, .forSeconds = 12);
 DESKTOP_CASE(m_stale_pack_busy_connection, .flood = EFlood::StalePack, .forSeconds = 40, .resend = true);
 DESKTOP_CASE(m_pack2_after_20s, .flood = EFlood::StalePack, .forSeconds = 20);
+DESKTOP_CASE(n_slow_reader_300k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .readPerSecond = 300e3);
+DESKTOP_CASE(n_slow_reader_1m, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200, .readPerSecond = 1e6);
+DESKTOP_CASE(o_slow_reader_small_buffer, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 130,
+             .readPerSecond = 200e3, .receiveBuffer = 64 << 10);
+DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 500, .requests = 200,
+             .forSeconds = 60, .besideRequests = 50);
+DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
+             .forSeconds = 70);
+DESKTOP_CASE(q_nonreaders_200, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 200, .requests = 64,
+             .forSeconds = 70);
 
 // Flood c beside a connection that only sends a heartbeat every 10 ms.
 void BM_RequestFloodThenStop(benchmark::State& state)
