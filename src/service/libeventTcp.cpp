@@ -663,6 +663,10 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         // by the next purge, with what waits for it.
         spdlog::error("tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent; connection closed",
                       context->toString(), kHeartbeatTimeoutSec, unsent);
+        // Reset when freed: a close would wait behind what its host does
+        // not take, and the host would never see it.
+        const linger reset{1, 0};
+        setsockopt(bufferevent_getfd(context->bev), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
         bufferevent_disable(context->bev, EV_READ);
         disableContext(context->bev, true);
         pauseDetectRcvCardThread();
