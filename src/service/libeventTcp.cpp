@@ -635,8 +635,12 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
-    if ((context->readPaused.load() && !context->windowHeld.load()) ||
-        (context->source && (context->source->queued() || context->source->owedBytes() != 0))) {
+    const std::shared_ptr<CRequestSource>& source = context->source;
+    // A full window holds its requests for its host's own reasons: then
+    // only answers still owed to it keep it.
+    const bool full = source && source->windowFull();
+    if ((!full && ((context->readPaused.load() && !context->windowHeld.load()) || (source && source->queued()))) ||
+        (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
         // output to be handed to it. The idle time restarts when reading

@@ -1346,17 +1346,27 @@ TEST_F(TcpServerTest, HeartbeatAnswersOfAHostThatDoesNotReadAreHeldToItsWindow)
 }
 
 // A host whose socket takes no byte for the idle time is closed, also while
-// answers wait for it, with a line that counts them; one that takes bytes,
+// answers wait for it, with a line that counts them, and also while its
+// requests wait for the room it does not make; one that takes bytes,
 // however slowly, is busy and stays.
 TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
 {
     const std::string timedOut = "heartbeat package callBack time_out...";
     const std::string closedLine = "bytes of answers not sent; connection closed";
-    for (const bool reads : {true, false}) {
-        SCOPED_TRACE(reads ? "it reads slowly" : "it does not read");
+    const struct {
+        bool reads;
+        bool requestsWait;
+    } cases[] = {{true, false}, {false, false}, {false, true}};
+    for (const auto& c : cases) {
+        const bool reads = c.reads;
+        SCOPED_TRACE(testing::Message() << (reads ? "it reads slowly" : "it does not read")
+                                        << (c.requestsWait ? ", its requests wait" : ""));
         SServedClient client;
         ASSERT_NO_FATAL_FAILURE(client.open());
         ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+        if (c.requestsWait) {
+            client.source->markQueued();
+        }
         const size_t timeouts = g_env->log->count(timedOut);
         const size_t closes = g_env->log->count(closedLine);
         const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
