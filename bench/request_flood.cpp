@@ -107,7 +107,10 @@
 // (likewise), with e and f the datagrams the service logged as taken and
 // as answered, the connections the service logged past its client limit
 // and closed for sending nothing for the heartbeat time, those it logged
-// dropped for not reading its answers (tcp_not_reading_dropped_logged), the resident set
+// dropped for not reading its answers (tcp_not_reading_dropped_logged) and
+// closed for taking no byte for the idle time (tcp_took_no_byte_closed_logged),
+// the held starts of frames it dropped as stale (tcp_rcv_overtime_logged) and
+// the frames it failed to make (frames_failed_logged), the resident set
 // at ready and its peak above ready (VmHWM), and the seconds from SIGINT to the exit and its status. A desktop request
 // still awaited when the desktop stops is left out of the round trips; its
 // kind (0 heartbeat, 1 detection, 2 save; -1 none) and its wait so far are
@@ -2012,6 +2015,13 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         // Connections the service dropped for not reading its answers.
         state.counters["tcp_not_reading_dropped_logged"] =
             static_cast<double>(CBenchService::count(out, " does not read: "));
+        // Connections closed for taking no byte for the idle time.
+        state.counters["tcp_took_no_byte_closed_logged"] =
+            static_cast<double>(CBenchService::count(out, "bytes of answers not sent; connection closed"));
+        // Held starts of frames dropped as stale, and frames that failed
+        // to be made (a stream cut inside a frame).
+        state.counters["tcp_rcv_overtime_logged"] = static_cast<double>(CBenchService::count(out, "tcp rcv overtime"));
+        state.counters["frames_failed_logged"] = static_cast<double>(CBenchService::count(out, "Failed to create frame"));
         state.counters["rss_ready_MiB"] = static_cast<double>(ready) / 1024.0;
         state.counters["rss_peak_above_ready_MiB"] = static_cast<double>(peak - ready) / 1024.0;
         state.counters["exit_s"] = exitSeconds;
