@@ -26,10 +26,11 @@ struct bufferevent;
 // room again once it has drained to half; while it is full the source gets
 // no turn at the request worker, its connection is read no further (its
 // heartbeats included), notifications wait for it, and its datagrams are
-// refused. So a host that reads slowly is read as fast as it reads. The windows of all
-// datagram senders together fill likewise at kDatagramWindowsBytes: however
-// many senders there are, their datagrams are then refused and they get no
-// turn. A single answer is never refused for its window.
+// refused. So a host that reads slowly is read as fast as it reads. The
+// windows of all datagram senders together fill likewise at
+// kDatagramWindowsBytes: however many senders there are, their datagrams
+// are then refused and they get no turn. A single answer is never refused
+// for its window.
 //
 // Held time. The source counts the time the service held its reading: its
 // window full, its connection paused by the request queue (hold()), and
@@ -74,7 +75,8 @@ public:
     }
     // The request queue holds a frame of it, queued or in work: from
     // markQueued() until markIdle(). Its host waits for the service then,
-    // and is no idle host.
+    // and is no idle host, unless its window is full: then its frames wait
+    // for room that only its host's reading makes.
     bool queued() const { return m_queued.load(std::memory_order_relaxed); }
     void markQueued() { m_queued.store(true, std::memory_order_relaxed); }
     // Since when the request queue has held nothing of it (none queued,
