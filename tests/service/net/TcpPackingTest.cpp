@@ -136,6 +136,49 @@ TEST(TcpPacking, RemainderMovesToBufferStart)
     EXPECT_EQ(rec.frames[0], next);
 }
 
+// A sink that takes the first items and keeps the next: the cutting ends
+// there, and what it kept, heartbeat or frame, is first of the held bytes.
+TEST(TcpPacking, KeptItemStaysFirstOfTheHeldBytes)
+{
+    struct CKeeper : CRecorder {
+        void onHeartbeat() override { take("hb"); }
+        void onFrame(const uint8_t* bytes, size_t size) override
+        {
+            if (take("frame")) {
+                frames.emplace_back(bytes, bytes + size);
+            }
+        }
+        bool keepsFrame() const override { return kept; }
+        bool take(const std::string& item)
+        {
+            kept = items.size() == room;
+            if (!kept) {
+                items.push_back(item);
+            }
+            return !kept;
+        }
+        size_t room = 0;
+        bool kept = false;
+    };
+    const Bytes f = frameOfLength(20, 0x42);
+    const Bytes read = cat({heartbeat(), f, heartbeat(), f});
+    struct {
+        size_t room;
+        size_t held;
+    } cases[] = {{0, 56}, {1, 48}, {2, 28}, {3, 20}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        std::vector<uint8_t> buffer(tcppacking::kRcvBufferSize);
+        CKeeper keeper;
+        keeper.room = c.room;
+        const size_t held = feed(keeper, buffer, 0, read);
+        EXPECT_EQ(keeper.items.size(), c.room);
+        ASSERT_EQ(held, c.held);
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(held)),
+                  Bytes(read.end() - static_cast<std::ptrdiff_t>(held), read.end()));
+    }
+}
+
 TEST(TcpPacking, HeartbeatAnswerBytes)
 {
     const Bytes expected{0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
