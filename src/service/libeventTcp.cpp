@@ -1,6 +1,7 @@
 #include "service/libevent.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -657,10 +658,16 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         return;
     }
     spdlog::info("heartbeat package callBack time_out...");
+    // What waits for it: in its output, and in the socket, not taken by
+    // its host.
     size_t unsent = 0;
     {
         CBevLock bevLock(context->bev);
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
+    }
+    int inSocket = 0;
+    if (::ioctl(bufferevent_getfd(context->bev), SIOCOUTQ, &inSocket) == 0 && inSocket > 0) {
+        unsent += static_cast<size_t>(inSocket);
     }
     if (unsent != 0) {
         // Its socket has taken nothing for the idle time: closed, and freed

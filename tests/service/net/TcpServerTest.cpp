@@ -1248,23 +1248,43 @@ struct SServedClient {
         bufferevent_unlock(bev);
         return n;
     }
-    // Answers as the output thread sends them: charged, handed to the
-    // connection, released; until more than a window's bytes wait unsent.
+    // An answer as the output thread sends it: charged, handed to the
+    // connection, released.
+    void answer(size_t size)
+    {
+        auto wrapper = std::make_shared<_stFrameWrapper>();
+        std::memcpy(wrapper->peer, &bev, sizeof(bev));
+        wrapper->channelType = FrameChannelType_HTA_LAN;
+        wrapper->source = source;
+        const Bytes reply(size, static_cast<uint8_t>(written));
+        wrapper->setData(reply.data(), static_cast<int64_t>(reply.size()));
+        std::shared_ptr<CAnswerCharge> charge = source->charge(reply.size());
+        CLibevent::getInstance()->sendData(wrapper);
+        charge.reset();
+        written += reply.size();
+    }
+    // Answers until more than a window's bytes wait unsent.
     void fillOutput()
     {
         for (int i = 0; i < 1000 && queued() <= CRequestSource::kAnswerWindowBytes; ++i) {
-            auto answer = std::make_shared<_stFrameWrapper>();
-            std::memcpy(answer->peer, &bev, sizeof(bev));
-            answer->channelType = FrameChannelType_HTA_LAN;
-            answer->source = source;
-            const Bytes reply(16000, static_cast<uint8_t>(i));
-            answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
-            std::shared_ptr<CAnswerCharge> charge = source->charge(reply.size());
-            CLibevent::getInstance()->sendData(answer);
-            charge.reset();
-            written += reply.size();
+            answer(16000);
         }
         ASSERT_GT(queued(), CRequestSource::kAnswerWindowBytes);
+    }
+    // Small answers until some wait in the service's socket, none in the
+    // connection's output: the host's receive window is closed.
+    void fillSocket(int other)
+    {
+        const int end = serviceEndOf(fd);
+        ASSERT_GE(end, 0);
+        int inSocket = 0;
+        for (int i = 0; i < 256 && queued() == 0 && inSocket == 0; ++i) {
+            answer(512);
+            roundTrip(other);
+            ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+        }
+        ASSERT_EQ(queued(), 0u);
+        ASSERT_GT(inSocket, 0);
     }
 };
 
@@ -1356,14 +1376,22 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
     const struct {
         bool reads;
         bool requestsWait;
-    } cases[] = {{true, false}, {false, false}, {false, true}};
+        bool onlyInSocket;
+    } cases[] = {{true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
     for (const auto& c : cases) {
         const bool reads = c.reads;
         SCOPED_TRACE(testing::Message() << (reads ? "it reads slowly" : "it does not read")
-                                        << (c.requestsWait ? ", its requests wait" : ""));
+                                        << (c.requestsWait ? ", its requests wait" : "")
+                                        << (c.onlyInSocket ? ", what waits is in the socket" : ""));
         SServedClient client;
         ASSERT_NO_FATAL_FAILURE(client.open());
-        ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+        if (c.onlyInSocket) {
+            ASSERT_NO_FATAL_FAILURE(client.fillSocket(bystander));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+        }
         if (c.requestsWait) {
             client.source->markQueued();
         }
@@ -1378,11 +1406,8 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
             client.context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
         }
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
-        const int other = connectService();
-        ASSERT_GE(other, 0);
-        roundTrip(other);
-        roundTrip(other);
-        ::close(other);
+        roundTrip(bystander);
+        roundTrip(bystander);
         if (reads) {
             EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "a slow reader was timed out";
             const std::vector<bufferevent*> valid = CLibevent::getInstance()->getAllTcpClientContextBev(255);
@@ -1391,12 +1416,17 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
             EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
             EXPECT_EQ(g_env->log->count(closedLine), closes + 1);
             // Freed within the purge timer's second: what the kernel held,
-            // then the end of the stream, short of all it was written.
+            // then the end of the stream; what its output held is lost.
             const Bytes got = recvBytes(client.fd, client.written + 1);
-            EXPECT_LT(got.size(), client.written);
+            if (c.onlyInSocket) {
+                EXPECT_LE(got.size(), client.written);
+            } else {
+                EXPECT_LT(got.size(), client.written);
+            }
         }
         ::close(client.fd);
     }
+    ::close(bystander);
 }
 
 // Notifications to a desktop connection whose window is full wait in the
