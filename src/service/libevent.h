@@ -48,9 +48,6 @@ struct tagSTcpClientContext {
     // again; the frame (or heartbeat) that found it full stays first of the
     // held bytes.
     std::atomic<bool> readPaused{false};
-    // The pause is the answer window's own: the host has not taken what is
-    // queued for it, which does not keep it from its idle time-out.
-    std::atomic<bool> windowHeld{false};
     event* heartBeatEvent = nullptr;
     // Counts what is queued in the connection's output in its source's
     // window until the socket takes it; restarts the idle time then.

@@ -297,7 +297,6 @@ private:
         if (!m_context->source->holdReadingForRoom()) {
             return false;
         }
-        m_context->windowHeld = true;
         m_context->readPaused = true;
         return true;
     }
@@ -523,7 +522,6 @@ bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
     if (context == nullptr || !context->bValid) {
         return nullptr;
     }
-    context->windowHeld = false;
     context->readPaused = true;
     return context->bev;
 }
@@ -551,7 +549,6 @@ void CLibevent::onResumeReading()
         if (context == nullptr || !context->readPaused.exchange(false)) {
             continue;
         }
-        context->windowHeld = false;
         if (!context->bValid) {
             // Dropped or closed while it waited: what it held goes nowhere.
             context->pRcvEnd = context->rcvBuffer;
@@ -560,7 +557,6 @@ void CLibevent::onResumeReading()
         // The pause counts neither as the host's pause inside a frame nor
         // as idle time.
         context->lastReadTime = monotonicNs();
-        context->heldStale = false;
         bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);
     }
@@ -637,10 +633,10 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
     const std::shared_ptr<CRequestSource>& source = context->source;
-    // A full window holds its requests for its host's own reasons: then
-    // only answers still owed to it keep it.
+    // A full window holds its reading and its requests for its host's own
+    // reasons: then only answers still owed to it keep it.
     const bool full = source && source->windowFull();
-    if ((!full && ((context->readPaused.load() && !context->windowHeld.load()) || (source && source->queued()))) ||
+    if ((!full && (context->readPaused.load() || (source && source->queued()))) ||
         (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
@@ -679,12 +675,10 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         const linger reset{1, 0};
         setsockopt(bufferevent_getfd(context->bev), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
         bufferevent_disable(context->bev, EV_READ);
-        disableContext(context->bev, true);
-        pauseDetectRcvCardThread();
-        exitMiravo(false);
-        return;
     }
-    disableTcpClientContext(context->bev);
+    // A silent host with nothing waiting is only invalid: what it still
+    // sends is handed on until the next purge point.
+    disableContext(context->bev, unsent != 0);
     pauseDetectRcvCardThread();
     exitMiravo(false);
 }
