@@ -62,6 +62,12 @@
 //     first and the time until the last answer (slow_...);
 //   o_slow_reader_small_buffer: the same with a 64 KiB receive buffer (set
 //     before the connect), 130 requests read at 200,000 bytes a second;
+//   r_slow_reader_150k, r_slow_reader_50k: the same, 200 (40) requests read
+//     at 150,000 (50,000) bytes a second; r_slow_reader_100k_small_buffer:
+//     130 with a 64 KiB receive buffer read at 100,000 bytes a second;
+//   s_reader_1m_bursts: the same, 200 requests read in bursts of 1,000,000
+//     bytes as fast as they come, 15 s apart (a pause of the pace is no
+//     silence);
 //   p_nonreaders_500: 500 TCP connections, all connected first, each then
 //     writing 200 (1,5,0) at once and never reading; once all have written,
 //     a connection writing 50 at once and reading them (beside_...). The
@@ -851,12 +857,30 @@ private:
 // A steady read rate in bytes a second, from the first call of room() on.
 class CReadPace {
 public:
-    explicit CReadPace(double bytesPerSecond) : m_rate(bytesPerSecond) {}
+    // A steady rate, or (burst bytes given) bursts of that many bytes read
+    // as fast as they come, each followed by a pause.
+    explicit CReadPace(double bytesPerSecond, uint64_t burstBytes = 0, seconds pause = seconds(0))
+        : m_rate(bytesPerSecond), m_burst(burstBytes), m_pause(pause)
+    {
+    }
     // The bytes that may be read now, up to most; 0 below a piece of 4 KiB
     // (or most), so that reads are not a few bytes each.
     size_t room(size_t most)
     {
         const auto now = Clock::now();
+        if (m_burst > 0) {
+            if (m_inBurst >= m_burst) {
+                if (m_pauseUntil == Clock::time_point()) {
+                    m_pauseUntil = now + m_pause;
+                }
+                if (now < m_pauseUntil) {
+                    return 0;
+                }
+                m_inBurst = 0;
+                m_pauseUntil = Clock::time_point();
+            }
+            return static_cast<size_t>(std::min<uint64_t>(most, m_burst - m_inBurst));
+        }
         if (m_start == Clock::time_point()) {
             m_start = now;
         }
@@ -864,12 +888,20 @@ public:
         const auto allowed = static_cast<uint64_t>(std::max(0.0, due - static_cast<double>(m_taken)));
         return allowed >= std::min<uint64_t>(4096, most) ? static_cast<size_t>(std::min<uint64_t>(allowed, most)) : 0;
     }
-    void took(size_t bytes) { m_taken += bytes; }
+    void took(size_t bytes)
+    {
+        m_taken += bytes;
+        m_inBurst += bytes;
+    }
 
 private:
     double m_rate;
+    uint64_t m_burst;
+    seconds m_pause;
     Clock::time_point m_start{};
     uint64_t m_taken = 0;
+    uint64_t m_inBurst = 0;
+    Clock::time_point m_pauseUntil{};
 };
 
 // Writes the stream on the connection while reading what comes back (with
@@ -1291,9 +1323,9 @@ private:
 class CBurst {
 public:
     CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
-           double readPerSecond = 0)
+           double readPerSecond = 0, uint64_t burstBytes = 0, seconds burstPause = seconds(0))
         : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
-          m_writtenAt(Clock::now()), m_thread([this] { run(); })
+          m_burstBytes(burstBytes), m_burstPause(burstPause), m_writtenAt(Clock::now()), m_thread([this] { run(); })
     {
     }
     ~CBurst()
@@ -1333,7 +1365,7 @@ private:
     void run()
     {
         loopback::CAnswerCutter cutter;
-        CReadPace pace(m_readPerSecond);
+        CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause);
         std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
             if (answers(a, m_op) && a.last()) {
@@ -1345,7 +1377,7 @@ private:
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
             if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter,
-                         m_readPerSecond > 0 ? &pace : nullptr)) {
+                         m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr)) {
                 return;
             }
         }
@@ -1358,6 +1390,8 @@ private:
     CSerialCheck m_check;
     const std::atomic<bool>* m_hold;
     double m_readPerSecond;
+    uint64_t m_burstBytes;
+    seconds m_burstPause;
     bool m_closed = false;
     Clock::time_point m_writtenAt;
     std::vector<Clock::time_point> m_answeredAt;
@@ -1577,9 +1611,10 @@ private:
 // a steady rate (CBurst).
 class CSlowReader : public CFlood {
 public:
-    CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer)
+    CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer,
+                uint64_t burstBytes, seconds burstPause)
         : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
-          m_receiveBuffer(receiveBuffer)
+          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause)
     {
     }
     void run() override
@@ -1588,7 +1623,7 @@ public:
         if (fd < 0) {
             return;
         }
-        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond);
+        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond, m_burstBytes, m_burstPause);
         m_burst->join();
     }
     void report(benchmark::State& state, const std::string&) const override
@@ -1605,6 +1640,8 @@ private:
     uint64_t m_requests;
     double m_readPerSecond;
     int m_receiveBuffer;
+    uint64_t m_burstBytes;
+    seconds m_burstPause;
     std::unique_ptr<CBurst> m_burst;
 };
 
@@ -1823,6 +1860,10 @@ struct SCase {
     // the system's).
     double readPerSecond = 0;
     int receiveBuffer = 0;
+    // Or it reads in bursts of that many bytes, as fast as they come, with
+    // a pause of that many seconds after each.
+    uint64_t burstBytes = 0;
+    int burstPauseSeconds = 0;
     // The non-readers: the requests of the connection beside them that
     // reads (0: none).
     int besideRequests = 0;
@@ -1849,7 +1890,8 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
     case EFlood::StalePack:
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
     case EFlood::SlowReader:
-        return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer);
+        return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
+                                             seconds(c.burstPauseSeconds));
     case EFlood::NonReaders:
         return std::make_unique<CNonReaders>(tcpPort, service, block, c.op, c.senders, c.requests, c.besideRequests,
                                              c.forSeconds);
@@ -2063,6 +2105,13 @@ DESKTOP_CASE(n_slow_reader_300k, .flood = EFlood::SlowReader, .op = kReceivers, 
 DESKTOP_CASE(n_slow_reader_1m, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200, .readPerSecond = 1e6);
 DESKTOP_CASE(o_slow_reader_small_buffer, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 130,
              .readPerSecond = 200e3, .receiveBuffer = 64 << 10);
+DESKTOP_CASE(r_slow_reader_150k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .readPerSecond = 150e3);
+DESKTOP_CASE(r_slow_reader_100k_small_buffer, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 130,
+             .readPerSecond = 100e3, .receiveBuffer = 64 << 10);
+DESKTOP_CASE(r_slow_reader_50k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 40, .readPerSecond = 50e3);
+DESKTOP_CASE(s_reader_1m_bursts, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .burstBytes = 1000000, .burstPauseSeconds = 15);
 DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 60, .besideRequests = 50);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,

@@ -66,6 +66,13 @@ void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
     }
 }
 
+void sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+{
+    if (IDeviceLinks* links = g_links.load()) {
+        links->sendJoined(wrappers);
+    }
+}
+
 bufferevent* pauseReading(const _stFrameWrapper& frame)
 {
     IDeviceLinks* links = g_links.load();

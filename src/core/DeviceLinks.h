@@ -36,6 +36,14 @@ public:
     virtual void getRawSocketRkMac(taSRawContextMac& mac) const = 0;
     // Sends one wrapper over the link its channel type names.
     virtual void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) = 0;
+    // Sends wrappers that leave together, in order; a link may join those
+    // to one peer into one write. By default one by one.
+    virtual void sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+    {
+        for (const auto& wrapper : wrappers) {
+            sendData(wrapper);
+        }
+    }
     // On the thread that read the frame, while it hands the frame in: the
     // TCP connection it came over stops being read at this frame, which the
     // intake keeps and hands in again when reading resumes. Null (nothing
@@ -63,6 +71,7 @@ void setLoginVerified(const _stFrameWrapper& frame, bool verified);
 bool isLoginVerified(const _stFrameWrapper& frame);
 void rawEthernetHeader(taSRawContextMac& mac);
 void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper);
+void sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers);
 bufferevent* pauseReading(const _stFrameWrapper& frame);
 void resumeReading(bufferevent* bev);
 

@@ -69,6 +69,9 @@ struct _stFrameWrapper {
     // The host that sent the request (a connection, a datagram sender); its
     // answers carry it on. Null for frames of no host.
     std::shared_ptr<CRequestSource> source;
+    // An answer's frame that the next frame of the same answer follows,
+    // made with it: the two may leave in one write.
+    bool moreOfAnswer = false;
     // A request frame: when the intake handed it in, and its source's held
     // time then (CRequestSource::heldTime); unset until then.
     std::chrono::steady_clock::time_point readAt{};

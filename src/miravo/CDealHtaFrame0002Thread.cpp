@@ -154,6 +154,18 @@ CDealHtaFrame0002Thread::SChecked CDealHtaFrame0002Thread::check(const _stFrameW
 
 void CDealHtaFrame0002Thread::send(std::vector<FrameWrapperPtr>& answers)
 {
+    // The frames of the answer are ready together: each but the last says
+    // that more of it follows.
+    FrameWrapperPtr previous;
+    for (auto& answer : answers) {
+        if (!answer) {
+            continue;
+        }
+        if (previous) {
+            previous->moreOfAnswer = true;
+        }
+        previous = answer;
+    }
     for (auto& answer : answers) {
         if (!answer) {
             continue;

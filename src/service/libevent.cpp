@@ -279,7 +279,7 @@ void CLibevent::sendData(const std::shared_ptr<_stFrameWrapper>& wrapper)
     case FrameChannelType_HTA_LAN:
     case FrameChannelType_HTA_USB:
     case FrameChannelType_HTA_RS232:
-        sendToHost(wrapper);
+        sendToHost(&wrapper, 1);
         break;
     case FrameChannelType_FATA_RS232:
     case FrameChannelType_ATFA_RS232:

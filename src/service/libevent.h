@@ -22,6 +22,7 @@ struct timeval;
 struct evconnlistener;
 struct bufferevent;
 struct evbuffer_cb_entry;
+struct iovec;
 class CUdpServer;
 
 // One accepted TCP connection.
@@ -53,6 +54,9 @@ struct tagSTcpClientContext {
     // window until the socket takes it; restarts the idle time then.
     evbuffer_cb_entry* outputWatch = nullptr;
     std::atomic<int32_t> lastRcvTime{0};
+    // The socket's send queue at the last look (loop thread): a shrink is
+    // the host taking bytes.
+    std::atomic<int> sendQueueSeen{0};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -69,6 +73,9 @@ public:
     // Output a connection may have queued before it is dropped, unless
     // BEXON_TCP_MAX_QUEUED_BYTES says otherwise.
     static constexpr size_t kDefaultMaxQueuedBytes = 4u << 20;
+    // The send buffer asked for each accepted socket (the kernel doubles
+    // it): about one answer window waits in the kernel for a host.
+    static constexpr size_t kSocketSendBufferBytes = CRequestSource::kAnswerWindowBytes;
     // A replay file larger than this is refused.
     static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
 
@@ -88,6 +95,9 @@ public:
     void run(uint16_t tcpPort, uint32_t udpPort);
     void sendData(const std::shared_ptr<_stFrameWrapper>& wrapper) override;
     void sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    // Frames that left the output together: those of one TCP connection in
+    // a run go in one write.
+    void sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers) override;
     void sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wrapper);
     void sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper);
 
@@ -174,6 +184,11 @@ public:
     // counts in the connection's answer window until its socket takes it;
     // what the socket takes restarts the connection's idle time.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
+    // The same for pieces that go together, sent in one call.
+    bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);
+    // Looks at every live connection's send queue: one that shrank is a
+    // host taking bytes (the one-second purge timer, loop thread).
+    void sampleSendQueues();
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -203,8 +218,16 @@ private:
     // Marks the connection's context invalid (and closed); m_mutex taken.
     void disableContext(bufferevent* bev, bool closed);
     void scheduleReap();
-    // sendDataToHost with m_sendLock held shared.
-    void sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    // sendDataToHost with m_sendLock held shared, for count frames to one
+    // host.
+    void sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_t count);
+    // The socket options, the idle and held-bytes timers and the output
+    // watch of a new connection.
+    void armWriteSide(int fd, tagSTcpClientContext* context);
+    // The host takes bytes: its idle time starts again (loop thread).
+    void restartIdle(tagSTcpClientContext* context);
+    // Whether the socket's send queue shrank since the last look; notes it.
+    bool sendQueueShrank(tagSTcpClientContext* context);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
     // The 20-s idle time of the heartbeat timers, for the loop thread.
     const timeval* heartbeatTimeout();

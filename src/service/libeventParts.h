@@ -1,17 +1,36 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 
+#include <event2/bufferevent.h>
 #include <event2/util.h>
 
 struct timeval;
 
-// What the files of the event loop share: the one-second tick and the
-// interrupt taken before the loop's own signal event exists.
+// What the files of the event loop share: the one-second tick, the
+// interrupt taken before the loop's own signal event exists, and what the
+// two sides of the TCP server share.
 namespace libeventparts {
 
 extern const timeval kOneSecond;
 extern volatile sig_atomic_t g_earlyInterrupt;
 void signalCallBack(evutil_socket_t, short, void* arg);
+
+// The clock of the TCP read callback and the held-bytes timer, in
+// nanoseconds (CLibevent::setTcpReadClock).
+int64_t tcpReadClockNs();
+
+// Holds a connection's lock for a scope (it is recursive).
+class CBevLock {
+public:
+    explicit CBevLock(bufferevent* bev) : m_bev(bev) { bufferevent_lock(bev); }
+    ~CBevLock() { bufferevent_unlock(m_bev); }
+    CBevLock(const CBevLock&) = delete;
+    CBevLock& operator=(const CBevLock&) = delete;
+
+private:
+    bufferevent* m_bev;
+};
 
 }  // namespace libeventparts

@@ -1,3 +1,7 @@
+// The TCP server's listener, its table of connections and their read side:
+// accepting, cutting each connection's stream into frames for the intake,
+// pausing and resuming reading, and purging dead connections. How bytes
+// leave for a host, and when it counts as idle, is in libeventTcpWrite.cpp.
 #include "service/libevent.h"
 
 #include <arpa/inet.h>
@@ -55,29 +59,6 @@ void tcpReadCallBack(bufferevent* bev, void* arg)
 
 void tcpEventCallBack(bufferevent* bev, short, void*) { CLibevent::getInstance()->onTcpEvent(bev); }
 
-void heartbeatCallBack(evutil_socket_t, short, void* arg)
-{
-    CLibevent::getInstance()->onHeartbeat(static_cast<tagSTcpClientContext*>(arg));
-}
-
-void heldCallBack(evutil_socket_t, short, void* arg)
-{
-    CLibevent::getInstance()->onHeldTimer(static_cast<tagSTcpClientContext*>(arg));
-}
-
-// Every change of a connection's output, under the connection's lock: what
-// is added counts in its source's window, what the socket takes leaves it.
-void outputCallBack(evbuffer*, const evbuffer_cb_info* info, void* arg)
-{
-    auto* context = static_cast<tagSTcpClientContext*>(arg);
-    if (info->n_added != 0 && context->source) {
-        context->source->chargeUnsent(info->n_added);
-    }
-    if (info->n_deleted != 0) {
-        CLibevent::getInstance()->onOutputTaken(context, info->n_deleted);
-    }
-}
-
 void tcpListenerErrorCallBack(evconnlistener*, void* arg)
 {
     static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
@@ -98,16 +79,6 @@ const timeval kAcceptPause{0, 200000};
 // ---- TCP server ------------------------------------------------------------
 
 std::string tagSTcpClientContext::toString() const { return "ip: " + ip + " port: " + std::to_string(port); }
-
-int CLibevent::heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec)
-{
-    const int64_t elapsed = nowSec - lastRcvSec;
-    const int64_t remaining = kHeartbeatTimeoutSec - elapsed;
-    if (elapsed >= 0 && elapsed < 3 && remaining > 0) {
-        return static_cast<int>(remaining);
-    }
-    return 0;
-}
 
 void CLibevent::createTcp(uint16_t port, event_base* base)
 {
@@ -193,13 +164,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
     context->source = requestsources::openConnection(bev);
 
-    context->heartBeatEvent = evtimer_new(m_base, heartbeatCallBack, context);
-    timeval timeout{kHeartbeatTimeoutSec, 0};
-    if (context->heartBeatEvent != nullptr) {
-        evtimer_add(context->heartBeatEvent, &timeout);
-    }
-    context->heldEvent = evtimer_new(m_base, heldCallBack, context);
-    context->outputWatch = evbuffer_add_cb(bufferevent_get_output(bev), outputCallBack, context);
+    armWriteSide(fd, context);
 
     bufferevent_setcb(bev, tcpReadCallBack, nullptr, tcpEventCallBack, context);
     bufferevent_set_max_single_read(bev, tcppacking::kMaxFrame);
@@ -337,7 +302,9 @@ private:
 
 std::atomic<CLibevent::MonotonicClock> g_tcpReadClock{nullptr};
 
-int64_t monotonicNs()
+}  // namespace
+
+int64_t libeventparts::tcpReadClockNs()
 {
     if (CLibevent::MonotonicClock clock = g_tcpReadClock.load(std::memory_order_relaxed)) {
         return clock();
@@ -347,81 +314,7 @@ int64_t monotonicNs()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-}  // namespace
-
 void CLibevent::setTcpReadClock(MonotonicClock clock) { g_tcpReadClock.store(clock, std::memory_order_relaxed); }
-
-size_t CLibevent::maxQueuedBytesSetting(const char* text)
-{
-    // At least one largest answer frame must fit.
-    return static_cast<size_t>(CConfigure::byteCountSetting("BEXON_TCP_MAX_QUEUED_BYTES", text, kDefaultMaxQueuedBytes,
-                                                            tcppacking::kRcvBufferSize, 1ull << 40));
-}
-
-namespace {
-
-// Holds a connection's lock for a scope (it is recursive).
-class CBevLock {
-public:
-    explicit CBevLock(bufferevent* bev) : m_bev(bev) { bufferevent_lock(bev); }
-    ~CBevLock() { bufferevent_unlock(m_bev); }
-    CBevLock(const CBevLock&) = delete;
-    CBevLock& operator=(const CBevLock&) = delete;
-
-private:
-    bufferevent* m_bev;
-};
-
-}  // namespace
-
-bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
-{
-    // Held across the check and the write, as the loop holds it while it
-    // writes out what is queued: the bytes leave in the order they came.
-    CBevLock bevLock(bev);
-    const size_t queued = evbuffer_get_length(bufferevent_get_output(bev));
-    if (queued == 0 && (bufferevent_get_enabled(bev) & EV_WRITE) != 0) {
-        // Nothing waits before these bytes: send them at once rather than
-        // wake the loop for a write event. What the socket does not take is
-        // queued as before, and so is all of it after a failed send.
-        const ssize_t sent = ::send(bufferevent_getfd(bev), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent > 0) {
-            data = static_cast<const uint8_t*>(data) + sent;
-            size -= static_cast<size_t>(sent);
-            // The host takes bytes: it is not idle.
-            ReStartTcpClientHeartBeatTimer(bev);
-        }
-        if (size == 0) {
-            return true;
-        }
-    }
-    if (queued + size <= m_maxQueuedBytes) {
-        int res = bufferevent_write(bev, data, size);
-        if (res != 0) {
-            spdlog::error("tcp-lif sendDataToHost write failed: {}, output buffer {}", res,
-                          evbuffer_get_length(bufferevent_get_output(bev)));
-        }
-        return res == 0;
-    }
-    std::string peer;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_tcpClientsContext.find(bev);
-        if (it != m_tcpClientsContext.end() && it->second->bValid) {
-            it->second->bValid = false;
-            it->second->bClosed = true;
-            peer = it->second->toString();
-            requestsources::close(it->second->source);
-        }
-    }
-    if (!peer.empty()) {
-        spdlog::error("tcp-lif connection {} does not read: {} bytes queued for it, limit {}; connection dropped",
-                      peer, queued, m_maxQueuedBytes);
-        // Nothing more is taken from it; the next purge frees it.
-        bufferevent_disable(bev, EV_READ);
-    }
-    return false;
-}
 
 void CLibevent::onAcceptError(int error)
 {
@@ -451,6 +344,7 @@ void CLibevent::onAcceptResume()
 
 void CLibevent::onPurgeTimer()
 {
+    sampleSendQueues();
     // Only connections that are gone for good: one that timed out stays
     // until the next purge point, and what it still sends is handed on.
     {
@@ -469,7 +363,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     if (debug) {
         spdlog::debug("tcp-lif {} {}", "tcpReadCallBack", context->toString());
     }
-    const int64_t now = monotonicNs();
+    const int64_t now = tcpReadClockNs();
     size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
     // Only a pause of the host drops the held start: its timer found
     // nothing more of it waiting once the time had passed.
@@ -502,7 +396,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     context->pRcvEnd = context->rcvBuffer + held;
     // A host's pause counts from here, when the service is ready to read
     // again: its own work on the frames of this read is no pause of the host.
-    const int64_t end = monotonicNs();
+    const int64_t end = tcpReadClockNs();
     context->lastReadTime = end;
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
@@ -556,69 +450,9 @@ void CLibevent::onResumeReading()
         }
         // The pause counts neither as the host's pause inside a frame nor
         // as idle time.
-        context->lastReadTime = monotonicNs();
+        context->lastReadTime = tcpReadClockNs();
         bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);
-    }
-}
-
-const timeval* CLibevent::heartbeatTimeout()
-{
-    // The same duration for every connection: libevent keeps such timers in
-    // one queue, so restarting one costs no reordering.
-    if (m_heartbeatTimeout == nullptr && m_base != nullptr) {
-        timeval timeout{kHeartbeatTimeoutSec, 0};
-        m_heartbeatTimeout = event_base_init_common_timeout(m_base, &timeout);
-    }
-    if (m_heartbeatTimeout == nullptr) {
-        static const timeval plain{kHeartbeatTimeoutSec, 0};
-        return &plain;
-    }
-    return m_heartbeatTimeout;
-}
-
-const timeval* CLibevent::heldTimeout()
-{
-    static const timeval plain{tcppacking::kStaleNs / 1000000000, (tcppacking::kStaleNs % 1000000000) / 1000 + 1};
-    if (m_heldTimeout == nullptr && m_base != nullptr) {
-        m_heldTimeout = event_base_init_common_timeout(m_base, &plain);
-    }
-    return m_heldTimeout != nullptr ? m_heldTimeout : &plain;
-}
-
-void CLibevent::onHeldTimer(tagSTcpClientContext* context)
-{
-    const size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
-    if (held == 0 || context->readPaused.load() || context->heldStale) {
-        return;
-    }
-    const int64_t now = monotonicNs();
-    if (!tcppacking::isStale(held, context->lastReadTime, now)) {
-        // Early by the read clock: wait the rest.
-        const int64_t restUs = (tcppacking::kStaleNs + 1 - (now - context->lastReadTime)) / 1000 + 1;
-        timeval wait{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
-        evtimer_add(context->heldEvent, &wait);
-        return;
-    }
-    // More of the host waits, in the input buffer or in the socket: the
-    // service has not read it yet, which is no pause of the host.
-    int waiting = 0;
-    if (evbuffer_get_length(bufferevent_get_input(context->bev)) != 0 ||
-        (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &waiting) == 0 && waiting > 0)) {
-        return;
-    }
-    context->heldStale = true;
-}
-
-void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
-{
-    if (context->source) {
-        context->source->creditUnsent(bytes);
-    }
-    // The host takes bytes: it is not idle.
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
-    if (context->heartBeatEvent != nullptr) {
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
 }
 
@@ -626,59 +460,6 @@ void CLibevent::onTcpEvent(bufferevent* bev)
 {
     spdlog::debug("tcpEventCallBack");
     disableContext(bev, true);
-    pauseDetectRcvCardThread();
-    exitMiravo(false);
-}
-
-void CLibevent::onHeartbeat(tagSTcpClientContext* context)
-{
-    const std::shared_ptr<CRequestSource>& source = context->source;
-    // A full window holds its reading and its requests for its host's own
-    // reasons: then only answers still owed to it keep it.
-    const bool full = source && source->windowFull();
-    if ((!full && (context->readPaused.load() || (source && source->queued()))) ||
-        (source && source->owedBytes() != 0)) {
-        // Not idle: the service does not read it, its requests wait for the
-        // request worker or are in work there, or their answers wait at the
-        // output to be handed to it. The idle time restarts when reading
-        // resumes or its socket takes bytes, else from now. Answers handed
-        // to it and not taken do not keep it.
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
-        return;
-    }
-    int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
-    if (remaining > 0) {
-        // Fired early: wait the rest of the idle time.
-        timeval timeout{remaining, 0};
-        evtimer_add(context->heartBeatEvent, &timeout);
-        return;
-    }
-    spdlog::info("heartbeat package callBack time_out...");
-    // What waits for it: in its output, and in the socket, not taken by
-    // its host.
-    size_t unsent = 0;
-    {
-        CBevLock bevLock(context->bev);
-        unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
-    }
-    int inSocket = 0;
-    if (::ioctl(bufferevent_getfd(context->bev), SIOCOUTQ, &inSocket) == 0 && inSocket > 0) {
-        unsent += static_cast<size_t>(inSocket);
-    }
-    if (unsent != 0) {
-        // Its socket has taken nothing for the idle time: closed, and freed
-        // by the next purge, with what waits for it.
-        spdlog::error("tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent; connection closed",
-                      context->toString(), kHeartbeatTimeoutSec, unsent);
-        // Reset when freed: a close would wait behind what its host does
-        // not take, and the host would never see it.
-        const linger reset{1, 0};
-        setsockopt(bufferevent_getfd(context->bev), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-        bufferevent_disable(context->bev, EV_READ);
-    }
-    // A silent host with nothing waiting is only invalid: what it still
-    // sends is handed on until the next purge point.
-    disableContext(context->bev, unsent != 0);
     pauseDetectRcvCardThread();
     exitMiravo(false);
 }
@@ -808,26 +589,6 @@ void CLibevent::clearTcpClientContext()
     freeRetired(retired);
 }
 
-void CLibevent::ReStartTcpClientHeartBeatTimer(bufferevent* bev)
-{
-    if (bev == nullptr) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_tcpClientsContext.find(bev);
-    if (it == m_tcpClientsContext.end()) {
-        return;
-    }
-    tagSTcpClientContext* context = it->second;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
-    if (context->heartBeatEvent != nullptr) {
-        // Adding a pending timer again restarts it without waiting for a
-        // running callback.
-        timeval timeout{kHeartbeatTimeoutSec, 0};
-        evtimer_add(context->heartBeatEvent, &timeout);
-    }
-}
-
 void CLibevent::setTcpClientSource(bufferevent* bev, tagEInterfaceSource source)
 {
     {
@@ -925,59 +686,3 @@ void CLibevent::exitMiravo(bool flag)
     CDeviceSimulator::m_helper.isOtherSoftWareConnect(count != 0, flag);
 }
 
-void CLibevent::sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
-{
-    if (!wrapper) {
-        return;
-    }
-    std::shared_lock<std::shared_mutex> sendLock(m_sendLock);
-    if (m_sendOpen) {
-        sendToHost(wrapper);
-    }
-}
-
-void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
-{
-    if (m_udpServer != nullptr && m_udpServer->isInChannel(static_cast<int32_t>(wrapper->fd))) {
-        m_udpServer->sendDataToHost(wrapper);
-        return;
-    }
-    spdlog::debug("tcp-lif sendDataToHost tcp to send: len={}", wrapper->bufferSize);
-    bufferevent* bev = nullptr;
-    std::memcpy(&bev, wrapper->peer, sizeof(bev));
-    bool found = false;
-    bool valid = false;
-    bool other = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_tcpClientsContext.find(bev);
-        if (it != m_tcpClientsContext.end()) {
-            found = true;
-            valid = it->second->bValid;
-            // A connection given the address of the one that asked since.
-            other = wrapper->source && it->second->source != wrapper->source;
-        }
-    }
-    if (other) {
-        spdlog::debug("tcp-lif sendDataToHost {} is gone, frame dropped", wrapper->source->name());
-        return;
-    }
-    if (!found) {
-        spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid: {} {}", wrapper->toString(),
-                     reinterpret_cast<uintptr_t>(bev));
-        return;
-    }
-    if (!valid) {
-        spdlog::error("tcp-lif sendDataToHost context of {} not valid, connection removed",
-                      reinterpret_cast<uintptr_t>(bev));
-        removeTcpClientContext(bev);
-    } else if (wrapper->data != nullptr && wrapper->bufferSize > 0) {
-        // The connection is freed only by the loop thread while no sender
-        // holds m_sendLock, which sendData holds around this call.
-        writeBounded(bev, wrapper->data, static_cast<size_t>(wrapper->bufferSize));
-    }
-    // The idle time restarts as the socket takes the bytes (writeBounded
-    // and the output's watch), not when they are queued.
-    removeTcpClientContextNoExist();
-    spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", wrapper->bufferSize);
-}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -131,7 +132,29 @@ void COutputSerialFrame::send(CBaseOutputThread* thread)
             continue;
         }
         if (!thread->isToDiscard(frame)) {
-            frame->send(thread);
+            // Answers to one host ready behind it leave with it, in one
+            // write and without the pause between them.
+            OutputWrapperList joined{frame->getFrameWrapper()};
+            uint64_t joinedBytes = CBaseOutputThread::bytesOf(*frame);
+            OutputFramePtr last = frame;
+            for (auto next = std::next(m_frames.begin());
+                 next != m_frames.end() && CBaseOutputThread::leavesWith(last, *next) &&
+                 joinedBytes + CBaseOutputThread::bytesOf(**next) <= CBaseOutputThread::kJoinedBytes &&
+                 !thread->isToDiscard(*next);
+                 ++next) {
+                joinedBytes += CBaseOutputThread::bytesOf(**next);
+                joined.push_back((*next)->getFrameWrapper());
+                last = *next;
+            }
+            if (joined.size() > 1) {
+                thread->sendJoined(joined);
+                thread->outputFrameSent(last.get());
+                // All but the last; the last goes below.
+                m_frames.erase(m_frames.begin(),
+                               std::next(m_frames.begin(), static_cast<std::ptrdiff_t>(joined.size() - 1)));
+            } else {
+                frame->send(thread);
+            }
         }
         if (cutShort(thread, frame)) {
             break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -126,6 +127,30 @@ uint64_t CBaseOutputThread::bytesOf(COutputBaseFrame& frame)
     return bytes;
 }
 
+uint64_t CBaseOutputThread::answerBytesOf(COutputBaseFrame& frame)
+{
+    uint64_t bytes = 0;
+    for (const auto& wrapper : frame.getFrameWrappers()) {
+        if (wrapper && wrapper->source && requestsources::isHostAnswer(*wrapper)) {
+            bytes += wrapperBytes(*wrapper);
+        }
+    }
+    return bytes;
+}
+
+bool CBaseOutputThread::leavesWith(const OutputFramePtr& frame, const OutputFramePtr& next)
+{
+    if (!frame || !next || dynamic_cast<COutputRawFrame*>(frame.get()) == nullptr ||
+        dynamic_cast<COutputRawFrame*>(next.get()) == nullptr) {
+        return false;
+    }
+    const auto a = frame->getFrameWrapper();
+    const auto b = next->getFrameWrapper();
+    return a && b && a->moreOfAnswer && a->interval == 0 && a->source && a->source == b->source &&
+           requestsources::isHostAnswer(*a) && requestsources::isHostAnswer(*b) && a->channelType == b->channelType &&
+           a->fd == b->fd && std::memcmp(a->peer, b->peer, sizeof(a->peer)) == 0;
+}
+
 uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
 
 bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, bool answer)
@@ -135,24 +160,31 @@ bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, 
         spdlog::debug("{}/{} stopped, frame dropped: {}", m_name, "setOutputFrame", frame->toString());
         return false;
     }
-    // Answers are bounded by their sources' windows instead: none is lost.
-    if (!answer && m_heldBytes + bytes > m_maxHeldBytes) {
+    // Answers are bounded by their sources' windows instead: none is lost,
+    // and however many windows are full, they take no room of the others.
+    const uint64_t others = m_heldBytes - m_answerBytes;
+    if (!answer && others + bytes > m_maxHeldBytes) {
         if (m_refusals.refuse()) {
             spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); frames refused until it "
                          "drains, first: {}",
-                         m_name, "setOutputFrame", m_heldBytes, bytes, m_maxHeldBytes, kMaxBytesSetting,
+                         m_name, "setOutputFrame", others, bytes, m_maxHeldBytes, kMaxBytesSetting,
                          frame->toString());
         }
         return false;
     }
     m_heldBytes += bytes;
+    if (answer) {
+        m_answerBytes += answerBytesOf(*frame);
+    }
     return true;
 }
 
-void CBaseOutputThread::forgetBytes(uint64_t bytes)
+void CBaseOutputThread::forgetBytes(uint64_t bytes, uint64_t answerBytes)
 {
     m_heldBytes -= std::min(bytes, m_heldBytes);
-    if (const uint64_t refused = m_refusals.drained(m_heldBytes, m_maxHeldBytes)) {
+    m_answerBytes -= std::min(answerBytes, m_answerBytes);
+    m_answerBytes = std::min(m_answerBytes, m_heldBytes);
+    if (const uint64_t refused = m_refusals.drained(m_heldBytes - m_answerBytes, m_maxHeldBytes)) {
         spdlog::info("{}/{} queue drained: {} bytes held, {} frames refused since it was full", m_name,
                      "setOutputFrame", m_heldBytes, refused);
     }
@@ -244,6 +276,30 @@ void CBaseOutputThread::send(const std::shared_ptr<_stFrameWrapper>& wrapper)
     wrapper->answerCharge.reset();
 }
 
+void CBaseOutputThread::sendJoined(const OutputWrapperList& wrappers)
+{
+    OutputWrapperList live;
+    for (const auto& wrapper : wrappers) {
+        if (!wrapper) {
+            continue;
+        }
+        if (requestsources::answersGoneSource(*wrapper)) {
+            ++m_goneDropped;
+            spdlog::debug("{}/{} {} is gone, answer dropped", m_name, "send", wrapper->source->name());
+        } else {
+            live.push_back(wrapper);
+        }
+    }
+    if (!live.empty()) {
+        devicelinks::sendJoined(live);
+    }
+    for (const auto& wrapper : wrappers) {
+        if (wrapper) {
+            wrapper->answerCharge.reset();
+        }
+    }
+}
+
 void CBaseOutputThread::outputFrameSent(COutputBaseFrame* frame)
 {
     if (frame != nullptr) {
@@ -296,19 +352,28 @@ OutputFrameList CBaseOutputThread::getFrames()
         }
         it = next;
     }
+    // A host's turn: one answer frame, or those of the answer that leave
+    // with it in one write.
     OutputFrameList result;
     for (bool more = true; more;) {
         more = false;
         for (OutputFrameList& answers : byHost) {
-            if (!answers.empty()) {
+            uint64_t joined = 0;
+            while (!answers.empty()) {
+                const OutputFramePtr front = answers.front();
+                joined += bytesOf(*front);
                 result.splice(result.end(), answers, answers.begin());
-                more = more || !answers.empty();
+                if (answers.empty() || !leavesWith(front, answers.front()) ||
+                    joined + bytesOf(*answers.front()) > kJoinedBytes) {
+                    break;
+                }
             }
+            more = more || !answers.empty();
         }
     }
     result.splice(result.end(), m_queue);
     for (const auto& frame : gone) {
-        forgetBytes(bytesOf(*frame));
+        forgetBytes(bytesOf(*frame), answerBytesOf(*frame));
     }
     m_goneDropped += gone.size();
     lock.unlock();
@@ -336,6 +401,7 @@ void CBaseOutputThread::run()
             continue;
         }
         const uint64_t bytes = bytesOf(*frame);
+        const uint64_t answerBytes = answerBytesOf(*frame);
         if (frame->isValid()) {
             frame->send(this);
             // What a release left of the pass.
@@ -343,14 +409,14 @@ void CBaseOutputThread::run()
         }
         {
             std::lock_guard<std::mutex> lock(m_queueMutex);
-            forgetBytes(bytes);
+            forgetBytes(bytes, answerBytes);
         }
         passPause();
     }
     std::lock_guard<std::mutex> lock(m_queueMutex);
     for (const auto& frame : m_queue) {
         dropped += wrapperCount(*frame);
-        forgetBytes(bytesOf(*frame));
+        forgetBytes(bytesOf(*frame), answerBytesOf(*frame));
     }
     m_queue.clear();
     logDropped(dropped);

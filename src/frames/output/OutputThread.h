@@ -31,8 +31,9 @@ struct _tagSLastFrameSendTime {
 // timed wait; a release ends the pass at once. The queue holds at most
 // BEXON_OUTPUT_QUEUE_MAX_BYTES of frames (queued or in the pass being sent);
 // refusals past it come in episodes that end once it has drained to half.
-// Answers to a host are never refused: each host's answer window bounds
-// them (core/RequestSource.h).
+// Answers to a host are never refused and do not count against the bound:
+// each host's answer window bounds them (core/RequestSource.h). Answers to
+// one host that are ready together leave in one write (sendJoined).
 class CBaseOutputThread {
 public:
     static constexpr uint64_t kDefaultMaxHeldBytes = 64ull << 20;
@@ -63,6 +64,8 @@ public:
     virtual uint64_t sendTimeOf(const OutputFramePtr& frame);
     virtual bool isToDiscard(const OutputFramePtr& frame);
     virtual void send(const std::shared_ptr<_stFrameWrapper>& wrapper);
+    // Sends answers that leave together, as send does each of them.
+    virtual void sendJoined(const OutputWrapperList& wrappers);
     virtual void outputFrameSent(COutputBaseFrame* frame);
     virtual int64_t getCurrentTimems();
 
@@ -96,6 +99,14 @@ public:
     // they counted.
     static constexpr uint64_t kWrapperCost = 384;
     static uint64_t bytesOf(COutputBaseFrame& frame);
+    // Of those, what answers to hosts count (outside the bound).
+    static uint64_t answerBytesOf(COutputBaseFrame& frame);
+    // Whether next leaves in one write with frame: both are frames of one
+    // answer to the same host (more of it follows frame), and frame owes no
+    // pause. A run of such frames joins at most kJoinedBytes of what they
+    // count (at least one frame).
+    static constexpr uint64_t kJoinedBytes = 256ull << 10;
+    static bool leavesWith(const OutputFramePtr& frame, const OutputFramePtr& next);
 
     const std::string& getName() const { return m_name; }
 
@@ -112,7 +123,7 @@ protected:
     static uint64_t wrapperBytes(const _stFrameWrapper& wrapper);
     // Under the queue mutex: a pass's or a dropped frame's bytes are gone;
     // at half the bound an episode of refusals ends with a line counting it.
-    void forgetBytes(uint64_t bytes);
+    void forgetBytes(uint64_t bytes, uint64_t answerBytes = 0);
     // After the worker's last pass: the line that counts what it dropped.
     void logDropped(uint64_t frames);
     static uint64_t wrapperCount(COutputBaseFrame& frame);
@@ -133,6 +144,8 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCond;
     uint64_t m_heldBytes = 0;
+    // Of m_heldBytes, the answers to hosts.
+    uint64_t m_answerBytes = 0;
     uint64_t m_maxHeldBytes;
     CRefusalEpisode m_refusals;
     std::atomic<uint64_t> m_goneDropped{0};

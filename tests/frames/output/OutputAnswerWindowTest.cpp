@@ -137,8 +137,8 @@ struct SGatedConnection {
 }  // namespace
 
 // Past the bound answers are still taken, each counted in its host's
-// window; a frame that is no answer is refused. Once sent, the windows are
-// empty again.
+// window, and take no room of the frames that are no answer: those are
+// bounded by their own bytes. Once sent, the windows are empty again.
 TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
 {
     CScopedSetting bound("BEXON_OUTPUT_QUEUE_MAX_BYTES", "1048576");
@@ -157,8 +157,12 @@ TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
     }
     EXPECT_EQ(refused, 0u) << "answers refused";
     EXPECT_GT(thread->heldBytes(), thread->maxHeldBytes());
-    auto other = wrapperOf(FrameChannelType_HTA_LAN, 16);
-    EXPECT_FALSE(frameroute::sendFrame(rawOf(other))) << "a frame that is no answer passed the bound";
+    EXPECT_TRUE(frameroute::sendFrame(rawOf(noticeOf(90)))) << "the answers held took the room of the others";
+    size_t othersTaken = 1;
+    while (othersTaken < 64 && frameroute::sendFrame(rawOf(wrapperOf(FrameChannelType_HTA_LAN, 65536)))) {
+        ++othersTaken;
+    }
+    EXPECT_LT(othersTaken, 64u) << "frames that are no answer passed the bound";
     EXPECT_EQ(log.count("queue full"), 1u);
     std::vector<std::shared_ptr<CRequestSource>> hosts;
     for (uint8_t host = 1; host <= 3; ++host) {
@@ -172,7 +176,7 @@ TEST(OutputAnswerWindow, AnswersPastTheBoundAreNeverRefused)
         EXPECT_TRUE(hosts.back()->windowFull());
     }
     gate.open();
-    ASSERT_TRUE(road.links.waitFor(25 - refused));
+    ASSERT_TRUE(road.links.waitFor(25 - refused + othersTaken));
     ASSERT_TRUE(eventwait::until([thread] { return thread->heldBytes() == 0; }));
     for (const auto& host : hosts) {
         EXPECT_EQ(host->windowBytes(), 0u);
@@ -198,6 +202,31 @@ TEST(OutputAnswerWindow, HostsTakeTurnsWithinAPass)
     gate.open();
     ASSERT_TRUE(road.links.waitFor(10));
     EXPECT_EQ(tagsSent(road), (std::vector<uint8_t>{100, 1, 50, 2, 51, 3, 4, 5, 6, 200}));
+}
+
+// The frames of one answer, made together, are handed over together (one
+// write to the host) in the host's turn; other answers of the host, and
+// frames of no answer, one by one.
+TEST(OutputAnswerWindow, FramesOfOneAnswerLeaveTogether)
+{
+    COutputRoad road;
+    CGate gate;
+    road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(100))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    for (uint8_t i = 1; i <= 3; ++i) {
+        auto pack = answerTo(1, 16, i);
+        pack->moreOfAnswer = i < 3;
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(pack)));
+    }
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, 4))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, 50))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, 51))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(200))));
+    gate.open();
+    ASSERT_TRUE(road.links.waitFor(8));
+    EXPECT_EQ(tagsSent(road), (std::vector<uint8_t>{100, 1, 2, 3, 50, 4, 51, 200}));
+    EXPECT_EQ(road.links.joins(), std::vector<size_t>{3});
 }
 
 // Answers to a connection that is gone leave the queue with their bytes and

@@ -46,6 +46,24 @@ public:
         m_sent.push_back({wrapper, frameroute::timeStamp()});
     }
 
+    // Frames handed over together: how many each time, recorded before
+    // each of them as sendData records it.
+    void sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_joins.push_back(wrappers.size());
+        }
+        for (const auto& wrapper : wrappers) {
+            sendData(wrapper);
+        }
+    }
+    std::vector<size_t> joins()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_joins;
+    }
+
     std::vector<SSent> sent()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -73,6 +91,7 @@ public:
 private:
     std::mutex m_mutex;
     std::vector<SSent> m_sent;
+    std::vector<size_t> m_joins;
 };
 
 // The data manager's share: one mutex around the manager, and a clock in

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/AES.h"
@@ -1215,7 +1216,10 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
 
 // A client connection and the service's side of it: its connection, its
 // context and its source, found by a frame it sends. The service's socket
-// takes little, so what the service writes to it soon waits in its output.
+// takes little, so what the service writes to it soon waits in its output;
+// or (windowFirst) the client's receive window is small from the connect
+// on and the service's socket takes much, so what the service writes waits
+// in the socket.
 struct SServedClient {
     int fd = -1;
     bufferevent* bev = nullptr;
@@ -1224,16 +1228,27 @@ struct SServedClient {
     // Answer bytes written to it through the service's send path.
     size_t written = 0;
 
-    void open(int small = 4096)
+    void open(int small = 4096, bool windowFirst = false)
     {
-        fd = connectService();
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+        if (windowFirst) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort()));
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+        } else {
+            fd = connectService();
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
+        }
         sendAll(fd, frame(20));
         ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
         const int end = serviceEndOf(fd);
         ASSERT_GE(end, 0);
-        ASSERT_EQ(setsockopt(end, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small)), 0);
+        const int sendBuffer = windowFirst ? 256 << 10 : small;
+        ASSERT_EQ(setsockopt(end, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer)), 0);
         const std::shared_ptr<_stFrameWrapper> got = CHostToArmFrame7d7d00::take()[0];
         std::memcpy(&bev, got->peer, sizeof(bev));
         context = CLibevent::getInstance()->getTcpClientContext(bev);
@@ -1271,22 +1286,72 @@ struct SServedClient {
         }
         ASSERT_GT(queued(), CRequestSource::kAnswerWindowBytes);
     }
-    // Small answers until some wait in the service's socket, none in the
-    // connection's output: the host's receive window is closed.
-    void fillSocket(int other)
+    // Answers until more than a window waits in the service's socket, none
+    // in the connection's output (opened with windowFirst).
+    void fillSocket()
     {
         const int end = serviceEndOf(fd);
         ASSERT_GE(end, 0);
         int inSocket = 0;
-        for (int i = 0; i < 256 && queued() == 0 && inSocket == 0; ++i) {
-            answer(512);
-            roundTrip(other);
+        for (int i = 0; i < 64 && inSocket <= static_cast<int>(CRequestSource::kAnswerWindowBytes); ++i) {
+            answer(16000);
             ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
         }
         ASSERT_EQ(queued(), 0u);
-        ASSERT_GT(inSocket, 0);
+        ASSERT_GT(inSocket, static_cast<int>(CRequestSource::kAnswerWindowBytes));
     }
 };
+
+// Every accepted socket sends what is written at once, without waiting for
+// the host to acknowledge what went before (an answer of several writes
+// would wait on the host's delayed acknowledgement), and the kernel holds
+// about a window for it (the kernel doubles what is asked).
+TEST_F(TcpServerTest, AcceptedSocketSendsAtOnceAndHoldsAboutAWindow)
+{
+    // Answered: the service has taken the connection.
+    roundTrip(fd);
+    const int end = serviceEndOf(fd);
+    ASSERT_GE(end, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof(noDelay);
+    ASSERT_EQ(::getsockopt(end, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
+    int sendBuffer = 0;
+    length = sizeof(sendBuffer);
+    ASSERT_EQ(::getsockopt(end, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length), 0);
+    EXPECT_EQ(static_cast<size_t>(sendBuffer), 2 * CLibevent::kSocketSendBufferBytes);
+}
+
+// Frames handed over together leave in order, those of one connection in
+// one write: also when the socket takes only part of them and the rest
+// waits in the output behind what waited there before.
+TEST_F(TcpServerTest, FramesHandedOverTogetherLeaveInOrder)
+{
+    SServedClient client;
+    ASSERT_NO_FATAL_FAILURE(client.open(64 << 10));
+    const auto joined = [&client](uint8_t first) {
+        std::vector<std::shared_ptr<_stFrameWrapper>> frames;
+        for (uint8_t i = 0; i < 3; ++i) {
+            auto wrapper = std::make_shared<_stFrameWrapper>();
+            std::memcpy(wrapper->peer, &client.bev, sizeof(client.bev));
+            wrapper->channelType = FrameChannelType_HTA_LAN;
+            wrapper->source = client.source;
+            const Bytes bytes(100000, static_cast<uint8_t>(first + i));
+            wrapper->setData(bytes.data(), static_cast<int64_t>(bytes.size()));
+            frames.push_back(wrapper);
+        }
+        CLibevent::getInstance()->sendJoined(frames);
+    };
+    joined(1);
+    ASSERT_GT(client.queued(), 0u) << "the socket took all of it";
+    joined(4);
+    const Bytes got = recvBytes(client.fd, 600000);
+    ASSERT_EQ(got.size(), 600000u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i], 1 + i / 100000) << "at " << i;
+    }
+    ::close(client.fd);
+}
 
 // Answers handed to a connection count in its window until its socket
 // takes them: while they wait unsent, the host's frames and heartbeats are
@@ -1365,64 +1430,117 @@ TEST_F(TcpServerTest, HeartbeatAnswersOfAHostThatDoesNotReadAreHeldToItsWindow)
     ::close(client.fd);
 }
 
-// A host whose socket takes no byte for the idle time is closed, also while
-// answers wait for it, with a line that counts them, and also while its
-// requests wait for the room it does not make; one that takes bytes,
-// however slowly, is busy and stays.
+// Reads fd to its end: the bytes read, and the error that ended it (0 for
+// the end of the stream).
+std::pair<size_t, int> readToEnd(int fd)
+{
+    size_t total = 0;
+    for (;;) {
+        pollfd one{fd, POLLIN, 0};
+        if (::poll(&one, 1, eventwait::kTimeoutMs) != 1) {
+            return {total, ETIMEDOUT};
+        }
+        uint8_t buf[65536];
+        const ssize_t got = ::recv(fd, buf, sizeof(buf), 0);
+        if (got <= 0) {
+            return {total, got == 0 ? 0 : errno};
+        }
+        total += static_cast<size_t>(got);
+    }
+}
+
+// A host whose socket takes no byte for the idle time is closed and reset,
+// also while answers wait for it, with a line that counts them and what it
+// sent unread, also while its requests or its reading wait for the room it
+// does not make, and also when answers are queued for it since; one that
+// takes bytes, however slowly, from the output or from the socket's queue,
+// is busy and stays, and none is closed before the idle time has passed.
 TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
 {
     const std::string timedOut = "heartbeat package callBack time_out...";
-    const std::string closedLine = "bytes of answers not sent; connection closed";
+    const std::string closedLine = "bytes of requests not read; connection closed";
+    enum class EReads { kNot, kFromOutput, kFromSocket };
     const struct {
-        bool reads;
+        const char* name;
+        bool inSocket;
+        EReads reads;
         bool requestsWait;
-        bool onlyInSocket;
-    } cases[] = {{true, false, false}, {false, false, false}, {false, true, false}, {false, false, true}};
+        bool frameHeld;
+        bool answerSince;
+        int idleSec;
+        bool closed;
+    } cases[] = {
+        {"it reads slowly", false, EReads::kFromOutput, false, false, false, 25, false},
+        {"it does not read", false, EReads::kNot, false, false, false, 25, true},
+        {"its requests wait", false, EReads::kNot, true, false, false, 25, true},
+        {"what waits is in the socket", true, EReads::kNot, false, false, false, 25, true},
+        {"its reading waits for room", false, EReads::kNot, false, true, false, 25, true},
+        {"an answer was queued for it since", false, EReads::kNot, false, false, true, 25, true},
+        {"it reads from the socket's queue", true, EReads::kFromSocket, false, false, false, 25, false},
+        {"the timer fires 10 s after its last byte", false, EReads::kNot, false, false, false, 10, false},
+    };
     const int bystander = connectService();
     ASSERT_GE(bystander, 0);
     for (const auto& c : cases) {
-        const bool reads = c.reads;
-        SCOPED_TRACE(testing::Message() << (reads ? "it reads slowly" : "it does not read")
-                                        << (c.requestsWait ? ", its requests wait" : "")
-                                        << (c.onlyInSocket ? ", what waits is in the socket" : ""));
+        SCOPED_TRACE(c.name);
         SServedClient client;
-        ASSERT_NO_FATAL_FAILURE(client.open());
-        if (c.onlyInSocket) {
-            ASSERT_NO_FATAL_FAILURE(client.fillSocket(bystander));
+        ASSERT_NO_FATAL_FAILURE(client.open(4096, c.inSocket));
+        if (c.inSocket) {
+            ASSERT_NO_FATAL_FAILURE(client.fillSocket());
         } else {
             ASSERT_NO_FATAL_FAILURE(client.fillOutput());
         }
         if (c.requestsWait) {
             client.source->markQueued();
         }
+        if (c.frameHeld) {
+            sendAll(client.fd, frame(20, 9));
+            ASSERT_TRUE(eventwait::until([&] { return client.context->readPaused.load(); }));
+        }
         const size_t timeouts = g_env->log->count(timedOut);
         const size_t closes = g_env->log->count(closedLine);
-        const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+        const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - c.idleSec;
         client.context->lastRcvTime = longAgo;
-        if (reads) {
+        if (c.answerSince) {
+            // Queued behind what waits: its host takes none of it.
+            client.answer(100);
+        }
+        if (c.reads == EReads::kFromOutput) {
             // Some of what waits: the socket takes more, which is the host's.
             ASSERT_EQ(recvBytes(client.fd, 32768).size(), 32768u);
             ASSERT_TRUE(eventwait::until([&] { return client.context->lastRcvTime.load() != longAgo; }));
             client.context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+        } else if (c.reads == EReads::kFromSocket) {
+            // Once the service has looked at its socket's queue, the host
+            // reads what it was sent and its socket sends more.
+            const int end = serviceEndOf(client.fd);
+            ASSERT_GE(end, 0);
+            ASSERT_TRUE(eventwait::until([&] { return client.context->sendQueueSeen.load() > 0; }));
+            const int seen = client.context->sendQueueSeen.load();
+            ASSERT_TRUE(eventwait::until([&] {
+                uint8_t buf[4096];
+                while (::recv(client.fd, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+                }
+                int inSocket = 0;
+                return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket < seen;
+            }));
         }
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
         roundTrip(bystander);
         roundTrip(bystander);
-        if (reads) {
-            EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "a slow reader was timed out";
+        if (!c.closed) {
+            EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "timed out while it took bytes, or early";
             const std::vector<bufferevent*> valid = CLibevent::getInstance()->getAllTcpClientContextBev(255);
             EXPECT_NE(std::find(valid.begin(), valid.end(), client.bev), valid.end());
+            EXPECT_TRUE(event_pending(client.context->heartBeatEvent, EV_TIMEOUT, nullptr));
         } else {
             EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
             EXPECT_EQ(g_env->log->count(closedLine), closes + 1);
-            // Freed within the purge timer's second: what the kernel held,
-            // then the end of the stream; what its output held is lost.
-            const Bytes got = recvBytes(client.fd, client.written + 1);
-            if (c.onlyInSocket) {
-                EXPECT_LE(got.size(), client.written);
-            } else {
-                EXPECT_LT(got.size(), client.written);
-            }
+            // Freed within the purge timer's second, and reset: a close
+            // would wait behind what it does not take.
+            const auto [got, error] = readToEnd(client.fd);
+            EXPECT_LE(got, client.written);
+            EXPECT_EQ(error, ECONNRESET) << "its stream ended without a reset";
         }
         ::close(client.fd);
     }
@@ -1472,7 +1590,7 @@ TEST(TcpServerHeartbeat, RemainingTimeRule)
     struct {
         int64_t elapsed;
         int remaining;
-    } cases[] = {{0, 20}, {1, 19}, {2, 18}, {3, 0}, {20, 0}, {25, 0}, {-5, 0}};
+    } cases[] = {{0, 20}, {1, 19}, {2, 18}, {3, 17}, {14, 6}, {19, 1}, {20, 0}, {25, 0}, {-5, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(CLibevent::heartbeatRemaining(1000 + c.elapsed, 1000), c.remaining) << c.elapsed;
     }

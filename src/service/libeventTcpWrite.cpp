@@ -1,0 +1,475 @@
+// The write side of the TCP server: how bytes leave for a host, and when a
+// host counts as taking them.
+//
+// - Every accepted socket sends without Nagle's delay (TCP_NODELAY) and has
+//   a send buffer near its answer window (SO_SNDBUF), so what waits for a
+//   host that does not read is bounded in the kernel as in the service.
+// - writeBounded / writeBoundedPieces queue bytes for a connection, from any
+//   thread, under the connection's lock: with nothing queued before them
+//   they are sent at once (one send for all pieces), the rest waits in the
+//   connection's output, bounded by BEXON_TCP_MAX_QUEUED_BYTES (a backstop:
+//   the answer windows bound it first). sendJoined hands the answers that
+//   left the output thread together to one connection in one such write.
+// - The output watch charges what is queued to the connection's window and
+//   credits what the socket takes.
+// - A host takes bytes when its socket takes them from the service (at the
+//   send or from the output), and when the socket's send queue shrinks
+//   (sampled every second and at the time-out): each restarts its idle
+//   time. A read restarts it too (libeventTcp.cpp).
+// - The idle timer (20 s) closes a host that took no byte for the idle time
+//   while bytes wait for it, with a line counting those bytes and the bytes
+//   of requests it sent and the service did not read, and resets it; a
+//   silent host with nothing waiting is only marked invalid. Never before
+//   the idle time has passed since the host last sent or took a byte.
+// - The held-bytes timer judges whether a host paused inside a frame.
+#include "service/libevent.h"
+
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+
+#include <spdlog/spdlog.h>
+
+#include "core/configure.h"
+#include "service/UdpServer.h"
+#include "service/libeventParts.h"
+
+using namespace libeventparts;
+
+namespace {
+
+void tcpWriteIdleCallBack(evutil_socket_t, short, void* arg)
+{
+    CLibevent::getInstance()->onHeartbeat(static_cast<tagSTcpClientContext*>(arg));
+}
+
+void tcpWriteHeldCallBack(evutil_socket_t, short, void* arg)
+{
+    CLibevent::getInstance()->onHeldTimer(static_cast<tagSTcpClientContext*>(arg));
+}
+
+// Every change of a connection's output, under the connection's lock: what
+// is added counts in its source's window, what the socket takes leaves it.
+void tcpWriteOutputCallBack(evbuffer*, const evbuffer_cb_info* info, void* arg)
+{
+    auto* context = static_cast<tagSTcpClientContext*>(arg);
+    if (info->n_added != 0 && context->source) {
+        context->source->chargeUnsent(info->n_added);
+    }
+    if (info->n_deleted != 0) {
+        CLibevent::getInstance()->onOutputTaken(context, info->n_deleted);
+    }
+}
+
+// Bytes in the socket's send queue: sent and not taken by the host.
+int tcpWriteSendQueue(bufferevent* bev)
+{
+    int queued = 0;
+    return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
+}
+
+}  // namespace
+
+int CLibevent::heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec)
+{
+    const int64_t elapsed = nowSec - lastRcvSec;
+    const int64_t remaining = kHeartbeatTimeoutSec - elapsed;
+    if (elapsed >= 0 && remaining > 0) {
+        return static_cast<int>(remaining);
+    }
+    return 0;
+}
+
+size_t CLibevent::maxQueuedBytesSetting(const char* text)
+{
+    // At least one largest answer frame must fit.
+    return static_cast<size_t>(CConfigure::byteCountSetting("BEXON_TCP_MAX_QUEUED_BYTES", text, kDefaultMaxQueuedBytes,
+                                                            tcppacking::kRcvBufferSize, 1ull << 40));
+}
+
+void CLibevent::armWriteSide(int fd, tagSTcpClientContext* context)
+{
+    // An answer leaves as soon as it is written, not when the host has
+    // acknowledged what went before it.
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    // The kernel holds about a window for the host, not megabytes.
+    const int sendBuffer = static_cast<int>(kSocketSendBufferBytes);
+    setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
+
+    context->heartBeatEvent = evtimer_new(m_base, tcpWriteIdleCallBack, context);
+    timeval timeout{kHeartbeatTimeoutSec, 0};
+    if (context->heartBeatEvent != nullptr) {
+        evtimer_add(context->heartBeatEvent, &timeout);
+    }
+    context->heldEvent = evtimer_new(m_base, tcpWriteHeldCallBack, context);
+    context->outputWatch = evbuffer_add_cb(bufferevent_get_output(context->bev), tcpWriteOutputCallBack, context);
+}
+
+bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
+{
+    iovec piece{const_cast<void*>(data), size};
+    return writeBoundedPieces(bev, &piece, 1);
+}
+
+bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count)
+{
+    size_t size = 0;
+    for (size_t i = 0; i < count; ++i) {
+        size += pieces[i].iov_len;
+    }
+    // Held across the check and the write, as the loop holds it while it
+    // writes out what is queued: the bytes leave in the order they came.
+    CBevLock bevLock(bev);
+    const size_t queued = evbuffer_get_length(bufferevent_get_output(bev));
+    size_t sent = 0;
+    if (queued == 0 && (bufferevent_get_enabled(bev) & EV_WRITE) != 0) {
+        // Nothing waits before these bytes: send them at once, all pieces
+        // in one call, rather than wake the loop for a write event. What
+        // the socket does not take is queued as before, and so is all of it
+        // after a failed send.
+        msghdr message{};
+        message.msg_iov = const_cast<iovec*>(pieces);
+        message.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(bufferevent_getfd(bev), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent = static_cast<size_t>(n);
+            // The host takes bytes: it is not idle.
+            ReStartTcpClientHeartBeatTimer(bev);
+        }
+        if (sent == size) {
+            return true;
+        }
+    }
+    const size_t rest = size - sent;
+    if (queued + rest <= m_maxQueuedBytes) {
+        int res = 0;
+        for (size_t i = 0; i < count && res == 0; ++i) {
+            const size_t skip = std::min(sent, pieces[i].iov_len);
+            sent -= skip;
+            if (skip < pieces[i].iov_len) {
+                res = bufferevent_write(bev, static_cast<const uint8_t*>(pieces[i].iov_base) + skip,
+                                        pieces[i].iov_len - skip);
+            }
+        }
+        if (res != 0) {
+            spdlog::error("tcp-lif sendDataToHost write failed: {}, output buffer {}", res,
+                          evbuffer_get_length(bufferevent_get_output(bev)));
+        }
+        return res == 0;
+    }
+    std::string peer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end() && it->second->bValid) {
+            it->second->bValid = false;
+            it->second->bClosed = true;
+            peer = it->second->toString();
+            requestsources::close(it->second->source);
+        }
+    }
+    if (!peer.empty()) {
+        spdlog::error("tcp-lif connection {} does not read: {} bytes queued for it, limit {}; connection dropped", peer,
+                      queued, m_maxQueuedBytes);
+        // Nothing more is taken from it; the next purge frees it.
+        bufferevent_disable(bev, EV_READ);
+    }
+    return false;
+}
+
+const timeval* CLibevent::heartbeatTimeout()
+{
+    // The same duration for every connection: libevent keeps such timers in
+    // one queue, so restarting one costs no reordering.
+    if (m_heartbeatTimeout == nullptr && m_base != nullptr) {
+        timeval timeout{kHeartbeatTimeoutSec, 0};
+        m_heartbeatTimeout = event_base_init_common_timeout(m_base, &timeout);
+    }
+    if (m_heartbeatTimeout == nullptr) {
+        static const timeval plain{kHeartbeatTimeoutSec, 0};
+        return &plain;
+    }
+    return m_heartbeatTimeout;
+}
+
+const timeval* CLibevent::heldTimeout()
+{
+    static const timeval plain{tcppacking::kStaleNs / 1000000000, (tcppacking::kStaleNs % 1000000000) / 1000 + 1};
+    if (m_heldTimeout == nullptr && m_base != nullptr) {
+        m_heldTimeout = event_base_init_common_timeout(m_base, &plain);
+    }
+    return m_heldTimeout != nullptr ? m_heldTimeout : &plain;
+}
+
+void CLibevent::onHeldTimer(tagSTcpClientContext* context)
+{
+    const size_t held = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer);
+    if (held == 0 || context->readPaused.load() || context->heldStale) {
+        return;
+    }
+    const int64_t now = tcpReadClockNs();
+    if (!tcppacking::isStale(held, context->lastReadTime, now)) {
+        // Early by the read clock: wait the rest.
+        const int64_t restUs = (tcppacking::kStaleNs + 1 - (now - context->lastReadTime)) / 1000 + 1;
+        timeval wait{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
+        evtimer_add(context->heldEvent, &wait);
+        return;
+    }
+    // More of the host waits, in the input buffer or in the socket: the
+    // service has not read it yet, which is no pause of the host.
+    int waiting = 0;
+    if (evbuffer_get_length(bufferevent_get_input(context->bev)) != 0 ||
+        (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &waiting) == 0 && waiting > 0)) {
+        return;
+    }
+    context->heldStale = true;
+}
+
+void CLibevent::restartIdle(tagSTcpClientContext* context)
+{
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    if (context->heartBeatEvent != nullptr) {
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+    }
+}
+
+void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
+{
+    if (context->source) {
+        context->source->creditUnsent(bytes);
+    }
+    // The host takes bytes: it is not idle.
+    restartIdle(context);
+}
+
+bool CLibevent::sendQueueShrank(tagSTcpClientContext* context)
+{
+    const int queued = tcpWriteSendQueue(context->bev);
+    const bool shrank = queued < context->sendQueueSeen.load(std::memory_order_relaxed);
+    context->sendQueueSeen.store(queued, std::memory_order_relaxed);
+    return shrank;
+}
+
+void CLibevent::sampleSendQueues()
+{
+    // Only the loop thread frees contexts: those taken here live through
+    // this callback.
+    std::vector<tagSTcpClientContext*> live;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        live.reserve(m_tcpClientsContext.size());
+        for (const auto& [bev, context] : m_tcpClientsContext) {
+            if (context->bValid && !context->bClosed) {
+                live.push_back(context);
+            }
+        }
+    }
+    for (tagSTcpClientContext* context : live) {
+        // The host took bytes from the kernel's queue since the last look.
+        if (sendQueueShrank(context)) {
+            restartIdle(context);
+        }
+    }
+}
+
+void CLibevent::onHeartbeat(tagSTcpClientContext* context)
+{
+    const std::shared_ptr<CRequestSource>& source = context->source;
+    // A full window holds its reading and its requests for its host's own
+    // reasons: then only answers still owed to it keep it.
+    const bool full = source && source->windowFull();
+    if ((!full && (context->readPaused.load() || (source && source->queued()))) ||
+        (source && source->owedBytes() != 0)) {
+        // Not idle: the service does not read it, its requests wait for the
+        // request worker or are in work there, or their answers wait at the
+        // output to be handed to it. The idle time restarts when reading
+        // resumes or its socket takes bytes, else from now. Answers handed
+        // to it and not taken do not keep it.
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        return;
+    }
+    // Taken from the socket's queue since the last look: not idle.
+    if (sendQueueShrank(context)) {
+        restartIdle(context);
+        return;
+    }
+    int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
+    if (remaining > 0) {
+        // Fired before the idle time has passed: wait the rest.
+        timeval timeout{remaining, 0};
+        evtimer_add(context->heartBeatEvent, &timeout);
+        return;
+    }
+    spdlog::info("heartbeat package callBack time_out...");
+    // What waits for it: in its output, and in the socket, not taken by
+    // its host.
+    size_t unsent = 0;
+    {
+        CBevLock bevLock(context->bev);
+        unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
+    }
+    unsent += static_cast<size_t>(tcpWriteSendQueue(context->bev));
+    if (unsent != 0) {
+        // What it sent and the service has not read: held, in the input
+        // buffer, and in the socket.
+        int inSocket = 0;
+        size_t unread = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer) +
+                        evbuffer_get_length(bufferevent_get_input(context->bev));
+        if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
+            unread += static_cast<size_t>(inSocket);
+        }
+        // Its socket has taken nothing for the idle time: closed, and freed
+        // by the next purge, with what waits for it.
+        spdlog::error(
+            "tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent, {} bytes of "
+            "requests not read; connection closed",
+            context->toString(), kHeartbeatTimeoutSec, unsent, unread);
+        // Reset when freed: a close would wait behind what its host does
+        // not take, and the host would never see it.
+        const linger reset{1, 0};
+        setsockopt(bufferevent_getfd(context->bev), SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+        bufferevent_disable(context->bev, EV_READ);
+    }
+    // A silent host with nothing waiting is only invalid: what it still
+    // sends is handed on until the next purge point.
+    disableContext(context->bev, unsent != 0);
+    pauseDetectRcvCardThread();
+    exitMiravo(false);
+}
+
+void CLibevent::ReStartTcpClientHeartBeatTimer(bufferevent* bev)
+{
+    if (bev == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_tcpClientsContext.find(bev);
+    if (it == m_tcpClientsContext.end()) {
+        return;
+    }
+    tagSTcpClientContext* context = it->second;
+    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    if (context->heartBeatEvent != nullptr) {
+        // Adding a pending timer again restarts it without waiting for a
+        // running callback.
+        timeval timeout{kHeartbeatTimeoutSec, 0};
+        evtimer_add(context->heartBeatEvent, &timeout);
+    }
+}
+
+void CLibevent::sendDataToHost(const std::shared_ptr<_stFrameWrapper>& wrapper)
+{
+    if (!wrapper) {
+        return;
+    }
+    std::shared_lock<std::shared_mutex> sendLock(m_sendLock);
+    if (m_sendOpen) {
+        sendToHost(&wrapper, 1);
+    }
+}
+
+void CLibevent::sendJoined(const std::vector<std::shared_ptr<_stFrameWrapper>>& wrappers)
+{
+    const bool toHosts = std::all_of(wrappers.begin(), wrappers.end(), [](const auto& wrapper) {
+        return wrapper &&
+               (wrapper->channelType == FrameChannelType_HTA_LAN || wrapper->channelType == FrameChannelType_HTA_USB ||
+                wrapper->channelType == FrameChannelType_HTA_RS232);
+    });
+    if (!toHosts) {
+        for (const auto& wrapper : wrappers) {
+            sendData(wrapper);
+        }
+        return;
+    }
+    std::shared_lock<std::shared_mutex> sendLock(m_sendLock);
+    if (!m_sendOpen) {
+        return;
+    }
+    // Runs of frames to one host; a datagram is one frame.
+    for (size_t first = 0; first < wrappers.size();) {
+        size_t end = first + 1;
+        while (end < wrappers.size() && wrappers[end]->channelType == wrappers[first]->channelType &&
+               wrappers[end]->fd == wrappers[first]->fd &&
+               std::memcmp(wrappers[end]->peer, wrappers[first]->peer, sizeof(wrappers[first]->peer)) == 0 &&
+               wrappers[end]->source == wrappers[first]->source) {
+            ++end;
+        }
+        sendToHost(wrappers.data() + first, end - first);
+        first = end;
+    }
+}
+
+void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_t count)
+{
+    const std::shared_ptr<_stFrameWrapper>& wrapper = frames[0];
+    if (m_udpServer != nullptr && m_udpServer->isInChannel(static_cast<int32_t>(wrapper->fd))) {
+        for (size_t i = 0; i < count; ++i) {
+            m_udpServer->sendDataToHost(frames[i]);
+        }
+        return;
+    }
+    std::vector<iovec> pieces;
+    pieces.reserve(count);
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        spdlog::debug("tcp-lif sendDataToHost tcp to send: len={}", frames[i]->bufferSize);
+        if (frames[i]->data != nullptr && frames[i]->bufferSize > 0) {
+            pieces.push_back(iovec{frames[i]->data, static_cast<size_t>(frames[i]->bufferSize)});
+            total += static_cast<size_t>(frames[i]->bufferSize);
+        }
+    }
+    bufferevent* bev = nullptr;
+    std::memcpy(&bev, wrapper->peer, sizeof(bev));
+    bool found = false;
+    bool valid = false;
+    bool other = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_tcpClientsContext.find(bev);
+        if (it != m_tcpClientsContext.end()) {
+            found = true;
+            valid = it->second->bValid;
+            // A connection given the address of the one that asked since.
+            other = wrapper->source && it->second->source != wrapper->source;
+        }
+    }
+    if (other) {
+        spdlog::debug("tcp-lif sendDataToHost {} is gone, frame dropped", wrapper->source->name());
+        return;
+    }
+    if (!found) {
+        for (size_t i = 0; i < count; ++i) {
+            spdlog::warn("tcp-life sendDataToHost interfaceInfo not valid: {} {}", frames[i]->toString(),
+                         reinterpret_cast<uintptr_t>(bev));
+        }
+        return;
+    }
+    if (!valid) {
+        spdlog::error("tcp-lif sendDataToHost context of {} not valid, connection removed",
+                      reinterpret_cast<uintptr_t>(bev));
+        removeTcpClientContext(bev);
+    } else if (total > 0) {
+        // The connection is freed only by the loop thread while no sender
+        // holds m_sendLock, which the callers hold around this call.
+        writeBoundedPieces(bev, pieces.data(), pieces.size());
+    }
+    // The idle time restarts as the socket takes the bytes (writeBounded
+    // and the output's watch), not when they are queued.
+    removeTcpClientContextNoExist();
+    for (size_t i = 0; i < count; ++i) {
+        spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frames[i]->bufferSize);
+    }
+}
