@@ -1891,7 +1891,7 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
     case EFlood::SlowReader:
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
-                                             seconds(c.burstPauseSeconds));
+                                             std::chrono::seconds(c.burstPauseSeconds));
     case EFlood::NonReaders:
         return std::make_unique<CNonReaders>(tcpPort, service, block, c.op, c.senders, c.requests, c.besideRequests,
                                              c.forSeconds);
