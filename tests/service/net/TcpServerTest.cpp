@@ -1230,6 +1230,8 @@ struct SServedClient {
 
     void open(int small = 4096, bool windowFirst = false)
     {
+        // What an earlier client left is not this one's.
+        CHostToArmFrame7d7d00::take();
         if (windowFirst) {
             fd = ::socket(AF_INET, SOCK_STREAM, 0);
             ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small)), 0);
