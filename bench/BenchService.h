@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-// The service process of a benchmark (BEXON_SERVICE_EXE), started by bare
+// The service process of a benchmark (BEXON_SERVICE_EXE, or the program
+// the environment's BEXON_BENCH_SERVICE_EXE names, to measure another
+// build with the same load), started by bare
 // name in a temporary folder with the FPGA test file
 // (BEXON_SHIPPED_FPGAINFO), so that it reaches its second stage; its
 // standard output and error go to "out.txt" there. Killed at the end if
@@ -52,7 +54,8 @@ public:
             }
             char name[] = "BexonService";
             char* argv[] = {name, m_udpPort.data(), nullptr};
-            ::execv(BEXON_SERVICE_EXE, argv);
+            const char* other = std::getenv("BEXON_BENCH_SERVICE_EXE");
+            ::execv(other != nullptr && *other != '\0' ? other : BEXON_SERVICE_EXE, argv);
             ::_exit(127);
         }
     }

@@ -2059,7 +2059,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
             static_cast<double>(CBenchService::count(out, " does not read: "));
         // Connections closed for taking no byte for the idle time.
         state.counters["tcp_took_no_byte_closed_logged"] =
-            static_cast<double>(CBenchService::count(out, "bytes of answers not sent; connection closed"));
+            static_cast<double>(CBenchService::count(out, "took no byte for"));
         // Held starts of frames dropped as stale, and frames that failed
         // to be made (a stream cut inside a frame).
         state.counters["tcp_rcv_overtime_logged"] = static_cast<double>(CBenchService::count(out, "tcp rcv overtime"));

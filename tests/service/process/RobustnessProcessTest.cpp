@@ -266,7 +266,7 @@ TEST(ServiceRobustness, ClientThatNeverReadsIsHeldToItsWindowAndClosed)
     RecordProperty("sentBytes", std::to_string(sent));
     RecordProperty("rssGrowthKiB", std::to_string(peak - baseline));
     EXPECT_LT(peak - baseline, 16L * 1024) << "KiB more while the client sent " << sent << " bytes";
-    EXPECT_TRUE(run.waitFor("bytes of answers not sent; connection closed")) << run.output();
+    EXPECT_TRUE(run.waitFor("bytes of requests not read; connection closed")) << run.output();
     // The end of its stream comes after what its socket holds.
     bool ended = false;
     std::vector<uint8_t> sink(1 << 16);
