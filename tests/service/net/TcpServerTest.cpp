@@ -627,7 +627,14 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cond.wait_for(lock, eventwait::kTimeout, [this] { return m_entered; });
     }
-    ~CLoopHold() { release(); }
+    // Released, and gone only once the loop has left its callback, which
+    // reads this object until then.
+    ~CLoopHold()
+    {
+        release();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cond.wait_for(lock, eventwait::kTimeout, [this] { return m_left || !m_entered; });
+    }
     CLoopHold(const CLoopHold&) = delete;
     CLoopHold& operator=(const CLoopHold&) = delete;
     void release()
@@ -645,11 +652,14 @@ private:
         self->m_entered = true;
         self->m_cond.notify_all();
         self->m_cond.wait_for(lock, eventwait::kTimeout, [self] { return self->m_released; });
+        self->m_left = true;
+        self->m_cond.notify_all();
     }
     std::mutex m_mutex;
     std::condition_variable m_cond;
     bool m_entered = false;
     bool m_released = false;
+    bool m_left = false;
 };
 
 // A read that ends inside a frame, after frames whose handling took a
