@@ -73,6 +73,13 @@ public:
 
     pid_t pid() const { return m_pid; }
 
+    // The simulator's default project and cabinet pack in the working
+    // folder, where the first detection installs them from.
+    void addSimulatorData(const std::filesystem::path& from) const
+    {
+        std::filesystem::copy(from, m_dir / "SimulatorData", std::filesystem::copy_options::recursive);
+    }
+
     // The ready marker: the second stage has been reached.
     bool waitReady() const
     {

@@ -139,6 +139,8 @@ void BM_DesktopRoundTrips(benchmark::State& state)
 {
     const std::string udpPort = "9185";
     CBenchService service(udpPort);
+    // With the default project open, (1,6,0) answers the whole archive.
+    service.addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
     if (!service.waitReady()) {
         state.SkipWithError("service did not reach its second stage");
         return;
