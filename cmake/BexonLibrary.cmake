@@ -50,6 +50,7 @@ function(bexon_library name)
     target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name}_objects PUBLIC ${ARG_DEPS} bexon_common_deps)
     bexon_library_pch(${name}_objects)
+    bexon_unity(${name}_objects)
     bexon_link_forms(${name} ${name}_objects "${ARG_DEPS}" "${_static_deps}")
   else()
     add_library(${name} INTERFACE)
@@ -58,6 +59,51 @@ function(bexon_library name)
     add_library(${name}_static INTERFACE)
     target_link_libraries(${name}_static INTERFACE ${name} ${_static_deps})
   endif()
+endfunction()
+
+# Unity build: the files of a library compile in chunks of
+# BEXON_UNITY_BATCH files, each chunk one compiler run, so the headers they
+# share are parsed once a chunk. BEXON_UNITY=OFF builds file by file.
+option(BEXON_UNITY "Compile each library's files in chunks" ON)
+set(BEXON_UNITY_BATCH 8 CACHE STRING "Files in one chunk of the unity build")
+function(bexon_unity target)
+  if(BEXON_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BEXON_UNITY_BATCH})
+  endif()
+  bexon_perfile(${target})
+endfunction()
+
+# The per-file check: with BEXON_PERFILE_CHECK=ON the target
+# bexon_perfile_check compiles each file of every chunked target on its own,
+# with the target's flags and -fsyntax-only, so that a file which builds only
+# beside the files of its chunk (a missing include, a name another file
+# declared) fails. CI runs it after the test suite (.ci/run).
+option(BEXON_PERFILE_CHECK "Add the target bexon_perfile_check" OFF)
+function(bexon_perfile target)
+  if(NOT BEXON_UNITY OR NOT BEXON_PERFILE_CHECK)
+    return()
+  endif()
+  if(NOT TARGET bexon_perfile_check)
+    add_custom_target(bexon_perfile_check)
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|cc)$")
+  add_library(${target}_perfile OBJECT EXCLUDE_FROM_ALL ${_srcs})
+  set_target_properties(${target}_perfile PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only)
+  target_compile_definitions(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_include_directories(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  if(_libs)
+    target_link_libraries(${target}_perfile PRIVATE ${_libs})
+  endif()
+  get_target_property(_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(_pch)
+    target_precompile_headers(${target}_perfile REUSE_FROM ${_pch})
+  endif()
+  # After the target itself: its generated headers are there.
+  add_dependencies(${target}_perfile ${target})
+  add_dependencies(bexon_perfile_check ${target}_perfile)
 endfunction()
 
 # bexon_link_forms(<name> <objects> <deps> <static deps>): the shared and the
