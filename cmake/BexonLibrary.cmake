@@ -50,7 +50,7 @@ function(bexon_library name)
     target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name}_objects PUBLIC ${ARG_DEPS} bexon_common_deps)
     bexon_library_pch(${name}_objects)
-    bexon_unity(${name}_objects)
+    bexon_library_chunks(${name} ${_srcs})
     bexon_link_forms(${name} ${name}_objects "${ARG_DEPS}" "${_static_deps}")
   else()
     add_library(${name} INTERFACE)
@@ -66,9 +66,43 @@ endfunction()
 # share are parsed once a chunk. BEXON_UNITY=OFF builds file by file.
 option(BEXON_UNITY "Compile each library's files in chunks" ON)
 set(BEXON_UNITY_BATCH 8 CACHE STRING "Files in one chunk of the unity build")
+
+# bexon_library_chunks(<name> <files>...): the chunks of a library, its files
+# in their order, BEXON_UNITY_BATCH a chunk. Each chunk is recorded (global
+# property BEXON_UNITY_CHUNKS, an entry "<name>_static|<file>|...") for the
+# libFuzzer build, which instruments whole chunks of the libraries it links.
+function(bexon_library_chunks name)
+  if(NOT BEXON_UNITY)
+    return()
+  endif()
+  set_target_properties(${name}_objects PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(_index 0)
+  set(_chunk "")
+  set(_files ${ARGN})
+  list(LENGTH _files _count)
+  foreach(_file ${_files})
+    list(APPEND _chunk ${_file})
+    list(LENGTH _chunk _size)
+    math(EXPR _index "${_index} + 1")
+    if(_size EQUAL BEXON_UNITY_BATCH OR _index EQUAL _count)
+      math(EXPR _group "(${_index} - 1) / ${BEXON_UNITY_BATCH}")
+      set_source_files_properties(${_chunk} PROPERTIES UNITY_GROUP chunk_${_group})
+      list(JOIN _chunk "|" _entry)
+      set_property(GLOBAL APPEND PROPERTY BEXON_UNITY_CHUNKS "${name}_static|${_entry}")
+      set(_chunk "")
+    endif()
+  endforeach()
+  bexon_perfile(${name}_objects)
+endfunction()
+
+# bexon_unity(<target>): a program's files in chunks of BEXON_UNITY_BATCH.
 function(bexon_unity target)
   if(BEXON_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BEXON_UNITY_BATCH})
+    # GCC takes a file a chunk includes for a header, where a class with a
+    # base of an anonymous namespace (a test fixture) would be defined in
+    # every file including it; a chunk includes each file once.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   bexon_perfile(${target})
 endfunction()
