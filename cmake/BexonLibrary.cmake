@@ -66,9 +66,6 @@ endfunction()
 # share are parsed once a chunk. BEXON_UNITY=OFF builds file by file.
 option(BEXON_UNITY "Compile each library's files in chunks" ON)
 set(BEXON_UNITY_BATCH 8 CACHE STRING "Files in one chunk of the unity build")
-# The instrumented chunks of the libFuzzer build take longer a file: smaller
-# ones keep a one-file change short.
-set(BEXON_UNITY_FUZZ_BATCH 4 CACHE STRING "Files in one chunk of the libFuzzer build")
 
 # bexon_library_chunks(<name> <files>...): the chunks of a library, its files
 # in their order, BEXON_UNITY_BATCH a chunk. Each chunk is recorded (global
