@@ -80,12 +80,17 @@ function(bexon_library_chunks name)
   set(_chunk "")
   set(_files ${ARGN})
   list(LENGTH _files _count)
+  # 0: the whole library one chunk.
+  set(_batch ${BEXON_UNITY_BATCH})
+  if(_batch LESS 1)
+    set(_batch ${_count})
+  endif()
   foreach(_file ${_files})
     list(APPEND _chunk ${_file})
     list(LENGTH _chunk _size)
     math(EXPR _index "${_index} + 1")
-    if(_size EQUAL BEXON_UNITY_BATCH OR _index EQUAL _count)
-      math(EXPR _group "(${_index} - 1) / ${BEXON_UNITY_BATCH}")
+    if(_size EQUAL _batch OR _index EQUAL _count)
+      math(EXPR _group "(${_index} - 1) / ${_batch}")
       set_source_files_properties(${_chunk} PROPERTIES UNITY_GROUP chunk_${_group})
       list(JOIN _chunk "|" _entry)
       set_property(GLOBAL APPEND PROPERTY BEXON_UNITY_CHUNKS "${name}_static|${_entry}")
@@ -95,10 +100,13 @@ function(bexon_library_chunks name)
   bexon_perfile(${name}_objects)
 endfunction()
 
-# bexon_unity(<target>): a program's files in chunks of BEXON_UNITY_BATCH.
+# bexon_unity(<target>): a test program's files in chunks of twice
+# BEXON_UNITY_BATCH: test files are lighter than the libraries' and are
+# changed one at a time less often.
 function(bexon_unity target)
   if(BEXON_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BEXON_UNITY_BATCH})
+    math(EXPR _batch "2 * ${BEXON_UNITY_BATCH}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
     # GCC takes a file a chunk includes for a header, where a class with a
     # base of an anonymous namespace (a test fixture) would be defined in
     # every file including it; a chunk includes each file once.

@@ -24,7 +24,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_requestRoadHome = TestHome::path();
 
 using requestframes::SPack;
 
@@ -61,7 +61,7 @@ ResponseFrame::CSyncResponse syncOf(const FrameWrapperPtr& frame)
 
 CMiravoBase* base()
 {
-    (void)g_home;
+    (void)g_requestRoadHome;
     return CMiravoBase::getInstance();
 }
 
@@ -621,7 +621,7 @@ TEST(MiravoHelper, NoMarkerWithoutBoundPortAndRunFolderRemoved)
         CMiravoHelper helper;
         runFolder = helper.GetSimulatorPath();
         ASSERT_FALSE(runFolder.empty());
-        EXPECT_EQ(runFolder.find(g_home.string()), 0u);
+        EXPECT_EQ(runFolder.find(g_requestRoadHome.string()), 0u);
         EXPECT_EQ(runFolder.substr(runFolder.size() - 36), helper.GetPrcUUID() + "/");
         EXPECT_EQ(helper.GetCurrentProjectID(), "00000000-0000-0000-0000000000000000");
         std::filesystem::create_directories(runFolder + "Projects/sub");
