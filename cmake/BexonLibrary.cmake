@@ -50,6 +50,7 @@ function(bexon_library name)
     target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name}_objects PUBLIC ${ARG_DEPS} bexon_common_deps)
     bexon_library_pch(${name}_objects)
+    bexon_library_chunks(${name} ${_srcs})
     bexon_link_forms(${name} ${name}_objects "${ARG_DEPS}" "${_static_deps}")
   else()
     add_library(${name} INTERFACE)
@@ -58,6 +59,93 @@ function(bexon_library name)
     add_library(${name}_static INTERFACE)
     target_link_libraries(${name}_static INTERFACE ${name} ${_static_deps})
   endif()
+endfunction()
+
+# Unity build: the files of a library compile in chunks of
+# BEXON_UNITY_BATCH files, each chunk one compiler run, so the headers they
+# share are parsed once a chunk. BEXON_UNITY=OFF builds file by file.
+option(BEXON_UNITY "Compile each library's files in chunks" ON)
+set(BEXON_UNITY_BATCH 8 CACHE STRING "Files in one chunk of the unity build")
+
+# bexon_library_chunks(<name> <files>...): the chunks of a library, its files
+# in their order, BEXON_UNITY_BATCH a chunk. Each chunk is recorded (global
+# property BEXON_UNITY_CHUNKS, an entry "<name>_static|<file>|...") for the
+# libFuzzer build, which instruments whole chunks of the libraries it links.
+function(bexon_library_chunks name)
+  if(NOT BEXON_UNITY)
+    return()
+  endif()
+  set_target_properties(${name}_objects PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(_index 0)
+  set(_chunk "")
+  set(_files ${ARGN})
+  list(LENGTH _files _count)
+  # 0: the whole library one chunk.
+  set(_batch ${BEXON_UNITY_BATCH})
+  if(_batch LESS 1)
+    set(_batch ${_count})
+  endif()
+  foreach(_file ${_files})
+    list(APPEND _chunk ${_file})
+    list(LENGTH _chunk _size)
+    math(EXPR _index "${_index} + 1")
+    if(_size EQUAL _batch OR _index EQUAL _count)
+      math(EXPR _group "(${_index} - 1) / ${_batch}")
+      set_source_files_properties(${_chunk} PROPERTIES UNITY_GROUP chunk_${_group})
+      list(JOIN _chunk "|" _entry)
+      set_property(GLOBAL APPEND PROPERTY BEXON_UNITY_CHUNKS "${name}_static|${_entry}")
+      set(_chunk "")
+    endif()
+  endforeach()
+  bexon_perfile(${name}_objects)
+endfunction()
+
+# bexon_unity(<target>): a test program's files in chunks of twice
+# BEXON_UNITY_BATCH: test files are lighter than the libraries' and are
+# changed one at a time less often.
+function(bexon_unity target)
+  if(BEXON_UNITY)
+    math(EXPR _batch "2 * ${BEXON_UNITY_BATCH}")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${_batch})
+    # GCC takes a file a chunk includes for a header, where a class with a
+    # base of an anonymous namespace (a test fixture) would be defined in
+    # every file including it; a chunk includes each file once.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  bexon_perfile(${target})
+endfunction()
+
+# The per-file check: with BEXON_PERFILE_CHECK=ON the target
+# bexon_perfile_check compiles each file of every chunked target on its own,
+# with the target's flags and -fsyntax-only, so that a file which builds only
+# beside the files of its chunk (a missing include, a name another file
+# declared) fails. CI runs it after the test suite (.ci/run).
+option(BEXON_PERFILE_CHECK "Add the target bexon_perfile_check" OFF)
+function(bexon_perfile target)
+  if(NOT BEXON_UNITY OR NOT BEXON_PERFILE_CHECK)
+    return()
+  endif()
+  if(NOT TARGET bexon_perfile_check)
+    add_custom_target(bexon_perfile_check)
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "\\.(cpp|cc)$")
+  add_library(${target}_perfile OBJECT EXCLUDE_FROM_ALL ${_srcs})
+  set_target_properties(${target}_perfile PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS> -fsyntax-only)
+  target_compile_definitions(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_include_directories(${target}_perfile PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  if(_libs)
+    target_link_libraries(${target}_perfile PRIVATE ${_libs})
+  endif()
+  get_target_property(_pch ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(_pch)
+    target_precompile_headers(${target}_perfile REUSE_FROM ${_pch})
+  endif()
+  # After the target itself: its generated headers are there.
+  add_dependencies(${target}_perfile ${target})
+  add_dependencies(bexon_perfile_check ${target}_perfile)
 endfunction()
 
 # bexon_link_forms(<name> <objects> <deps> <static deps>): the shared and the

@@ -46,7 +46,6 @@ char edidDisplayName[14] = "Kestin ";
 
 namespace {
 
-constexpr uint8_t kProcessorType = 12;
 constexpr int kNameLength = 13;
 constexpr int kDtdOffset = 54;
 constexpr int kDtdLength = 18;
@@ -645,7 +644,7 @@ uint8_t CalEDID(uint16_t boardType, uint16_t portType, uint8_t portIdx, uint8_t 
         return 1;
     }
     tagSEDIDProtocal proto;
-    VideoProcessorProtocolToEDIDProtocol(kProcessorType, boardType, portType, portIdx, edidKind,
+    VideoProcessorProtocolToEDIDProtocol(kVideoProcessorType, boardType, portType, portIdx, edidKind,
                                          edid, &proto);
     uint8_t name[kNameLength];
     ProductNameBySenderType(proto.inputType, name);

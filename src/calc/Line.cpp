@@ -4,23 +4,22 @@
 #include <cmath>
 
 namespace {
+using LinePoint = CLine::Point;
 
-using Point = CLine::Point;
-
-bool nearlyEqual(const Point& a, const Point& b)
+bool nearlyEqual(const LinePoint& a, const LinePoint& b)
 {
     return std::fabs(a.x - b.x) < CLine::kTolerance && std::fabs(a.y - b.y) < CLine::kTolerance;
 }
 
 // Signed area of (a, b, c): cross product of b - a with c - a.
-float signedArea(const Point& a, const Point& b, const Point& c)
+float signedArea(const LinePoint& a, const LinePoint& b, const LinePoint& c)
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 // False when q1 and q2 lie on the same side of the line p1p2, or one on it
 // and the other off it.
-bool straddles(const Point& p1, const Point& p2, const Point& q1, const Point& q2)
+bool straddles(const LinePoint& p1, const LinePoint& p2, const LinePoint& q1, const LinePoint& q2)
 {
     const float s1 = signedArea(p1, p2, q1);
     const float s2 = signedArea(p1, p2, q2);
@@ -29,21 +28,21 @@ bool straddles(const Point& p1, const Point& p2, const Point& q1, const Point& q
 
 }  // namespace
 
-CLine::CLine(const Point& p1, const Point& p2)
+CLine::CLine(const LinePoint& p1, const LinePoint& p2)
 {
     Relocate(p1, p2);
 }
 
-CLine::CLine(const Point& p, float k) : A(-k), B(1.0f), C(-(p.y - k * p.x)) {}
+CLine::CLine(const LinePoint& p, float k) : A(-k), B(1.0f), C(-(p.y - k * p.x)) {}
 
-void CLine::Relocate(const Point& p1, const Point& p2)
+void CLine::Relocate(const LinePoint& p1, const LinePoint& p2)
 {
     A = p2.y - p1.y;
     B = p1.x - p2.x;
     C = p2.x * p1.y - p2.y * p1.x;
 }
 
-void CLine::CreateLine(float k, const Point& p)
+void CLine::CreateLine(float k, const LinePoint& p)
 {
     if (k == kVerticalSlope) {
         A = 1.0f;
@@ -60,9 +59,9 @@ CLine::Point CLine::operator&(const CLine& other) const
 {
     const float d = A * other.B - B * other.A;
     if (std::fabs(d) < kTolerance) {
-        return Point(6553600000.0f, 6553600000.0f);
+        return LinePoint(6553600000.0f, 6553600000.0f);
     }
-    return Point((B * other.C - other.B * C) / d, (other.A * C - A * other.C) / d);
+    return LinePoint((B * other.C - other.B * C) / d, (other.A * C - A * other.C) / d);
 }
 
 float CLine::GetXbyY(float y) const
@@ -80,7 +79,7 @@ float CLine::GetSlop() const
     return B == 0.0f ? kVerticalSlope : -A / B;
 }
 
-float CLine::GetSlop(const Point& p1, const Point& p2)
+float CLine::GetSlop(const LinePoint& p1, const LinePoint& p2)
 {
     if (p1.x == p2.x) {
         return kVerticalSlope;
@@ -88,20 +87,20 @@ float CLine::GetSlop(const Point& p1, const Point& p2)
     return (p2.y - p1.y) / (p2.x - p1.x);
 }
 
-float CLine::Distance2(const Point& p) const
+float CLine::Distance2(const LinePoint& p) const
 {
     return std::fabs(A * p.x + B * p.y + C) / std::sqrt(A * A + B * B);
 }
 
-bool CLine::IsSameSide(const Point& p1, const Point& p2) const
+bool CLine::IsSameSide(const LinePoint& p1, const LinePoint& p2) const
 {
     return (A * p1.x + B * p1.y + C) * (A * p2.x + B * p2.y + C) > 0.0f;
 }
 
-CLine::Point CLine::GetFootPoint(const Point& p) const
+CLine::Point CLine::GetFootPoint(const LinePoint& p) const
 {
     const float n = A * A + B * B;
-    return Point((B * B * p.x - A * B * p.y - A * C) / n, (A * A * p.y - A * B * p.x - B * C) / n);
+    return LinePoint((B * B * p.x - A * B * p.y - A * C) / n, (A * A * p.y - A * B * p.x - B * C) / n);
 }
 
 void CLine::FitLine(const float* x, const float* y, int n)
@@ -117,21 +116,21 @@ void CLine::FitLine(const float* x, const float* y, int n)
     const double meanY = sumY / n;
     const float k = static_cast<float>((sumXY - n * meanX * meanY) / (sumXX - n * meanX * meanX));
     const float intercept = static_cast<float>(meanY - k * meanX);
-    CreateLine(k, Point(0.0f, intercept));
+    CreateLine(k, LinePoint(0.0f, intercept));
 }
 
-bool CLine::IsRectCross(const Point& p1, const Point& p2, const Point& q1, const Point& q2)
+bool CLine::IsRectCross(const LinePoint& p1, const LinePoint& p2, const LinePoint& q1, const LinePoint& q2)
 {
     return std::max(q1.x, q2.x) >= std::min(p1.x, p2.x) && std::max(p1.x, p2.x) >= std::min(q1.x, q2.x) &&
            std::max(q1.y, q2.y) >= std::min(p1.y, p2.y) && std::max(p1.y, p2.y) >= std::min(q1.y, q2.y);
 }
 
-bool CLine::IsLineSegmentCross(const Point& p1, const Point& p2, const Point& q1, const Point& q2)
+bool CLine::IsLineSegmentCross(const LinePoint& p1, const LinePoint& p2, const LinePoint& q1, const LinePoint& q2)
 {
     return straddles(p1, p2, q1, q2) && straddles(q1, q2, p1, p2);
 }
 
-bool CLine::IsCross(const Point& p1, const Point& p2, const Point& q1, const Point& q2)
+bool CLine::IsCross(const LinePoint& p1, const LinePoint& p2, const LinePoint& q1, const LinePoint& q2)
 {
     // The same segment, in either direction, is no crossing.
     if ((nearlyEqual(p1, q1) && nearlyEqual(p2, q2)) || (nearlyEqual(p1, q2) && nearlyEqual(p2, q1))) {
@@ -143,14 +142,14 @@ bool CLine::IsCross(const Point& p1, const Point& p2, const Point& q1, const Poi
     return IsLineSegmentCross(p1, p2, q1, q2);
 }
 
-bool CLine::GetSegmentCross(const Point& p1, const Point& p2, const Point& q1, const Point& q2, float& x,
+bool CLine::GetSegmentCross(const LinePoint& p1, const LinePoint& p2, const LinePoint& q1, const LinePoint& q2, float& x,
                             float& y)
 {
     if (!IsCross(p1, p2, q1, q2)) {
         return false;
     }
-    const Point dp(p2.x - p1.x, p2.y - p1.y);
-    const Point dq(q2.x - q1.x, q2.y - q1.y);
+    const LinePoint dp(p2.x - p1.x, p2.y - p1.y);
+    const LinePoint dq(q2.x - q1.x, q2.y - q1.y);
     const float dx = (p1.y - p2.y) * dq.x - (q1.y - q2.y) * dp.x;
     const float dy = (p1.x - p2.x) * dq.y - (q1.x - q2.x) * dp.y;
     if (std::fabs(dx) < kTolerance || std::fabs(dy) < kTolerance) {

@@ -7,10 +7,9 @@
 #include "calc/Line.h"
 
 namespace {
+using PolygonPoint = CPolygon::Point;
 
-using Point = CPolygon::Point;
-
-float distance(const Point& a, const Point& b)
+float distance(const PolygonPoint& a, const PolygonPoint& b)
 {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
@@ -19,7 +18,7 @@ float distance(const Point& a, const Point& b)
 
 }  // namespace
 
-CPolygon::CPolygon(const std::vector<Point>* vertices)
+CPolygon::CPolygon(const std::vector<PolygonPoint>* vertices)
 {
     if (vertices != nullptr) {
         m_vertices = *vertices;
@@ -27,7 +26,7 @@ CPolygon::CPolygon(const std::vector<Point>* vertices)
     assert(m_vertices.size() >= 3);
 }
 
-CPolygon::CPolygon(const Point* vertices, unsigned count)
+CPolygon::CPolygon(const PolygonPoint* vertices, unsigned count)
 {
     for (unsigned i = 0; vertices != nullptr && i < count; ++i) {
         m_vertices.push_back(vertices[i]);
@@ -50,7 +49,7 @@ bool CPolygon::IsConvex() const
     if (n < 2) {
         return true;
     }
-    const std::vector<Point>& v = m_vertices;
+    const std::vector<PolygonPoint>& v = m_vertices;
     float reference = 0.0f;
     for (std::size_t i = 1; i < n; ++i) {
         const std::size_t next = i + 1 < n ? i + 1 : 0;
@@ -64,7 +63,7 @@ bool CPolygon::IsConvex() const
     return true;
 }
 
-bool CPolygon::GetPointCloser(Point* p) const
+bool CPolygon::GetPointCloser(PolygonPoint* p) const
 {
     if (!IsConvex()) {
         return GetPointCloser2Concave(p);
@@ -72,10 +71,10 @@ bool CPolygon::GetPointCloser(Point* p) const
     return GetPointCloser2Convex(p);
 }
 
-Point CPolygon::centroid() const
+PolygonPoint CPolygon::centroid() const
 {
-    Point c(0.0f, 0.0f);
-    for (const Point& v : m_vertices) {
+    PolygonPoint c(0.0f, 0.0f);
+    for (const PolygonPoint& v : m_vertices) {
         c.x += v.x;
         c.y += v.y;
     }
@@ -84,18 +83,18 @@ Point CPolygon::centroid() const
     return c;
 }
 
-Point CPolygon::MakePointCloser(const Point& from, const Point& toward) const
+PolygonPoint CPolygon::MakePointCloser(const PolygonPoint& from, const PolygonPoint& toward) const
 {
     // A vertical step has the slope marker: k*k overflows, d is 0 and the point stays.
     const float k = CLine::GetSlop(from, toward);
     const float d = 0.00001f / std::sqrt(k * k + 1.0f);
     if (toward.x > from.x) {
-        return Point(from.x + d, from.y + k * d);
+        return PolygonPoint(from.x + d, from.y + k * d);
     }
-    return Point(from.x - d, from.y - k * d);
+    return PolygonPoint(from.x - d, from.y - k * d);
 }
 
-bool CPolygon::GetPointCloser2Convex(Point* p) const
+bool CPolygon::GetPointCloser2Convex(PolygonPoint* p) const
 {
     assert(p != nullptr);
     if (!checkVertexCount()) {
@@ -104,21 +103,21 @@ bool CPolygon::GetPointCloser2Convex(Point* p) const
     if (G_IsPointInPolygon1(&m_vertices, *p)) {
         return true;
     }
-    const Point c = centroid();
+    const PolygonPoint c = centroid();
     const std::size_t n = m_vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t next = i + 1 < n ? i + 1 : 0;
-        const Point& a = m_vertices[i];
-        const Point& b = m_vertices[next];
+        const PolygonPoint& a = m_vertices[i];
+        const PolygonPoint& b = m_vertices[next];
         if (!CLine::IsCross(c, *p, a, b)) {
             continue;
         }
-        const Point foot = CLine(a, b).GetFootPoint(*p);
-        const Point q = MakePointCloser(foot, c);
+        const PolygonPoint foot = CLine(a, b).GetFootPoint(*p);
+        const PolygonPoint q = MakePointCloser(foot, c);
         if (G_IsPointInPolygon1(&m_vertices, q)) {
             *p = q;
         } else {
-            const Point& end = distance(a, *p) < distance(b, *p) ? a : b;
+            const PolygonPoint& end = distance(a, *p) < distance(b, *p) ? a : b;
             *p = MakePointCloser(end, c);
         }
         return true;
@@ -127,7 +126,7 @@ bool CPolygon::GetPointCloser2Convex(Point* p) const
     return false;
 }
 
-bool CPolygon::GetPointCloser2Concave(Point* p) const
+bool CPolygon::GetPointCloser2Concave(PolygonPoint* p) const
 {
     assert(p != nullptr);
     if (!checkVertexCount()) {
@@ -136,9 +135,9 @@ bool CPolygon::GetPointCloser2Concave(Point* p) const
     if (G_IsPointInPolygon1(&m_vertices, *p)) {
         return true;
     }
-    Point best = m_vertices[0];
+    PolygonPoint best = m_vertices[0];
     float bestDist = distance(best, *p);
-    for (const Point& v : m_vertices) {
+    for (const PolygonPoint& v : m_vertices) {
         const float d = distance(v, *p);
         if (d < bestDist) {
             best = v;
@@ -147,9 +146,9 @@ bool CPolygon::GetPointCloser2Concave(Point* p) const
     }
     const std::size_t n = m_vertices.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = m_vertices[i];
-        const Point& b = m_vertices[i + 1 < n ? i + 1 : 0];
-        const Point foot = CLine(a, b).GetFootPoint(*p);
+        const PolygonPoint& a = m_vertices[i];
+        const PolygonPoint& b = m_vertices[i + 1 < n ? i + 1 : 0];
+        const PolygonPoint foot = CLine(a, b).GetFootPoint(*p);
         const float d = distance(foot, *p);
         if (d < bestDist && foot.x >= std::fmin(a.x, b.x) && foot.x <= std::fmax(a.x, b.x)) {
             best = foot;

@@ -15,7 +15,6 @@ const tagSPixelClkData pixelClkData[14] = {
 
 namespace {
 
-constexpr uint8_t kProcessorType = 12;
 constexpr uint16_t kBoard3In1 = 96;
 
 }  // namespace
@@ -115,7 +114,7 @@ void ChoseExtendBlock(uint8_t edidKind, uint16_t mode, uint8_t* extension, uint8
 }
 
 uint32_t Is3In1BoardZuviRad(uint8_t processorType, uint16_t boardType, uint16_t portType) {
-    return (processorType == kProcessorType && boardType == kBoard3In1 &&
+    return (processorType == kVideoProcessorType && boardType == kBoard3In1 &&
             (portType == 32 || portType == 33 || portType == 35))
                ? 1
                : 0;
@@ -295,7 +294,7 @@ void CalVideoTiming(uint16_t boardType, uint16_t portType, uint8_t portIdx, uint
         return;
     }
     tagSEDIDProtocal proto;
-    VideoProcessorProtocolToEDIDProtocol(kProcessorType, boardType, portType, portIdx, edidKind,
+    VideoProcessorProtocolToEDIDProtocol(kVideoProcessorType, boardType, portType, portIdx, edidKind,
                                          edid, &proto);
     if (proto.timingType == kTimingTypeCustom) {
         *out = proto.timing;

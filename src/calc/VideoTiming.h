@@ -87,6 +87,9 @@ void CalCVTtiming(int width, int height, float rate, int interlaced, int reduced
 
 uint32_t CalPixelClk(int width, int height, float rate, int roundTo4);
 
+// The processor type this service reports in its EDID and timing records.
+inline constexpr uint8_t kVideoProcessorType = 12;
+
 // Pieces of the conversion.
 uint32_t findInputType(uint16_t portType);
 uint32_t findInputBitWidth(uint16_t mode);

@@ -8,7 +8,7 @@
 #include "device/StoreIfChanged.h"
 
 namespace {
-constexpr int kReversedChainRole = 2;
+constexpr int kCabinetReversedChainRole = 2;
 }  // namespace
 
 template <typename Fn>
@@ -273,7 +273,7 @@ bool CCabinetLayout::FindCabinetCard(const SCabinetInfo& cabinet, int role, SRec
     if (cabinet.iStringIndex < 0 || m_pRcvStatus == nullptr)
         return false;
     int position = cabinet.iStringIndex;
-    if (role == kReversedChainRole)
+    if (role == kCabinetReversedChainRole)
         position = CountCabinetsOnPort(cabinet.iPortIndex) - 1 - cabinet.iStringIndex;
     return m_pRcvStatus->GetReceiverInfo(cabinet.iPortIndex, position, info);
 }

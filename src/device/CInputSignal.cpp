@@ -448,7 +448,8 @@ std::vector<SStepInfo> CInputSignal::GetDiffData(CInputSignal* other)
             value.saturation = theirs.colorAdjust.iSaturation;
             steps.push_back(SStepInfo::Make<SSignalColorAdjustDiff>(Diff_ColorAdjust, value));
         }
-        auto rgbStep = [&](int32_t code, const SColorRGBLevel& level) {
+        // theirs by name: clang 14 takes no structured binding into a lambda.
+        auto rgbStep = [&, &theirs = theirs](int32_t code, const SColorRGBLevel& level) {
             SSignalRGBDiff value;
             FillKey(value.signalKey, theirs.mask);
             value.red = ScaledInt(level.red, 1.0);

@@ -15,8 +15,10 @@
 #include "core/FrameRoute.h"
 #include "core/frameWrapper.h"
 #include "hardware/CDeviceSimulator.h"
+#include "core/LittleEndian.h"
 
 namespace {
+using littleendian::le16;
 
 // Frames as they reach the link: the 32-byte raw-Ethernet prefix, then the
 // FPGA payload (16-byte header, tunnel header, card data).
@@ -85,7 +87,6 @@ void putLe32(uint8_t* at, uint32_t v)
 }
 
 uint16_t be16(const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); }
-uint16_t le16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 void putGamut(uint8_t* at)
 {

@@ -4,9 +4,11 @@
 
 #include "device/CInputSignal.h"
 #include "hardware/HardwareConversions.h"
+#include "core/LittleEndian.h"
 
 namespace {
-constexpr size_t kPortCountAt = 32;
+using littleendian::le16;
+constexpr size_t kVariantPortCountAt = 32;
 constexpr uint8_t kSt2110Port = 36;
 
 // Chip of a 3-in-1 port type: 1 for HDMI, 2 for DP, 0 for none.
@@ -29,7 +31,6 @@ bool chipBlockPresent(const tagSBoardInfo* info, uint8_t k)
 }
 
 uint32_t reversed(const uint8_t* p) { return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 }  // namespace
 
 // ---- 3-in-1 ----
@@ -47,7 +48,7 @@ tagEBoardChipType CInputBoard3In1Simulator::getChipType(tagEBoardActualChipType,
 void CInputBoard3In1Simulator::updateChips(const tagSBoardInfo* info)
 {
     CSubBoardSimulator::updateChips(info);
-    const uint8_t n = std::min<uint8_t>(info->u8(kPortCountAt), 4);
+    const uint8_t n = std::min<uint8_t>(info->u8(kVariantPortCountAt), 4);
     for (uint8_t i = 0; i < n; ++i) {
         const size_t at = kPortRecordAt + kPortRecordSize * i;
         if (!recordFits(info, at + 1, "port chip")) {
@@ -66,7 +67,7 @@ void CInputBoard3In1Simulator::updateBoardVersion(const tagSBoardInfo* info)
         return;
     }
     CSubBoardSimulator::updateBoardVersion(info);
-    const uint8_t n = info->u8(kPortCountAt);
+    const uint8_t n = info->u8(kVariantPortCountAt);
     if (n < 1 || n > 4) {
         return;
     }
@@ -191,11 +192,11 @@ void CInputBoardHdmi2p0x4ITESimulator::updateBoardVersion(const tagSBoardInfo* i
 
 void CInputBoardHdmi2p0x4ITESimulator::updateVideoInfo(const tagSBoardInfo* info)
 {
-    if (!recordFits(info, 36, "video header") || info->u8(kPortCountAt) > m_maxPortCnt) {
+    if (!recordFits(info, 36, "video header") || info->u8(kVariantPortCountAt) > m_maxPortCnt) {
         return;
     }
     updateBoardErrorRateInfo(info);
-    for (uint8_t i = 0; i < info->u8(kPortCountAt); ++i) {
+    for (uint8_t i = 0; i < info->u8(kVariantPortCountAt); ++i) {
         tagSVibPortRecord record;
         if (readPortRecord(info, kPortRecordAt + kPortRecordSize * i, record)) {
             applyPortRecord(record, info->u16(chipBlockAt(i) + 13), static_cast<uint8_t>(i + 1), info->boardType());
@@ -386,7 +387,7 @@ void CInputBoard6SEL4Simulator::updateVideoInfo(const tagSBoardInfo* info)
         info->copy(32, m_record, sizeof(m_record));
     }
     takeSubBoardInfo(info, 973, 877);
-    if (info->u8(kPortCountAt) > m_maxPortCnt) {
+    if (info->u8(kVariantPortCountAt) > m_maxPortCnt) {
         return;
     }
     updateBoardErrorRateInfo(info);

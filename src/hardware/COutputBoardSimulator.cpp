@@ -9,9 +9,9 @@
 namespace {
 constexpr uint8_t kFibrePort = 129;
 constexpr uint8_t kNetport = 130;
-constexpr size_t kLaneCountAt = 62;
+constexpr size_t kOutputLaneCountAt = 62;
 constexpr size_t kLaneAt = 63;
-constexpr size_t kLaneSize = 9;
+constexpr size_t kOutputLaneSize = 9;
 constexpr size_t kFibreHeaderEnd = 39;  // up to the u8 connected mask at 38
 constexpr size_t kNetHeaderEnd = 42;    // up to the u32 connected mask at 38
 }  // namespace
@@ -180,14 +180,14 @@ std::vector<tagSBoardErrorRateEachSerdesInfo> COutputBoardSimulator::GetBoardErr
 
 void COutputBoardSimulator::updateLanes(const tagSBoardInfo* info)
 {
-    if (!recordFits(info, kLaneCountAt + 1, "lane count")) {
+    if (!recordFits(info, kOutputLaneCountAt + 1, "lane count")) {
         return;
     }
-    const uint8_t count = std::min<uint8_t>(info->u8(kLaneCountAt), kLanes);
+    const uint8_t count = std::min<uint8_t>(info->u8(kOutputLaneCountAt), kLanes);
     std::lock_guard<std::mutex> lock(m_laneMutex);
     for (uint8_t i = 0; i < count; ++i) {
-        const size_t at = kLaneAt + kLaneSize * i;
-        if (!recordFits(info, at + kLaneSize, "lane")) {
+        const size_t at = kLaneAt + kOutputLaneSize * i;
+        if (!recordFits(info, at + kOutputLaneSize, "lane")) {
             continue;
         }
         m_lanes[i].statue = info->u8(at) & 0x01;

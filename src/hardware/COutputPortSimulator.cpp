@@ -6,7 +6,7 @@
 
 namespace {
 constexpr uint16_t kMaxCard = 127;
-constexpr uint8_t kFibrePort = 129;
+constexpr uint8_t kPortFibreType = 129;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ void COutputPortSimulator::Init()
     BEXON_LOCKED;
     m_bright = 10000;
     m_prohibit = 0;
-    const bool backup = m_portType == kFibrePort && m_position >= 2;
+    const bool backup = m_portType == kPortFibreType && m_position >= 2;
     m_backup.backup = static_cast<uint8_t>((m_backup.backup & ~0x01) | (backup ? 0x01 : 0x00));
     m_layout = tagSComplexLayout{};
     m_cardColors.assign(kComplexLayoutCards, tagSRcvCardRGB{});

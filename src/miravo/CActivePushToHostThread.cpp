@@ -14,7 +14,7 @@
 #include "miravo/CActivePushToHost.h"
 
 namespace {
-void workerThreadFn(void* arg)
+void pushThreadFn(void* arg)
 {
     if (arg != nullptr) {
         static_cast<CActivePushToHostThread*>(arg)->ActivePushToHost();
@@ -31,7 +31,7 @@ CActivePushToHostThread::CActivePushToHostThread()
     : m_maxHeldBytes(CConfigure::byteCountSetting(kMaxBytesSetting, std::getenv(kMaxBytesSetting),
                                                   kDefaultMaxHeldBytes, kLeastMaxHeldBytes, kMostMaxHeldBytes))
 {
-    setWork(workerThreadFn, this);
+    setWork(pushThreadFn, this);
     // A window with room again, or a connection gone, ends a wait for room.
     m_waker = requestsources::addWaker([&mutex = m_mutex, &cond = m_cond] { wakeWaiter(mutex, cond); });
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-void workerThreadFn(void* arg)
+void requestThreadFn(void* arg)
 {
     if (arg != nullptr) {
         static_cast<CDealHtaFrame0002Thread*>(arg)->Deal();
@@ -25,8 +25,6 @@ constexpr uint64_t kPurgeTrigger = 0x20903000000ULL;
 constexpr uint64_t kPurgeMatch = 0x20900000000ULL;
 // Priority of answers to the host: they go out first.
 constexpr int32_t kAnswerPriority = 4;
-constexpr const char* kQueueBoundSetting = "BEXON_REQUEST_QUEUE_MAX_BYTES";
-constexpr const char* kSourceShareSetting = "BEXON_REQUEST_SOURCE_MAX_BYTES";
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -49,7 +47,7 @@ CDealHtaFrame0002Thread::CDealHtaFrame0002Thread()
           "BEXON_PENDING_REQUEST_MAX_BYTES", std::getenv("BEXON_PENDING_REQUEST_MAX_BYTES"), kDefaultMaxPendingBytes,
           kLeastMaxPendingBytes, kMostMaxPendingBytes))
 {
-    setWork(workerThreadFn, this);
+    setWork(requestThreadFn, this);
     m_sink = [](const FrameWrapperPtr& answer) {
         frameroute::sendFrame(answer);
     };

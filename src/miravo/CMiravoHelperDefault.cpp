@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/configure.h"
@@ -267,15 +268,17 @@ SReceiverStatus receiver(int r)
 
 std::vector<std::string> historyLines()
 {
-    const std::string registered = std::string("[Info] Registered service: ") + kServiceAddress + "\n";
+    // Formatted, not concatenated: GCC 12 misreads the inlined concatenation
+    // of a string temporary as a copy out of its bounds (-Warray-bounds).
+    const std::string registered = fmt::format("[Info] Registered service: {}\n", kServiceAddress);
     std::vector<std::string> lines = {
-        "[2023-01-01 09:01:00] " + registered,
+        fmt::format("[2023-01-01 09:01:00] {}", registered),
         "[2023-01-01 09:01:01] [Info] Signal connection detected: HDMI\n",
         "[2023-01-01 09:01:02] [Info] Signal connection detected: DP\n",
     };
     for (const char* stamp : {"[2023-02-01 09:02:00] ", "[2023-03-01 09:03:00] ", "[2023-04-01 09:04:00] ",
                               "[2023-05-01 09:05:00] ", "[2023-06-01 09:06:00] "}) {
-        lines.push_back(stamp + registered);
+        lines.push_back(fmt::format("{}{}", stamp, registered));
     }
     return lines;
 }

@@ -16,7 +16,7 @@
 #include "miravo/CmiravoOptLog.h"
 
 namespace {
-constexpr double kChromaScale = 100000.0;
+constexpr double kHealthChromaScale = 100000.0;
 }  // namespace
 
 bool CMiravoHelper::SetBInputAlert(bool on)
@@ -155,8 +155,8 @@ bool CMiravoHelper::SetDynaColorspace(int globalSelect, int redSelect, int redX,
 {
     m_optLog->operation(m_className, "SetDynaColorspace");
     SInputColorSpace space = colorSpaceRecord(globalSelect, redSelect, redX, redY, greenSelect, greenX, greenY,
-                                              blueSelect, blueX, blueY, whiteSelect, whiteX, whiteY, kChromaScale);
-    space.colorTemperature = colorTemperature / kChromaScale;
+                                              blueSelect, blueX, blueY, whiteSelect, whiteX, whiteY, kHealthChromaScale);
+    space.colorTemperature = colorTemperature / kHealthChromaScale;
     space.bHDMInfoframe = hdmiInfoFrame;
     m_pDeviceBase->SetDynaColorSpace(space);
     return m_miravoTrans->SetDynaColorspace(globalSelect, redSelect, redX, redY, greenSelect, greenX, greenY,

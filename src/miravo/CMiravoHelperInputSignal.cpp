@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kFrameRateScale = 100.0;
 constexpr double kPQGainScale = 100.0;
-constexpr double kChromaScale = 10000.0;
+constexpr double kSignalChromaScale = 10000.0;
 constexpr double kStoredColorTemperature = 6500.0;
 
 constexpr auto maskOf = transshared::signalMask;
@@ -97,7 +97,7 @@ bool CMiravoHelper::SetSignalColorspace(int slot, int boardType, int sameBoardIn
 {
     m_optLog->operation(m_className, "SetSignalColorspace");
     SInputColorSpace space = colorSpaceRecord(globalSelect, redSelect, redX, redY, greenSelect, greenX, greenY,
-                                              blueSelect, blueX, blueY, whiteSelect, whiteX, whiteY, kChromaScale);
+                                              blueSelect, blueX, blueY, whiteSelect, whiteX, whiteY, kSignalChromaScale);
     space.colorTemperature = kStoredColorTemperature;
     space.bHDMInfoframe = hdmiInfoFrame;
     m_pDeviceBase->SetColorSpace(maskOf(slot, boardType, sameBoardIndex, signalIndex, signalType), space);

@@ -13,7 +13,7 @@
 #include "miravo/miravoToHost.h"
 
 namespace {
-constexpr int kTaskSaveParam = 2;
+constexpr int kHelperTaskSaveParam = 2;
 constexpr int kTaskReload = 4;
 constexpr int kUpgrading = 2;
 constexpr int kUpgraded = 3;
@@ -125,7 +125,7 @@ bool CMiravoHelper::SetRcvCalibration(const std::string& cabinetId, int type)
 bool CMiravoHelper::SaveRcvParam(const std::vector<std::string>&)
 {
     m_optLog->operation(m_className, "SaveRcvParam");
-    pushTaskProgress(*this, kTaskSaveParam);
+    pushTaskProgress(*this, kHelperTaskSaveParam);
     return true;
 }
 

@@ -10,8 +10,10 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/miravoToHost.h"
+#include "core/LittleEndian.h"
 
 namespace {
+using littleendian::le16;
 
 // Bytes a basic-information reply needs: up to the gamut after calibration.
 constexpr size_t kBasicReplySize = 0x174;
@@ -34,7 +36,6 @@ size_t replyLength(const SRcvBuffer& reply)
 }
 
 uint16_t be16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t be32(const unsigned char* p)
 {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |

@@ -18,7 +18,6 @@
 #include "miravo/CTrans2Miravo.h"
 
 namespace {
-const CMiravoTransDataConverter kConvert;
 
 // Added to the genlock frame rate before it is stored.
 constexpr float kFrameIntervalOffset = 0.000009f;
@@ -29,6 +28,24 @@ constexpr float kD65Y = 0.3290F;
 }  // namespace
 
 namespace transshared {
+
+const CMiravoTransDataConverter kConvert;
+
+CDeviceSimulatorHelper& helper()
+{
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper;
+}
+
+std::shared_ptr<COutputGroup> groupInUse()
+{
+    return helper().currentOutputGroup();
+}
+
+CBasicData* basicData()
+{
+    return helper().getBasicData();
+}
 
 COutputGroup* outputGroupInUse()
 {

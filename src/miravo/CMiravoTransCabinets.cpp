@@ -17,12 +17,15 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/MiravoTypes.h"
+#include "miravo/CMiravoTransShared.h"
+#include "miravo/TransPortPairs.h"
 
 namespace {
+using transpairs::appendOnce;
+using transshared::kAreaBit;
+using transshared::kLayoutBit;
+using transshared::kAll;
 
-constexpr uint64_t kAreaBit = 1ULL << 24;
-constexpr uint64_t kLayoutBit = 1ULL << 29;
-constexpr uint16_t kAll = 0xFFFF;
 constexpr double kChromaUnit = 100000.0;
 // Output colour spaces of the precise colour management with their own white.
 constexpr uint8_t kDciWhiteSpace = 4;
@@ -61,13 +64,6 @@ void sortUnique(std::vector<uint16_t>& list)
 {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
-}
-
-void appendOnce(std::vector<uint16_t>& list, uint16_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end()) {
-        list.push_back(value);
-    }
 }
 
 // Made also with mask 0: it then sends nothing.

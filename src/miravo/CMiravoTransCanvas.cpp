@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "calc/VipsPictureHandle.h"
@@ -15,20 +16,16 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/TransParamPush.h"
 #include "platform/Platform.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::groupInUse;
 
 constexpr uint64_t kCanvasBit = 1ULL << 16;
 constexpr uint64_t kGamutBits = (1ULL << 25) | (1ULL << 55);
 constexpr int kPictureFrameType = 2;
 constexpr EPatternType kPicturePatterns[] = {16, 21};
 const char* const kTestPicture = "/data/local/videoProcess/logo/testMode/imageSrc";
-
-std::shared_ptr<COutputGroup> groupInUse()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.currentOutputGroup();
-}
 
 bool boardFileExists(const std::string& boardPath)
 {
@@ -74,7 +71,9 @@ bool CMiravoTrans::SetCanvasSize(int selectItem, int width, int height)
         }
     }
     CVipsPictureHandle handle;
-    const std::string testCopy = std::string(kTestPicture) + ".jpg";
+    // Formatted, not concatenated: GCC 12 misreads the inlined concatenation
+    // of a string temporary as a copy out of its bounds (-Warray-bounds).
+    const std::string testCopy = fmt::format("{}.jpg", kTestPicture);
     if (boardFileExists(testCopy)) {
         platform::RemoveBoardPath(testCopy);
     }

@@ -10,27 +10,23 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CMiravoTransDataConverter.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
+using transshared::helper;
 
 // Every FPGA command of the colour tools goes to all input boards.
-constexpr uint16_t kAllInputs = 0xFFFF;
 constexpr int kHsvColours = 12;
 constexpr int kRgbColours = 2;
 constexpr int kLastCurveType = 3;
-
-CDeviceSimulatorHelper& helper()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper;
-}
 
 }  // namespace
 
 bool CMiravoTrans::SetColorMagicEnable(bool enable)
 {
     if (helper().SetColorMagicEnable(enable)) {
-        CArmToFpgaFrame::enable14DirectionColorAdjustVariable(kAllInputs, 0, 0);
+        CArmToFpgaFrame::enable14DirectionColorAdjustVariable(kAll, 0, 0);
     }
     return true;
 }
@@ -43,7 +39,7 @@ bool CMiravoTrans::SetColorHSV(int index)
     const SConvertedTriple v =
         CMiravoTransDataConverter().TransColorHSV(m_pDeviceBase->GetColorHSV(static_cast<E12ColorMagic>(index)));
     if (helper().SetColorHSV(index, v.value[0], v.value[1], v.value[2])) {
-        CArmToFpgaFrame::set14DirectionColorAdjustVariable(kAllInputs, 0, 0);
+        CArmToFpgaFrame::set14DirectionColorAdjustVariable(kAll, 0, 0);
     }
     return true;
 }
@@ -56,7 +52,7 @@ bool CMiravoTrans::SetColorRGB(int index)
     const SConvertedTriple v =
         CMiravoTransDataConverter().TransColorRGB(m_pDeviceBase->GetColorRGB(static_cast<E2ColorMagic>(index)));
     if (helper().SetColorRGB(index, v.value[0], v.value[1], v.value[2])) {
-        CArmToFpgaFrame::set14DirectionColorAdjustVariable(kAllInputs, 0, 0);
+        CArmToFpgaFrame::set14DirectionColorAdjustVariable(kAll, 0, 0);
     }
     return true;
 }
@@ -64,7 +60,7 @@ bool CMiravoTrans::SetColorRGB(int index)
 bool CMiravoTrans::SetColorCurvesEnable(bool enable)
 {
     if (helper().SetColorCurveEnable(enable)) {
-        CArmToFpgaFrame::setInputColorCurveParam(kAllInputs, 0, 0);
+        CArmToFpgaFrame::setInputColorCurveParam(kAll, 0, 0);
     }
     return true;
 }
@@ -85,7 +81,7 @@ bool CMiravoTrans::SetCurvesTable(int type, const std::vector<int32_t>& table)
     }
     const uint8_t channel = CMiravoTransDataConverter().TransColorCurvesType(type);
     if (helper().SetColorCurveTable(channel, table)) {
-        CArmToFpgaFrame::setInputColorCurveTable(kAllInputs, 0, 0, channel);
+        CArmToFpgaFrame::setInputColorCurveTable(kAll, 0, 0, channel);
     }
     return true;
 }
@@ -93,7 +89,7 @@ bool CMiravoTrans::SetCurvesTable(int type, const std::vector<int32_t>& table)
 bool CMiravoTrans::Set3DLUTEnable(bool enable)
 {
     if (helper().SetDevice3DLUTEanble(enable)) {
-        CArmToFpgaFrame::setInput3DLUTParam(kAllInputs, 0, 0);
+        CArmToFpgaFrame::setInput3DLUTParam(kAll, 0, 0);
     }
     return true;
 }
@@ -106,7 +102,7 @@ bool CMiravoTrans::Set3DLUTStrength()
     const auto strength =
         static_cast<int>(CMiravoTransDataConverter().Trans3DLUTStrength(m_pDeviceBase->GetStrength()));
     if (helper().SetDevice3DLUTStrength(strength)) {
-        CArmToFpgaFrame::setInput3DLUTParam(kAllInputs, 0, 0);
+        CArmToFpgaFrame::setInput3DLUTParam(kAll, 0, 0);
     }
     return true;
 }
@@ -124,7 +120,7 @@ bool CMiravoTrans::Set3DLUTTable(const std::vector<S3DLUTPoint>& points)
         return true;
     }
     if (helper().SetDevice3DLUTTable(points.data())) {
-        CArmToFpgaFrame::setInput3DLUTDestCoordinate(kAllInputs, 0, 0);
+        CArmToFpgaFrame::setInput3DLUTDestCoordinate(kAll, 0, 0);
     }
     return true;
 }

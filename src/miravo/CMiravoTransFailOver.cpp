@@ -6,11 +6,11 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/MiravoTypes.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
-
-constexpr uint64_t kAreaBit = 1ULL << 24;
-constexpr uint64_t kLayoutBit = 1ULL << 29;
+using transshared::kAreaBit;
+using transshared::kLayoutBit;
 
 }  // namespace
 

@@ -16,15 +16,10 @@ using transshared::gainCode;
 using transshared::outputGroupInUse;
 
 namespace {
+using transshared::basicData;
 
 // The cards' shutter-sync parameters carry gamma and bit-depth state.
 void resendShutterSync() { CArmToFpgaFrame::setShutterSync(1, {}, 1); }
-
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
-}
 
 }  // namespace
 

@@ -19,10 +19,12 @@
 #include "miravo/CPushLog2Host.h"
 #include "platform/FileWrite.h"
 #include "platform/Platform.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
+using transshared::helper;
 
-constexpr uint16_t kAllInputs = 0xFFFF;
 // The two picture patterns of the test pattern.
 constexpr int kPicturePatternA = 16;
 constexpr int kPicturePatternB = 21;
@@ -32,12 +34,6 @@ constexpr uint64_t kFreqMultAreaBit = uint64_t{1} << 24;
 // Bits 24, 26, 27 and 44: 3D remapping needs the whole 3D push.
 constexpr uint64_t k3DRemappingMask = 0x10000D000000ULL;
 constexpr int kFrameCount = SFrameMultiplexing::kFrameCount;
-
-CDeviceSimulatorHelper& helper()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper;
-}
 
 void sendFreqMultArea()
 {
@@ -92,10 +88,10 @@ bool CMiravoTrans::SetVideoNetworkBitDepth(int depth)
     }
     CArmToFpgaFrame::setOutputBitWidth(picture);
     CArmToFpgaFrame::setShutterSync(1, {}, 1);
-    CArmToFpgaFrame::setInput3DLUTDestCoordinate(kAllInputs, 0, 0);
-    CArmToFpgaFrame::setInput3DLUTParam(kAllInputs, 0, 0);
+    CArmToFpgaFrame::setInput3DLUTDestCoordinate(kAll, 0, 0);
+    CArmToFpgaFrame::setInput3DLUTParam(kAll, 0, 0);
     if (model.SetColorCurveEnable(m_pDeviceBase->GetColorCurvesOnOff())) {
-        CArmToFpgaFrame::setInputColorCurveParam(kAllInputs, 0, 0);
+        CArmToFpgaFrame::setInputColorCurveParam(kAll, 0, 0);
     }
     for (int32_t t = 0; t < 4; ++t) {
         const std::vector<uint32_t> curve =
@@ -103,7 +99,7 @@ bool CMiravoTrans::SetVideoNetworkBitDepth(int depth)
         const std::vector<int32_t> table(curve.begin(), curve.end());
         const uint8_t channel = convert.TransColorCurvesType(t);
         if (model.SetColorCurveTable(channel, table)) {
-            CArmToFpgaFrame::setInputColorCurveTable(kAllInputs, 0, 0, channel);
+            CArmToFpgaFrame::setInputColorCurveTable(kAll, 0, 0, channel);
         }
     }
     const bool moved = CalcFrameFreqMultCoordinate();

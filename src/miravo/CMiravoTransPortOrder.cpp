@@ -16,12 +16,12 @@
 #include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/TransPortPairs.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
-
-constexpr uint16_t kAll = 0xFFFF;
-constexpr uint64_t kAreaBit = 1ULL << 24;
-constexpr uint64_t kLayoutBit = 1ULL << 29;
+using transshared::kAll;
+using transshared::kAreaBit;
+using transshared::kLayoutBit;
 
 bool hasCabinets(CDeviceBase& device, int port)
 {

@@ -18,10 +18,11 @@
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/CPushLog2Host.h"
 #include "storage/CSaveParam.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
 
-constexpr uint16_t kAll = 0xFFFF;
 // The test modes that show the stored picture.
 constexpr int kPictureModes[] = {25, 26};
 
@@ -34,7 +35,7 @@ CDeviceSimulatorHelper& hardware()
     return CDeviceSimulator::m_helper;
 }
 
-CBasicData& basicData() { return *hardware().getBasicData(); }
+CBasicData& deviceData() { return *hardware().getBasicData(); }
 
 // Most significant byte first.
 void putAddress(uint8_t (&out)[4], int32_t value)
@@ -87,7 +88,7 @@ bool CMiravoTrans::SetPrcName(const std::string& name)
     spdlog::info("SetPrcName string.name {}", name);
     tagSDeviceName record;
     std::memcpy(record.name, name.data(), std::min(name.size(), sizeof(record.name)));
-    const bool changed = basicData().SetDeviceName(record) != 0;
+    const bool changed = deviceData().SetDeviceName(record) != 0;
     CPushLog2Host().PushProcessorNameLog();
     CSaveParam::getInstance()->SaveParam();
     spdlog::info("CSaveParam::getInstance()->SaveParam() done");
@@ -96,7 +97,7 @@ bool CMiravoTrans::SetPrcName(const std::string& name)
 
 bool CMiravoTrans::SetPrcNetwork(bool dhcp, int32_t address, int32_t mask, int32_t gateway)
 {
-    CBasicData& basic = basicData();
+    CBasicData& basic = deviceData();
     tagSNetworkSetting setting = basic.GetDeviceNetWork();
     setting.dhcp = dhcp ? 1 : 0;
     putAddress(setting.ip, address);
@@ -120,7 +121,7 @@ bool CMiravoTrans::SetPrcRcvsRearLedlight(bool /*on*/, bool /*type*/)
 
 bool CMiravoTrans::SetPrcRestoreFactory(bool keepAddress, bool /*keepEdid*/, bool /*keepLayout*/)
 {
-    CBasicData& basic = basicData();
+    CBasicData& basic = deviceData();
     basic.SetCurrentProjectUUID(GetNULL_UUID());
     if (m_pDeviceBase != nullptr) {
         m_pDeviceBase->SetCurrentProjectID(GetNULL_UUID());

@@ -12,17 +12,13 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/TransParamPush.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::groupInUse;
 
 // Preset scenes are kept for the first two output groups only.
 constexpr uint8_t kPresetGroups = 2;
-
-std::shared_ptr<COutputGroup> groupInUse()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.currentOutputGroup();
-}
 
 // The group in use when it is one of the groups that keep preset scenes.
 std::shared_ptr<COutputGroup> presetGroup()

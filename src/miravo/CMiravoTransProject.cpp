@@ -12,27 +12,18 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoTrans.h"
+#include "miravo/CMiravoTransShared.h"
+#include "miravo/TransPortPairs.h"
 
 namespace {
+using transpairs::appendOnce;
+using transshared::kAreaBit;
+using transshared::kLayoutBit;
+using transshared::helper;
 
-constexpr uint64_t kAreaBit = 1ULL << 24;
-constexpr uint64_t kLayoutBit = 1ULL << 29;
 constexpr uint16_t kAllCards = 0xFFFF;
 
-CDeviceSimulatorHelper& helper()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper;
-}
-
 void setCurrentProject(const SUUID& id) { helper().getBasicData()->SetCurrentProjectUUID(id); }
-
-void appendOnce(std::vector<uint16_t>& list, uint16_t value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end()) {
-        list.push_back(value);
-    }
-}
 
 void clearRcvCards() { helper().getRcvCardSimulator()->ClearRcvCardSimulator(); }
 

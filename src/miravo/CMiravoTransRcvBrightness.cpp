@@ -14,12 +14,12 @@
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/TransPortPairs.h"
+#include "miravo/CMiravoTransShared.h"
 
 using namespace transpairs;
 
 namespace {
-
-const CMiravoTransDataConverter kConvert;
+using transshared::kConvert;
 
 // What one card is given.
 struct SCardValues {

@@ -20,14 +20,15 @@
 #include "miravo/SaveRcvCardParamOp.h"
 #include "miravo/TransPortPairs.h"
 #include "miravo/miravoToHost.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
+using transshared::kConvert;
 
 using namespace transpairs;
 
-constexpr uint16_t kAll = 0xFFFF;
-constexpr int32_t kTaskSaveParam = 2;
-const CMiravoTransDataConverter kConvert;
+constexpr int32_t kTransTaskSaveParam = 2;
 
 // The card command for one port and card on the named board.
 using CardSend = void (*)(uint16_t slot, uint8_t boardType, uint16_t port, uint16_t card, int value);
@@ -222,7 +223,7 @@ bool CMiravoTrans::SetRcvCalibration(const std::string& cabinetId, int type)
 bool CMiravoTrans::SaveRcvParam(const std::vector<std::string>& cabinetIds)
 {
     SPrcProgressInfo start;
-    start.iTaskType = kTaskSaveParam;
+    start.iTaskType = kTransTaskSaveParam;
     m_progressSink(start);
     if (cabinetIds.empty()) {
         return false;

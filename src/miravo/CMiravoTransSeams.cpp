@@ -18,21 +18,17 @@
 #include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CMiravoTransDataConverter.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
+using transshared::kConvert;
+using transshared::groupInUse;
 
-constexpr uint16_t kAll = 0xFFFF;
 constexpr int kScreenShowOff = 7;
-constexpr int kProcessorType = 12;
+constexpr int kSeamsProcessorType = 12;
 constexpr uint16_t kTypeOneBit = 1u << 9;
 constexpr uint16_t kTypeTwoBit = 1u << 10;
-const CMiravoTransDataConverter kConvert;
-
-std::shared_ptr<COutputGroup> groupInUse()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.currentOutputGroup();
-}
 
 uint16_t devicePort(int port) { return TransFlatPortIdx(static_cast<uint16_t>(port)); }
 
@@ -247,4 +243,4 @@ bool CMiravoTrans::ColorAdjustReadbackData() { return true; }
 
 bool CMiravoTrans::ColorAdjustSetTargetData() { return true; }
 
-int CMiravoTrans::GetPrcType() { return kProcessorType; }
+int CMiravoTrans::GetPrcType() { return kSeamsProcessorType; }

@@ -10,10 +10,28 @@
 
 class COutputGroup;
 class CInputPortSimulator;
+class CBasicData;
+class CDeviceSimulatorHelper;
+class CMiravoTransDataConverter;
 struct SDouble3D;
 struct SSigle3D;
 
 namespace transshared {
+
+// An index field that names every group, port or input.
+inline constexpr uint16_t kAll = 0xFFFF;
+// The change-mask bits of the output area and of the cabinet layout.
+inline constexpr uint64_t kAreaBit = 1ULL << 24;
+inline constexpr uint64_t kLayoutBit = 1ULL << 29;
+
+// The hardware model's helper, its output group in use and its device-wide
+// data, the model made first.
+CDeviceSimulatorHelper& helper();
+std::shared_ptr<COutputGroup> groupInUse();
+CBasicData* basicData();
+
+// The desktop values into the hardware model's codes.
+extern const CMiravoTransDataConverter kConvert;
 
 // The output group in use; null when its index has no group.
 COutputGroup* outputGroupInUse();

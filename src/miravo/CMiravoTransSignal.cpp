@@ -15,8 +15,7 @@ using transshared::outputGroupInUse;
 using transshared::presentInputPort;
 
 namespace {
-
-const CMiravoTransDataConverter kConvert;
+using transshared::kConvert;
 
 // The present port of the signal, held while its video source is used.
 struct SSignalSource {

@@ -15,17 +15,13 @@
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/MiravoTypes.h"
 #include "miravo/TransParamPush.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::groupInUse;
 
 constexpr uint64_t bit(int n) { return 1ULL << n; }
 constexpr int kBoard3In1 = 96;
-
-std::shared_ptr<COutputGroup> groupInUse()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.currentOutputGroup();
-}
 
 // The input a layer shows, as the group's layer record names it.
 tagSOGLayerVideo layerVideo(int slot, int boardType, int sourceIndex, int signalType)

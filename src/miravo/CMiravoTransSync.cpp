@@ -15,6 +15,7 @@
 using namespace transshared;
 
 namespace {
+using transshared::basicData;
 
 // The three-in-one input board.
 constexpr int kThreeInOneBoard = 96;
@@ -26,12 +27,6 @@ uint64_t bits(std::initializer_list<int> list)
         mask |= uint64_t{1} << bit;
     }
     return mask;
-}
-
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
 }
 
 }  // namespace

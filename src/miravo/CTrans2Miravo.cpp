@@ -17,8 +17,13 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/miravoToHost.h"
+#include "miravo/CMiravoTransShared.h"
+#include "core/LittleEndian.h"
 
 namespace {
+using littleendian::le16;
+using transshared::basicData;
+using transshared::groupInUse;
 // Processor model value of this build.
 constexpr PROCESSOR::ProcType kProcessorType = PROCESSOR::ProcType_Kestin;
 // Added to the output frame rate before the device stores it.
@@ -34,17 +39,6 @@ uint32_t hostOrder(const uint8_t (&bytes)[4])
 {
     return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
-}
-
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
-}
-
-uint16_t le16(const uint8_t* bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 SReferenceInStatus referenceIn(const tagSVsyncInfo& vsync)
@@ -781,11 +775,6 @@ void CTrans2Miravo::SetEDIDSupport()
 // ---- Per-operation copies ----
 
 namespace {
-std::shared_ptr<COutputGroup> groupInUse()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.currentOutputGroup();
-}
 }  // namespace
 
 bool CTrans2Miravo::SetPrcTestpattern(bool, int)

@@ -19,7 +19,7 @@
 
 namespace {
 
-CMiravoHelper* requestHelper()
+CMiravoHelper* installedRequestHelper()
 {
     CMiravoBase* base = CMiravoBase::getInstance();
     return base != nullptr ? base->getHelper() : nullptr;
@@ -27,7 +27,7 @@ CMiravoHelper* requestHelper()
 
 CTrans2Miravo* trans2Miravo()
 {
-    CMiravoHelper* helper = requestHelper();
+    CMiravoHelper* helper = installedRequestHelper();
     return helper != nullptr ? helper->GetTrans2Miravo() : nullptr;
 }
 
@@ -36,7 +36,7 @@ template <typename Call>
 auto toHelper(Call call)
 {
     return [call](const auto&... args) {
-        if (CMiravoHelper* helper = requestHelper()) {
+        if (CMiravoHelper* helper = installedRequestHelper()) {
             call(*helper, args...);
         }
     };
@@ -113,7 +113,7 @@ void installRcvCardIntakeHooks()
     });
     hooks.updateFinished = toHelper([](CMiravoHelper& h) { h.SetRcvUpdateFinished(); });
     hooks.plausible = [](int type, const RcvRecords& records) {
-        CMiravoHelper* h = requestHelper();
+        CMiravoHelper* h = installedRequestHelper();
         if (h == nullptr) {
             return false;
         }
@@ -137,7 +137,7 @@ void installRcvCardIntakeHooks()
 
 CMiravoTrans* miravoTrans()
 {
-    CMiravoHelper* helper = requestHelper();
+    CMiravoHelper* helper = installedRequestHelper();
     return helper != nullptr ? helper->GetMiravoTrans() : nullptr;
 }
 
@@ -163,7 +163,7 @@ SHardwareHooks serviceHardwareHooks()
         });
     };
     hooks.vsyncNotice = [](double frameRate) {
-        if (CMiravoHelper* helper = requestHelper()) {
+        if (CMiravoHelper* helper = installedRequestHelper()) {
             helper->pushToHost(miravoToHost::getPrcVsyncInfo(frameRate));
         }
     };
@@ -213,7 +213,7 @@ void installHardwareHooks()
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
     CArmToRcvCardFrame::setCabinetInfoReader([](uint16_t portNumber, uint16_t card) {
-        if (CMiravoHelper* helper = requestHelper(); helper != nullptr && helper->getDeviceBase() != nullptr) {
+        if (CMiravoHelper* helper = installedRequestHelper(); helper != nullptr && helper->getDeviceBase() != nullptr) {
             Nmiravo::SRcvCabinetInfoParam info;
             unsigned short brightness = 0;
             helper->getCabinetInfo(portNumber, card, info, brightness);

@@ -9,8 +9,6 @@
 #include "core/DeviceLinks.h"
 
 namespace {
-constexpr const char* kQueueBoundSetting = "BEXON_REQUEST_QUEUE_MAX_BYTES";
-constexpr const char* kSourceShareSetting = "BEXON_REQUEST_SOURCE_MAX_BYTES";
 constexpr const char* kAdmitPath = "setFrameWrapper";
 }  // namespace
 

@@ -19,6 +19,10 @@
 
 struct bufferevent;
 
+// The settings of the request queue's byte bound and of one source's share.
+inline constexpr const char* kQueueBoundSetting = "BEXON_REQUEST_QUEUE_MAX_BYTES";
+inline constexpr const char* kSourceShareSetting = "BEXON_REQUEST_SOURCE_MAX_BYTES";
+
 // The request frames that wait for the request worker, and the order in
 // which it takes them.
 //

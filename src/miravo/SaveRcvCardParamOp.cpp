@@ -21,10 +21,11 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/miravoToHost.h"
+#include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::kAll;
 
-constexpr uint16_t kAll = 0xFFFF;
 constexpr uint64_t kQuietZeroUs = 2000000;
 
 // The time of the last progress update of each step.
@@ -47,7 +48,7 @@ void sleepRound()
     }
 }
 
-CMiravoHelper* helper()
+CMiravoHelper* miravoHelper()
 {
     CMiravoBase* base = CMiravoBase::getInstance();
     return base != nullptr ? base->getHelper() : nullptr;
@@ -55,7 +56,7 @@ CMiravoHelper* helper()
 
 void push(int status, int percent)
 {
-    CMiravoHelper* h = helper();
+    CMiravoHelper* h = miravoHelper();
     if (h == nullptr) {
         return;
     }
@@ -114,7 +115,7 @@ void append(CSaveRcvCardParamOp::Frames& frames, const CSaveRcvCardParamOp::Fram
 
 void runStep(const SStep& s, const std::vector<std::string>& cabinetIds)
 {
-    CMiravoHelper* h = helper();
+    CMiravoHelper* h = miravoHelper();
     CDeviceBase* device = h != nullptr ? h->getDeviceBase() : nullptr;
     if (device == nullptr) {
         spdlog::warn("{}: no device model", s.name);

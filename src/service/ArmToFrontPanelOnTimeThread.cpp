@@ -7,7 +7,7 @@
 #include "frames/fpga/ArmToFrontFrame.h"
 
 namespace {
-void workerThreadFn(void* arg)
+void onTimeThreadFn(void* arg)
 {
     if (arg != nullptr) {
         static_cast<CArmToFrontPanelOnTimeThread*>(arg)->onTimeSend();
@@ -18,7 +18,7 @@ void workerThreadFn(void* arg)
 CArmToFrontPanelOnTimeThread::CArmToFrontPanelOnTimeThread()
     : m_frame(std::make_unique<CArmToFrontFrame0001>("CArmToFrontFrame0001"))
 {
-    setWork(workerThreadFn, this);
+    setWork(onTimeThreadFn, this);
 }
 
 CArmToFrontPanelOnTimeThread::~CArmToFrontPanelOnTimeThread() { Stop(); }

@@ -14,7 +14,7 @@
 #include "storage/CZipImplement.h"
 
 namespace {
-void workerThreadFn(void* arg)
+void saveThreadFn(void* arg)
 {
     if (arg != nullptr) {
         static_cast<CSaveProjectThread*>(arg)->saveProject();
@@ -22,7 +22,7 @@ void workerThreadFn(void* arg)
 }
 } // namespace
 
-CSaveProjectThread::CSaveProjectThread() { setWork(workerThreadFn, this); }
+CSaveProjectThread::CSaveProjectThread() { setWork(saveThreadFn, this); }
 
 CSaveProjectThread::~CSaveProjectThread() { Stop(); }
 

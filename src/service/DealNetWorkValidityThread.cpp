@@ -11,7 +11,7 @@
 #include "platform/Platform.h"
 
 namespace {
-void workerThreadFn(void* arg)
+void validityThreadFn(void* arg)
 {
     if (arg != nullptr) {
         static_cast<CDealNetWorkValidityThread*>(arg)->dealNetworkValidity();
@@ -19,7 +19,7 @@ void workerThreadFn(void* arg)
 }
 }  // namespace
 
-CDealNetWorkValidityThread::CDealNetWorkValidityThread() { setWork(workerThreadFn, this); }
+CDealNetWorkValidityThread::CDealNetWorkValidityThread() { setWork(validityThreadFn, this); }
 
 CDealNetWorkValidityThread::~CDealNetWorkValidityThread() { Stop(); }
 

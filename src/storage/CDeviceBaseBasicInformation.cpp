@@ -11,10 +11,10 @@
 #include "device/CDeviceBase.h"
 #include "storage/MemberDocument.h"
 #include "storage/XmlElementHelpers.h"
+#include "storage/StorageLogNames.h"
 
 namespace {
-
-const char* const kName = "CDeviceBase";
+using storagelog::kDeviceBase;
 
 // The processor's firmware version of chip type 2: the last such entry of
 // the firmware list, 0 and 0 without one.
@@ -52,7 +52,7 @@ bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id
     AddSubNodeElement(&doc, software, "SecondVersion", softwareSecond);
     InsertElement(&doc, "ProjectName", name);
     if (!SaveMemberDocument(doc, path)) {
-        spdlog::error("{}/{}: \"{}\" not written", kName, "BasicInformation", path);
+        spdlog::error("{}/{}: \"{}\" not written", kDeviceBase, "BasicInformation", path);
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ void writePoints(XMLDocument* doc, XMLElement* curve, const SCurvePoints& points
     }
 }
 
-SCurvePoints readPoints(const XMLElement* curve)
+SCurvePoints readCurvePoints(const XMLElement* curve)
 {
     SCurvePoints points;
     for (const XMLElement* point = curve->FirstChildElement("Point"); point != nullptr;
@@ -171,10 +171,10 @@ void CDeviceBase::ReadFunctionsColorCurves(const XMLElement* block)
     m_pColorCurves->SetCurveLock(GetElementNodeDataBool(block, "CurvesIsLock", false));
     for (int type = 0; type < CColorCurves::kCurveCount; ++type) {
         if (const XMLElement* curve = FunctionsChild(block, indexed("curve", type).c_str()))
-            m_pColorCurves->SetCurvesPosition(static_cast<ECurvesType>(type), readPoints(curve));
+            m_pColorCurves->SetCurvesPosition(static_cast<ECurvesType>(type), readCurvePoints(curve));
     }
     if (const XMLElement* curve = FunctionsChild(block, "referenceCurve"))
-        m_pColorCurves->SetReferencePosition(readPoints(curve));
+        m_pColorCurves->SetReferencePosition(readCurvePoints(curve));
 }
 
 bool CDeviceBase::WriteFunctionsD3DLUT(XMLDocument* doc, XMLElement* block)

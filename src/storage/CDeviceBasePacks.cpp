@@ -14,12 +14,13 @@
 #include "storage/CZipImplement.h"
 #include "storage/XmlDocumentFile.h"
 #include "storage/XmlElementHelpers.h"
+#include "storage/StorageLogNames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+using storagelog::kDeviceBase;
 
-const char* const kName = "CDeviceBase";
 const char* const kPackFolder = "CabinetPackage/";
 
 // The archive path less its file name's extension; false when the file name
@@ -31,7 +32,7 @@ bool packBasePath(const std::string& archive, std::string& base)
     const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = archive.rfind('.');
     if (dot == std::string::npos || dot <= nameAt) {
-        spdlog::error("{}: pack \"{}\" has no file extension, not read", kName, archive);
+        spdlog::error("{}: pack \"{}\" has no file extension, not read", kDeviceBase, archive);
         return false;
     }
     base = archive.substr(0, dot);
@@ -273,7 +274,7 @@ bool CDeviceBase::ReadCabinetPackXml(std::string path)
     }
     for (const std::string& name : names) {
         if (!staysInPackFolder(name)) {
-            spdlog::warn("{}/{}: \"{}\" lists \"{}\" outside its package, skipped", kName, "ReadCabinetPackXml", path,
+            spdlog::warn("{}/{}: \"{}\" lists \"{}\" outside its package, skipped", kDeviceBase, "ReadCabinetPackXml", path,
                          name);
             continue;
         }
@@ -319,7 +320,7 @@ bool CDeviceBase::LoadCabinetPackBasicInfo(std::string path)
         const std::string name = file.filename().string();
         std::error_code ec;
         if (goesToSubPack(name) && !fs::copy_file(file, subFolder + name, fs::copy_options::overwrite_existing, ec)) {
-            spdlog::error("{}/{}: \"{}\" not copied for the sub-pack: {}", kName, "LoadCabinetPackBasicInfo",
+            spdlog::error("{}/{}: \"{}\" not copied for the sub-pack: {}", kDeviceBase, "LoadCabinetPackBasicInfo",
                           file.string(), ec.message());
         }
     }
@@ -327,7 +328,7 @@ bool CDeviceBase::LoadCabinetPackBasicInfo(std::string path)
     CZipImplement pack;
     const bool written = pack.Zip_PackFiles(subFolder, base + "_sub.scbp");
     if (!written) {
-        spdlog::error("{}/{}: sub-pack of \"{}\" not written", kName, "LoadCabinetPackBasicInfo", path);
+        spdlog::error("{}/{}: sub-pack of \"{}\" not written", kDeviceBase, "LoadCabinetPackBasicInfo", path);
     }
     CZipImplement::RemoveFolder(base + "_sub");
     return written;
@@ -374,7 +375,7 @@ bool CDeviceBase::SaveCustomColorGamutXml(std::string path)
     }
     CZipImplement::CreatedFolder(path, true);
     if (!SaveXmlDocument(doc, path)) {
-        spdlog::error("{}/{}: \"{}\" not written", kName, "SaveCustomColorGamutXml", path);
+        spdlog::error("{}/{}: \"{}\" not written", kDeviceBase, "SaveCustomColorGamutXml", path);
         return false;
     }
     return true;
@@ -385,7 +386,7 @@ bool CDeviceBase::ReadCustomColorGamutXml(std::string path)
     // No gamut file yet (the usual case at start): the gamut stays as it is.
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-        spdlog::debug("{}/{}: no custom gamut file at \"{}\"", kName, "ReadCustomColorGamutXml", path);
+        spdlog::debug("{}/{}: no custom gamut file at \"{}\"", kDeviceBase, "ReadCustomColorGamutXml", path);
         return false;
     }
     tinyxml2::XMLDocument doc;
@@ -429,7 +430,7 @@ bool CDeviceBase::SaveCabinetParamFirstPackXml(std::string path)
     }
     CZipImplement::CreatedFolder(path, true);
     if (!SaveXmlDocument(doc, path)) {
-        spdlog::error("{}/{}: \"{}\" not written", kName, "SaveCabinetParamFirstPackXml", path);
+        spdlog::error("{}/{}: \"{}\" not written", kDeviceBase, "SaveCabinetParamFirstPackXml", path);
         return false;
     }
     return true;

@@ -9,15 +9,16 @@
 #include "device/CDeviceBase.h"
 #include "device/CPresetsParam.h"
 #include "storage/PresetSnapshot.h"
+#include "storage/StorageLogNames.h"
 
 namespace {
-const char* const kName = "CDeviceBase";
+using storagelog::kDeviceBase;
 }  // namespace
 
 bool CDeviceBase::SetPresetConfig(int index, SPresetConfig config)
 {
     if (index < 0 || index >= CPresetsParam::kPresetCount) {
-        spdlog::error("{}/{}: preset index {} out of range", kName, "SetPresetConfig", index);
+        spdlog::error("{}/{}: preset index {} out of range", kDeviceBase, "SetPresetConfig", index);
         return false;
     }
     const SPresetSnapshotObjects objects{m_pGlobalColor, m_pCabinetLayout, m_pColorReplace, m_pColorMagic,

@@ -30,12 +30,12 @@
 #include "storage/CZipImplement.h"
 #include "storage/FileReplace.h"
 #include "storage/XmlElementHelpers.h"
+#include "storage/StorageLogNames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kName = "CDeviceBase";
+using storagelog::kDeviceBase;
 
 // A picture is read back only when it is smaller than this.
 constexpr uint64_t kPictureLimit = 8ull * 1024 * 1024;
@@ -49,7 +49,7 @@ bool exists(const std::string& path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-void removeFile(const std::string& path)
+void removeMemberFile(const std::string& path)
 {
     std::error_code ec;
     fs::remove(path, ec);
@@ -61,7 +61,7 @@ bool writeMemberBytes(const std::string& path, const char* data, size_t length)
     const bool written = CFileReplace::Write(
         path, [&](std::FILE* out) { return std::fwrite(data, 1, length, out) == length; }, false);
     if (!written)
-        spdlog::error("{}/{}: \"{}\" could not be written", kName, "WriteSideMember", path);
+        spdlog::error("{}/{}: \"{}\" could not be written", kDeviceBase, "WriteSideMember", path);
     return written;
 }
 
@@ -81,7 +81,7 @@ bool readPictureMember(const std::string& path, std::string& bytes)
             whole = in.gcount() == size;
         }
     }
-    removeFile(path);
+    removeMemberFile(path);
     return whole;
 }
 
@@ -159,7 +159,7 @@ bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target
     bool copied = true;
     for (const fs::path& file : files) {
         if (!CZipImplement::DCopyFile(file.string(), target + file.filename().string())) {
-            spdlog::error("{}/{}: \"{}\" could not be copied into \"{}\"", kName, "CabinetParamFile", file.string(),
+            spdlog::error("{}/{}: \"{}\" could not be copied into \"{}\"", kDeviceBase, "CabinetParamFile", file.string(),
                           target);
             copied = false;
         }
@@ -258,7 +258,7 @@ bool CDeviceBase::Read3DLUTFile(const std::string& path)
         return true;
     std::filebuf in;
     if (in.open(path, std::ios::in | std::ios::binary) == nullptr) {
-        removeFile(path);
+        removeMemberFile(path);
         return false;
     }
     std::vector<S3DLUTPoint> table = m_p3DLUT->Get3DLUTData();
@@ -292,7 +292,7 @@ bool CDeviceBase::Read3DLUTFile(const std::string& path)
     }
     in.close();
     m_p3DLUT->Set3DLUTData(table.data());
-    removeFile(path);
+    removeMemberFile(path);
     return true;
 }
 
@@ -338,7 +338,7 @@ bool CDeviceBase::ReadPresetInfo(const std::string& folder)
         }
         tinyxml2::XMLDocument doc;
         if (!read || doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
-            spdlog::error("{}/{}: preset snapshot \"{}\" could not be read", kName, "ReadPresetInfo", path);
+            spdlog::error("{}/{}: preset snapshot \"{}\" could not be read", kDeviceBase, "ReadPresetInfo", path);
             allRead = false;
             continue;
         }
@@ -351,7 +351,7 @@ bool CDeviceBase::ReadPresetInfo(const std::string& folder)
         config.length = bytes.size();
         config.data = std::make_shared<const std::string>(std::move(bytes));
         m_pPresetsParam->SetPresetConfig(slot, config);
-        removeFile(path);
+        removeMemberFile(path);
     }
     CZipImplement::RemoveFolder(folder);
     return allRead;

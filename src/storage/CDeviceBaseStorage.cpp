@@ -18,10 +18,11 @@
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 #include "storage/ProjectArchivePaths.h"
+#include "storage/StorageLogNames.h"
 
 namespace {
+using storagelog::kDeviceBase;
 
-const char* const kName = "CDeviceBase";
 const char* const kBasicInformation = "BasicInformation";
 
 // The work folder of the archive, or a logged refusal.
@@ -29,12 +30,12 @@ bool workFolderOf(const char* method, const std::string& archive, std::string& f
 {
     if (ProjectWorkFolder(archive, folder))
         return true;
-    spdlog::error("{}/{}: refused \"{}\": the file name needs a name and an extension", kName, method, archive);
+    spdlog::error("{}/{}: refused \"{}\": the file name needs a name and an extension", kDeviceBase, method, archive);
     return false;
 }
 
 // A regular file, a link or nothing: never a folder someone put there.
-void removeFile(const std::string& path)
+void unlinkFile(const std::string& path)
 {
     ::unlink(path.c_str());
 }
@@ -65,7 +66,7 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
     {
         CWorkFolderCleanup cleanup(work);
         if (!PrepareProjectWorkFolder(work)) {
-            spdlog::error("{}/{}: work folder \"{}\" cannot be made", kName, "SaveProjectToFile", work);
+            spdlog::error("{}/{}: work folder \"{}\" cannot be made", kDeviceBase, "SaveProjectToFile", work);
             return false;
         }
         // Every member that holds data must be written, or the save fails
@@ -87,7 +88,7 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
         if (written && withPresetsAndCabinets)
             written = WritePresetInfo(work + "Preset/") && WriteCabinetParamFile(work + "CabinetFiles/", false);
         if (!written) {
-            spdlog::error("{}/{}: a member of \"{}\" could not be written; the archive is kept as it was", kName,
+            spdlog::error("{}/{}: a member of \"{}\" could not be written; the archive is kept as it was", kDeviceBase,
                           "SaveProjectToFile", path);
         } else {
             CZipImplement zip;
@@ -97,9 +98,9 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
             }
         }
     }
-    removeFile(temp);
+    unlinkFile(temp);
     if (!saved) {
-        spdlog::error("{}/{}: \"{}\" not saved", kName, "SaveProjectToFile", path);
+        spdlog::error("{}/{}: \"{}\" not saved", kDeviceBase, "SaveProjectToFile", path);
         return false;
     }
     if (withPresetsAndCabinets && removeCabinetFolder) {
@@ -108,7 +109,7 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
         if (!running.empty())
             CZipImplement::RemoveFolder(running);
     }
-    spdlog::debug("{}/{}: \"{}\" saved", kName, "SaveProjectToFile", path);
+    spdlog::debug("{}/{}: \"{}\" saved", kDeviceBase, "SaveProjectToFile", path);
     return true;
 }
 
@@ -122,12 +123,12 @@ bool CDeviceBase::LoadProjectFromFile(std::string path, SProjectContainInfo cont
         CWorkFolderCleanup cleanup(work);
         CZipImplement zip;
         if (!PrepareProjectWorkFolder(work) || !zip.Zip_UnPackFiles(path, work)) {
-            spdlog::error("{}/{}: \"{}\" cannot be unpacked", kName, "LoadProjectFromFile", path);
+            spdlog::error("{}/{}: \"{}\" cannot be unpacked", kDeviceBase, "LoadProjectFromFile", path);
             return false;
         }
         SNewProjectInfo info;
         if (!ReadBasicInformation(work + kBasicInformation, info)) {
-            spdlog::error("{}/{}: \"{}\" is no project of this processor", kName, "LoadProjectFromFile", path);
+            spdlog::error("{}/{}: \"{}\" is no project of this processor", kDeviceBase, "LoadProjectFromFile", path);
             return false;
         }
         ReadFunctions(work + "Functions");
@@ -148,7 +149,7 @@ bool CDeviceBase::LoadProjectFromFile(std::string path, SProjectContainInfo cont
         }
     }
     UpdateReceiverColorGamut();
-    spdlog::debug("{}/{}: \"{}\" loaded", kName, "LoadProjectFromFile", path);
+    spdlog::debug("{}/{}: \"{}\" loaded", kDeviceBase, "LoadProjectFromFile", path);
     return true;
 }
 
@@ -159,18 +160,18 @@ bool CDeviceBase::RestampProjectArchive(const char* method, const std::string& p
     if (!workFolderOf(method, path, work))
         return false;
     if (!CZipImplement::FileExist(path) || CZipImplement::FolderExist(path)) {
-        spdlog::error("{}/{}: no archive at \"{}\"", kName, method, path);
+        spdlog::error("{}/{}: no archive at \"{}\"", kDeviceBase, method, path);
         return false;
     }
     std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
     CWorkFolderCleanup cleanup(work);
     CZipImplement unpack;
     if (!PrepareProjectWorkFolder(work) || !unpack.Zip_UnPackFiles(path, work)) {
-        spdlog::error("{}/{}: \"{}\" cannot be unpacked", kName, method, path);
+        spdlog::error("{}/{}: \"{}\" cannot be unpacked", kDeviceBase, method, path);
         return false;
     }
     if (!ReadBasicInformation(work + kBasicInformation, info)) {
-        spdlog::error("{}/{}: \"{}\" is no project of this processor", kName, method, path);
+        spdlog::error("{}/{}: \"{}\" is no project of this processor", kDeviceBase, method, path);
         return false;
     }
     if (name == nullptr && idText == nullptr)
@@ -185,7 +186,7 @@ bool CDeviceBase::RestampProjectArchive(const char* method, const std::string& p
     CZipImplement pack;
     std::lock_guard<std::mutex> lock(m_saveMutex);
     if (!pack.Zip_PackFiles(work, path)) {
-        spdlog::error("{}/{}: \"{}\" not repacked; the archive is kept as it was", kName, method, path);
+        spdlog::error("{}/{}: \"{}\" not repacked; the archive is kept as it was", kDeviceBase, method, path);
         return false;
     }
     return true;
@@ -200,7 +201,7 @@ bool CDeviceBase::RenameProjectToFile(std::string path, std::string name)
 bool CDeviceBase::LoadProjectBasicInfo(const std::string& path, std::string projectId)
 {
     if (!projectId.empty() && !CMiravoAuxiliary::IsIdText(projectId)) {
-        spdlog::error("{}/{}: refused id for \"{}\"", kName, "LoadProjectBasicInfo", path);
+        spdlog::error("{}/{}: refused id for \"{}\"", kDeviceBase, "LoadProjectBasicInfo", path);
         return false;
     }
     std::lock_guard<std::recursive_mutex> storage(m_storageMutex);

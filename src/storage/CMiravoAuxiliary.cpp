@@ -14,13 +14,13 @@
 #include "storage/CZipImplement.h"
 
 namespace {
-const char* const kName = "CMiravoAuxiliary";
+const char* const kAuxiliaryName = "CMiravoAuxiliary";
 
 bool allSafe(const char* method, std::initializer_list<const std::string*> parts)
 {
     for (const std::string* part : parts) {
         if (!CMiravoAuxiliary::IsSafePathPart(*part)) {
-            spdlog::warn("{}/{}: refused path part \"{}\"", kName, method, std::string(part->c_str()));
+            spdlog::warn("{}/{}: refused path part \"{}\"", kAuxiliaryName, method, std::string(part->c_str()));
             return false;
         }
     }
@@ -141,7 +141,7 @@ void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)
     const fs::path packFolder = base + "/CabinetPackage/";
     std::error_code ec;
     if (!fs::is_directory(packFolder, ec)) {
-        spdlog::warn("{}/{}: \"{}\" holds no CabinetPackage folder, no sub-pack", kName, "CreateSubData", packPath);
+        spdlog::warn("{}/{}: \"{}\" holds no CabinetPackage folder, no sub-pack", kAuxiliaryName, "CreateSubData", packPath);
         return;
     }
     for (const fs::directory_entry& item : fs::directory_iterator(packFolder, ec)) {
@@ -153,7 +153,7 @@ void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)
     }
     CZipImplement pack;
     if (!pack.Zip_PackFiles(subFolder, subPath))
-        spdlog::error("{}/{}: sub-pack \"{}\" not written", kName, "CreateSubData", subPath);
+        spdlog::error("{}/{}: sub-pack \"{}\" not written", kAuxiliaryName, "CreateSubData", subPath);
 }
 
 // ---- project and pack ids ----

@@ -10,8 +10,10 @@
 #include "core/configure.h"
 #include "hardware/CDeviceSimulator.h"
 #include "storage/CSaveParam.h"
+#include "storage/JsonMember.h"
 
 namespace {
+using jsonmember::member;
 
 // Highest card index a coefficient list holds: positions are card indices,
 // so a card past it would need that many placeholders.
@@ -22,15 +24,6 @@ CRcvCardSimulator* rcvCards()
 {
     CDeviceSimulator::getInstance();
     return CDeviceSimulator::m_helper.getRcvCardSimulator();
-}
-
-const nlohmann::json* member(const nlohmann::json& obj, const char* key)
-{
-    if (!obj.is_object()) {
-        return nullptr;
-    }
-    const auto it = obj.find(key);
-    return it == obj.end() || it->is_null() ? nullptr : &*it;
 }
 
 bool integer(const nlohmann::json* v, uint32_t& out)

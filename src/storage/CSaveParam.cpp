@@ -8,8 +8,10 @@
 #include "core/PublicFunction.h"
 #include "core/configure.h"
 #include "hardware/CDeviceSimulator.h"
+#include "storage/JsonMember.h"
 
 namespace {
+using jsonmember::member;
 
 // An address as stored: the first octet in the lowest byte.
 uint32_t packAddress(const uint8_t (&octets)[4])
@@ -23,16 +25,6 @@ void unpackAddress(uint32_t value, uint8_t (&octets)[4])
     for (int i = 0; i < 4; ++i) {
         octets[i] = static_cast<uint8_t>(value >> (8 * i));
     }
-}
-
-// The member when present and not null.
-const nlohmann::json* member(const nlohmann::json& obj, const char* key)
-{
-    if (!obj.is_object()) {
-        return nullptr;
-    }
-    const auto it = obj.find(key);
-    return it == obj.end() || it->is_null() ? nullptr : &*it;
 }
 
 // An integer member as unsigned 32 bits; false (value left) when missing or

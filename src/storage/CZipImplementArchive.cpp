@@ -14,11 +14,12 @@
 #include "storage/CZipImplement.h"
 #include "storage/FileReplace.h"
 #include "storage/LocaleText.h"
+#include "storage/StorageLogNames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kName = "CZipImplement";
+using storagelog::kZipImplement;
 // Folder links that lead back up would nest without end.
 constexpr int kMaxDepth = 64;
 
@@ -62,7 +63,7 @@ bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& 
         m_packedFolder.pop_back();
     std::string localArchive;
     if (!CLocaleText::Utf8ToLocal(archive, localArchive)) {
-        spdlog::error("{}/{}: \"{}\" cannot be named in the locale's encoding", kName, "Zip_PackFiles", archive);
+        spdlog::error("{}/{}: \"{}\" cannot be named in the locale's encoding", kZipImplement, "Zip_PackFiles", archive);
         return false;
     }
     m_addFailed = false;
@@ -81,7 +82,7 @@ bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& 
         return m_result == ZR_OK && !m_addFailed;
     });
     if (!written) {
-        spdlog::error("{}/{}: \"{}\" not written", kName, "Zip_PackFiles", archive);
+        spdlog::error("{}/{}: \"{}\" not written", kZipImplement, "Zip_PackFiles", archive);
         return false;
     }
     return FileExist(archive);
@@ -95,14 +96,14 @@ void CZipImplement::BrowseAddZipFile(const std::string& folder)
 void CZipImplement::BrowseAddZipFile(const fs::path& folder, int depth)
 {
     if (depth > kMaxDepth) {
-        spdlog::error("{}/{}: \"{}\" nests too deep", kName, "Zip_PackFiles", folder.string());
+        spdlog::error("{}/{}: \"{}\" nests too deep", kZipImplement, "Zip_PackFiles", folder.string());
         m_addFailed = true;
         return;
     }
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) {
-        spdlog::error("{}/{}: \"{}\" cannot be listed: {}", kName, "Zip_PackFiles", folder.string(), ec.message());
+        spdlog::error("{}/{}: \"{}\" cannot be listed: {}", kZipImplement, "Zip_PackFiles", folder.string(), ec.message());
         m_addFailed = true;
         return;
     }
@@ -115,7 +116,7 @@ void CZipImplement::BrowseAddZipFile(const fs::path& folder, int depth)
             // A link that leads nowhere is skipped; one that cannot be
             // followed (a loop) loses what lies behind it.
             if (ec != std::errc::no_such_file_or_directory) {
-                spdlog::error("{}/{}: \"{}\": {}", kName, "Zip_PackFiles", full, ec.message());
+                spdlog::error("{}/{}: \"{}\": {}", kZipImplement, "Zip_PackFiles", full, ec.message());
                 m_addFailed = true;
             }
             ec.clear();
@@ -124,7 +125,7 @@ void CZipImplement::BrowseAddZipFile(const fs::path& folder, int depth)
         if (fs::is_directory(status)) {
             m_result = ZipAddFolder(m_hz, relative.c_str());
             if (m_result != ZR_OK) {
-                spdlog::error("{}/{}: folder \"{}\" not added: {}", kName, "Zip_PackFiles", relative,
+                spdlog::error("{}/{}: folder \"{}\" not added: {}", kZipImplement, "Zip_PackFiles", relative,
                               ZipResultText(m_result));
                 m_addFailed = true;
             }
@@ -138,14 +139,14 @@ void CZipImplement::BrowseAddZipFile(const fs::path& folder, int depth)
             m_result = wideName.empty() || widePath.empty() ? ZR_ARGS
                                                              : ZipAdd(m_hz, wideName.c_str(), widePath.c_str());
             if (m_result != ZR_OK) {
-                spdlog::error("{}/{}: \"{}\" not added: {}", kName, "Zip_PackFiles", relative,
+                spdlog::error("{}/{}: \"{}\" not added: {}", kZipImplement, "Zip_PackFiles", relative,
                               ZipResultText(m_result));
                 m_addFailed = true;
             }
         }
     }
     if (ec) {
-        spdlog::error("{}/{}: \"{}\" cannot be listed: {}", kName, "Zip_PackFiles", folder.string(), ec.message());
+        spdlog::error("{}/{}: \"{}\" cannot be listed: {}", kZipImplement, "Zip_PackFiles", folder.string(), ec.message());
         m_addFailed = true;
     }
 }
@@ -171,7 +172,7 @@ uint64_t CZipImplement::UnpackMaxBytes()
 bool CZipImplement::WithinUnpackBounds(const std::string& archive, int count, uint64_t maxBytes)
 {
     if (static_cast<uint64_t>(count) > kMaxUnpackEntries) {
-        spdlog::error("{}/{}: \"{}\" refused: {} entries, more than {}", kName, "Zip_UnPackFiles", archive, count,
+        spdlog::error("{}/{}: \"{}\" refused: {} entries, more than {}", kZipImplement, "Zip_UnPackFiles", archive, count,
                       kMaxUnpackEntries);
         return false;
     }
@@ -187,7 +188,7 @@ bool CZipImplement::WithinUnpackBounds(const std::string& archive, int count, ui
     for (int i = 0; i < count; ++i) {
         m_result = GetZipItem(m_hz, i, &m_entry);
         if (m_result != ZR_OK) {
-            spdlog::error("{}/{}: \"{}\": entry {} refused: {}", kName, "Zip_UnPackFiles", archive, i,
+            spdlog::error("{}/{}: \"{}\": entry {} refused: {}", kZipImplement, "Zip_UnPackFiles", archive, i,
                           ZipResultText(m_result));
             return false;
         }
@@ -197,7 +198,7 @@ bool CZipImplement::WithinUnpackBounds(const std::string& archive, int count, ui
         ranges.push_back({m_entry.header_offset, m_entry.data_offset + stored, i});
     }
     if (total > maxBytes) {
-        spdlog::error("{}/{}: \"{}\" refused: its entries expand past the limit of {} bytes", kName,
+        spdlog::error("{}/{}: \"{}\" refused: its entries expand past the limit of {} bytes", kZipImplement,
                       "Zip_UnPackFiles", archive, maxBytes);
         return false;
     }
@@ -207,7 +208,7 @@ bool CZipImplement::WithinUnpackBounds(const std::string& archive, int count, ui
     });
     for (size_t i = 1; i < ranges.size(); ++i) {
         if (ranges[i].from < ranges[i - 1].to) {
-            spdlog::error("{}/{}: \"{}\" refused: entries {} and {} overlap in the archive", kName,
+            spdlog::error("{}/{}: \"{}\" refused: entries {} and {} overlap in the archive", kZipImplement,
                           "Zip_UnPackFiles", archive, ranges[i - 1].index, ranges[i].index);
             return false;
         }
@@ -222,12 +223,12 @@ bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::strin
     std::string localArchive;
     std::string localFolder;
     if (!CLocaleText::Utf8ToLocal(archive, localArchive) || !CLocaleText::Utf8ToLocal(folder, localFolder)) {
-        spdlog::error("{}/{}: \"{}\" cannot be named in the locale's encoding", kName, "Zip_UnPackFiles", archive);
+        spdlog::error("{}/{}: \"{}\" cannot be named in the locale's encoding", kZipImplement, "Zip_UnPackFiles", archive);
         return false;
     }
     m_hz = OpenZip(localArchive.c_str(), nullptr);
     if (m_hz == nullptr) {
-        spdlog::error("{}/{}: \"{}\" is not a readable archive", kName, "Zip_UnPackFiles", archive);
+        spdlog::error("{}/{}: \"{}\" is not a readable archive", kZipImplement, "Zip_UnPackFiles", archive);
         return false;
     }
     const auto close = [this] {
@@ -237,7 +238,7 @@ bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::strin
     const uint64_t maxBytes = UnpackMaxBytes();
     m_result = GetZipItem(m_hz, -1, &m_entry);
     if (m_result != ZR_OK) {
-        spdlog::error("{}/{}: \"{}\": {}", kName, "Zip_UnPackFiles", archive, ZipResultText(m_result));
+        spdlog::error("{}/{}: \"{}\": {}", kZipImplement, "Zip_UnPackFiles", archive, ZipResultText(m_result));
         close();
         return false;
     }
@@ -258,7 +259,7 @@ bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::strin
     if (m_result == ZR_OK)
         m_result = SetUnzipLimit(m_hz, maxBytes);
     if (m_result != ZR_OK) {
-        spdlog::error("{}/{}: \"{}\": {}", kName, "Zip_UnPackFiles", archive, ZipResultText(m_result));
+        spdlog::error("{}/{}: \"{}\": {}", kZipImplement, "Zip_UnPackFiles", archive, ZipResultText(m_result));
         close();
         return false;
     }
@@ -270,7 +271,7 @@ bool CZipImplement::Zip_UnPackFiles(const std::string& archive, const std::strin
             m_result = UnzipItem(m_hz, i, m_entry.name);
         }
         if (m_result != ZR_OK) {
-            spdlog::error("{}/{}: \"{}\": entry {} \"{}\" refused: {}", kName, "Zip_UnPackFiles", archive, i,
+            spdlog::error("{}/{}: \"{}\": entry {} \"{}\" refused: {}", kZipImplement, "Zip_UnPackFiles", archive, i,
                           std::string(m_entry.name), ZipResultText(m_result));
             if (m_result == ZR_TOOLARGE)
                 removeAdded(added);

@@ -18,11 +18,12 @@
 
 #include "storage/CZipImplement.h"
 #include "storage/FileReplace.h"
+#include "storage/StorageLogNames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kName = "CZipImplement";
+using storagelog::kZipImplement;
 }  // namespace
 
 bool CZipImplement::FolderExist(const std::string& path)
@@ -58,7 +59,7 @@ bool CZipImplement::DCopyFile(const std::string& source, const std::string& targ
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat from {};
     if (in < 0 || ::fstat(in, &from) != 0 || !S_ISREG(from.st_mode)) {
-        spdlog::error("{}/{}: \"{}\" -> \"{}\": source not readable: {}", kName, "DCopyFile", source, target,
+        spdlog::error("{}/{}: \"{}\" -> \"{}\": source not readable: {}", kZipImplement, "DCopyFile", source, target,
                       in < 0 ? std::strerror(errno) : "not a file");
         if (in >= 0)
             ::close(in);
@@ -88,7 +89,7 @@ bool CZipImplement::DCopyFile(const std::string& source, const std::string& targ
         true, from.st_mode & 07777);
     ::close(in);
     if (!copied)
-        spdlog::error("{}/{}: \"{}\" -> \"{}\" failed", kName, "DCopyFile", source, target);
+        spdlog::error("{}/{}: \"{}\" -> \"{}\" failed", kZipImplement, "DCopyFile", source, target);
     return copied;
 }
 

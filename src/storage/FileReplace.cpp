@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kName = "CFileReplace";
+const char* const kFileReplaceName = "CFileReplace";
 
 // Opens a new file with a random name beside target; -1 when none could be made.
 int openTemporary(const std::string& target, mode_t mode, std::string& temp)
@@ -50,7 +50,7 @@ bool CFileReplace::Write(const std::string& target, const Filler& fill, bool syn
     std::string temp;
     const int fd = openTemporary(target, mode & 07777, temp);
     if (fd < 0) {
-        spdlog::error("{}/{}: \"{}\": no temporary file: {}", kName, "Write", target, std::strerror(errno));
+        spdlog::error("{}/{}: \"{}\": no temporary file: {}", kFileReplaceName, "Write", target, std::strerror(errno));
         return false;
     }
     std::FILE* out = ::fdopen(fd, "wb");
@@ -66,7 +66,7 @@ bool CFileReplace::Write(const std::string& target, const Filler& fill, bool syn
         ok = ::fsync(fd) == 0;
     ok = std::fclose(out) == 0 && ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        spdlog::error("{}/{}: \"{}\": {}", kName, "Write", target, std::strerror(errno));
+        spdlog::error("{}/{}: \"{}\": {}", kFileReplaceName, "Write", target, std::strerror(errno));
         ok = false;
     }
     if (!ok) {

@@ -98,7 +98,7 @@ void applyGroupAndCabinetColor(const XMLElement* mask, CCabinetLayout& layout)
     });
 }
 
-SCurvePoints readPoints(const XMLElement* curve)
+SCurvePoints readSnapshotPoints(const XMLElement* curve)
 {
     SCurvePoints points;
     forEach(curve, "Point", [&](const XMLElement* p) {
@@ -161,9 +161,9 @@ void applyColorTools(const XMLElement* mask, const SPresetSnapshotObjects& o)
     o.colorCurves->SetCurCurvesType(static_cast<ECurvesType>(GetElementNodeDataInt(curves, "CurCurvesType", 0)));
     for (int type = 0; type < CColorCurves::kCurveCount; ++type)
         o.colorCurves->SetCurvesPosition(static_cast<ECurvesType>(type),
-                                         readPoints(child(curves, ("curve" + std::to_string(type)).c_str())));
+                                         readSnapshotPoints(child(curves, ("curve" + std::to_string(type)).c_str())));
     if (const XMLElement* reference = child(curves, "referenceCurve"))
-        o.colorCurves->SetReferencePosition(readPoints(reference));
+        o.colorCurves->SetReferencePosition(readSnapshotPoints(reference));
 
     // The switch stays off without a 3D LUT file to apply.
     const XMLElement* lut = child(mask, "D3DLUT");

@@ -23,15 +23,15 @@
 
 namespace {
 
-std::atomic<ZRESULT> g_lastResult{ZR_OK};
+std::atomic<ZRESULT> g_lastReadResult{ZR_OK};
 
-ZRESULT record(ZRESULT result)
+ZRESULT recordRead(ZRESULT result)
 {
-    g_lastResult = result;
+    g_lastReadResult = result;
     return result;
 }
 
-constexpr size_t kBufferSize = 16384;
+constexpr size_t kReadBufferSize = 16384;
 
 // What minizip reads through: a file opened here, a caller's stream or a
 // memory block.
@@ -377,7 +377,7 @@ ZRESULT TUnzip::openData(int index)
     currentOpen = index;
     openBytes = 0;
     if (buffer.empty())
-        buffer.resize(kBufferSize);
+        buffer.resize(kReadBufferSize);
     return ZR_OK;
 }
 
@@ -493,7 +493,7 @@ HZIP openOn(LUFILE* source, const char* password)
         if (password != nullptr)
             u->password = password;
         u->base = currentFolder();
-        record(ZR_OK);
+        recordRead(ZR_OK);
         return new HZIP__{kZipReaderKind, u};
     }
     lufileSeek(nullptr, source, 0, ZLIB_FILEFUNC_SEEK_SET);
@@ -509,14 +509,14 @@ HZIP openOn(LUFILE* source, const char* password)
     if (archive == nullptr) {
         lufileClose(nullptr, source);
         delete source;
-        record(ZR_NOFILE);
+        recordRead(ZR_NOFILE);
         return nullptr;
     }
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(archive, &global) != UNZ_OK || global.number_entry > static_cast<ZPOS64_T>(INT_MAX - 1)) {
         unzClose(archive);
         delete source;
-        record(ZR_CORRUPT);
+        recordRead(ZR_CORRUPT);
         return nullptr;
     }
     auto* u = new TUnzip;
@@ -526,7 +526,7 @@ HZIP openOn(LUFILE* source, const char* password)
     if (password != nullptr)
         u->password = password;
     u->base = currentFolder();
-    record(ZR_OK);
+    recordRead(ZR_OK);
     return new HZIP__{kZipReaderKind, u};
 }
 
@@ -535,12 +535,12 @@ HZIP openOn(LUFILE* source, const char* password)
 HZIP OpenZip(const char* path, const char* password)
 {
     if (path == nullptr || *path == '\0') {
-        record(ZR_ARGS);
+        recordRead(ZR_ARGS);
         return nullptr;
     }
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
-        record(ZR_NOFILE);
+        recordRead(ZR_NOFILE);
         return nullptr;
     }
     auto* source = new LUFILE;
@@ -553,7 +553,7 @@ HZIP OpenZip(const wchar_t* path, const char* password)
 {
     std::string local;
     if (path == nullptr || !CLocaleText::WideToLocal(path, local) || local.size() > kZipMaxPath) {
-        record(ZR_NOFILE);
+        recordRead(ZR_NOFILE);
         return nullptr;
     }
     return OpenZip(local.c_str(), password);
@@ -562,13 +562,13 @@ HZIP OpenZip(const wchar_t* path, const char* password)
 HZIP OpenZipHandle(std::FILE* stream, const char* password)
 {
     if (stream == nullptr) {
-        record(ZR_ARGS);
+        recordRead(ZR_ARGS);
         return nullptr;
     }
     struct stat st {};
     const off_t at = ftello(stream);
     if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || at < 0) {
-        record(ZR_SEEK);
+        recordRead(ZR_SEEK);
         return nullptr;
     }
     auto* source = new LUFILE;
@@ -580,7 +580,7 @@ HZIP OpenZipHandle(std::FILE* stream, const char* password)
 HZIP OpenZip(const void* block, unsigned length, const char* password)
 {
     if (block == nullptr || length == 0) {
-        record(ZR_ARGS);
+        recordRead(ZR_ARGS);
         return nullptr;
     }
     auto* source = new LUFILE;
@@ -593,19 +593,19 @@ ZRESULT GetZipItem(HZIP zip, int index, ZIPENTRY* entry)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (entry == nullptr)
-        return record(ZR_ARGS);
-    return record(u->item(index, entry));
+        return recordRead(ZR_ARGS);
+    return recordRead(u->item(index, entry));
 }
 
 ZRESULT FindZipItem(HZIP zip, const char* name, bool ignoreCase, int* index, ZIPENTRY* entry)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (name == nullptr)
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     u->closeData();
     if (unzLocateFile(u->archive, name, ignoreCase ? 2 : 1) != UNZ_OK) {
         if (index != nullptr)
@@ -614,141 +614,141 @@ ZRESULT FindZipItem(HZIP zip, const char* name, bool ignoreCase, int* index, ZIP
             std::memset(entry, 0, sizeof(*entry));
             entry->index = -1;
         }
-        return record(ZR_NOTFOUND);
+        return recordRead(ZR_NOTFOUND);
     }
     unz64_file_pos pos{};
     if (unzGetFilePos64(u->archive, &pos) != UNZ_OK) {
         u->position = -1;
-        return record(ZR_CORRUPT);
+        return recordRead(ZR_CORRUPT);
     }
     u->position = static_cast<int>(pos.num_of_file);
     if (index != nullptr)
         *index = u->position;
     if (entry != nullptr)
-        return record(u->item(u->position, entry));
-    return record(ZR_OK);
+        return recordRead(u->item(u->position, entry));
+    return recordRead(ZR_OK);
 }
 
 ZRESULT UnzipItem(HZIP zip, int index, const char* target)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (target == nullptr || index < 0 || static_cast<uint64_t>(index) >= u->count)
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     ZIPENTRY e{};
     if (ZRESULT r = u->item(index, &e); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     std::string name = CleanZipEntryName(target);
     for (char& c : name)
         if (c == '\\')
             c = '/';
     if (u->base.size() + name.size() > kZipMaxPath)
-        return record(ZR_NOFILE);
+        return recordRead(ZR_NOFILE);
     if (isFolderEntry(e))
-        return record(makeFolders(u->base, name) ? ZR_OK : ZR_NOFILE);
+        return recordRead(makeFolders(u->base, name) ? ZR_OK : ZR_NOFILE);
     const size_t slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : name.substr(0, slash);
     const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     if (file.empty() || file == "." || !makeFolders(u->base, folder))
-        return record(ZR_NOFILE);
+        return recordRead(ZR_NOFILE);
     const std::string path = u->base + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return record(ZR_NOFILE);
+        return recordRead(ZR_NOFILE);
     if (ZRESULT r = u->openData(index); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     ZRESULT result = ZR_OK;
     const bool written = CFileReplace::Write(
         path, [&](std::FILE* out) { return (result = copyData(u, out)) == ZR_OK; }, false);
     u->closeData();
     if (result != ZR_OK)
-        return record(result);
+        return recordRead(result);
     if (!written)
-        return record(ZR_NOFILE);
+        return recordRead(ZR_NOFILE);
     const struct timespec times[2] = {{e.atime, 0}, {e.mtime, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    return record(ZR_OK);
+    return recordRead(ZR_OK);
 }
 
 ZRESULT UnzipItemHandle(HZIP zip, int index, std::FILE* stream)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (stream == nullptr || index < 0 || static_cast<uint64_t>(index) >= u->count)
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     ZIPENTRY e{};
     if (ZRESULT r = u->item(index, &e); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (isFolderEntry(e))
-        return record(ZR_OK);
+        return recordRead(ZR_OK);
     if (ZRESULT r = u->openData(index); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     const ZRESULT result = copyData(u, stream);
     u->closeData();
-    return record(result);
+    return recordRead(result);
 }
 
 ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned size)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (buffer == nullptr || size == 0 || index < 0 || static_cast<uint64_t>(index) >= u->count)
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     if (u->currentOpen != index) {
         ZIPENTRY e{};
         if (ZRESULT r = u->item(index, &e); r != ZR_OK)
-            return record(r);
+            return recordRead(r);
         if (ZRESULT r = u->openData(index); r != ZR_OK)
-            return record(r);
+            return recordRead(r);
     }
     const int n = unzReadCurrentFile(u->archive, buffer, size);
     if (n < 0) {
         u->closeData();
-        return record(ZR_FLATE);
+        return recordRead(ZR_FLATE);
     }
     if (!spend(u, static_cast<uint64_t>(n))) {
         u->closeData();
-        return record(ZR_TOOLARGE);
+        return recordRead(ZR_TOOLARGE);
     }
     if (unzeof(u->archive) == 0 && n > 0)
-        return record(ZR_MORE);
+        return recordRead(ZR_MORE);
     u->currentOpen = -1;
-    return record(unzCloseCurrentFile(u->archive) == UNZ_OK ? ZR_OK : ZR_CORRUPT);
+    return recordRead(unzCloseCurrentFile(u->archive) == UNZ_OK ? ZR_OK : ZR_CORRUPT);
 }
 
 ZRESULT SetUnzipLimit(HZIP zip, uint64_t bytes)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     u->budget = bytes;
-    return record(ZR_OK);
+    return recordRead(ZR_OK);
 }
 
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     if (folder == nullptr || *folder == '\0')
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     std::string base(folder);
     if (base.size() > kZipMaxPath)
         base.resize(kZipMaxPath);
     if (!isSeparator(base.back()))
         base += '/';
     u->base = base;
-    return record(ZR_OK);
+    return recordRead(ZR_OK);
 }
 
 ZRESULT SetUnzipBaseDir(HZIP zip, const wchar_t* folder)
 {
     std::string local;
     if (folder == nullptr || !CLocaleText::WideToLocal(folder, local))
-        return record(ZR_ARGS);
+        return recordRead(ZR_ARGS);
     return SetUnzipBaseDir(zip, local.c_str());
 }
 
@@ -756,7 +756,7 @@ ZRESULT CloseZipU(HZIP zip)
 {
     TUnzip* u = nullptr;
     if (ZRESULT r = readerOf(zip, u); r != ZR_OK)
-        return record(r);
+        return recordRead(r);
     u->closeData();
     if (u->archive != nullptr)
         unzClose(u->archive);
@@ -764,7 +764,7 @@ ZRESULT CloseZipU(HZIP zip)
     delete u->source;
     delete u;
     delete zip;
-    return record(ZR_OK);
+    return recordRead(ZR_OK);
 }
 
 bool IsZipHandleU(HZIP zip)
@@ -774,5 +774,5 @@ bool IsZipHandleU(HZIP zip)
 
 unsigned FormatZipMessageU(ZRESULT code, char* buffer, unsigned size)
 {
-    return ZipFormatMessage(code == ZR_RECENT ? g_lastResult.load() : code, buffer, size);
+    return ZipFormatMessage(code == ZR_RECENT ? g_lastReadResult.load() : code, buffer, size);
 }

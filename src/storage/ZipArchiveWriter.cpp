@@ -16,15 +16,15 @@
 
 namespace {
 
-std::atomic<ZRESULT> g_lastResult{ZR_OK};
+std::atomic<ZRESULT> g_lastWriteResult{ZR_OK};
 
-ZRESULT record(ZRESULT result)
+ZRESULT recordWrite(ZRESULT result)
 {
-    g_lastResult = result;
+    g_lastWriteResult = result;
     return result;
 }
 
-constexpr size_t kBufferSize = 16384;
+constexpr size_t kWriteBufferSize = 16384;
 constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
 constexpr size_t kMaxEntries = 65535;
 constexpr uint16_t kVersionNeeded = 20;
@@ -150,7 +150,7 @@ struct TZip {
     ZRESULT error = ZR_OK;
     bool finished = false;
     std::vector<ZList> entries;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(kBufferSize);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kWriteBufferSize);
 
     ZRESULT write(const void* data, size_t n)
     {
@@ -371,7 +371,7 @@ ZRESULT writerOf(HZIP zip, TZip*& state)
 
 HZIP handleOf(TZip* state)
 {
-    record(ZR_OK);
+    recordWrite(ZR_OK);
     return new HZIP__{kZipWriterKind, state};
 }
 
@@ -417,12 +417,12 @@ ZRESULT addFromStream(TZip* z, const char* name, std::FILE* stream, bool own, in
 HZIP CreateZip(const char* path, const char* /*password*/)
 {
     if (path == nullptr || *path == '\0') {
-        record(ZR_ARGS);
+        recordWrite(ZR_ARGS);
         return nullptr;
     }
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
-        record(ZR_NOFILE);
+        recordWrite(ZR_NOFILE);
         return nullptr;
     }
     auto* z = new TZip;
@@ -436,7 +436,7 @@ HZIP CreateZip(const wchar_t* path, const char* password)
 {
     std::string local;
     if (path == nullptr || !CLocaleText::WideToLocal(path, local) || local.size() > kZipMaxPath) {
-        record(ZR_NOFILE);
+        recordWrite(ZR_NOFILE);
         return nullptr;
     }
     return CreateZip(local.c_str(), password);
@@ -445,7 +445,7 @@ HZIP CreateZip(const wchar_t* path, const char* password)
 HZIP CreateZipHandle(std::FILE* stream, const char* /*password*/)
 {
     if (stream == nullptr) {
-        record(ZR_ARGS);
+        recordWrite(ZR_ARGS);
         return nullptr;
     }
     auto* z = new TZip;
@@ -460,11 +460,11 @@ HZIP CreateZipHandle(std::FILE* stream, const char* /*password*/)
 HZIP CreateZip(void* block, unsigned length, const char* /*password*/)
 {
     if (length == 0) {
-        record(ZR_MEMSIZE);
+        recordWrite(ZR_MEMSIZE);
         return nullptr;
     }
     if (block == nullptr) {
-        record(ZR_ARGS);
+        recordWrite(ZR_ARGS);
         return nullptr;
     }
     auto* z = new TZip;
@@ -478,32 +478,32 @@ ZRESULT ZipAdd(HZIP zip, const char* name, const char* sourcePath)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (name == nullptr || sourcePath == nullptr)
-        return record(ZR_ARGS);
+        return recordWrite(ZR_ARGS);
     if (z->error != ZR_OK)
-        return record(ZR_FAILED);
+        return recordWrite(ZR_FAILED);
     if (z->finished)
-        return record(ZR_ENDED);
+        return recordWrite(ZR_ENDED);
     std::FILE* in = std::fopen(sourcePath, "rb");
     if (in == nullptr)
-        return record(ZR_NOFILE);
-    return record(addFromStream(z, name, in, true, -1));
+        return recordWrite(ZR_NOFILE);
+    return recordWrite(addFromStream(z, name, in, true, -1));
 }
 
 ZRESULT ZipAdd(HZIP zip, const wchar_t* name, const wchar_t* sourcePath)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (name == nullptr || sourcePath == nullptr)
-        return record(ZR_ARGS);
+        return recordWrite(ZR_ARGS);
     std::string localName;
     std::string localPath;
     if (!CLocaleText::WideToLocal(name, localName))
-        return record(ZR_ARGS);
+        return recordWrite(ZR_ARGS);
     if (!CLocaleText::WideToLocal(sourcePath, localPath) || localPath.size() > kZipMaxPath)
-        return record(ZR_NOFILE);
+        return recordWrite(ZR_NOFILE);
     return ZipAdd(zip, localName.c_str(), localPath.c_str());
 }
 
@@ -511,68 +511,68 @@ ZRESULT ZipAdd(HZIP zip, const char* name, const void* block, unsigned length)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (name == nullptr || block == nullptr || length == 0)
-        return record(ZR_ARGS);
+        return recordWrite(ZR_ARGS);
     Source src;
     src.block = static_cast<const uint8_t*>(block);
     src.blockLength = length;
     src.expected = length;
     currentTimes(src);
-    return record(z->add(name, src));
+    return recordWrite(z->add(name, src));
 }
 
 ZRESULT ZipAddHandle(HZIP zip, const char* name, std::FILE* stream, int64_t length)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (name == nullptr || stream == nullptr)
-        return record(ZR_ARGS);
-    return record(addFromStream(z, name, stream, false, length < 0 ? -1 : length));
+        return recordWrite(ZR_ARGS);
+    return recordWrite(addFromStream(z, name, stream, false, length < 0 ? -1 : length));
 }
 
 ZRESULT ZipAddFolder(HZIP zip, const char* name)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (name == nullptr)
-        return record(ZR_ARGS);
+        return recordWrite(ZR_ARGS);
     Source src;
     src.folder = true;
     src.expected = 0;
     src.externalAttributes = kFolderAttributes;
     currentTimes(src);
-    return record(z->add(name, src));
+    return recordWrite(z->add(name, src));
 }
 
 ZRESULT ZipGetMemory(HZIP zip, void** block, unsigned long* length)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     if (z->block == nullptr)
-        return record(ZR_NOTMMAP);
+        return recordWrite(ZR_NOTMMAP);
     const ZRESULT r = z->finish();
     if (block != nullptr)
         *block = z->block;
     if (length != nullptr)
         *length = static_cast<unsigned long>(z->written);
-    return record(r);
+    return recordWrite(r);
 }
 
 ZRESULT CloseZipZ(HZIP zip)
 {
     TZip* z = nullptr;
     if (ZRESULT r = writerOf(zip, z); r != ZR_OK)
-        return record(r);
+        return recordWrite(r);
     ZRESULT r = z->finish();
     if (z->ownFile && z->out != nullptr && std::fclose(z->out) != 0 && r == ZR_OK)
         r = ZR_WRITE;
     delete z;
     delete zip;
-    return record(r);
+    return recordWrite(r);
 }
 
 bool IsZipHandleZ(HZIP zip)
@@ -582,5 +582,5 @@ bool IsZipHandleZ(HZIP zip)
 
 unsigned FormatZipMessageZ(ZRESULT code, char* buffer, unsigned size)
 {
-    return ZipFormatMessage(code == ZR_RECENT ? g_lastResult.load() : code, buffer, size);
+    return ZipFormatMessage(code == ZR_RECENT ? g_lastWriteResult.load() : code, buffer, size);
 }

@@ -1,5 +1,5 @@
 #include <filesystem>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,11 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 fs::path dataRoot()
 {
     return TestHome::path() / "Documents/Vantrel/Miravo/SimulatorsPrcs" / CConfigure::getProcessorUuid();

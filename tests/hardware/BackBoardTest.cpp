@@ -7,10 +7,11 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
 #include "upgrade/CKestinFwUnpack.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
 
 constexpr size_t kBackRecordSize = 622;

@@ -10,10 +10,11 @@
 #include "hardware/RecordBuilder.h"
 #include "platform/Platform.h"
 #include "upgrade/CKestinFwUnpack.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 std::shared_ptr<CSubBoardSimulator> applyRecord(RecordBuilder& record)
 {

@@ -13,10 +13,11 @@
 #include "core/EventWait.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 // Records replace the board in slot 5 (type 17, then 96, present and absent)
 // while readers use keys, ports and signal records. Run under the thread

@@ -8,10 +8,11 @@
 #include "core/LogCapture.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
 
 void apply(RecordBuilder& record)

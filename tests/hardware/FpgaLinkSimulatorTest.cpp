@@ -17,6 +17,7 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CFpgaLinkSimulator.h"
 #include "platform/FpgaLink.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kSlot = 7;
 constexpr uint8_t kBoardType = 0x81;
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 // Keeps the frames taken in, and the threads they came from.
 class InputRecorder : public IFrameRoute {

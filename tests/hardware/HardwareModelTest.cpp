@@ -11,10 +11,11 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/RecordBuilder.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 uint32_t apply(uint16_t slot, uint8_t type, bool present, uint32_t summary = 0)
 {

@@ -8,10 +8,11 @@
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/RecordBuilder.h"
 #include "hardware/HardwareConversions.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 template <typename Board = CInputBoardSimulator>
 std::shared_ptr<Board> applyRecord(RecordBuilder& record)

@@ -5,10 +5,11 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
 #include "upgrade/CKestinFwUnpack.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 void backBoard(uint16_t outputBoards, uint16_t outputSlotStart)
 {

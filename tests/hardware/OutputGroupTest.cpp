@@ -6,10 +6,11 @@
 
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 void apply(RecordBuilder& record)
 {

@@ -18,10 +18,11 @@
 
 #include "core/LogCapture.h"
 #include "hardware/ChassisSupport.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 constexpr uint8_t kBoardType = 17;
 constexpr std::array<uint8_t, 4> kPortTypes = {17, 32, 33, 18};

@@ -8,10 +8,11 @@
 
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 // Quiet logging for the many skipped steps; restored at the end.
 class QuietLog {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_defaultInfoHome = TestHome::path();
 
 const char* const kProjectId = "E4F8FE5F-5188-4933-B6450699940B9F58";
 const char* const kPackId = "0447F96E-6278-4F3B-909DDB9F345C0E8D";
@@ -48,7 +48,7 @@ class DefaultInfoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_defaultInfoHome;
         m_oldAppPath = g_appPathDir;
         g_appPathDir = std::string(BEXON_BINARY_DIR) + "/";
         m_helper = std::make_unique<CMiravoHelper>();
@@ -74,7 +74,7 @@ protected:
 // where none is left (a test program's HOME is gone by then).
 TEST_F(DefaultInfoTest, EndRemovesTheRunFolderAndCreatesNoDocumentsFolder)
 {
-    const fs::path documents = fs::path(g_home) / "Documents";
+    const fs::path documents = fs::path(g_defaultInfoHome) / "Documents";
     fs::create_directories(fs::path(m_run) / "Projects");
     m_helper.reset();
     EXPECT_FALSE(fs::exists(m_run));
@@ -304,7 +304,7 @@ TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
     for (const fs::path& archive : {kShipped / "123456.dodo", kShipped / "Miravo_Public.cbp", subPack()}) {
         EXPECT_EQ(run("unzip -t '" + archive.string() + "'"), 0) << archive;
     }
-    const fs::path listing = fs::path(g_home) / "sub-listing.txt";
+    const fs::path listing = fs::path(g_defaultInfoHome) / "sub-listing.txt";
     ASSERT_EQ(std::system(("unzip -Z1 '" + subPack().string() + "' > '" + listing.string() + "'").c_str()), 0);
     std::istringstream names(readAll(listing));
     std::vector<std::string> entries;
@@ -320,7 +320,7 @@ TEST_F(DefaultInfoTest, ShippedMembersAreWellFormed)
     if (!haveTool("unzip") || !haveTool("xmllint")) {
         GTEST_SKIP() << "unzip or xmllint is not installed";
     }
-    const fs::path work = fs::path(g_home) / "members";
+    const fs::path work = fs::path(g_defaultInfoHome) / "members";
     ASSERT_EQ(run("unzip -o '" + (kShipped / "123456.dodo").string() + "' -d '" + work.string() + "'"), 0);
     ASSERT_EQ(run("unzip -o '" + (kShipped / "Miravo_Public.cbp").string() + "' -d '" + work.string() + "'"), 0);
     // The project members are XML documents of several top-level elements,
@@ -372,7 +372,7 @@ TEST_F(DefaultInfoTest, CheckRunsOnceAndAgainWhenTheFolderIsGone)
 
 TEST_F(DefaultInfoTest, MissingShippedDataLeavesTheModelDefaults)
 {
-    g_appPathDir = (fs::path(g_home) / "no-data").string() + "/";
+    g_appPathDir = (fs::path(g_defaultInfoHome) / "no-data").string() + "/";
     m_helper->SetDefaultInfo();
     EXPECT_EQ(m_device->GetProcessorName(), "Simulator");
     EXPECT_EQ(m_helper->GetCurrentProjectID(), kProjectId);
@@ -391,7 +391,7 @@ std::vector<char> detectionPack(uint8_t sub)
 
 TEST(DefaultInfoDispatch, TwoDetectionsAtOnceInstallOnce)
 {
-    (void)g_home;
+    (void)g_defaultInfoHome;
     const std::string oldAppPath = g_appPathDir;
     g_appPathDir = std::string(BEXON_BINARY_DIR) + "/";
     CMiravoBase* base = CMiravoBase::getInstance();

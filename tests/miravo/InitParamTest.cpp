@@ -15,7 +15,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_initParamHome = TestHome::path();
 
 CBasicData* basic()
 {

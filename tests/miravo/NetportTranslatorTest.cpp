@@ -20,12 +20,13 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/TransWall.h"
+#include "core/SimulatorModel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 CMiravoHelper* helper() { return CMiravoBase::getInstance()->getHelper(); }
 CDeviceBase* device() { return helper()->getDeviceBase(); }
 CMiravoTrans* trans() { return helper()->GetMiravoTrans(); }

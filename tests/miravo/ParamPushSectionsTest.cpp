@@ -23,7 +23,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_paramPushSectionsHome = TestHome::path();
 
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }

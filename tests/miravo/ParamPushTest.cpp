@@ -11,7 +11,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_paramPushHome = TestHome::path();
 
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 

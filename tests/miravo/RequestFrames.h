@@ -16,7 +16,7 @@ struct SPack {
     uint16_t serial = 0;
     uint16_t count = 1;
     uint16_t index = 0;
-    std::vector<uint8_t> slice;
+    std::vector<uint8_t> slice{};
     uint16_t mode = 2;
     // Added to the pack length field.
     int lengthDelta = 0;

@@ -27,7 +27,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_requestQueueHome = TestHome::path();
 
 using requestframes::SPack;
 
@@ -201,7 +201,7 @@ struct SAnsweredQueue {
     {
         queue.setAnswerSink([this](const FrameWrapperPtr& answer) { answers.add(answer); });
     }
-    const bool dispatcher = (static_cast<void>(g_home), CMiravoBase::getInstance() != nullptr);
+    const bool dispatcher = (static_cast<void>(g_requestQueueHome), CMiravoBase::getInstance() != nullptr);
     storage_test::CScopedEnv setting;
     CAnswers answers;
     CDealHtaFrame0002Thread queue;
@@ -418,7 +418,7 @@ TEST(RequestQueue, DatagramsPastTheBoundAreRefusedByEpisode)
 // At a stop the queue is dropped with one line counting what it held.
 TEST(RequestQueue, StopDropsTheQueueInOneLine)
 {
-    (void)g_home;
+    (void)g_requestQueueHome;
     CMiravoBase::getInstance();
     LogCapture log;
     uint64_t held = 0;

@@ -23,7 +23,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_requestTurnsHome = TestHome::path();
 
 using requestframes::SPack;
 
@@ -148,7 +148,7 @@ class RequestTurns : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_requestTurnsHome;
         CMiravoBase::getInstance();
         m_queue.setAnswerSink([this](const FrameWrapperPtr& answer) { m_answers.add(answer); });
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_shippedReportHome = TestHome::path();
 
 // Applies the report replayed at start the way the service applies it.
 void applyShippedReport()
@@ -39,7 +39,7 @@ void applyShippedReport()
 // The report, then the first copy of the hardware model into the device model.
 TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)
 {
-    (void)g_home;
+    (void)g_shippedReportHome;
     applyShippedReport();
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     ASSERT_NE(model->getBackBoardSimulator(1), nullptr);

@@ -24,10 +24,11 @@
 #include "miravo/CTrans2Miravo.h"
 #include "hardware/HardwareConversions.h"
 #include "miravo/SignalMask.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 CMiravoHelper* helper() { return CMiravoBase::getInstance()->getHelper(); }
 CDeviceBase* device() { return helper()->getDeviceBase(); }
 CTrans2Miravo* trans() { return helper()->GetTrans2Miravo(); }

@@ -27,7 +27,7 @@ using namespace storage_test;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_autosaveHome = TestHome::path();
 const SUUID kProject("CCCCCCCC-0000-0000-0000000000000003");
 
 CDeviceBase& device() { return *CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
@@ -113,7 +113,7 @@ TEST_F(Autosave, ModifiedProjectSavedIntoTheDataRootAndListed)
                         kProject.ToString() + ".prjz"),
               std::string::npos)
         << path;
-    EXPECT_EQ(path.rfind(g_home.string(), 0), 0u);
+    EXPECT_EQ(path.rfind(g_autosaveHome.string(), 0), 0u);
     platform::desktop::ClearCalls();
 
     // No change, no write.

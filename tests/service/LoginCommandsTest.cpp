@@ -29,8 +29,8 @@ using settingtest::handle;
 namespace {
 
 const char kKey[] = "4715093826501937";
-const std::string kAccount = "operator";
-const std::string kPassword = "Wq7#zP2!mK9$vT4&";  // the full 16 bytes
+const std::string kLoginAccount = "operator";
+const std::string kLoginPassword = "Wq7#zP2!mK9$vT4&";  // the full 16 bytes
 
 CSecurityData* security()
 {
@@ -171,29 +171,29 @@ TEST_F(LoginCommands, CheckWithEncipheredPasswordAndNoPasswordInTheLog)
         GTEST_SKIP() << "openssl not installed";
     }
     LogCapture log;
-    EXPECT_TRUE(hosttest::run(clearFrame(0x0013, kAccount, kPassword)).empty());
-    EXPECT_EQ(storedAccount(), kAccount);
-    EXPECT_EQ(log.count(kAccount), 1u) << "the account line";
+    EXPECT_TRUE(hosttest::run(clearFrame(0x0013, kLoginAccount, kLoginPassword)).empty());
+    EXPECT_EQ(storedAccount(), kLoginAccount);
+    EXPECT_EQ(log.count(kLoginAccount), 1u) << "the account line";
 
-    EXPECT_TRUE(hosttest::run(loginFrame(0x0014, kAccount, kPassword)).empty());
+    EXPECT_TRUE(hosttest::run(loginFrame(0x0014, kLoginAccount, kLoginPassword)).empty());
     EXPECT_EQ(log.count("SetLoginVerifyPassword success"), 1u);
     EXPECT_TRUE(security()->IsLoginVerified());
 
-    std::string wrong = kPassword;
+    std::string wrong = kLoginPassword;
     wrong.back() = static_cast<char>(wrong.back() + 1);
-    hosttest::run(loginFrame(0x0014, kAccount, wrong));
+    hosttest::run(loginFrame(0x0014, kLoginAccount, wrong));
     EXPECT_EQ(log.count("SetLoginVerifyPassword Failed account or password error"), 1u);
     EXPECT_FALSE(security()->IsLoginVerified());
 
     // An account equal only in its first bytes fails too.
-    hosttest::run(loginFrame(0x0014, kAccount + "x", kPassword));
+    hosttest::run(loginFrame(0x0014, kLoginAccount + "x", kLoginPassword));
     EXPECT_EQ(log.count("SetLoginVerifyPassword Failed account or password error"), 2u);
 
     // An enciphered 0x0013 is taken as well.
-    hosttest::run(loginFrame(0x0013, "second", kPassword));
+    hosttest::run(loginFrame(0x0013, "second", kLoginPassword));
     EXPECT_EQ(storedAccount(), "second");
 
-    expectNoPassword(log, kPassword);
+    expectNoPassword(log, kLoginPassword);
     expectNoPassword(log, wrong);
     for (const auto& line : log.lines()) {
         EXPECT_EQ(line.find(" 0x00: "), std::string::npos) << "no frame dump: " << line;
@@ -205,7 +205,7 @@ TEST_F(LoginCommands, WhileRequiredOnlyAVerifiedConnectionChangesTheLogin)
     if (!openssl()) {
         GTEST_SKIP() << "openssl not installed";
     }
-    hosttest::run(clearFrame(0x0013, kAccount, kPassword));
+    hosttest::run(clearFrame(0x0013, kLoginAccount, kLoginPassword));
     // Requiring login is taken from anyone while it is not required.
     Bytes on(16, 0);
     on[0] = 1;
@@ -220,34 +220,34 @@ TEST_F(LoginCommands, WhileRequiredOnlyAVerifiedConnectionChangesTheLogin)
         hosttest::run(clearFrame(0x0013, "intruder", "x"));
         hosttest::run(first.carry(clearFrame(0x0013, "intruder", "x")));
         hosttest::run(first.carry(hosttest::frame(0x0012, 0, Bytes(16, 0))));
-        EXPECT_EQ(storedAccount(), kAccount);
+        EXPECT_EQ(storedAccount(), kLoginAccount);
         EXPECT_EQ(security()->GetDeviceUserAccountPassword().bNeedLogIn, 1);
         EXPECT_EQ(log.count("CHostToArmFrame001300 refused"), 2u);
         EXPECT_EQ(log.count("CHostToArmFrame001200 refused"), 1u);
         EXPECT_EQ(log.count("intruder"), 0u);
     }
 
-    hosttest::run(first.carry(loginFrame(0x0014, kAccount, kPassword)));
-    hosttest::run(first.carry(clearFrame(0x0013, kAccount, "Newpass")));
-    EXPECT_EQ(storedAccount(), kAccount);
+    hosttest::run(first.carry(loginFrame(0x0014, kLoginAccount, kLoginPassword)));
+    hosttest::run(first.carry(clearFrame(0x0013, kLoginAccount, "Newpass")));
+    EXPECT_EQ(storedAccount(), kLoginAccount);
     hosttest::run(second.carry(clearFrame(0x0013, "intruder", "x")));
-    EXPECT_EQ(storedAccount(), kAccount) << "the other connection is not verified";
+    EXPECT_EQ(storedAccount(), kLoginAccount) << "the other connection is not verified";
 
     // A failed check ends the verification of that connection.
-    hosttest::run(first.carry(loginFrame(0x0014, kAccount, "bad")));
+    hosttest::run(first.carry(loginFrame(0x0014, kLoginAccount, "bad")));
     hosttest::run(first.carry(clearFrame(0x0013, "intruder", "x")));
-    EXPECT_EQ(storedAccount(), kAccount);
+    EXPECT_EQ(storedAccount(), kLoginAccount);
 
     // So does the end of the connection; a new one starts unverified.
-    hosttest::run(first.carry(loginFrame(0x0014, kAccount, "Newpass")));
+    hosttest::run(first.carry(loginFrame(0x0014, kLoginAccount, "Newpass")));
     ASSERT_TRUE(security()->IsLoginVerified());
     first.close();
     SConnection third;
     hosttest::run(third.carry(clearFrame(0x0013, "intruder", "x")));
-    EXPECT_EQ(storedAccount(), kAccount);
+    EXPECT_EQ(storedAccount(), kLoginAccount);
 
     // The verified connection may turn the requirement off.
-    hosttest::run(second.carry(loginFrame(0x0014, kAccount, "Newpass")));
+    hosttest::run(second.carry(loginFrame(0x0014, kLoginAccount, "Newpass")));
     hosttest::run(second.carry(hosttest::frame(0x0012, 0, Bytes(16, 0))));
     EXPECT_EQ(security()->GetDeviceUserAccountPassword().bNeedLogIn, 0);
     hosttest::run(clearFrame(0x0013, "anyone", "y"));

@@ -25,7 +25,7 @@
 
 namespace {
 
-CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
+CDeviceBase* connectDevice() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
 // Switch byte of every hand-over frame on the FPGA link, once the layout
 // switches (the last group of a hand-over) of `batches` hand-overs are there.
@@ -58,7 +58,7 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     TestHome::path();
     installHardwareHooks();
     LogCapture log;
-    ASSERT_NE(device(), nullptr);
+    ASSERT_NE(connectDevice(), nullptr);
     CCenterManager::getInstance();
     buildNetportChassis();
     CArmToFpgaFrame::m_bOtherSoftWareConnect = false;
@@ -71,7 +71,7 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     ASSERT_NE(threads, nullptr);
     ASSERT_EQ(threads->getActivePushToHostThread(), nullptr);
     CDeviceSimulator::m_helper.isOtherSoftWareConnect(true, false);
-    EXPECT_TRUE(device()->IsExistOtherSoftwareConnect());
+    EXPECT_TRUE(connectDevice()->IsExistOtherSoftwareConnect());
     EXPECT_FALSE(CArmToFpgaFrame::m_bOtherSoftWareConnect.load());
     EXPECT_EQ(log.count("other software connect changed, miravo exit:true"), 1u);
 
@@ -82,7 +82,7 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     push->getPushFrames();
 
     CDeviceSimulator::m_helper.isOtherSoftWareConnect(true, false);
-    EXPECT_TRUE(device()->IsExistOtherSoftwareConnect());
+    EXPECT_TRUE(connectDevice()->IsExistOtherSoftwareConnect());
     EXPECT_TRUE(CArmToFpgaFrame::m_bOtherSoftWareConnect.load());
     EXPECT_EQ(handOverSwitches(1), std::vector<int>(kFrames, 0));
     std::vector<SPushToHostFrame> frames = push->getPushFrames();
@@ -102,7 +102,7 @@ TEST(OtherSoftwareConnect, DeviceNotificationAndFpgaSide)
     // A newer batch of that kind would replace one still queued: the first goes out first.
     EXPECT_EQ(handOverSwitches(2).size(), 2 * kFrames);
     CDeviceSimulator::m_helper.isOtherSoftWareConnect(false, true);
-    EXPECT_FALSE(device()->IsExistOtherSoftwareConnect());
+    EXPECT_FALSE(connectDevice()->IsExistOtherSoftwareConnect());
     EXPECT_FALSE(CArmToFpgaFrame::m_bOtherSoftWareConnect.load());
     EXPECT_EQ(push->pendingCount(), 0u);
     std::vector<int> want(kFrames, 0);

@@ -24,7 +24,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_requestRoadHome = TestHome::path();
 
 using requestframes::SPack;
 
@@ -36,7 +36,7 @@ std::vector<uint8_t> bytesOf(const FrameWrapperPtr& frame)
 uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 
 // Checks the shape every answer frame shares and returns its payload.
-std::vector<uint8_t> payloadOf(const FrameWrapperPtr& frame)
+std::vector<uint8_t> roadPayloadOf(const FrameWrapperPtr& frame)
 {
     std::vector<uint8_t> b = bytesOf(frame);
     EXPECT_GE(b.size(), 19u);
@@ -53,7 +53,7 @@ std::vector<uint8_t> payloadOf(const FrameWrapperPtr& frame)
 
 ResponseFrame::CSyncResponse syncOf(const FrameWrapperPtr& frame)
 {
-    std::vector<uint8_t> payload = payloadOf(frame);
+    std::vector<uint8_t> payload = roadPayloadOf(frame);
     ResponseFrame::CSyncResponse message;
     EXPECT_TRUE(message.ParseFromArray(payload.data(), static_cast<int>(payload.size())));
     return message;
@@ -61,7 +61,7 @@ ResponseFrame::CSyncResponse syncOf(const FrameWrapperPtr& frame)
 
 CMiravoBase* base()
 {
-    (void)g_home;
+    (void)g_requestRoadHome;
     return CMiravoBase::getInstance();
 }
 
@@ -125,7 +125,7 @@ TEST(AnswerFrames, DataAnswersAreCutIntoChunks)
             EXPECT_EQ(std::vector<uint8_t>(b.begin() + 9, b.begin() + 14), (std::vector<uint8_t>{5, 1, 2, 0x34, 0x12}));
             EXPECT_EQ(u16(b, 14), frames.size());
             EXPECT_EQ(u16(b, 16), i);
-            std::vector<uint8_t> part = payloadOf(frames[i]);
+            std::vector<uint8_t> part = roadPayloadOf(frames[i]);
             joined.insert(joined.end(), part.begin(), part.end());
         }
         EXPECT_EQ(joined, std::vector<uint8_t>(payload.begin(), payload.end()));
@@ -151,7 +151,7 @@ TEST(AnswerFrames, SimpleSyncAnswers)
         std::vector<uint8_t> b = bytesOf(frame);
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 9, b.begin() + 18),
                   (std::vector<uint8_t>{2, 200, 3, 0x04, 0x03, 1, 0, 0, 0}));
-        std::vector<uint8_t> payload = payloadOf(frame);
+        std::vector<uint8_t> payload = roadPayloadOf(frame);
         // The frame thread's ids are unsigned: 200 stays 200.
         std::vector<uint8_t> head = {0x08, 0x02, 0x10, 0xC8, 0x01, 0x18, 0x03};
         head.insert(head.end(), c.tail.begin(), c.tail.end());
@@ -192,13 +192,13 @@ TEST(Dispatcher, AnswersByOperationId)
         EXPECT_EQ(std::vector<uint8_t>(b.begin() + 9, b.begin() + 14),
                   (std::vector<uint8_t>{c.main, c.sub, c.grand, 0x0B, 0x0A}));
         if (c.expect == Data) {
-            EXPECT_GT(payloadOf(answers[0]).size(), 2u);
-            EXPECT_NE(payloadOf(answers[0]), std::vector<uint8_t>(20, 0));
+            EXPECT_GT(roadPayloadOf(answers[0]).size(), 2u);
+            EXPECT_NE(roadPayloadOf(answers[0]), std::vector<uint8_t>(20, 0));
             continue;
         }
         if (c.expect == Empty) {
             EXPECT_EQ(b.size(), 39u);
-            EXPECT_EQ(payloadOf(answers[0]), std::vector<uint8_t>(20, 0));
+            EXPECT_EQ(roadPayloadOf(answers[0]), std::vector<uint8_t>(20, 0));
             continue;
         }
         ResponseFrame::CSyncResponse sync = syncOf(answers[0]);
@@ -213,7 +213,7 @@ TEST(Dispatcher, UnknownOperationCarriesOnlyItsIds)
 {
     std::vector<FrameWrapperPtr> answers = dispatch(3, 11, 0, 7);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(payloadOf(answers[0]), (std::vector<uint8_t>{0x08, 0x03, 0x10, 0x0B}));
+    EXPECT_EQ(roadPayloadOf(answers[0]), (std::vector<uint8_t>{0x08, 0x03, 0x10, 0x0B}));
     EXPECT_EQ(u16(bytesOf(answers[0]), 12), 7);
 }
 
@@ -621,7 +621,7 @@ TEST(MiravoHelper, NoMarkerWithoutBoundPortAndRunFolderRemoved)
         CMiravoHelper helper;
         runFolder = helper.GetSimulatorPath();
         ASSERT_FALSE(runFolder.empty());
-        EXPECT_EQ(runFolder.find(g_home.string()), 0u);
+        EXPECT_EQ(runFolder.find(g_requestRoadHome.string()), 0u);
         EXPECT_EQ(runFolder.substr(runFolder.size() - 36), helper.GetPrcUUID() + "/");
         EXPECT_EQ(helper.GetCurrentProjectID(), "00000000-0000-0000-0000000000000000");
         std::filesystem::create_directories(runFolder + "Projects/sub");

@@ -105,9 +105,10 @@ TEST(FileHelpers, CopySurvivesKills)
         ::waitpid(child, &status, 0);
         const std::string now = readAll(T);
         ASSERT_TRUE(now == a || now == b) << "after kill " << kills << ": " << now.size() << " bytes";
-        if (haveCmp && kills % 20 == 0)
+        if (haveCmp && kills % 20 == 0) {
             EXPECT_EQ(runCommand("cmp -s " + quoted(T) + " " + quoted(A) + " || cmp -s " + quoted(T) + " " + quoted(B)),
                       0);
+        }
     }
     EXPECT_EQ(kills, 200);
 }

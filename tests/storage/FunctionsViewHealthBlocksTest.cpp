@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 
 #include <spdlog/spdlog.h>

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 #include <vector>
 

@@ -25,7 +25,7 @@ using namespace storage_test;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_projectArchiveHome = TestHome::path();
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
 const SUUID kA("AAAAAAAA-0000-0000-0000000000000001");
 const SUUID kB("BBBBBBBB-0000-0000-0000000000000002");
@@ -242,7 +242,7 @@ TEST(ProjectArchiveKillChild, SavesInTurn)
     makeCurrent(d, kA, "A");
     makeCurrent(d, kB, "B");
     const int fd = std::atoi(ready);
-    const std::string home = g_home.string() + "\n";
+    const std::string home = g_projectArchiveHome.string() + "\n";
     ASSERT_EQ(::write(fd, home.data(), home.size()), static_cast<ssize_t>(home.size()));
     ASSERT_EQ(::write(fd, "r", 1), 1);
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);

@@ -19,7 +19,7 @@ using namespace storage_test;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_projectBasicInformationHome = TestHome::path();
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
 const SUUID kProject("AAAAAAAA-0000-0000-0000000000000001");
 const SUUID kOther("BBBBBBBB-0000-0000-0000000000000002");

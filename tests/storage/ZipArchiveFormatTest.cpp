@@ -103,8 +103,9 @@ TEST(ZipArchiveFormat, EmptyFolderIsTheEndRecordAlone)
     ASSERT_TRUE(zip.Zip_PackFiles(scratch.str("empty"), scratch.str("e.zip")));
     const std::string bytes = readAll(scratch.path() / "e.zip");
     EXPECT_EQ(bytes, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-    if (haveTool("python3"))
+    if (haveTool("python3")) {
         EXPECT_EQ(pythonView(scratch, scratch.str("e.zip")), "ok\n");
+    }
     if (haveTool("unzip")) {
         std::string output;
         // unzip reports an empty archive with a warning only.

@@ -22,6 +22,7 @@
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CSubBoardSimulator.h"
+#include "frames/fpga/PayloadBytes.h"
 
 std::atomic<bool> CArmToFpgaFrame::m_bOtherSoftWareConnect{false};
 
@@ -36,13 +37,8 @@ namespace {
 
 namespace {
 constexpr size_t kRawContextSize = sizeof(taSRawContextMac::bytes);
-constexpr uint64_t bit(int n) { return 1ULL << n; }
-
-void putU16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
+using payloadbytes::bit;
+using payloadbytes::putU16;
 
 // Net-port bit of FPGA port index i: bit (i mod 8) of byte 29 + i / 8, indices 0 to 15.
 void orNetportBit(tagSA2FCmdDeal& cmd, uint8_t fpgaIdx, uint8_t value)

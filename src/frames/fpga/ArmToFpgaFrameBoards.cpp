@@ -15,8 +15,10 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/COutputGroup.h"
 #include "hardware/CVideoSource.h"
+#include "frames/fpga/ModelAccess.h"
 
 namespace {
+using fpgamodel::model;
 using payloadbytes::putU16;
 
 constexpr uint8_t kBoard3In1 = 0x60;
@@ -24,8 +26,6 @@ constexpr uint16_t kEdidBytes = 256;
 constexpr uint16_t kClockBlockBytes = kSi5338RegisterCount;
 constexpr size_t kBackupBoards = 2;
 constexpr size_t kBackupEntries = 4;
-
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
 
 // The EDID of the output group, or nothing when the index names none.
 bool groupEdid(uint8_t group, tagSOGEDID& edid)

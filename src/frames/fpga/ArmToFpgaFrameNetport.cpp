@@ -9,8 +9,11 @@
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
+#include "frames/fpga/ModelAccess.h"
 
 namespace {
+using fpgamodel::model;
+using fpgamodel::helper;
 
 constexpr size_t kPayloadSize = sizeof(tagSA2FCmdDeal::payload);
 constexpr uint16_t kAllPorts = 0xFFFF;
@@ -33,9 +36,6 @@ void be16(uint8_t* at, uint32_t value)
     at[0] = static_cast<uint8_t>((value >> 8) & 0xFF);
     at[1] = static_cast<uint8_t>(value & 0xFF);
 }
-
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
-CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
 
 // The virtual-pixel setting as the builders read it.
 struct SVirtualPixel {

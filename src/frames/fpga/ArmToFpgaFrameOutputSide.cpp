@@ -12,12 +12,12 @@
 #include "frames/fpga/PayloadBytes.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/COutputGroup.h"
+#include "frames/fpga/ModelAccess.h"
 
 namespace {
+using fpgamodel::groupInUse;
 using payloadbytes::putU16;
 using payloadbytes::putU32;
-
-std::shared_ptr<COutputGroup> groupInUse() { return CDeviceSimulator::m_helper.currentOutputGroup(); }
 
 // Speed code of the test pattern, by the high nibble of the stored speed.
 uint8_t testModeSpeedCode(uint8_t speed)

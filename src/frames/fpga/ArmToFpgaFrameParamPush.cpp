@@ -5,9 +5,10 @@
 #include "frames/output/OutputFrames.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/IIIDDeal.h"
+#include "frames/fpga/PayloadBytes.h"
 
 namespace {
-constexpr uint64_t bit(int n) { return 1ULL << n; }
+using payloadbytes::bit;
 constexpr uint16_t kAll = 0xFFFF;
 } // namespace
 

@@ -48,7 +48,7 @@ struct SGroupState {
     bool betterGray = false;
 };
 
-std::optional<SGroupState> groupInUse()
+std::optional<SGroupState> groupStateInUse()
 {
     std::shared_ptr<COutputGroup> group = CDeviceSimulator::m_helper.currentOutputGroup();
     if (group == nullptr) {
@@ -82,7 +82,7 @@ std::vector<tagSA2FCmdDeal> pictureAdjustCmds(uint16_t slot, uint8_t boardType, 
     if (slot != inputport::kAllSlots && (boardType == 0 || port > 5)) {
         return cmds;
     }
-    const std::optional<SGroupState> group = groupInUse();
+    const std::optional<SGroupState> group = groupStateInUse();
     if (!group) {
         return cmds;
     }
@@ -175,7 +175,7 @@ CArmToFpgaFrame::Wrappers CArmToFpgaFrame::setVideoPictureAdjust_ex(uint16_t slo
 
 void CArmToFpgaFrame::setVideoBright(uint16_t slot, uint8_t boardType, uint8_t /*unused*/, uint8_t /*unused2*/)
 {
-    const std::optional<SGroupState> group = groupInUse();
+    const std::optional<SGroupState> group = groupStateInUse();
     if (!group) {
         return;
     }
@@ -233,7 +233,7 @@ void CArmToFpgaFrame::setNetportBright()
 {
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     CDeviceSimulator::m_helper.CalcOutputNetportBright();
-    const std::optional<SGroupState> group = groupInUse();
+    const std::optional<SGroupState> group = groupStateInUse();
     if (!group) {
         return;
     }
@@ -283,7 +283,7 @@ void CArmToFpgaFrame::setNetportBright()
 
 void CArmToFpgaFrame::setDeviceBright()
 {
-    const std::optional<SGroupState> group = groupInUse();
+    const std::optional<SGroupState> group = groupStateInUse();
     if (!group) {
         return;
     }

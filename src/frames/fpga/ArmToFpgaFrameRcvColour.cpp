@@ -29,10 +29,12 @@
 #include "hardware/HardwareHooks.h"
 #include "hardware/PreciseColorManagement.h"
 #include "storage/CSaveParam.h"
+#include "frames/fpga/ModelAccess.h"
 
 using payloadbytes::putU16;
 
 namespace {
+using fpgamodel::groupInUse;
 constexpr uint8_t kKindSwitch = 1;
 constexpr uint8_t kKindData = 2;
 constexpr uint16_t kSwitchLength = 25;
@@ -41,8 +43,6 @@ constexpr uint16_t kColorSpaceLength = 1313;
 constexpr uint16_t kGamutLength = 51;
 constexpr size_t kCardsPerColorFrame = 128;
 constexpr size_t kCardsPerSpaceFrame = 64;
-
-std::shared_ptr<COutputGroup> groupInUse() { return CDeviceSimulator::m_helper.currentOutputGroup(); }
 
 // A record of the receiving-card colour commands: slot, board type, chip,
 // net port, data length and kind.

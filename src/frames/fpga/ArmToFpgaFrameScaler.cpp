@@ -16,10 +16,13 @@
 #include "hardware/CInputPortSimulator.h"
 #include "hardware/COutputGroup.h"
 #include "hardware/CVideoSource.h"
+#include "frames/fpga/ModelAccess.h"
 
 namespace {
+using fpgamodel::model;
+using fpgamodel::helper;
 using payloadbytes::putU16;
-constexpr uint64_t bit(int n) { return 1ULL << n; }
+using payloadbytes::bit;
 constexpr uint64_t kLayerGroup = bit(0) | bit(16) | bit(17) | bit(27) | bit(44);
 constexpr uint64_t kInputVideoGroup = bit(17) | bit(27) | bit(44);
 constexpr uint64_t kInputPictureGroup = bit(51);
@@ -28,9 +31,6 @@ constexpr size_t kMaxGroups = 256;
 constexpr size_t kSlotsPerGroup = 4;
 constexpr size_t kTableBoards = 6;
 constexpr size_t kTablePorts = 6;
-
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
-CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
 
 // Set when the last scaler command of (group, slot) said valid.
 std::array<std::array<uint8_t, kSlotsPerGroup>, kMaxGroups> g_lastLayerValid{};

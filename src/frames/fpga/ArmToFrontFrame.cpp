@@ -19,8 +19,10 @@
 #include "device/CurrentDevice.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CInputBoardVariants.h"
+#include "frames/fpga/ModelAccess.h"
 
 namespace {
+using fpgamodel::helper;
 constexpr uint32_t kBlockHeader = 32;
 constexpr uint8_t kSt2110Board = 0x2D;
 
@@ -52,11 +54,6 @@ uint32_t recordBlockHeader(uint8_t* at, uint8_t code, uint32_t recordSize, uint3
     blockHeader(at, code, length);
     put32(at + 8, recordSize);
     return length;
-}
-
-CDeviceSimulatorHelper& helper()
-{
-    return CDeviceSimulator::m_helper;
 }
 
 std::shared_ptr<COutputGroup> outputGroup(size_t index)

@@ -1,5 +1,6 @@
 #pragma once
-// Little-endian fields of an FPGA command payload.
+// Little-endian fields of an FPGA command payload, and the bits of the
+// parameter groups' change mask.
 
 #include <cstdint>
 
@@ -16,5 +17,8 @@ inline void putU32(uint8_t* at, uint32_t value)
     putU16(at, static_cast<uint16_t>(value & 0xFFFF));
     putU16(at + 2, static_cast<uint16_t>(value >> 16));
 }
+
+// Bit n of a change mask.
+constexpr uint64_t bit(int n) { return 1ULL << n; }
 
 }  // namespace payloadbytes

@@ -45,6 +45,13 @@ void pushSendParamFlag(std::optional<uint64_t> replace = std::nullopt);
 bool acceptCommand(const CHostToArmBaseFrame& frame, size_t minimum, SCommandData& data, bool dump = true,
                    std::string_view errorName = {});
 
+// acceptCommand for data longer than n bytes.
+inline bool acceptOver(const CHostToArmBaseFrame& frame, size_t n, SCommandData& data, bool dump = true,
+                       std::string_view errorName = {})
+{
+    return acceptCommand(frame, n + 1, data, dump, errorName);
+}
+
 // Declares and registers a command class of the family of that group base
 // that overrides only localProcess.
 #define BEXON_HOST_COMMAND(cls, base)                                \

@@ -5,12 +5,13 @@
 
 #include "frames/host/htaframe0001.h"
 #include "hardware/CDeviceSimulator.h"
+#include "frames/host/StatusBlockModel.h"
 
 namespace {
+using statusblock::kHeader;
 
 constexpr size_t kBoardCountAt = 0x12;
 constexpr size_t kBoardsAt = 0x16;
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
 
 struct SListedBoard {
     uint16_t slot;

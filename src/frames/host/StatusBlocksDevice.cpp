@@ -17,12 +17,18 @@ CDeviceBase* statusblock::deviceModel()
     return helper != nullptr ? helper->getDeviceBase() : nullptr;
 }
 
+CBasicData* statusblock::basicData()
+{
+    CDeviceSimulator::getInstance();
+    return CDeviceSimulator::m_helper.getBasicData();
+}
+
 namespace {
+using statusblock::kHeader;
 
 using statusblock::deviceModel;
 
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
-constexpr size_t kNameSize = 64;
+constexpr size_t kDeviceNameSize = 64;
 
 CDeviceSimulatorHelper& model()
 {
@@ -39,7 +45,7 @@ tagSNetworkState lanState()
 
 void putText(SStatusBlockCall& call, size_t at, const std::string& text)
 {
-    call.putBytes(at, text.data(), std::min(text.size(), kNameSize));
+    call.putBytes(at, text.data(), std::min(text.size(), kDeviceNameSize));
 }
 
 void putUuid(SStatusBlockCall& call, size_t at, const SUUID& id)

@@ -33,12 +33,12 @@ void putLayer(SStatusBlockCall& call, size_t at, const tagSOGLayerInfoData& laye
 }  // namespace statusblock
 
 namespace {
+using statusblock::kGroupAt;
+using statusblock::kHeader;
 
 using statusblock::groupAt;
 using statusblock::putLayer;
 
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
-constexpr size_t kGroupAt = 0x12;
 constexpr size_t kFirstPortAt = 0x13;
 constexpr size_t kPortCountAt = 0x14;
 constexpr size_t kGroupListAt = 0x13;

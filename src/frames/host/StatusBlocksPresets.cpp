@@ -9,17 +9,17 @@
 #include "hardware/CDeviceSimulator.h"
 
 namespace {
+using statusblock::kGroupAt;
+using statusblock::kHeader;
 
 using statusblock::groupAt;
 
-constexpr uint32_t kHeader = SStatusBlockCall::kHeaderSize;
-constexpr size_t kGroupAt = 0x12;
 constexpr size_t kPresetIdAt = 0x13;
 constexpr size_t kIdCountAt = 0x14;
 constexpr size_t kIdsAt = 0x16;
 constexpr uint32_t kLayerSize = 32;
 constexpr uint32_t kNameRecordSize = 70;
-constexpr size_t kNameSize = sizeof(SPresetSceneName::name);
+constexpr size_t kSceneNameSize = sizeof(SPresetSceneName::name);
 constexpr uint16_t kMaxSceneIds = 128;
 
 // Only the first two output groups keep preset scenes for the host.
@@ -51,11 +51,11 @@ std::string sceneName(const COutputGroup& group, uint16_t id)
 {
     SPresetSceneName stored;
     group.GetPresetSceneName(id, stored);
-    char text[kNameSize + 1] = {};
-    std::memcpy(text, stored.name, kNameSize);
+    char text[kSceneNameSize + 1] = {};
+    std::memcpy(text, stored.name, kSceneNameSize);
     std::string name = CCharConvert::Utf8ToGbk(text);
-    if (name.size() > kNameSize) {
-        name.resize(kNameSize - 1);
+    if (name.size() > kSceneNameSize) {
+        name.resize(kSceneNameSize - 1);
     }
     return name;
 }

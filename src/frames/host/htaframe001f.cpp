@@ -6,6 +6,7 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "frames/host/StatusBlockModel.h"
 
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame001f00)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003000)
@@ -14,11 +15,7 @@ BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003200)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003301)
 
 namespace {
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
-}
+using statusblock::basicData;
 }  // namespace
 
 FrameList CHostToArmFrame001f00::localProcess()

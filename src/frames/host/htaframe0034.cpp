@@ -5,6 +5,7 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/host/HostCommandData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "frames/host/StatusBlockModel.h"
 
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003401)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003402)
@@ -16,14 +17,9 @@ BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003407)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame003408)
 
 namespace {
+using statusblock::basicData;
 constexpr uint64_t kFreqMultChange = 0x1000000;  // bit 24
 constexpr uint8_t kAllFrames = 0xFF;
-
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
-}
 
 // The areas of one multiplied frame (0xFF: all) with the layout.
 void sendFreqMultArea(uint8_t frame) { CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(kFreqMultChange, 0, {}, frame); }

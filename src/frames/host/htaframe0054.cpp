@@ -20,16 +20,11 @@ BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005a00)
 BEXON_HOST_SETTING_COMMAND(CHostToArmFrame005c00)
 
 namespace {
+using statusblock::basicData;
 constexpr size_t kGroups = 16;
 constexpr size_t kTextEntrySize = sizeof(tagSNetportGroupText);
 constexpr size_t kBrightEntrySize = sizeof(tagSNetportGroupBright);
 constexpr uint64_t kLayoutChange = 1ULL << 29;
-
-CBasicData* basicData()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper.getBasicData();
-}
 
 bool dynamicColourTemperature()
 {

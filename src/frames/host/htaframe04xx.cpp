@@ -100,11 +100,6 @@ std::string addressText(const SInputAddress& a)
 }
 
 // The size check with threshold n (the data must be longer), then the dump.
-bool acceptOver(const CHostToArmBaseFrame& frame, size_t n, SCommandData& data, bool dump = true,
-                std::string_view errorName = {})
-{
-    return acceptCommand(frame, n + 1, data, dump, errorName);
-}
 
 // The port's video source of a present board, kept alive by port; null when
 // the model holds no such port.

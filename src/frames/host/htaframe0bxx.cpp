@@ -56,10 +56,6 @@ constexpr size_t kPortIndexes = 256;   // a device-wide port index is one byte
 NetportBatchSender g_batchSender = &CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime;
 
 // The size check with threshold n (the data must be longer), then the dump.
-bool acceptOver(const CHostToArmBaseFrame& frame, size_t n, SCommandData& data)
-{
-    return acceptCommand(frame, n + 1, data);
-}
 
 // The present net port of a device-wide index; two-byte fields select by their low byte.
 std::shared_ptr<COutputPortSimulator> netport(uint16_t portIdx)
@@ -67,7 +63,7 @@ std::shared_ptr<COutputPortSimulator> netport(uint16_t portIdx)
     return CDeviceSimulator::getInstance()->getOutputPortSimulator(static_cast<uint8_t>(portIdx & 0xFF), 1);
 }
 
-tagSFobOrNobOutputPortArea areaAt(const SCommandData& data, size_t at)
+tagSFobOrNobOutputPortArea portAreaAt(const SCommandData& data, size_t at)
 {
     tagSFobOrNobOutputPortArea area;
     area.x = data.u32(at);
@@ -119,7 +115,7 @@ FrameList CHostToArmFrame0b3000::localProcess()
         return {};
     }
     const uint16_t portIdx = data.u16(0);
-    const tagSFobOrNobOutputPortArea area = areaAt(data, 2);
+    const tagSFobOrNobOutputPortArea area = portAreaAt(data, 2);
     spdlog::info("portIdx=0x{:02x}, x=0x{:02x}, y=0x{:02x}, width=0x{:02x}, height=0x{:02x}", portIdx,
                  uint32_t{area.x}, uint32_t{area.y}, uint32_t{area.width}, uint32_t{area.height});
     std::shared_ptr<COutputPortSimulator> port = netport(portIdx);
@@ -262,7 +258,7 @@ FrameList CHostToArmFrame0b3500::localProcess()
         if (port == nullptr) {
             break;
         }
-        changed = port->SetFobOrNobOutputPortArea(areaAt(data, kAreaRecordsAt + kAreaRecord * i + 2)) != 0 || changed;
+        changed = port->SetFobOrNobOutputPortArea(portAreaAt(data, kAreaRecordsAt + kAreaRecord * i + 2)) != 0 || changed;
     }
     if (changed) {
         areaPush();

@@ -24,6 +24,7 @@
 #include "miravo/CMiravoTransDataConverter.h"
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/miravoToHost.h"
+#include "frames/host/StatusBlockModel.h"
 
 #define BEXON_FAMILY_COMMAND(cls) BEXON_HOST_EMPTY_COMMAND(cls, CHostToArmFrame10)
 #define BEXON_GROUP_COMMAND(cls) BEXON_HOST_COMMAND(cls, CHostToArmFrame10)
@@ -87,7 +88,6 @@ BEXON_FAMILY_COMMAND(CHostToArmFrame10a701)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a702)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a801)
 BEXON_FAMILY_COMMAND(CHostToArmFrame10a802)
-
 
 // Preset scenes.
 BEXON_GROUP_COMMAND(CHostToArmFrame100100)
@@ -172,15 +172,12 @@ BEXON_GROUP_COMMAND(CHostToArmFrame10b001)
 #undef BEXON_GROUP_COMMAND
 
 namespace {
+using statusblock::deviceModel;
 
 constexpr uint64_t bit(int n) { return 1ULL << n; }
 constexpr uint8_t kBoard3In1 = 0x60;
 
 // The size check with threshold n (the data must be longer), then the dump.
-bool acceptOver(const CHostToArmBaseFrame& frame, size_t n, SCommandData& data)
-{
-    return acceptCommand(frame, n + 1, data);
-}
 
 // The output group named by payload byte 0; null when there is none.
 std::shared_ptr<COutputGroup> groupOf(const SCommandData& data)
@@ -310,7 +307,6 @@ FrameList CHostToArmFrame102400::localProcess()
     }
     return {};
 }
-
 
 // ---- Output colour space, calibration gamut and HDR: bit 25 on a change ----
 
@@ -683,12 +679,6 @@ FrameList CHostToArmFrame10a500::localProcess()
 // ---- Split lines, blackout, freeze, test pattern, trimming and camera correction ----
 
 namespace {
-
-CDeviceBase* deviceModel()
-{
-    CMiravoHelper* helper = dispatcherHelper();
-    return helper != nullptr ? helper->getDeviceBase() : nullptr;
-}
 
 void notify(const SPushToHostFrame& frame)
 {

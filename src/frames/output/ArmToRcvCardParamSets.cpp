@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr uint16_t kAll = CArmToRcvCardFrame::kAllPorts;
+constexpr uint16_t kAllSetPorts = CArmToRcvCardFrame::kAllPorts;
 constexpr size_t kParamItems = 256;
 
 std::atomic<CArmToRcvCardFrame::OriginalParamLoader> g_originalParamLoader{nullptr};
 std::atomic<CArmToRcvCardFrame::CabinetInfoReader> g_cabinetInfoReader{nullptr};
 
-std::unique_lock<std::mutex> rcvCardLock()
+std::unique_lock<std::mutex> setsCardLock()
 {
     return std::unique_lock<std::mutex>(CDeviceSimulator::m_helper.rcvCardFrameMutex());
 }
@@ -43,7 +43,7 @@ bool hasCabinets(CDeviceBase& device, uint16_t port)
 std::map<SOutputMask, std::map<int, SReceiverStatus>> receiversOf(CDeviceBase& device, uint16_t port, uint16_t card)
 {
     std::map<SOutputMask, std::map<int, SReceiverStatus>> statuses;
-    if (port == kAll) {
+    if (port == kAllSetPorts) {
         device.GetAllReceiversInfo(statuses);
         return statuses;
     }
@@ -52,7 +52,7 @@ std::map<SOutputMask, std::map<int, SReceiverStatus>> receiversOf(CDeviceBase& d
         return statuses;
     }
     const SOutputMask mask = device.GetOutputPortMask(TransPortIdx(port));
-    if (card == kAll) {
+    if (card == kAllSetPorts) {
         device.GetPortReceiversInfo(mask, statuses[mask]);
         return statuses;
     }
@@ -66,7 +66,7 @@ std::map<SOutputMask, std::map<int, SReceiverStatus>> receiversOf(CDeviceBase& d
 // The common course of the cabinet and module builders.
 CArmToRcvCardFrame::Wrappers cabinetSet(const char* name, uint16_t port, uint16_t card)
 {
-    auto lock = rcvCardLock();
+    auto lock = setsCardLock();
     CArmToRcvCardFrame::Wrappers frames;
     int portOut = 0;
     int cardOut = 0;
@@ -104,7 +104,7 @@ bool CArmToRcvCardFrame::loadOriginalParam(uint16_t port, uint16_t card)
 
 CArmToRcvCardFrame::Wrappers CArmToRcvCardFrame::setSaveRcvParam(uint16_t port, uint16_t card)
 {
-    auto lock = rcvCardLock();
+    auto lock = setsCardLock();
     int portOut = 0;
     int cardOut = 0;
     TransParamToSdkNeed(port, card, portOut, cardOut);
@@ -130,7 +130,7 @@ std::vector<uint16_t> CArmToRcvCardFrame::whichPortNeedSendRealRcvParam(uint16_t
         return ports;
     }
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
-    if (port != kAll) {
+    if (port != kAllSetPorts) {
         if (port < kPortCount && model->getOutputPortSimulator(static_cast<uint8_t>(port), 1) != nullptr &&
             model->getOutputBoardSimulator(static_cast<uint8_t>(port), 1) != nullptr && hasCabinets(*device, port)) {
             ports.push_back(port);
@@ -153,7 +153,7 @@ std::vector<uint16_t> CArmToRcvCardFrame::whichPortNeedSendRealRcvParam(uint16_t
 
 void CArmToRcvCardFrame::setRealRcvParam(uint16_t port, uint16_t card)
 {
-    auto lock = rcvCardLock();
+    auto lock = setsCardLock();
     const std::vector<uint16_t> ports = whichPortNeedSendRealRcvParam(port);
     CDeviceBase* device = currentDevice();
     if (ports.empty() || device == nullptr) {
@@ -161,12 +161,12 @@ void CArmToRcvCardFrame::setRealRcvParam(uint16_t port, uint16_t card)
     }
     int portOut = 0;
     int cardOut = 0;
-    if (port == kAll) {
+    if (port == kAllSetPorts) {
         std::vector<SCabinetInfo> cabinets;
         device->GetAllCabinetInfo(cabinets);
         if (!cabinets.empty() && cabinets.front().uParamType != 0) {
-            TransParamToSdkNeed(kAll, card, portOut, cardOut);
-            loadOriginalParam(kAll, card);
+            TransParamToSdkNeed(kAllSetPorts, card, portOut, cardOut);
+            loadOriginalParam(kAllSetPorts, card);
         } else {
             spdlog::info("{}: netportIdx = {}type = 0", "setRealRcvParam", port);
         }

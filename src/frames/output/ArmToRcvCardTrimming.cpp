@@ -20,9 +20,7 @@ constexpr uint8_t kWriteDelta = 0x88;
 constexpr uint8_t kDeltaInterval = 0x89;
 constexpr size_t kShortPacket = 18;
 constexpr size_t kReadPacket = 22;
-constexpr uint16_t kAll = CArmToRcvCardFrame::kAllPorts;
-
-void putBe16(uint8_t* at, uint16_t value) { CArmToRcvCardFrame::putBe16(at, value); }
+constexpr uint16_t kAllCardPorts = CArmToRcvCardFrame::kAllPorts;
 
 // The first six bytes of every trimming packet.
 void packetHead(uint8_t* p, uint16_t card, uint8_t command)
@@ -30,16 +28,16 @@ void packetHead(uint8_t* p, uint16_t card, uint8_t command)
     p[0] = kTrimmingPacket;
     p[1] = 0;
     p[2] = 0;
-    putBe16(p + 3, card);
+    CArmToRcvCardFrame::putBe16(p + 3, card);
     p[5] = command;
 }
 
 void putRect(uint8_t* p, uint16_t x, uint16_t y, uint16_t width, uint16_t rows)
 {
-    putBe16(p, x);
-    putBe16(p + 2, y);
-    putBe16(p + 4, width);
-    putBe16(p + 6, rows);
+    CArmToRcvCardFrame::putBe16(p, x);
+    CArmToRcvCardFrame::putBe16(p + 2, y);
+    CArmToRcvCardFrame::putBe16(p + 4, width);
+    CArmToRcvCardFrame::putBe16(p + 6, rows);
 }
 
 std::vector<uint8_t> shortPacket(uint16_t card, uint8_t command)
@@ -181,8 +179,8 @@ std::vector<std::vector<uint8_t>> deltaPackets(int card, int moduleWidth, int mo
         tagSA2RWriteTrimmingDelta write;
         packetHead(write.header, static_cast<uint16_t>(card), kWriteDelta);
         putRect(write.header + 6, r.x, r.y, r.width, r.height);
-        putBe16(write.header + 18, static_cast<uint16_t>(moduleWidth));
-        putBe16(write.header + 20, static_cast<uint16_t>(moduleHeight));
+        CArmToRcvCardFrame::putBe16(write.header + 18, static_cast<uint16_t>(moduleWidth));
+        CArmToRcvCardFrame::putBe16(write.header + 20, static_cast<uint16_t>(moduleHeight));
         write.header[22] = vertical ? 1 : 0;
         write.deltas.assign(delta.begin() + static_cast<std::ptrdiff_t>(offset),
                             delta.begin() + static_cast<std::ptrdiff_t>(offset + size));
@@ -274,26 +272,26 @@ void CArmToRcvCardFrame::readTrimmingFactor(uint16_t port, uint16_t card, uint16
 void CArmToRcvCardFrame::resetTrimmingFactor(uint16_t port, uint16_t card)
 {
     spdlog::info("resetTrimmingFactor portIdx = {},rcvCardIdx = {}", port, card);
-    const std::vector<uint8_t> packet = shortPacket(port == kAll ? kAll : card, kResetFactors);
+    const std::vector<uint8_t> packet = shortPacket(port == kAllCardPorts ? kAllCardPorts : card, kResetFactors);
     sendToRcv(port, packet.data(), static_cast<uint16_t>(packet.size()), 0);
 }
 
 void CArmToRcvCardFrame::reloadTrimmingFactor()
 {
-    const std::vector<uint8_t> packet = shortPacket(kAll, kReloadFactors);
-    sendToRcv(kAll, packet.data(), static_cast<uint16_t>(packet.size()), 0);
+    const std::vector<uint8_t> packet = shortPacket(kAllCardPorts, kReloadFactors);
+    sendToRcv(kAllCardPorts, packet.data(), static_cast<uint16_t>(packet.size()), 0);
 }
 
 void CArmToRcvCardFrame::sendTrimmingSolidCmd()
 {
-    const std::vector<uint8_t> packet = shortPacket(kAll, kSolidFactors);
+    const std::vector<uint8_t> packet = shortPacket(kAllCardPorts, kSolidFactors);
     CDeviceSimulator* model = CDeviceSimulator::getInstance();
     for (uint8_t type : CDeviceSimulator::m_helper.getOutputBoardTypes()) {
-        if (model->getSubBoardSimulator(kAll, type, 1) == nullptr) {
+        if (model->getSubBoardSimulator(kAllCardPorts, type, 1) == nullptr) {
             continue;
         }
         SendFrameTransParentToRcv(
-            tunnelCommand(kAll, type, kAll, packet.data(), static_cast<uint16_t>(packet.size()), 0));
+            tunnelCommand(kAllCardPorts, type, kAllCardPorts, packet.data(), static_cast<uint16_t>(packet.size()), 0));
     }
 }
 
@@ -326,6 +324,6 @@ CArmToRcvCardFrame::Wrappers CArmToRcvCardFrame::writeTrimmingDelta_ex(int port,
 
 CArmToRcvCardFrame::Wrappers CArmToRcvCardFrame::writeTrimingDeltaInterval(uint32_t interval)
 {
-    const std::vector<uint8_t> packet = shortPacket(kAll, kDeltaInterval);
-    return sendToRcv_ex(kAll, packet.data(), static_cast<uint16_t>(packet.size()), interval);
+    const std::vector<uint8_t> packet = shortPacket(kAllCardPorts, kDeltaInterval);
+    return sendToRcv_ex(kAllCardPorts, packet.data(), static_cast<uint16_t>(packet.size()), interval);
 }

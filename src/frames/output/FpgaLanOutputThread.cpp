@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint16_t kAllSlots = 0xFFFF;
-constexpr int kAnswerPriority = 4;
+constexpr int kLanAnswerPriority = 4;
 
 void removeFirstByKey(std::list<OutputFramePtr>& list, const std::string& key)
 {
@@ -79,7 +79,7 @@ bool CFpgaLanOutputThread::setOutputFrame(const OutputFramePtr& frame)
         }
         OutputFrameList& list =
             m_slotQueues[static_cast<uint8_t>(frame->boardType())][static_cast<uint16_t>(frame->slot())];
-        if (frame->priority() == kAnswerPriority) {
+        if (frame->priority() == kLanAnswerPriority) {
             list.push_front(frame);
         } else {
             list.push_back(frame);
@@ -195,7 +195,7 @@ OutputFramePtr CFpgaLanOutputThread::selectFrame()
     OutputSlotQueues urgent;
     for (auto& [type, slots] : m_slotQueues) {
         for (auto& [slot, frames] : slots) {
-            while (!frames.empty() && frames.front()->priority() == kAnswerPriority) {
+            while (!frames.empty() && frames.front()->priority() == kLanAnswerPriority) {
                 urgent[type][slot].push_back(frames.front());
                 frames.pop_front();
             }

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr auto kPassPause = std::chrono::microseconds(200);
-constexpr int kAnswerPriority = 4;
+constexpr int kOutputAnswerPriority = 4;
 constexpr const char* kMaxBytesSetting = "BEXON_OUTPUT_QUEUE_MAX_BYTES";
 // 0, 1, 4, 8, 9, 10 and 11.
 constexpr uint32_t kGenericChannels = 0xF13;
@@ -335,7 +335,7 @@ OutputFrameList CBaseOutputThread::getFrames()
     OutputFrameList gone;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         auto wrapper = (*it)->getFrameWrapper();
-        if (!wrapper || wrapper->priority != kAnswerPriority) {
+        if (!wrapper || wrapper->priority != kOutputAnswerPriority) {
             ++it;
             continue;
         }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPresentOnly = 1;
+constexpr int kReplyPresentOnly = 1;
 constexpr size_t kReportMin = 40;
 constexpr size_t kCardNumber = 0x55;
 constexpr size_t kUid = 0xBE;
@@ -208,7 +208,7 @@ void CRtaframe08::clearDetectBuffer(int detectType)
 
 int CRtaframe08::getDevicePortIndex(const tagSBoardKey& key, uint16_t port)
 {
-    auto board = CDeviceSimulator::getInstance()->getOutputBoardSimulator(key.slot, key.boardType, kPresentOnly);
+    auto board = CDeviceSimulator::getInstance()->getOutputBoardSimulator(key.slot, key.boardType, kReplyPresentOnly);
     if (board == nullptr) {
         spdlog::error("{}: COutputBoardSimulator not valid", "getDevicePortIndex");
         return -1;
@@ -224,7 +224,7 @@ int CRtaframe08::getDevicePortIndex(const tagSBoardKey& key, uint16_t port)
 uint8_t CRtaframe08::getDevicePortCount()
 {
     size_t count = 0;
-    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(kPresentOnly)) {
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(kReplyPresentOnly)) {
         if (board != nullptr) {
             count += board->getNetportSimulators().size();
         }

@@ -9,8 +9,10 @@
 #include "core/FrameRoute.h"
 #include "core/frameWrapper.h"
 #include "frames/fpga/ArmToFrontFrame.h"
+#include "frames/fpga/PayloadBytes.h"
 
 namespace {
+using payloadbytes::putU32;
 
 constexpr uint32_t kCrcBytes = 4;
 
@@ -18,13 +20,6 @@ void putU16(uint8_t* at, uint32_t v)
 {
     at[0] = static_cast<uint8_t>(v & 0xFF);
     at[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-
-void putU32(uint8_t* at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>((v >> (8 * i)) & 0xFF);
-    }
 }
 
 void sendToFrontPanel(const std::vector<uint8_t>& frame)

@@ -9,25 +9,20 @@
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/ArmToFrontFrame.h"
 #include "upgrade/UpgradeLinks.h"
+#include "frames/fpga/PayloadBytes.h"
 
 namespace {
+using payloadbytes::putU32;
 
-constexpr uint32_t kEraseBlock = 65536;
-constexpr uint32_t kPage = 256;
+constexpr uint32_t kBoardEraseBlock = 65536;
+constexpr uint32_t kBoardPage = 256;
 constexpr uint8_t kFrontPanelChipType = 2;
 constexpr uint16_t kCheckFrameLength = 0x2B;
 constexpr uint16_t kStepFrameOverhead = 39;
-constexpr uint32_t kErasePoll = 100;   // ms
-constexpr uint32_t kVerifyPoll = 300;  // ms
-constexpr int kVerifyPolls = 100;
+constexpr uint32_t kBoardErasePoll = 100;   // ms
+constexpr uint32_t kBoardVerifyPoll = 300;  // ms
+constexpr int kBoardVerifyPolls = 100;
 constexpr int kVerifyReadFrom = 2000;  // ms of the verify share
-
-void putU32(uint8_t* at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
-    }
-}
 
 uint8_t slotByte(const SRkUpgradeProcessor& target) { return static_cast<uint8_t>(target.slot & 0xFF); }
 
@@ -247,7 +242,7 @@ void CFlashBoardFwUpgrade::upgrade()
     lockIO(true);
 
     // Chips of type 1 take whole 64 KiB blocks only.
-    const uint32_t covered = first.programType == 1 ? length - length % kEraseBlock : length;
+    const uint32_t covered = first.programType == 1 ? length - length % kBoardEraseBlock : length;
     CCrc32 crc32;
     const uint32_t crc = crc32.CrcCompute(m_pFwPack->data, covered, true);
 
@@ -297,15 +292,15 @@ void CFlashBoardFwUpgrade::flashBoardClean(uint32_t address)
     const uint64_t share = static_cast<uint64_t>(blocks) * static_cast<uint64_t>(m_upgradeTime.blockTime);
     // Cleared before the frame: a board may report before the next line.
     clearTargetFlags();
-    doUpgradeSlow(SLOW_UPGRADE_ERASE, address, blocks * kEraseBlock, nullptr, 0);
+    doUpgradeSlow(SLOW_UPGRADE_ERASE, address, blocks * kBoardEraseBlock, nullptr, 0);
     std::vector<bool> erased(m_ups.size(), false);
     uint64_t spent = 0;
     for (uint64_t i = 0; i < polls; ++i) {
         spdlog::debug("flashBoardClean: {}/{}", i, polls);
-        sleepFor(std::chrono::milliseconds(kErasePoll));
+        sleepFor(std::chrono::milliseconds(kBoardErasePoll));
         if (spent < share) {
-            spent += kErasePoll;
-            setUpgradePercent(static_cast<unsigned>(addProgress(static_cast<int>(kErasePoll))));
+            spent += kBoardErasePoll;
+            setUpgradePercent(static_cast<unsigned>(addProgress(static_cast<int>(kBoardErasePoll))));
         }
         if (spent >= share) {
             bool all = true;
@@ -346,11 +341,11 @@ void CFlashBoardFwUpgrade::flashBoardWrite(uint32_t address, const uint8_t* data
     const uint32_t reportEvery = static_cast<uint32_t>(std::max(1, 1000 / pageTime));
     spdlog::info("flashBoardWrite: start address {} secs {}. \r\n", address, length * 5.5 / 256);
     uint32_t at = address;
-    for (uint32_t k = 0, offset = 0; offset < length; ++k, offset += kPage) {
-        uint8_t page[kPage] = {};
-        std::memcpy(page, data + offset, std::min<uint32_t>(kPage, length - offset));
-        doUpgradeSlow(SLOW_UPGRADE_WRITE, at, kPage, page, 0);
-        at += kPage;
+    for (uint32_t k = 0, offset = 0; offset < length; ++k, offset += kBoardPage) {
+        uint8_t page[kBoardPage] = {};
+        std::memcpy(page, data + offset, std::min<uint32_t>(kBoardPage, length - offset));
+        doUpgradeSlow(SLOW_UPGRADE_WRITE, at, kBoardPage, page, 0);
+        at += kBoardPage;
         sleepFor(std::chrono::microseconds(pageTime * 1000 + 500));
         setUpgradePercent(static_cast<unsigned>(addProgress(pageTime)));
         if (k % reportEvery == 0) {
@@ -388,12 +383,12 @@ void CFlashBoardFwUpgrade::flashBoardCrcCheck(uint32_t address, uint32_t length,
     };
     int spent = 0;
     bool seenFinished = false;
-    for (int i = 0; i < kVerifyPolls; ++i) {
-        spdlog::debug("flashBoardCrcCheck: remain {}/{}", i, kVerifyPolls);
-        sleepFor(std::chrono::milliseconds(kVerifyPoll));
+    for (int i = 0; i < kBoardVerifyPolls; ++i) {
+        spdlog::debug("flashBoardCrcCheck: remain {}/{}", i, kBoardVerifyPolls);
+        sleepFor(std::chrono::milliseconds(kBoardVerifyPoll));
         if (spent < m_upgradeTime.checkTime) {
-            spent += static_cast<int>(kVerifyPoll);
-            setUpgradePercent(static_cast<unsigned>(addProgress(static_cast<int>(kVerifyPoll))));
+            spent += static_cast<int>(kBoardVerifyPoll);
+            setUpgradePercent(static_cast<unsigned>(addProgress(static_cast<int>(kBoardVerifyPoll))));
         }
         if (spent >= kVerifyReadFrom && readFlags()) {
             // Finished twice in a row ends the wait.

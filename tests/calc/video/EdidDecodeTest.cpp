@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include "core/TestRegex.h"
 #include <set>
 #include <sstream>
 #include <string>

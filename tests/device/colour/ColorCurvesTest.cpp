@@ -241,8 +241,9 @@ TEST(ColorCurvesTable, BoxAndPointBounds)
         SCOPED_TRACE(c.name);
         const std::vector<uint32_t> table = TableOf(c.curve, ENetworkBitDepth_8Bit, c.box);
         ASSERT_EQ(table.size(), c.size);
-        if (c.size != 0)
+        if (c.size != 0) {
             EXPECT_EQ(table, std::vector<uint32_t>(c.size, 0u));
+        }
     }
 }
 

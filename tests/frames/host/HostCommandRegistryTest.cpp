@@ -20,7 +20,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_hostCommandRegistryHome = TestHome::path();
 
 enum EFamily { k00, k04, k0b, k10 };
 
@@ -133,7 +133,7 @@ bool inFamily(EFamily family, CBaseFrame* object)
 
 TEST(HostCommandRegistry, EveryNameIsMadeUnderItsFamilyAndReportsItsName)
 {
-    (void)g_home;
+    (void)g_hostCommandRegistryHome;
     const std::vector<SName> names = allNames();
     ASSERT_EQ(names.size(), 289u);
     size_t perFamily[4] = {};

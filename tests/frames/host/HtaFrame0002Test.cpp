@@ -10,12 +10,12 @@
 #include "miravo/RequestFrames.h"
 
 namespace {
-const auto& g_home = TestHome::path();
+const auto& g_htaFrame0002Home = TestHome::path();
 }
 
 TEST(HostFrame000200, CreatedByNameAndReadyOnlyWithDeviceParameters)
 {
-    (void)g_home;
+    (void)g_htaFrame0002Home;
     auto frame = requestframes::wrapper(requestframes::SPack{3, 11, 0, 7});
     EXPECT_EQ(CBaseFrameFactory::frameCls(frame), "CHostToArmFrame000200");
     std::shared_ptr<CBaseFrame> object = CBaseFrameFactory::createFrame(frame);

@@ -23,19 +23,20 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "vprotocal/ProtocDecode.h"
+#include "core/SimulatorModel.h"
 
 using hosttest::Bytes;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_inputSourceCommandsHome = TestHome::path();
 
 constexpr uint16_t kSlotA = 0x30;  // eight ports
 constexpr uint16_t kSlotB = 0x31;  // four ports
 constexpr uint8_t kType = 0x21;
 constexpr uint8_t kPortType = 0x11;
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 // The input-source address followed by the rest, padded with fill to size.
 Bytes command(uint16_t slot, uint8_t videoIdx, Bytes rest = {}, size_t size = 0, uint8_t fill = 0,
@@ -68,7 +69,7 @@ class InputSourceCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_inputSourceCommandsHome;
         CMiravoBase::getInstance();
         addBoard(kSlotA, 8);
         addBoard(kSlotB, 4);

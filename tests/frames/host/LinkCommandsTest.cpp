@@ -22,11 +22,11 @@ using hosttest::datagram;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_linkCommandsHome = TestHome::path();
 
 TEST(NetworkQuery, FixedBytesStoredPortAndLiveAddress)
 {
-    (void)g_home;
+    (void)g_linkCommandsHome;
     CDeviceSimulator::getInstance();
     CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
     basic->SetBoundTcpPort(10003);

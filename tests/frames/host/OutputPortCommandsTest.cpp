@@ -21,18 +21,19 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "core/SimulatorModel.h"
 
 using hosttest::Bytes;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_outputPortCommandsHome = TestHome::path();
 
 constexpr uint8_t kNetSlot = 5;    // type 131, device ports 0..79
 constexpr uint8_t kFibreSlot = 6;  // type 135, device ports 80..95
 constexpr uint8_t kNetPortType = 130;
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 std::shared_ptr<COutputPortSimulator> port(uint8_t d) { return model()->getOutputPortSimulator(d, 1); }
 CDeviceBase* device() { return CMiravoBase::getInstance()->getHelper()->getDeviceBase(); }
 
@@ -119,7 +120,7 @@ class OutputPortCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_outputPortCommandsHome;
         ASSERT_NE(device(), nullptr);
         auto* net = dynamic_cast<COutputBoardSimulator*>(
             model()->createSubBoardSimulator(kNetSlot, 131, EBoardSet_VideoOutputBoard, 1).get());

@@ -32,7 +32,7 @@ using settingtest::SentFrames;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_paramPushHome = TestHome::path();
 
 // The wrappers sent alone with that command code.
 size_t sentWithCode(const SentFrames& sent, uint8_t code)
@@ -47,7 +47,7 @@ size_t sentWithCode(const SentFrames& sent, uint8_t code)
 
 TEST(PendingParamPush, ZeroAtStartAndBitsLeftPendingSurviveNewCommandObjects)
 {
-    (void)g_home;
+    (void)g_paramPushHome;
     SentFrames sent;
     handle(0x0052, 0, {});
     EXPECT_EQ(sent.total(), 0u) << "an empty mask pushes nothing";

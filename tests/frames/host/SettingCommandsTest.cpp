@@ -34,7 +34,7 @@ using settingtest::handle;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_settingCommandsHome = TestHome::path();
 
 CBasicData* basic()
 {
@@ -210,7 +210,7 @@ const SMinimum kMinimums[] = {
 
 TEST(SettingCommandLength, OneByteShortGivesOnlyTheErrorLineAndTheMinimumIsApplied)
 {
-    (void)g_home;
+    (void)g_settingCommandsHome;
     CMiravoBase::getInstance();
     for (const SMinimum& c : kMinimums) {
         SCOPED_TRACE(c.cls);

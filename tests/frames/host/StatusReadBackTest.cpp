@@ -21,7 +21,7 @@ using hosttest::u32;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_statusReadBackHome = TestHome::path();
 
 constexpr uint8_t kInputType = 17;
 constexpr uint8_t kOutputType = 128;
@@ -135,7 +135,7 @@ protected:
 
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_statusReadBackHome;
         model();
         CDeviceSimulator::m_helper.SetDeviceParamReady(1);
     }

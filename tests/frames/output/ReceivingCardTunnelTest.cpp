@@ -4,13 +4,14 @@
 #include "frames/output/DetectRcvThread.h"
 #include "frames/output/OutputRoad.h"
 #include "frames/output/TunnelChassis.h"
+#include "core/SimulatorModel.h"
 
 using outputroad::COutputRoad;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 
 // A detection thread whose outstanding detect command the test sets.
 class CTestDetect : public CDetectRcvThread {

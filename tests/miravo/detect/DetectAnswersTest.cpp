@@ -17,14 +17,14 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_detectAnswersHome = TestHome::path();
 
 std::string bytesOf(const std::vector<char>& data) { return std::string(data.begin(), data.end()); }
 
 // A helper of its own with a model filled as the simulator's defaults fill it.
 class DetectAnswers : public testing::Test {
 protected:
-    DetectAnswers() { (void)g_home; }
+    DetectAnswers() { (void)g_detectAnswersHome; }
     void SetUp() override { detectmodel::fillDefaults(device()); }
     CDeviceBase& device() { return *m_helper.getDeviceBase(); }
 
@@ -376,7 +376,7 @@ TEST_F(DetectAnswers, ProtocDecodesTheAnswers)
     if (!std::filesystem::exists(BEXON_PROTOC)) {
         GTEST_SKIP() << "no protoc";
     }
-    const std::filesystem::path dir = g_home / "protoc";
+    const std::filesystem::path dir = g_detectAnswersHome / "protoc";
     std::filesystem::create_directories(dir);
     build<DetectAnswer::AnswerDetectBasicInfo>(detectanswers::FillBasicInfo);
     auto [basic, status] = vprotocal_test::decode("DetectAnswer.AnswerDetectBasicInfo", "DetectAnswer.proto",
@@ -434,7 +434,7 @@ class DetectDispatch : public testing::Test {
 protected:
     void SetUp() override
     {
-        (void)g_home;
+        (void)g_detectAnswersHome;
         m_base = CMiravoBase::getInstance();
         ASSERT_NE(m_base, nullptr);
         detectmodel::fillDefaults(*m_base->getHelper()->getDeviceBase());

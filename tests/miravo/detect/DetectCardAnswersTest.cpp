@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto& g_home = TestHome::path();
+const auto& g_detectCardAnswersHome = TestHome::path();
 
 void writeFile(const std::string& path, const std::string& bytes)
 {
@@ -28,7 +28,7 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 class DetectCardAnswers : public testing::Test {
 protected:
-    DetectCardAnswers() { (void)g_home; }
+    DetectCardAnswers() { (void)g_detectCardAnswersHome; }
     CDeviceBase& device() { return *m_helper.getDeviceBase(); }
 
     template <typename Message, typename Fill>
@@ -236,7 +236,7 @@ TEST_F(DetectCardAnswers, TransceiversWithTheirLanes)
 // the stored archive unchanged while the default project is not loaded.
 TEST(DetectCurrentProject, QueuedOnlyAndTheStoredArchive)
 {
-    (void)g_home;
+    (void)g_detectCardAnswersHome;
     CMiravoBase* base = CMiravoBase::getInstance();
     CMiravoHelper& helper = *base->getHelper();
     helper.CheckSimulatorFolder();

@@ -15,11 +15,11 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_detectQueriesHome = TestHome::path();
 
 class DetectQueries : public testing::Test {
 protected:
-    DetectQueries() { (void)g_home; }
+    DetectQueries() { (void)g_detectQueriesHome; }
     CDeviceBase& device() { return *m_helper.getDeviceBase(); }
     CMiravoHelper m_helper;
 };

@@ -20,10 +20,11 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/InstallHardwareHooks.h"
 #include "vprotocal/ProtocDecode.h"
+#include "core/SimulatorModel.h"
 
 namespace {
 
-CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
 CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
 CMiravoHelper* requests() { return CMiravoBase::getInstance()->getHelper(); }
 CDeviceBase* device() { return requests()->getDeviceBase(); }

@@ -29,7 +29,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_healthRequestsHome = TestHome::path();
 
 namespace hs = ProjectOperate::HealthSet;
 namespace dg = ProjectOperate::DynamicGamut;
@@ -38,7 +38,7 @@ using syncanswer::kNoAnswer;
 
 CMiravoBase* base()
 {
-    (void)g_home;
+    (void)g_healthRequestsHome;
     return CMiravoBase::getInstance();
 }
 

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_networkRequestsHome = TestHome::path();
 
 namespace nw = ProjectOperate::Network;
 namespace fo = ProjectOperate::Failover;
@@ -48,7 +48,7 @@ constexpr size_t kStore = 8388608;  // 8 MiB: one byte more than the largest pic
 
 CMiravoHelper& helper()
 {
-    (void)g_home;
+    (void)g_networkRequestsHome;
     return *CMiravoBase::getInstance()->getHelper();
 }
 CDeviceBase& device() { return *helper().getDeviceBase(); }

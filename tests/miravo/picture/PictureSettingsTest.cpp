@@ -21,7 +21,7 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_pictureSettingsHome = TestHome::path();
 
 namespace tp = ProjectOperate::TestPattern;
 namespace gc = ProjectOperate::GlobalColor;
@@ -31,7 +31,7 @@ constexpr size_t kStore = 8388608;  // 8 MiB: one byte more than the largest pic
 
 CMiravoBase* base()
 {
-    (void)g_home;
+    (void)g_pictureSettingsHome;
     return CMiravoBase::getInstance();
 }
 

@@ -28,11 +28,11 @@
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_prcSetHome = TestHome::path();
 
 CMiravoBase* base()
 {
-    (void)g_home;
+    (void)g_prcSetHome;
     return CMiravoBase::getInstance();
 }
 

@@ -21,7 +21,7 @@ using namespace storage_test;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_projectArchiveRequestsHome = TestHome::path();
 const std::string kStored = "D1D1D1D1-0000-1111-2222333344445555";
 const std::string kImported = "E2E2E2E2-0000-1111-2222333344445555";
 

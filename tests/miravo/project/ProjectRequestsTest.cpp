@@ -35,7 +35,7 @@ namespace cp = CabinetParamManage;
 
 namespace {
 
-const auto& g_home = TestHome::path();
+const auto& g_projectRequestsHome = TestHome::path();
 
 const std::string kOld = "0123ABCD-0000-1111-2222333344445555";
 const std::string kNew = "00000000-0000-0000-0000000000000001";
@@ -44,7 +44,7 @@ const std::string kPack = "0447F96E-6278-4F3B-909DDB9F345C0E8D";
 
 CMiravoHelper& helper()
 {
-    (void)g_home;
+    (void)g_projectRequestsHome;
     return *CMiravoBase::getInstance()->getHelper();
 }
 CDeviceBase& device() { return *helper().getDeviceBase(); }
@@ -69,7 +69,7 @@ std::map<std::string, std::string> tree()
 {
     std::map<std::string, std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(g_home, ec); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(g_projectRequestsHome, ec); it != fs::recursive_directory_iterator(); ++it) {
         if (it->is_regular_file() && it->path().filename() != "miravo.log" &&
             it->path().string().find("rotating") == std::string::npos) {
             files[it->path().string()] = read(it->path().string());
@@ -679,7 +679,7 @@ TEST(ProjectRequestsOverArchiveLayer, ASettingIsSavedInItsOwnBlock)
     EXPECT_EQ(send(3, 8, 0, kOne).result, 1);
 
     const std::string exported = send(3, 6, 0, idMsg(kOld)).data;
-    const std::string copy = (g_home / "exported.prjz").string();
+    const std::string copy = (g_projectRequestsHome / "exported.prjz").string();
     write(copy, exported);
     std::string member;
     ASSERT_EQ(storage_test::runCommand("unzip -p " + storage_test::quoted(copy) + " Functions", &member), 0);

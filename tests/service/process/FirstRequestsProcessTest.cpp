@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 #include <vector>
 

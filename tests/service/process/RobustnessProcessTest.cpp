@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 #include <thread>
 #include <vector>

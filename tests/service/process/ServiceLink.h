@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <regex>
+#include "core/TestRegex.h"
 #include <string>
 #include <thread>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include "core/TestRegex.h"
 #include <sstream>
 #include <string>
 #include <thread>

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include "core/TestRegex.h"
 #include <sstream>
 #include <string>
 #include <thread>
