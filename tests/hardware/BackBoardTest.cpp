@@ -9,6 +9,8 @@
 #include "upgrade/CKestinFwUnpack.h"
 #include "core/SimulatorModel.h"
 
+namespace back_board_test {
+
 namespace {
 
 using testmodel::model;
@@ -337,3 +339,5 @@ TEST(BackBoard, RecordSetsTheGroupsZeroDelayEthernetCount)
 }
 
 }  // namespace
+
+}  // namespace back_board_test

@@ -6,6 +6,8 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/InputPortSupport.h"
 
+namespace device_colour_state_test {
+
 namespace {
 
 CDeviceSimulatorHelper& helper() { return CDeviceSimulator::m_helper; }
@@ -184,3 +186,5 @@ TEST(DeviceColourStateAlone, SettersStoreWithoutBoards)
 }
 
 }  // namespace
+
+}  // namespace device_colour_state_test

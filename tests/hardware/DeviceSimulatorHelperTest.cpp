@@ -10,6 +10,8 @@
 #include "hardware/RecordBuilder.h"
 #include "core/SimulatorModel.h"
 
+namespace device_simulator_helper_test {
+
 namespace {
 
 using testmodel::model;
@@ -335,3 +337,5 @@ TEST(DeviceSimulatorHelper, RightEyeOffsetOfAPort)
 }
 
 }  // namespace
+
+}  // namespace device_simulator_helper_test

@@ -19,6 +19,8 @@
 #include "platform/FpgaLink.h"
 #include "core/SimulatorModel.h"
 
+namespace fpga_link_simulator_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -295,3 +297,5 @@ TEST_F(FpgaLinkSimulation, OtherFramesGetNoAnswer)
         EXPECT_TRUE(simulation->repliesTo(*frame).empty());
     }
 }
+
+}  // namespace fpga_link_simulator_test

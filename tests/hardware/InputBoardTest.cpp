@@ -10,6 +10,8 @@
 #include "hardware/HardwareConversions.h"
 #include "core/SimulatorModel.h"
 
+namespace input_board_test {
+
 namespace {
 
 using testmodel::model;
@@ -338,3 +340,5 @@ TEST(InputBoardVariants, SixSel4SevenPortRecords)
 }
 
 }  // namespace
+
+}  // namespace input_board_test

@@ -7,6 +7,8 @@
 #include "upgrade/CKestinFwUnpack.h"
 #include "core/SimulatorModel.h"
 
+namespace output_board_test {
+
 namespace {
 
 using testmodel::model;
@@ -225,3 +227,5 @@ TEST(OutputBoard, FirmwarePackLengthForEveryKind)
 }
 
 }  // namespace
+
+}  // namespace output_board_test

@@ -8,6 +8,8 @@
 #include "hardware/RecordBuilder.h"
 #include "core/SimulatorModel.h"
 
+namespace output_group_test {
+
 namespace {
 
 using testmodel::model;
@@ -380,3 +382,5 @@ TEST(OutputGroup, LayersFollowTheInputBoards)
 }
 
 }  // namespace
+
+}  // namespace output_group_test

@@ -20,6 +20,8 @@
 #include "hardware/ChassisSupport.h"
 #include "core/SimulatorModel.h"
 
+namespace preset_scene_test {
+
 namespace {
 
 using testmodel::model;
@@ -729,3 +731,5 @@ TEST(PresetSceneConcurrency, ScenesWhileLayersAnd3DChange)
 }
 
 }  // namespace
+
+}  // namespace preset_scene_test

@@ -8,6 +8,8 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RcvCardSupport.h"
 
+namespace rcv_card_temperature_test {
+
 namespace {
 
 using namespace rcv_wall;
@@ -281,3 +283,5 @@ TEST_F(RcvCardTemperature, PortWithMoreCardsThanItsLayout)
 }
 
 } // namespace
+
+}  // namespace rcv_card_temperature_test

@@ -21,6 +21,8 @@
 #include "miravo/RequestFrames.h"
 #include "storage/CMiravoAuxiliary.h"
 
+namespace default_info_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -425,3 +427,5 @@ TEST(DefaultInfoDispatch, TwoDetectionsAtOnceInstallOnce)
 }
 
 }  // namespace
+
+}  // namespace default_info_test

@@ -13,6 +13,8 @@
 #include "miravo/CTrans2Miravo.h"
 #include "miravo/SignalMask.h"
 
+namespace init_param_test {
+
 namespace {
 
 const auto& g_initParamHome = TestHome::path();
@@ -335,3 +337,5 @@ TEST(Trans2MiravoConvert, MacText)
 }
 
 }  // namespace
+
+}  // namespace init_param_test

@@ -22,6 +22,8 @@
 #include "miravo/TransWall.h"
 #include "core/SimulatorModel.h"
 
+namespace netport_translator_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -495,3 +497,5 @@ TEST(ProjectCleanUp, NoProjectsFolderIsLeft)
 }
 
 }  // namespace
+
+}  // namespace netport_translator_test

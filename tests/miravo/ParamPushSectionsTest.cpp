@@ -21,6 +21,8 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoTrans.h"
 
+namespace param_push_sections_test {
+
 namespace {
 
 const auto& g_paramPushSectionsHome = TestHome::path();
@@ -408,3 +410,5 @@ TEST_F(PushSections, GroupInUseTwoSkipsTheLastSection)
 }
 
 }  // namespace
+
+}  // namespace param_push_sections_test

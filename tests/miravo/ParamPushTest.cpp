@@ -9,6 +9,8 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoTrans.h"
 
+namespace param_push_test {
+
 namespace {
 
 const auto& g_paramPushHome = TestHome::path();
@@ -192,3 +194,5 @@ TEST_F(ParamPushTest, DeviceWidePushWithoutGroupInUse)
 }
 
 }  // namespace
+
+}  // namespace param_push_test

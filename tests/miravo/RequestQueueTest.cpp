@@ -25,6 +25,8 @@
 #include "storage/StorageTestSupport.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace request_queue_test {
+
 namespace {
 
 const auto& g_requestQueueHome = TestHome::path();
@@ -909,3 +911,5 @@ TEST(RequestQueue, PastTheLimitTheLongestSilenceIsDropped)
     EXPECT_EQ(serialOf(got[0]), 1);
     EXPECT_EQ(resultOf(got[0]), 1) << "the held sender's request was dropped first";
 }
+
+}  // namespace request_queue_test

@@ -21,6 +21,8 @@
 #include "miravo/RequestFrames.h"
 #include "miravo/RequestScheduler.h"
 
+namespace request_scheduler_test {
+
 namespace {
 
 using requestframes::SPack;
@@ -661,3 +663,5 @@ TEST(RequestScheduler, ManyConnectionsWritingAtOnceAreAllServed)
         EXPECT_EQ(only(order, prefix), labels(prefix, 1, 20));
     }
 }
+
+}  // namespace request_scheduler_test

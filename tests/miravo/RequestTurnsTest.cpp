@@ -21,6 +21,8 @@
 #include "miravo/RequestFrames.h"
 #include "storage/StorageTestSupport.h"
 
+namespace request_turns_test {
+
 namespace {
 
 const auto& g_requestTurnsHome = TestHome::path();
@@ -381,3 +383,5 @@ TEST_F(RequestTurns, CloseWakesTheWaitingWorkerAndItResumesAtOnce)
     EXPECT_EQ(queue.queuedBytes(), 0u);
     EXPECT_TRUE(links.resumedHolding(1).empty());
 }
+
+}  // namespace request_turns_test

@@ -26,6 +26,8 @@
 #include "miravo/SignalMask.h"
 #include "core/SimulatorModel.h"
 
+namespace trans2_miravo_test {
+
 namespace {
 
 using testmodel::model;
@@ -1075,3 +1077,5 @@ TEST_F(Trans2MiravoTest, HelperRefreshLeavesTheDeviceModel)
 }
 
 }  // namespace
+
+}  // namespace trans2_miravo_test

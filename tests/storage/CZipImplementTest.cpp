@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <unistd.h>
 #include <zip.h>
 
 #include "storage/CZipImplement.h"
+#include "storage/StorageTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -26,18 +26,14 @@ TEST(CZipImplement, FileExist)
 
 namespace {
 
+using storage_test::readAll;
+
 fs::path scratch(const std::string& name)
 {
     const fs::path dir = fs::temp_directory_path() / ("bexon-zip-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "storage/MemberTestSupport.h"
 
+namespace cabinet_layout_member_test {
+
 using namespace member_test;
 using storage_test::CScratch;
 using storage_test::writeFile;
@@ -391,3 +393,5 @@ TEST(CabinetLayoutMember, ExportAndImportGoThroughTheMember)
     // The import keeps the file.
     EXPECT_TRUE(storage_test::fs::exists(path));
 }
+
+}  // namespace cabinet_layout_member_test

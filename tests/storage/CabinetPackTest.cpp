@@ -11,6 +11,8 @@
 #include "storage/CTempDriftDataManager.h"
 #include "storage/StorageTestSupport.h"
 
+namespace cabinet_pack_test {
+
 using namespace storage_test;
 
 namespace {
@@ -478,3 +480,5 @@ TEST(TemperatureDriftFile, ExportAndLoad)
     EXPECT_FALSE(manager.LoadDataFromFile(path, one));
     EXPECT_EQ(one.size(), 1u);
 }
+
+}  // namespace cabinet_pack_test

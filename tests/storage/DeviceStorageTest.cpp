@@ -11,6 +11,8 @@
 #include "device/CProcessorKestin.h"
 #include "storage/CZipImplement.h"
 
+namespace device_storage_test {
+
 namespace {
 
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
@@ -63,3 +65,5 @@ TEST(DeviceStorage, InvalidPresetSlotLoadsNothing)
 }
 
 }  // namespace
+
+}  // namespace device_storage_test

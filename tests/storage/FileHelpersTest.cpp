@@ -15,6 +15,8 @@
 #include "storage/FileReplace.h"
 #include "storage/StorageTestSupport.h"
 
+namespace file_helpers_test {
+
 using namespace storage_test;
 
 TEST(FileHelpers, ExistenceOfFilesAndFolders)
@@ -243,3 +245,5 @@ TEST(FileHelpers, PackingFailsWholeWhenAnEntryFails)
         names.insert(item.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"in", "old.zip", "new.zip", "back"}));
 }
+
+}  // namespace file_helpers_test

@@ -16,6 +16,8 @@
 #include "device/CHealthSetting.h"
 #include "storage/MemberTestSupport.h"
 
+namespace functions_member_test {
+
 using namespace member_test;
 using storage_test::CScratch;
 using storage_test::writeFile;
@@ -461,3 +463,5 @@ TEST(FunctionsMember, HandMadeInputSignalBlocksReadAsTheFormatSays)
         c.check(d);
     }
 }
+
+}  // namespace functions_member_test

@@ -16,6 +16,8 @@
 #include "storage/StorageTestSupport.h"
 #include "storage/XmlElementHelpers.h"
 
+namespace functions_settings_blocks_test {
+
 using functions_test::fiberMask;
 using functions_test::fillEverything;
 using functions_test::SDevice;
@@ -481,3 +483,5 @@ TEST(FunctionsSettingsBlocks, AbsentBlocksLeaveEverySettingAlone)
     readBlocks(a.device, "<Other/>");
     EXPECT_EQ(writeBlocks(a.device), before);
 }
+
+}  // namespace functions_settings_blocks_test

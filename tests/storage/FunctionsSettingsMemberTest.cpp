@@ -14,6 +14,8 @@
 #include "storage/FunctionsSettingsFixture.h"
 #include "storage/StorageTestSupport.h"
 
+namespace functions_settings_member_test {
+
 using storage_test::CScratch;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(FunctionsSettingsMember, SaveOpenSaveGivesTheSameMember)
     ASSERT_TRUE(b.device.ReadFunctions(scratch.str("Opened")));
     EXPECT_EQ(saveMember(b.device, scratch, "Again"), first);
 }
+
+}  // namespace functions_settings_member_test

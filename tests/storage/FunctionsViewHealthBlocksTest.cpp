@@ -20,6 +20,8 @@
 #include "storage/StorageTestSupport.h"
 #include "storage/XmlElementHelpers.h"
 
+namespace functions_view_health_blocks_test {
+
 namespace {
 
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
@@ -618,3 +620,5 @@ TEST(FunctionsMemberLateBlocks, SenderPasswordIsNeverInClearInTheMemberOrTheLog)
     }
     spdlog::default_logger()->set_level(spdlog::level::info);
 }
+
+}  // namespace functions_view_health_blocks_test

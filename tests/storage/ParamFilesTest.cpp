@@ -22,6 +22,8 @@
 #include "storage/CSaveParam.h"
 #include "storage/StorageTestSupport.h"
 
+namespace param_files_test {
+
 using namespace storage_test;
 using nlohmann::json;
 
@@ -509,3 +511,5 @@ TEST(ParamFilesFault, KilledSavesLoseNothing)
     }
     EXPECT_GE(lastParams, 200u);
 }
+
+}  // namespace param_files_test

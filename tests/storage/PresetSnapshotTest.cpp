@@ -14,6 +14,8 @@
 #include "device/CPresetsParam.h"
 #include "device/CProcessorKind.h"
 
+namespace preset_snapshot_test {
+
 namespace {
 
 const SUUID kProcessor("01020304-0506-0708-090A0B0C0D0E0F10");
@@ -392,3 +394,5 @@ TEST(PresetSnapshot, RecallFollowsTheDocumentsMasksAndRefusesWhatIsNotASnapshot)
         EXPECT_EQ(d.GetBrightness(), 55);
     }
 }
+
+}  // namespace preset_snapshot_test

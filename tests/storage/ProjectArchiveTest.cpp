@@ -21,6 +21,8 @@
 #include "storage/CZipImplement.h"
 #include "storage/ProjectArchiveTestSupport.h"
 
+namespace project_archive_test {
+
 using namespace storage_test;
 
 namespace {
@@ -337,3 +339,5 @@ TEST_F(ProjectArchive, KilledSavesLeaveAWholeArchive)
         << out;
     std::printf("archives opened as A: %d, as B: %d\n", sawA, sawB);
 }
+
+}  // namespace project_archive_test

@@ -15,6 +15,8 @@
 #include "storage/CZipImplement.h"
 #include "storage/ProjectArchiveTestSupport.h"
 
+namespace project_basic_information_test {
+
 using namespace storage_test;
 
 namespace {
@@ -285,3 +287,5 @@ TEST_F(ProjectBasicInformation, ArchiveOperationsRefuseAPathWithoutNameOrExtensi
     EXPECT_FALSE(d.LoadProjectBasicInfo((root / "dir.prjz").string(), ""));
     EXPECT_EQ(treeContent(root), withFolder);
 }
+
+}  // namespace project_basic_information_test

@@ -14,6 +14,8 @@
 #include "storage/ZipArchive.h"
 #include "storage/StorageTestSupport.h"
 
+namespace zip_archive_format_test {
+
 using namespace storage_test;
 
 namespace {
@@ -302,3 +304,5 @@ TEST(ZipArchiveFormat, LinksAndTheArchiveItself)
     EXPECT_EQ(headers.at("alias.txt").centralCrc, headers.at("real.txt").centralCrc);
     EXPECT_EQ(headers.at("self.zip").centralUsize, first);
 }
+
+}  // namespace zip_archive_format_test

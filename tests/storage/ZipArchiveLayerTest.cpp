@@ -15,6 +15,8 @@
 #include "storage/ZipArchive.h"
 #include "storage/StorageTestSupport.h"
 
+namespace zip_archive_layer_test {
+
 using namespace storage_test;
 
 namespace {
@@ -390,3 +392,5 @@ TEST(ZipArchiveLayer, ArchiveWithoutUnixTimesUsesItsDosStamp)
     EXPECT_EQ(e.ctime, e.mtime);
     CloseZipU(u);
 }
+
+}  // namespace zip_archive_layer_test

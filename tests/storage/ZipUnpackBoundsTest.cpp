@@ -12,6 +12,8 @@
 #include "storage/StorageTestSupport.h"
 #include "storage/ZipArchive.h"
 
+namespace zip_unpack_bounds_test {
+
 using namespace storage_test;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(ZipUnpackBounds, LimitSetting) {
         EXPECT_EQ(log.count("BEXON_UNZIP_MAX_BYTES \"" + text + "\" is not a byte count"), refused ? 1u : 0u);
     }
 }
+
+}  // namespace zip_unpack_bounds_test

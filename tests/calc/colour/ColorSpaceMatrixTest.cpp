@@ -7,6 +7,8 @@
 #include "calc/InputColorSpace.h"
 #include "core/LogCapture.h"
 
+namespace color_space_matrix_test {
+
 namespace {
 
 const tagSSenderTargetCordinate kBT709 = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
@@ -371,3 +373,5 @@ TEST(ColorSpaceMatrixTest, TargetWithoutAMatrixGivesTheIdentity)
 }
 
 }  // namespace
+
+}  // namespace color_space_matrix_test

@@ -5,6 +5,8 @@
 
 #include "calc/ColorSpaceTransForm.h"
 
+namespace color_space_trans_form_test {
+
 namespace {
 
 const tagSSenderTargetCordinate kBT709 = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f, 0.3127f, 0.3290f};
@@ -346,3 +348,5 @@ TEST(ColorSpaceTransFormTest, NearestPointOfSegment)
 }
 
 }  // namespace
+
+}  // namespace color_space_trans_form_test

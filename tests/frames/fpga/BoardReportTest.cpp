@@ -20,6 +20,8 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/RecordBuilder.h"
 
+namespace board_report_test {
+
 namespace {
 
 constexpr uint8_t kInputType = 17;
@@ -350,3 +352,5 @@ TEST_F(BoardNotices, OutputPortsOfEveryPresentBoard)
     }
     EXPECT_EQ(ports, expected);
 }
+
+}  // namespace board_report_test

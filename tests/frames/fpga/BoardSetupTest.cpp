@@ -12,6 +12,8 @@
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputGroup.h"
 
+namespace board_setup_test {
+
 namespace {
 
 constexpr uint8_t k3In1 = 0x60;
@@ -434,3 +436,5 @@ TEST_F(OutputSide, ParameterPushSendsTheBackupOfItsOutputType)
 }
 
 } // namespace
+
+}  // namespace board_setup_test

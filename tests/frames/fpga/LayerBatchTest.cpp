@@ -8,6 +8,8 @@
 #include "hardware/CMainBoardSimulator.h"
 #include "hardware/COutputGroup.h"
 
+namespace layer_batch_test {
+
 namespace {
 
 constexpr uint64_t bit(int n) { return 1ULL << n; }
@@ -448,3 +450,5 @@ TEST_F(LayerBatch, NoGroupsGiveTheTwoMarkers)
 }
 
 } // namespace
+
+}  // namespace layer_batch_test

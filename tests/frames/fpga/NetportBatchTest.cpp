@@ -5,6 +5,8 @@
 #include "core/LogCapture.h"
 #include "frames/fpga/NetportBatchSupport.h"
 
+namespace netport_batch_test {
+
 namespace {
 
 using NetportBatch = NetportChassis;
@@ -153,3 +155,5 @@ TEST(NetportBatchEnd, CounterRollsOver)
 }
 
 }  // namespace
+
+}  // namespace netport_batch_test

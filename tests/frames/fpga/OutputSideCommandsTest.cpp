@@ -12,6 +12,8 @@
 #include "hardware/COutputGroup.h"
 #include "platform/FpgaLink.h"
 
+namespace output_side_commands_test {
+
 namespace {
 
 constexpr uint8_t kOutType = 131;
@@ -428,3 +430,5 @@ TEST_F(OutputSideCommands, FramesOnTheLink)
 }
 
 } // namespace
+
+}  // namespace output_side_commands_test

@@ -12,6 +12,8 @@
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/ChassisSupport.h"
 
+namespace slow_upgrade_test {
+
 namespace {
 
 constexpr size_t kRaw = 32;  // raw-Ethernet header before the payload
@@ -134,3 +136,5 @@ TEST(FastUpgrade, NothingSent)
 }
 
 }  // namespace
+
+}  // namespace slow_upgrade_test

@@ -14,6 +14,8 @@
 #include "hardware/COutputGroup.h"
 #include "platform/FpgaLink.h"
 
+namespace test_picture_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -292,3 +294,5 @@ TEST_F(TestPicture, LogoAndSubtitleParam)
 }
 
 }  // namespace
+
+}  // namespace test_picture_test

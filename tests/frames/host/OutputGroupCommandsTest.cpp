@@ -24,6 +24,8 @@
 #include "hardware/HardwareHooks.h"
 #include "miravo/hardware/FpgaCalls.h"
 
+namespace output_group_commands_test {
+
 using hosttest::Bytes;
 using settingtest::handle;
 using settingtest::SentFrames;
@@ -465,3 +467,5 @@ TEST_F(OutputGroupCommands, OutputPortsAndZeroDelay)
 }
 
 }  // namespace
+
+}  // namespace output_group_commands_test

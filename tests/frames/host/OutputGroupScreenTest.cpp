@@ -35,6 +35,8 @@
 #include "miravo/hardware/FpgaCalls.h"
 #include "vprotocal/ProtocDecode.h"
 
+namespace output_group_screen_test {
+
 using hosttest::Bytes;
 using settingtest::handle;
 using settingtest::SentFrames;
@@ -490,3 +492,5 @@ TEST_F(GroupCommands, PresetScenes)
 }
 
 }  // namespace
+
+}  // namespace output_group_screen_test

@@ -23,6 +23,8 @@
 #include "miravo/CMiravoHelper.h"
 #include "core/SimulatorModel.h"
 
+namespace output_port_commands_test {
+
 using hosttest::Bytes;
 
 namespace {
@@ -389,3 +391,5 @@ TEST_F(OutputPortCommands, QuietCommandsChangeNothing)
 }
 
 }  // namespace
+
+}  // namespace output_port_commands_test

@@ -29,6 +29,8 @@
 #include "storage/CSaveParam.h"
 #include "vprotocal/protobuf/DetectAnswer.pb.h"
 
+namespace setting_commands_test {
+
 using hosttest::Bytes;
 using settingtest::handle;
 
@@ -663,3 +665,5 @@ TEST(FlashTunnel, CommandLayoutAndLimits)
 }
 
 }  // namespace
+
+}  // namespace setting_commands_test

@@ -5,6 +5,8 @@
 #include "core/LogCapture.h"
 #include "frames/output/OutputRoad.h"
 
+namespace fpga_lan_output_thread_test {
+
 using outputroad::COutputRoad;
 using outputroad::wrapperOf;
 
@@ -317,3 +319,5 @@ TEST(FpgaLanRoad, ModeFallsBackSixSecondsAfterTheLastArming)
     EXPECT_EQ(lan->fpgaLanOutputToRcvEnumToString(1), "OTH_INCOMPATIBLE_AUTODETECT_RCV");
     EXPECT_EQ(lan->fpgaLanOutputToRcvEnumToString(2), "");
 }
+
+}  // namespace fpga_lan_output_thread_test

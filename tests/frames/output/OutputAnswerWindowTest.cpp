@@ -15,6 +15,8 @@
 #include "core/RequestSource.h"
 #include "frames/output/OutputRoad.h"
 
+namespace output_answer_window_test {
+
 using outputroad::COutputRoad;
 using outputroad::wrapperOf;
 
@@ -330,3 +332,5 @@ TEST(OutputAnswerWindow, AnswerToAClosedConnectionNotDeliveredToItsSuccessor)
     EXPECT_EQ(at.thread->goneAnswersDropped(), 1u);
     EXPECT_EQ(successor->windowBytes(), 0u);
 }
+
+}  // namespace output_answer_window_test

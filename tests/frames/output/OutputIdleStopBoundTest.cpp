@@ -18,6 +18,8 @@
 #include "core/TaskWait.h"
 #include "frames/output/OutputRoad.h"
 
+namespace output_idle_stop_bound_test {
+
 using outputroad::COutputRoad;
 using outputroad::wrapperOf;
 
@@ -316,3 +318,5 @@ TEST(OutputPacing, PausesBeyond32BitsOfMicroseconds)
     }
     road.route.manualClock = false;
 }
+
+}  // namespace output_idle_stop_bound_test

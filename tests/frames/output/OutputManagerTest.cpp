@@ -9,6 +9,8 @@
 #include "frames/output/OutputRoad.h"
 #include "upgrade/UpgradeRequests.h"
 
+namespace output_manager_test {
+
 using outputroad::COutputRoad;
 using outputroad::wrapperOf;
 
@@ -265,3 +267,5 @@ TEST(OutputThread, EmptyWrapperIsNotSent)
     EXPECT_EQ(log.count("CBaseOutputThread/send sfw not valid"), 1u);
     EXPECT_EQ(road.links.count(), 0u);
 }
+
+}  // namespace output_manager_test

@@ -6,6 +6,8 @@
 #include "frames/output/OutputRoad.h"
 #include "frames/output/UpateRcvCardDataWorker.h"
 
+namespace rcv_card_data_worker_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -139,3 +141,5 @@ TEST_F(RcvCardDataWorker, WithoutAutoUpdateNothingIsCompared)
     std::sort(all.begin(), all.end());
     EXPECT_EQ(all, (std::vector<uint8_t>{0xA0, 0xA1, 0xA2, 0xA3}));
 }
+
+}  // namespace rcv_card_data_worker_test

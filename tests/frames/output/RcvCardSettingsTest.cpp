@@ -13,6 +13,8 @@
 #include "hardware/HardwareConversions.h"
 #include "hardware/TestDevice.h"
 
+namespace rcv_card_settings_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -186,3 +188,5 @@ TEST_F(RcvCardSettings, RealParametersOfATypeZeroPortAreOnlyLogged)
     EXPECT_EQ(log.count("setRealRcvParam: netportIdx = 65535type = 0"), 1u);
     EXPECT_TRUE(sent.sent().empty());
 }
+
+}  // namespace rcv_card_settings_test

@@ -8,6 +8,8 @@
 #include "frames/output/DetectRcvThread.h"
 #include "frames/output/Rtaframe08.h"
 
+namespace rcv_collector_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -256,3 +258,5 @@ TEST(DetectThreadFlags, StartValuesAndDetectList)
 }
 
 } // namespace
+
+}  // namespace rcv_collector_test

@@ -9,6 +9,8 @@
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/TunnelChassis.h"
 
+namespace trimming_commands_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -192,3 +194,5 @@ TEST_F(TrimmingCommands, ShortCommandsAddressOneCardOrEveryBoardType)
     const Bytes read = cardDataOf(*wrappers[7]);
     EXPECT_EQ(read, (Bytes{0x58, 0, 0, 0, 9, 0x44, 0, 1, 0, 2, 0, 30, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
+
+}  // namespace trimming_commands_test

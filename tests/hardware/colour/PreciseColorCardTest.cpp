@@ -3,6 +3,8 @@
 #include "ColourFixture.h"
 #include "hardware/PreciseColorManagement.h"
 
+namespace precise_color_card_test {
+
 using namespace colour_test;
 
 namespace {
@@ -221,3 +223,5 @@ TEST(CardOriginGamut, FirstValidModuleOrTheCard)
 }
 
 }  // namespace
+
+}  // namespace precise_color_card_test

@@ -3,6 +3,8 @@
 #include "ColourFixture.h"
 #include "hardware/PreciseColorManagement.h"
 
+namespace precise_color_management_test {
+
 using namespace colour_test;
 
 namespace {
@@ -335,3 +337,5 @@ TEST_F(PreciseOutputGroupColour, BeforeCalibrationGamutNeedsBothModes)
 }
 
 }  // namespace
+
+}  // namespace precise_color_management_test

@@ -20,6 +20,8 @@
 #include "storage/CMiravoAuxiliary.h"
 #include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
 
+namespace cabinet_requests_test {
+
 namespace {
 
 namespace cl = ProjectOperate::CabinetLayout;
@@ -552,3 +554,5 @@ INSTANTIATE_TEST_SUITE_P(Cabinets, CabinetRequests, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace cabinet_requests_test

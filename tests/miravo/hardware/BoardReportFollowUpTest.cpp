@@ -22,6 +22,8 @@
 #include "vprotocal/ProtocDecode.h"
 #include "core/SimulatorModel.h"
 
+namespace board_report_follow_up_test {
+
 namespace {
 
 using testmodel::model;
@@ -508,3 +510,5 @@ TEST_F(BoardReportFollowUp, InputColourConditionsResendConversion)
 }
 
 }  // namespace
+
+}  // namespace board_report_follow_up_test

@@ -13,6 +13,8 @@
 #include "miravo/InstallHardwareHooks.h"
 #include "miravo/hardware/FpgaCalls.h"
 
+namespace rcv_card_colour_test {
+
 namespace {
 
 using namespace rcv_wall;
@@ -233,3 +235,5 @@ TEST_F(RcvCardColour, BrightnessChangeReappliesGainAndColourOnly)
 }
 
 } // namespace
+
+}  // namespace rcv_card_colour_test

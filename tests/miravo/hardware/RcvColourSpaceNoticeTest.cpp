@@ -21,6 +21,8 @@
 #include "miravo/InstallHardwareHooks.h"
 #include "vprotocal/ProtocDecode.h"
 
+namespace rcv_colour_space_notice_test {
+
 namespace {
 
 constexpr uint8_t kOutputSlot = 9;  // an output board a case adds
@@ -172,3 +174,5 @@ TEST_F(RcvColourSpaceNotice, TargetBrightnessOfACardSaturates)
 }
 
 } // namespace
+
+}  // namespace rcv_colour_space_notice_test

@@ -27,6 +27,8 @@
 #include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace health_requests_test {
+
 namespace {
 
 const auto& g_healthRequestsHome = TestHome::path();
@@ -548,3 +550,5 @@ TEST(HealthRequests, SenderSecretsReachNoLogLineAtTraceLevel)
     EXPECT_EQ(log.find("S3cr3t"), std::string::npos);
     EXPECT_EQ(log.find("smtp.b.c"), std::string::npos);
 }
+
+}  // namespace health_requests_test

@@ -23,6 +23,8 @@
 #include "vprotocal/protobuf/ProjectOperate.ColorReplace.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.InputSignal.pb.h"
 
+namespace input_color_values_test {
+
 namespace {
 
 using namespace inputcolortest;
@@ -601,3 +603,5 @@ TEST(InputColorOperations, ColourSpaceReachesTheSourceAndItsMatrices)
     }
     EXPECT_EQ(model->DeleteSubBoardSimulator(17, 0), 1);
 }
+
+}  // namespace input_color_values_test

@@ -16,6 +16,8 @@
 #include "miravo/SyncAnswer.h"
 #include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
 
+namespace layer_group_requests_test {
+
 namespace {
 
 namespace cl = ProjectOperate::CabinetLayout;
@@ -432,3 +434,5 @@ TEST_F(LayerGroupRequests, EveryOperationWritesItsNameOnTheOperationLog)
 }
 
 }  // namespace
+
+}  // namespace layer_group_requests_test

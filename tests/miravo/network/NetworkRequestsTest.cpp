@@ -28,6 +28,8 @@
 #include "vprotocal/protobuf/ProjectOperate.ViewParam.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace network_requests_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -841,3 +843,5 @@ TEST_F(PresetRequests, EveryOperationWritesItsNameOnTheOperationLog)
 }
 
 }  // namespace
+
+}  // namespace network_requests_test

@@ -5,6 +5,8 @@
 #include "miravo/notify/IntakeFixture.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace port_signal_intake_test {
+
 namespace {
 
 const SOutputMask kP1{2, 0x81, 0, 0};
@@ -272,3 +274,5 @@ TEST_F(SignalIntakeTest, MergedRecordsAndNotificationBytes)
     helper->SetSignalUpdateFinished();
     EXPECT_DOUBLE_EQ(stored()[0].status.dFrameRate, 25.0);
 }
+
+}  // namespace port_signal_intake_test

@@ -19,6 +19,8 @@
 #include "vprotocal/protobuf/ProjectOperate.TestPattern.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace picture_settings_test {
+
 namespace {
 
 const auto& g_pictureSettingsHome = TestHome::path();
@@ -322,3 +324,5 @@ TEST(PictureSettings, RefusedPictureKeepsTheStoredOne)
     EXPECT_EQ(d.GetCustomPicture(), "abc");
     EXPECT_EQ(d.GetTestPatternPictureMd5(), md5("abc"));
 }
+
+}  // namespace picture_settings_test

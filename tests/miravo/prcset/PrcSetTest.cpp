@@ -26,6 +26,8 @@
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace prc_set_test {
+
 namespace {
 
 const auto& g_prcSetHome = TestHome::path();
@@ -607,3 +609,5 @@ TEST(ProcessorSettings, OnePackNameIsAnsweredOnTheReceivingThread)
 }
 
 }  // namespace
+
+}  // namespace prc_set_test

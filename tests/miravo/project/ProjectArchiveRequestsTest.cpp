@@ -17,6 +17,8 @@
 #include "storage/CZipImplement.h"
 #include "storage/StorageTestSupport.h"
 
+namespace project_archive_requests_test {
+
 using namespace storage_test;
 
 namespace {
@@ -99,3 +101,5 @@ TEST_F(ProjectArchiveRequests, RenameAndImportRewriteTheProjectInsideTheArchive)
     EXPECT_EQ(device.GetCurrentProjectID(), SUUID(kImported));
     EXPECT_EQ(names.size(), 2u);
 }
+
+}  // namespace project_archive_requests_test

@@ -29,6 +29,8 @@
 #include "vprotocal/protobuf/ProjectManage.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace project_requests_test {
+
 namespace fs = std::filesystem;
 namespace pm = ProjectManage;
 namespace cp = CabinetParamManage;
@@ -694,3 +696,5 @@ TEST(ProjectRequestsOverArchiveLayer, ASettingIsSavedInItsOwnBlock)
 }
 
 }  // namespace
+
+}  // namespace project_requests_test

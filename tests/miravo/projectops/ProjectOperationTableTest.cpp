@@ -21,6 +21,8 @@
 #include "vprotocal/protobuf/ProjectOperate.Scaler.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.TestPattern.pb.h"
 
+namespace project_operation_table_test {
+
 namespace {
 
 using namespace inputcolortest;
@@ -215,3 +217,5 @@ TEST(ProjectOperationTable, EachRowParsesItsMessageCallsItsOperationAndAnswersIt
         }
     }
 }
+
+}  // namespace project_operation_table_test

@@ -29,6 +29,8 @@
 #include "vprotocal/ProtocDecode.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
+namespace rcv_card_requests_test {
+
 namespace {
 
 namespace gs = ReceiverOperate::GeneralSet;
@@ -494,3 +496,5 @@ TEST(SeamRecords, MultiSeamRecordsKeepEveryEntryInOrder)
 }
 
 }  // namespace
+
+}  // namespace rcv_card_requests_test

@@ -11,6 +11,8 @@
 #include "miravo/InstallHardwareHooks.h"
 #include "miravo/notify/RcvReplies.h"
 
+namespace reply_validity_test {
+
 namespace {
 
 using rcvtest::Reply;
@@ -98,3 +100,5 @@ TEST(ReplyValidity, PlausibilityBoundsThroughTheCollector)
 }
 
 } // namespace
+
+}  // namespace reply_validity_test

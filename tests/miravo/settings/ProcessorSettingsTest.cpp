@@ -22,6 +22,8 @@
 #include "miravo/settings/SettingsFixture.h"
 #include "storage/SavedBasicParams.h"
 
+namespace processor_settings_test {
+
 namespace {
 
 using settingstest::kRaw;
@@ -264,3 +266,5 @@ TEST_F(ProcessorSettingsOnModel, TestPatternSendsOnChangeAndPicturesOnTheirOwnTh
     CDeviceSimulator::m_helper.m_outputGroups = std::move(groups);
     firstGroup().SetTestMode(0, 0);
 }
+
+}  // namespace processor_settings_test

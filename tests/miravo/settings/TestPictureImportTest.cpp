@@ -15,6 +15,8 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/settings/SettingsFixture.h"
 
+namespace test_picture_import_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,3 +205,5 @@ TEST_F(TestPictureImport, AdjustmentAndColourAreCutAndSentOnChange)
     EXPECT_EQ(rt.g, 2);
     EXPECT_EQ(rt.b, 3);
 }
+
+}  // namespace test_picture_import_test

@@ -13,6 +13,8 @@
 #include "miravo/inputcolor/InputColorFixture.h"
 #include "vprotocal/protobuf/ProjectOperate.SignalSplicing.pb.h"
 
+namespace signal_layer_requests_test {
+
 namespace {
 
 namespace ss = ProjectOperate::SignalSplicing;
@@ -377,3 +379,5 @@ TEST(SignalLayerRequests, EveryOperationWritesItsLineOnTheOperationLog)
         EXPECT_NE(log.find(std::string("CMiravoHelper/") + name + "\n"), std::string::npos) << name;
     }
 }
+
+}  // namespace signal_layer_requests_test

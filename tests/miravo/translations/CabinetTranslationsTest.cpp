@@ -13,6 +13,8 @@
 #include "miravo/MiravoTypes.h"
 #include "miravo/TransWall.h"
 
+namespace cabinet_translations_test {
+
 namespace {
 
 using namespace transwall;
@@ -199,3 +201,5 @@ TEST_F(CabinetTranslations, OverrideGainResendsTheTouchedPortsOnly)
 }
 
 }  // namespace
+
+}  // namespace cabinet_translations_test

@@ -15,6 +15,8 @@
 #include "miravo/CardCommands.h"
 #include "miravo/TransWall.h"
 
+namespace port_order_translations_test {
+
 namespace {
 
 using namespace transwall;
@@ -239,3 +241,5 @@ TEST_F(PortOrderTranslations, UnreadableFirstCardLeavesTheDisplayOff)
 }
 
 }  // namespace
+
+}  // namespace port_order_translations_test

@@ -7,6 +7,8 @@
 #include "frames/fpga/FrameRecorder.h"
 #include "miravo/TransWall.h"
 
+namespace project_translations_test {
+
 namespace {
 
 using namespace transwall;
@@ -89,3 +91,5 @@ TEST_F(ProjectTranslations, ImportedLayoutPushesItsPortsOnce)
 }
 
 }  // namespace
+
+}  // namespace project_translations_test

@@ -13,6 +13,8 @@
 #include "miravo/TransWall.h"
 #include "miravo/hardware/FpgaCalls.h"
 
+namespace signal_layer_translations_test {
+
 namespace {
 
 using namespace transwall;
@@ -235,3 +237,5 @@ TEST_F(SignalLayerTranslations, CutCropAndSource)
 }
 
 }  // namespace
+
+}  // namespace signal_layer_translations_test

@@ -23,6 +23,8 @@
 #include "upgrade/FwUpgradeBase.h"
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"
 
+namespace fw_upgrade_base_test {
+
 namespace {
 
 using namespace upgradefixture;
@@ -289,3 +291,5 @@ TEST_F(FwUpgradeBase, InjectedSleepRunsThePolls)
 }
 
 }  // namespace
+
+}  // namespace fw_upgrade_base_test
