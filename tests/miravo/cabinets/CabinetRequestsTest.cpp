@@ -209,23 +209,31 @@ std::function<std::string()> multi(std::vector<std::pair<const char*, uint32_t>>
     };
 }
 
-std::function<std::string()> removal(std::vector<std::string> ids)
+// The ids of a request, made when the request is: an overlong list is then
+// not built in every process that lists the cases.
+using Ids = std::function<std::vector<std::string>()>;
+
+std::function<std::string()> removal(Ids ids)
 {
     return [=] {
         return encoded<cl::CDeleteCabinet>([&](auto& m) {
-            for (const auto& id : ids) {
+            for (const auto& id : ids()) {
                 m.add_cabinet_id(id);
             }
         });
     };
 }
 
-std::function<std::string()> removeAndReindex(std::vector<std::string> ids,
-                                              std::vector<std::pair<const char*, int>> indexes)
+std::function<std::string()> removal(std::vector<std::string> ids)
+{
+    return removal(Ids([ids] { return ids; }));
+}
+
+std::function<std::string()> removeAndReindex(Ids ids, std::vector<std::pair<const char*, int>> indexes)
 {
     return [=] {
         return encoded<cl::CDeleteAndSetLayout>([&](auto& m) {
-            for (const auto& id : ids) {
+            for (const auto& id : ids()) {
                 m.add_delete_cabinet_id(id);
             }
             for (const auto& [id, index] : indexes) {
@@ -235,6 +243,12 @@ std::function<std::string()> removeAndReindex(std::vector<std::string> ids,
             }
         });
     };
+}
+
+std::function<std::string()> removeAndReindex(std::vector<std::string> ids,
+                                              std::vector<std::pair<const char*, int>> indexes)
+{
+    return removeAndReindex(Ids([ids] { return ids; }), std::move(indexes));
 }
 
 std::function<std::string()> raw(std::string bytes)
@@ -351,13 +365,13 @@ const std::vector<SCase> kCases = {
     {"EmptyDeleteChangesNothing", 2, raw(""), 1, expectUntouched},
     {"EmptyMultiAddChangesNothing", 12, raw(""), 1, expectUntouched},
     {"MultiAddOfOnlyAnUnknownFieldChangesNothing", 12, raw(std::string("\x78\x01", 2)), 1, expectUntouched},
-    {"OverlongDeleteChangesNothing", 2, removal(overlong()), 0,
+    {"OverlongDeleteChangesNothing", 2, removal(overlong), 0,
      [](CabinetRequests& t) {
          expectUntouched(t);
          EXPECT_TRUE(t.beaconCalls().empty());
          EXPECT_EQ(t.pattern(0), 3);
      }},
-    {"OverlongRemovalListOfAReindexChangesNothing", 13, removeAndReindex(overlong(), {{kB, 9}}), 0,
+    {"OverlongRemovalListOfAReindexChangesNothing", 13, removeAndReindex(overlong, {{kB, 9}}), 0,
      [](CabinetRequests& t) {
          expectUntouched(t);
          EXPECT_TRUE(t.beaconCalls().empty());
