@@ -3,12 +3,13 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AES.h"
+#include "core/LittleEndian.h"
 
 namespace hostframe {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using littleendian::le16;
 
 // Deciphers bytes [from, end) and compares the last one with the sum of the
 // ones before it.

@@ -1,3 +1,4 @@
+#include "core/LittleEndian.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ constexpr uint64_t kPurgeMatch = 0x20900000000ULL;
 // Priority of answers to the host: they go out first.
 constexpr int32_t kAnswerPriority = 4;
 
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using littleendian::le16;
 
 void refreshDeviceModel()
 {
@@ -80,7 +81,7 @@ uint8_t CDealHtaFrame0002Thread::checkByte(const uint8_t* bytes, int length)
 uint64_t CDealHtaFrame0002Thread::keyWord(const uint8_t* packHeader)
 {
     return (static_cast<uint64_t>(packHeader[0]) << 40) | (static_cast<uint64_t>(packHeader[1]) << 32) |
-           (static_cast<uint64_t>(packHeader[2]) << 24) | readU16(packHeader + 3);
+           (static_cast<uint64_t>(packHeader[2]) << 24) | le16(packHeader + 3);
 }
 
 size_t CDealHtaFrame0002Thread::pendingPacks(uint64_t key) const
@@ -133,12 +134,12 @@ CDealHtaFrame0002Thread::SChecked CDealHtaFrame0002Thread::check(const _stFrameW
     if (n < kMinFrameSize) {
         return result;
     }
-    result.mode = readU16(bytes + 14);
+    result.mode = le16(bytes + 14);
     if (result.mode != 1 && result.mode != 2) {
         return result;
     }
     result.passed = true;
-    const uint16_t length = readU16(bytes + kHostHeader + 12);
+    const uint16_t length = le16(bytes + kHostHeader + 12);
     spdlog::debug("{}/{} pPackData length {} ", m_className, path, length);
     result.wellFormed = n - 17 == length;
     if (result.wellFormed) {
@@ -208,8 +209,8 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::preProcess(std::shared_ptr
         return answers;
     }
     const uint8_t* head = frame->data + kHostHeader;
-    const uint16_t count = readU16(head + 8);
-    const uint16_t index = readU16(head + 10);
+    const uint16_t count = le16(head + 8);
+    const uint16_t index = le16(head + 10);
     if (checked.pack != nullptr && count == 1 && index == 0) {
         if (CMiravoBase* base = CMiravoBase::getInstance()) {
             answers = base->preBufferReceived(checked.pack, frame);
@@ -286,13 +287,13 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
     }
     const uint8_t* head = frame.data + kHostHeader;
     const uint64_t key = keyWord(head);
-    const uint16_t count = readU16(head + 8);
-    const uint16_t index = readU16(head + 10);
+    const uint16_t count = le16(head + 8);
+    const uint16_t index = le16(head + 10);
     auto acknowledge = [&](int result) {
         auto answer = CMiravoBase::getInstance() == nullptr
                           ? nullptr
                           : CMiravoBase::getInstance()->DoSimpleSyncAnswer(head[0], head[1], head[2],
-                                                                           readU16(head + 3), result);
+                                                                           le16(head + 3), result);
         if (answer) {
             copyConnection(frame, *answer);
             answers.push_back(std::move(answer));

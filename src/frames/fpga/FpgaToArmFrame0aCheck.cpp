@@ -2,10 +2,11 @@
 // handling so that they build on their own.
 #include <spdlog/spdlog.h>
 
+#include "core/LittleEndian.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 
 namespace {
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using littleendian::le16;
 
 bool holdsHeader(const std::shared_ptr<_stFrameWrapper>& wrapper, int64_t size)
 {
@@ -23,7 +24,7 @@ bool CFpgaToArmFrame0a::isFrameValid(const std::shared_ptr<_stFrameWrapper>& wra
         return false;
     }
     const uint8_t* data = wrapper->data;
-    uint16_t len = readU16(data + 22);
+    uint16_t len = le16(data + 22);
     if (len < 1 || len > kMaxRecordsLen) {
         spdlog::error("Fpga Frame len over, len = {}\n", len);
         return false;
@@ -40,7 +41,7 @@ bool CFpgaToArmFrame0a::isFrameValid(const std::shared_ptr<_stFrameWrapper>& wra
             spdlog::error("Fpga Frame each board len error, len = {}\n", left);
             return false;
         }
-        uint16_t boardLen = readU16(data + kRecordsOffset + count);
+        uint16_t boardLen = le16(data + kRecordsOffset + count);
         if (boardLen > kMaxBoardLen) {
             spdlog::error("Fpga Frame each board len over, len = {}\n", boardLen);
             return false;

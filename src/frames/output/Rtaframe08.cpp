@@ -1,3 +1,4 @@
+#include "core/LittleEndian.h"
 #include "frames/output/Rtaframe08.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ SRcvCardIntakeHooks hooks()
     return g_hooks;
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+using littleendian::le16;
 
 CDetectRcvThread* detectThread() { return currentinstance::get<CDetectRcvThread>(); }
 
