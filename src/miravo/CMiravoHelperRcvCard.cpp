@@ -10,10 +10,10 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
 #include "miravo/CmiravoOptLog.h"
+#include "miravo/SaveRcvCardParamOp.h"
 #include "miravo/miravoToHost.h"
 
 namespace {
-constexpr int kHelperTaskSaveParam = 2;
 constexpr int kTaskReload = 4;
 constexpr int kUpgrading = 2;
 constexpr int kUpgraded = 3;
@@ -125,7 +125,7 @@ bool CMiravoHelper::SetRcvCalibration(const std::string& cabinetId, int type)
 bool CMiravoHelper::SaveRcvParam(const std::vector<std::string>&)
 {
     m_optLog->operation(m_className, "SaveRcvParam");
-    pushTaskProgress(*this, kHelperTaskSaveParam);
+    pushTaskProgress(*this, CSaveRcvCardParamOp::kTaskType);
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 namespace {
 using transshared::kAll;
+using transshared::kAreaBit;
 using transshared::helper;
 
 // The two picture patterns of the test pattern.
@@ -30,7 +31,6 @@ constexpr int kPicturePatternA = 16;
 constexpr int kPicturePatternB = 21;
 // Frame type of a frame shown as a picture.
 constexpr int32_t kPictureFrame = 2;
-constexpr uint64_t kFreqMultAreaBit = uint64_t{1} << 24;
 // Bits 24, 26, 27 and 44: 3D remapping needs the whole 3D push.
 constexpr uint64_t k3DRemappingMask = 0x10000D000000ULL;
 constexpr int kFrameCount = SFrameMultiplexing::kFrameCount;
@@ -38,7 +38,7 @@ constexpr int kFrameCount = SFrameMultiplexing::kFrameCount;
 void sendFreqMultArea()
 {
     CArmToFpgaFrame::setFreqMultParam();
-    CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(kFreqMultAreaBit, 0, {}, 0xFF);
+    CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime(kAreaBit, 0, {}, 0xFF);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "miravo/CMiravoTransShared.h"
 
 namespace {
+using transshared::basicData;
+using transshared::helper;
 using transshared::kAll;
 
 // The test modes that show the stored picture.
@@ -28,14 +30,6 @@ constexpr int kPictureModes[] = {25, 26};
 
 std::mutex g_lanMutex;
 CMiravoTrans::LanApplier g_lanApplier;
-
-CDeviceSimulatorHelper& hardware()
-{
-    CDeviceSimulator::getInstance();
-    return CDeviceSimulator::m_helper;
-}
-
-CBasicData& deviceData() { return *hardware().getBasicData(); }
 
 // Most significant byte first.
 void putAddress(uint8_t (&out)[4], int32_t value)
@@ -71,7 +65,7 @@ bool applyStoredLan(int wait)
 
 std::shared_ptr<COutputGroup> CMiravoTrans::firstOutputGroup()
 {
-    const CDeviceSimulatorHelper& helper = hardware();
+    const CDeviceSimulatorHelper& helper = transshared::helper();
     return helper.m_outputGroups.empty() ? nullptr : helper.m_outputGroups.front();
 }
 
@@ -88,7 +82,7 @@ bool CMiravoTrans::SetPrcName(const std::string& name)
     spdlog::info("SetPrcName string.name {}", name);
     tagSDeviceName record;
     std::memcpy(record.name, name.data(), std::min(name.size(), sizeof(record.name)));
-    const bool changed = deviceData().SetDeviceName(record) != 0;
+    const bool changed = basicData()->SetDeviceName(record) != 0;
     CPushLog2Host().PushProcessorNameLog();
     CSaveParam::getInstance()->SaveParam();
     spdlog::info("CSaveParam::getInstance()->SaveParam() done");
@@ -97,7 +91,7 @@ bool CMiravoTrans::SetPrcName(const std::string& name)
 
 bool CMiravoTrans::SetPrcNetwork(bool dhcp, int32_t address, int32_t mask, int32_t gateway)
 {
-    CBasicData& basic = deviceData();
+    CBasicData& basic = *basicData();
     tagSNetworkSetting setting = basic.GetDeviceNetWork();
     setting.dhcp = dhcp ? 1 : 0;
     putAddress(setting.ip, address);
@@ -121,7 +115,7 @@ bool CMiravoTrans::SetPrcRcvsRearLedlight(bool /*on*/, bool /*type*/)
 
 bool CMiravoTrans::SetPrcRestoreFactory(bool keepAddress, bool /*keepEdid*/, bool /*keepLayout*/)
 {
-    CBasicData& basic = deviceData();
+    CBasicData& basic = *basicData();
     basic.SetCurrentProjectUUID(GetNULL_UUID());
     if (m_pDeviceBase != nullptr) {
         m_pDeviceBase->SetCurrentProjectID(GetNULL_UUID());
@@ -129,7 +123,7 @@ bool CMiravoTrans::SetPrcRestoreFactory(bool keepAddress, bool /*keepEdid*/, boo
     // The reset below sets the network back too, and the name's save
     // writes what is stored: a kept address is put back before it.
     const tagSNetworkSetting kept = basic.GetDeviceNetWork();
-    hardware().ModifyParamResetFactory(keepAddress ? 1 : 0);
+    helper().ModifyParamResetFactory(keepAddress ? 1 : 0);
     SetParamInfoToProcessor();
     if (keepAddress) {
         basic.SetDeviceNetwork(kept);
@@ -194,7 +188,7 @@ void CMiravoTrans::sendTestPicture()
 bool CMiravoTrans::SetPrcFreezeout(bool freeze)
 {
     spdlog::info("freeze: {}", freeze);
-    const std::shared_ptr<COutputGroup> group = hardware().currentOutputGroup();
+    const std::shared_ptr<COutputGroup> group = helper().currentOutputGroup();
     if (group == nullptr || group->FreezeScreen(freeze ? 1 : 0) == 0) {
         return false;
     }
@@ -205,7 +199,7 @@ bool CMiravoTrans::SetPrcFreezeout(bool freeze)
 bool CMiravoTrans::SetPrcBlackout(bool blackout)
 {
     spdlog::info("blackout: {}", blackout);
-    const std::shared_ptr<COutputGroup> group = hardware().currentOutputGroup();
+    const std::shared_ptr<COutputGroup> group = helper().currentOutputGroup();
     if (group == nullptr || group->EnableScreen(blackout ? 1 : 0) == 0) {
         return false;
     }

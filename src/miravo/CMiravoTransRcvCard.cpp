@@ -28,8 +28,6 @@ using transshared::kConvert;
 
 using namespace transpairs;
 
-constexpr int32_t kTransTaskSaveParam = 2;
-
 // The card command for one port and card on the named board.
 using CardSend = void (*)(uint16_t slot, uint8_t boardType, uint16_t port, uint16_t card, int value);
 
@@ -223,7 +221,7 @@ bool CMiravoTrans::SetRcvCalibration(const std::string& cabinetId, int type)
 bool CMiravoTrans::SaveRcvParam(const std::vector<std::string>& cabinetIds)
 {
     SPrcProgressInfo start;
-    start.iTaskType = kTransTaskSaveParam;
+    start.iTaskType = CSaveRcvCardParamOp::kTaskType;
     m_progressSink(start);
     if (cabinetIds.empty()) {
         return false;

@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "device/CDeviceBase.h"
+#include "device/CPrcBasicData.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/CompositeFrame.h"
@@ -26,7 +27,6 @@ using transshared::kConvert;
 using transshared::groupInUse;
 
 constexpr int kScreenShowOff = 7;
-constexpr int kSeamsProcessorType = 12;
 constexpr uint16_t kTypeOneBit = 1u << 9;
 constexpr uint16_t kTypeTwoBit = 1u << 10;
 
@@ -243,4 +243,4 @@ bool CMiravoTrans::ColorAdjustReadbackData() { return true; }
 
 bool CMiravoTrans::ColorAdjustSetTargetData() { return true; }
 
-int CMiravoTrans::GetPrcType() { return kSeamsProcessorType; }
+int CMiravoTrans::GetPrcType() { return PROCESSOR::ProcType_Kestin; }

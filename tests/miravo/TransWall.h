@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/SimulatorModel.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
 #include "device/CProcessorKind.h"
@@ -23,7 +24,8 @@
 
 namespace transwall {
 
-inline CDeviceSimulator* model() { return CDeviceSimulator::getInstance(); }
+using testmodel::model;
+
 // A device model whose cabinet parameters take the custom gamut only when
 // flagged so (the service's own model answers yes for every parameter).
 class CFlaggedGamutDevice : public CProcessorKind<PROCESSOR::ProcType_Kestin> {
