@@ -13,10 +13,10 @@
 #include "miravo/CMiravoTransShared.h"
 
 namespace {
+// Every FPGA command of the colour tools goes to all input boards.
 using transshared::kAll;
 using transshared::helper;
 
-// Every FPGA command of the colour tools goes to all input boards.
 constexpr int kHsvColours = 12;
 constexpr int kRgbColours = 2;
 constexpr int kLastCurveType = 3;

@@ -1,6 +1,8 @@
 #pragma once
-// Helpers the translator's source files share: the output group in use, the
-// present input port of a signal and the 3D records of the output group.
+// Helpers the translator's source files share: the hardware model's helper
+// and device data, the output group in use, the present input port of a
+// signal, the change-mask bits, gains, delays and the 3D records of the
+// output group.
 
 #include <cstdint>
 #include <memory>

@@ -772,11 +772,6 @@ void CTrans2Miravo::SetEDIDSupport()
     });
 }
 
-// ---- Per-operation copies ----
-
-namespace {
-}  // namespace
-
 bool CTrans2Miravo::SetPrcTestpattern(bool, int)
 {
     std::shared_ptr<COutputGroup> group = groupInUse();

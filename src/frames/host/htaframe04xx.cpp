@@ -99,8 +99,6 @@ std::string addressText(const SInputAddress& a)
                        a.slot, a.boardType, a.boardIdx, a.videoType, a.videoIdx);
 }
 
-// The size check with threshold n (the data must be longer), then the dump.
-
 // The port's video source of a present board, kept alive by port; null when
 // the model holds no such port.
 CVideoSource* sourceOf(const SInputAddress& a, std::shared_ptr<CInputPortSimulator>& port)

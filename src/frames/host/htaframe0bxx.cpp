@@ -55,8 +55,6 @@ constexpr size_t kPortIndexes = 256;   // a device-wide port index is one byte
 
 NetportBatchSender g_batchSender = &CArmToFpgaFrame::sendNetportAreaAndLayoutOnceTime;
 
-// The size check with threshold n (the data must be longer), then the dump.
-
 // The present net port of a device-wide index; two-byte fields select by their low byte.
 std::shared_ptr<COutputPortSimulator> netport(uint16_t portIdx)
 {

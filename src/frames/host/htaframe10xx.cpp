@@ -177,8 +177,6 @@ using statusblock::deviceModel;
 constexpr uint64_t bit(int n) { return 1ULL << n; }
 constexpr uint8_t kBoard3In1 = 0x60;
 
-// The size check with threshold n (the data must be longer), then the dump.
-
 // The output group named by payload byte 0; null when there is none.
 std::shared_ptr<COutputGroup> groupOf(const SCommandData& data)
 {
