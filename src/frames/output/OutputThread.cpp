@@ -80,18 +80,17 @@ bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
 {
     spdlog::debug("CBaseOutputThread/{}: {}", "setOutputFrame", frame->toString());
     const uint64_t bytes = bytesOf(*frame);
-    bool answer = isHostAnswer(*frame);
-    const OutputWrapperList wrappers = answer ? frame->getFrameWrappers() : OutputWrapperList();
-    // Counted in the window of the host it answers until it leaves; an
-    // answer that names no host is bounded as any other frame.
+    const OutputWrapperList wrappers = frame->getFrameWrappers();
+    // An answer is counted in the window of the host it answers until it
+    // leaves; an answer that names no host is bounded as any other frame.
     for (const auto& wrapper : wrappers) {
-        if (wrapper && !requestsources::chargeAnswer(*wrapper, wrapperBytes(*wrapper))) {
-            answer = false;
+        if (wrapper && wrapper->source && requestsources::isHostAnswer(*wrapper)) {
+            requestsources::chargeAnswer(*wrapper, wrapperBytes(*wrapper));
         }
     }
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        if (admitBytes(bytes, frame, answer)) {
+        if (admitBytes(bytes, frame, answerBytesOf(*frame))) {
             m_queue.push_back(frame);
             m_queueCond.notify_one();
             return true;
@@ -103,12 +102,6 @@ bool CBaseOutputThread::setOutputFrame(const OutputFramePtr& frame)
         }
     }
     return false;
-}
-
-bool CBaseOutputThread::isHostAnswer(COutputBaseFrame& frame)
-{
-    auto wrapper = frame.getFrameWrapper();
-    return wrapper && requestsources::isHostAnswer(*wrapper);
 }
 
 uint64_t CBaseOutputThread::wrapperBytes(const _stFrameWrapper& wrapper)
@@ -153,7 +146,7 @@ bool CBaseOutputThread::leavesWith(const OutputFramePtr& frame, const OutputFram
 
 uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
 
-bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, bool answer)
+bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, uint64_t answerBytes)
 {
     // Released: nothing would send it.
     if (m_stopping.load()) {
@@ -163,7 +156,7 @@ bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, 
     // Answers are bounded by their sources' windows instead: none is lost,
     // and however many windows are full, they take no room of the others.
     const uint64_t others = m_heldBytes - m_answerBytes;
-    if (!answer && others + bytes > m_maxHeldBytes) {
+    if (bytes > answerBytes && others + (bytes - answerBytes) > m_maxHeldBytes) {
         if (m_refusals.refuse()) {
             spdlog::warn("{}/{} queue full: {} bytes held, {} more would pass {} ({}); frames refused until it "
                          "drains, first: {}",
@@ -173,9 +166,7 @@ bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, 
         return false;
     }
     m_heldBytes += bytes;
-    if (answer) {
-        m_answerBytes += answerBytesOf(*frame);
-    }
+    m_answerBytes += answerBytes;
     return true;
 }
 
@@ -183,7 +174,6 @@ void CBaseOutputThread::forgetBytes(uint64_t bytes, uint64_t answerBytes)
 {
     m_heldBytes -= std::min(bytes, m_heldBytes);
     m_answerBytes -= std::min(answerBytes, m_answerBytes);
-    m_answerBytes = std::min(m_answerBytes, m_heldBytes);
     if (const uint64_t refused = m_refusals.drained(m_heldBytes - m_answerBytes, m_maxHeldBytes)) {
         spdlog::info("{}/{} queue drained: {} bytes held, {} frames refused since it was full", m_name,
                      "setOutputFrame", m_heldBytes, refused);

@@ -113,13 +113,11 @@ public:
 protected:
     // Whether the running upgrade writes to the front panel.
     static bool frontPanelUpgrading();
-    // Under the queue mutex: counts the bytes against the bound, or refuses
-    // them (false), the first of an episode with a warning; a released
-    // thread refuses every frame.
-    bool admitBytes(uint64_t bytes, const OutputFramePtr& frame, bool answer = false);
-    // An answer to a host: never refused by the bound, counted in the
-    // answer window of the host it answers.
-    static bool isHostAnswer(COutputBaseFrame& frame);
+    // Under the queue mutex: counts the bytes against the bound, less the
+    // frame's answer bytes (answerBytesOf, bounded by their hosts' windows),
+    // or refuses them (false), the first of an episode with a warning; a
+    // released thread refuses every frame.
+    bool admitBytes(uint64_t bytes, const OutputFramePtr& frame, uint64_t answerBytes = 0);
     static uint64_t wrapperBytes(const _stFrameWrapper& wrapper);
     // Under the queue mutex: a pass's or a dropped frame's bytes are gone;
     // at half the bound an episode of refusals ends with a line counting it.
