@@ -372,10 +372,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
     }
     context->heldStale = false;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
-    if (context->heartBeatEvent != nullptr) {
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
-    }
+    restartIdle(context);
     {
         CTcpPackingSink sink(this, context, debug);
         evbuffer* input = bufferevent_get_input(bev);

@@ -321,7 +321,8 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         CBevLock bevLock(context->bev);
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
     }
-    unsent += static_cast<size_t>(tcpWriteSendQueue(context->bev));
+    // The socket's queue as just read above.
+    unsent += static_cast<size_t>(context->sendQueueSeen.load(std::memory_order_relaxed));
     if (unsent != 0) {
         // What it sent and the service has not read: held, in the input
         // buffer, and in the socket.
