@@ -15,6 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "upgrade/Bitmap.h"
 
 namespace {

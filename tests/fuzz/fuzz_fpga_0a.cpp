@@ -13,6 +13,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/frameWrapper.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"

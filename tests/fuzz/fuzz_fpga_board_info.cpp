@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/fpgaTestFile.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 

@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include "../hardware/RecordBuilder.h"
+#include "FuzzTarget.h"
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/InstallUpgradeLinks.h"
 #include "upgrade/CKestinFwUnpack.h"

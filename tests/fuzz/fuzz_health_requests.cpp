@@ -17,6 +17,7 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
+#include "FuzzTarget.h"
 #include "device/CDeviceBase.h"
 #include "device/CHealthSetting.h"
 #include "miravo/CMiravoBase.h"

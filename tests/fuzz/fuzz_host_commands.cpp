@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "HostModelHarness.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzTarget.h"
 #include "HostModelHarness.h"
 #include "core/frameFactory.h"
 #include "core/htaBaseFrame.h"

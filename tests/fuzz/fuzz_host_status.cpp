@@ -15,6 +15,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/frameFactory.h"
 #include "frames/host/htaframe0001.h"
 #include "frames/host/htaframe00xx.h"

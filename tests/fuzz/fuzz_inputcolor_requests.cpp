@@ -17,6 +17,7 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
+#include "FuzzTarget.h"
 #include "device/C3DLUT.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"

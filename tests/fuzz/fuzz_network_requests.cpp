@@ -16,6 +16,7 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
+#include "FuzzTarget.h"
 #include "core/MD5.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoBase.h"

@@ -19,6 +19,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "device/CPresetsParam.h"
 #include "device/CProcessorKestin.h"
 

@@ -21,6 +21,7 @@
 #include <spdlog/spdlog.h>
 
 #include "AnswerCheck.h"
+#include "FuzzTarget.h"
 #include "miravo/CMiravoBase.h"
 
 namespace {

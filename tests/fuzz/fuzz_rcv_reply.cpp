@@ -17,6 +17,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/CurrentInstance.h"
 #include "core/frameWrapper.h"
 #include "frames/fpga/FpgaToArmFrameee.h"

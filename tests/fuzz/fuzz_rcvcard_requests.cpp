@@ -13,6 +13,7 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
+#include "FuzzTarget.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 

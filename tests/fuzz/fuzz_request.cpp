@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "AnswerCheck.h"
+#include "FuzzTarget.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/CMiravoBase.h"
 

@@ -17,6 +17,7 @@
 #include <spdlog/spdlog.h>
 #include <zlib.h>
 
+#include "FuzzTarget.h"
 #include "platform/TarGz.h"
 
 namespace fs = std::filesystem;

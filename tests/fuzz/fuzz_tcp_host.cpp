@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/hostFrameHeader.h"
 #include "core/tcpPacking.h"
 

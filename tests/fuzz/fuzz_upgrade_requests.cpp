@@ -17,6 +17,7 @@
 
 #include "AnswerCheck.h"
 #include "DispatcherHarness.h"
+#include "FuzzTarget.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "vprotocal/protobuf/PrcStatuSet.pb.h"

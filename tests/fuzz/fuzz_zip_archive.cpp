@@ -19,6 +19,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "FuzzTarget.h"
 #include "core/configure.h"
 #include "device/CProcessorKestin.h"
 #include "storage/CSaveParam.h"

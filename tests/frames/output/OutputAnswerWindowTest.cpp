@@ -231,6 +231,53 @@ TEST(OutputAnswerWindow, FramesOfOneAnswerLeaveTogether)
     EXPECT_EQ(road.links.joins(), std::vector<size_t>{3});
 }
 
+// An answer past kJoinedBytes leaves in runs of at most that many bytes, in
+// order; another host's answers take their turns between the runs.
+TEST(OutputAnswerWindow, AnAnswerPastTheJoinedBoundLeavesInRuns)
+{
+    // What a frame counts beyond its data.
+    const uint64_t overhead = CBaseOutputThread::bytesOf(*rawOf(answerTo(1, 0, 0)));
+    struct SCase {
+        const char* name;
+        size_t dataBytes;  // of each frame of the answer
+        uint8_t frames;
+        bool otherHost;  // host 2 has three answers of one frame
+        std::vector<uint8_t> tags;
+        std::vector<size_t> joins;
+    };
+    // 64 KiB of data: three frames a run. Four frames that fill the bound
+    // exactly join in one run.
+    const size_t exact = static_cast<size_t>(CBaseOutputThread::kJoinedBytes / 4 - overhead);
+    const SCase cases[] = {
+        {"three a run, another host between", 65536, 10, true,
+         {100, 1, 2, 3, 50, 4, 5, 6, 51, 7, 8, 9, 52, 10, 200}, {3, 3, 3}},
+        {"bound filled exactly, alone", exact, 9, false, {100, 1, 2, 3, 4, 5, 6, 7, 8, 9, 200}, {4, 4}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        COutputRoad road;
+        CGate gate;
+        road.links.onSend = [&gate](const std::shared_ptr<_stFrameWrapper>&) { gate.wait(); };
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(100))));
+        ASSERT_TRUE(gate.waitEntered(1));
+        for (uint8_t i = 1; i <= c.frames; ++i) {
+            auto pack = answerTo(1, c.dataBytes, i);
+            pack->moreOfAnswer = i < c.frames;
+            ASSERT_TRUE(frameroute::sendFrame(rawOf(pack)));
+        }
+        if (c.otherHost) {
+            for (uint8_t tag = 50; tag <= 52; ++tag) {
+                ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, tag))));
+            }
+        }
+        ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(200))));
+        gate.open();
+        ASSERT_TRUE(road.links.waitFor(c.tags.size()));
+        EXPECT_EQ(tagsSent(road), c.tags);
+        EXPECT_EQ(road.links.joins(), c.joins);
+    }
+}
+
 // Answers to a connection that is gone leave the queue with their bytes and
 // are not sent; its window is empty.
 TEST(OutputAnswerWindow, AnswersToAGoneConnectionLeave)

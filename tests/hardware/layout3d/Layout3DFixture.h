@@ -64,6 +64,8 @@ struct SRecord {
     uint32_t x = 0, y = 0, w = 0, h = 0, rx = 0, ry = 0;
     bool operator==(const SRecord&) const = default;
 };
+// How a failed comparison shows a record (Layout3DCases.cpp).
+void PrintTo(const SRecord& r, std::ostream* os);
 
 using SOffset = std::array<uint16_t, 6>;  // xr1, yr1, xl2, yl2, xr2, yr2
 
