@@ -129,6 +129,10 @@ public:
     void LoadProjectFromBuffer(char* buffer, int length) override;
     bool SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
                            SProjectContainInfo contain) override = 0;
+    // As SaveProjectToFile, for an archive the caller reads back and removes:
+    // no step of it waits for the disk.
+    bool SaveProjectToReadBack(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                               SProjectContainInfo contain);
     bool LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag) override = 0;
     SUUID GetProcessorID() override;
     void SetProcessorID(SUUID id) override;
@@ -737,6 +741,11 @@ public:
     // The receiving cards' gamut state against the loaded cabinet parameters.
     void UpdateReceiverColorGamut();
     // ---- end of archive members ----
+
+    // The save of SaveProjectToFile; only with sync is the archive on its
+    // path written to disk.
+    bool SaveProjectArchive(const std::string& path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                            const SProjectContainInfo& contain, bool sync);
 
     // ---- Project basic information (project storage) ----
     // Rewrites the BasicInformation member with the record's id and name.

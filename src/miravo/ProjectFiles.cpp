@@ -13,9 +13,10 @@
 namespace fs = std::filesystem;
 
 bool CProjectFiles::SaveProject(const std::string& path, bool withPresetsAndCabinets, bool removeRunCabinetFolder,
-                                SProjectContainInfo contains)
+                                SProjectContainInfo contains, bool kept)
 {
-    return m_pDeviceBase->SaveProjectToFile(path, withPresetsAndCabinets, removeRunCabinetFolder, contains);
+    return kept ? m_pDeviceBase->SaveProjectToFile(path, withPresetsAndCabinets, removeRunCabinetFolder, contains)
+                : m_pDeviceBase->SaveProjectToReadBack(path, withPresetsAndCabinets, removeRunCabinetFolder, contains);
 }
 
 bool CProjectFiles::LoadProject(const std::string& path, SProjectContainInfo contains)

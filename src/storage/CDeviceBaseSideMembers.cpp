@@ -153,12 +153,12 @@ bool listCabinetFiles(const std::string& folder, std::vector<fs::path>& files)
 }
 
 // Copies the files into target (ending in "/"), each replacing a file of its
-// name there. False when one could not be copied.
-bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target)
+// name there, written to disk with sync. False when one could not be copied.
+bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target, bool sync)
 {
     bool copied = true;
     for (const fs::path& file : files) {
-        if (!CZipImplement::DCopyFile(file.string(), target + file.filename().string())) {
+        if (!CZipImplement::DCopyFile(file.string(), target + file.filename().string(), sync)) {
             spdlog::error("{}/{}: \"{}\" could not be copied into \"{}\"", kDeviceBase, "CabinetParamFile", file.string(),
                           target);
             copied = false;
@@ -371,7 +371,8 @@ bool CDeviceBase::WriteCabinetParamFile(const std::string& folder, bool moveCabi
         std::string target = folder;
         if (!CZipImplement::FolderExist(target))
             CZipImplement::CreatedFolder(target, false);
-        copied = copyFilesInto(files, folder);
+        // Copies into the work folder are packed, not kept.
+        copied = copyFilesInto(files, folder, false);
     }
     // The running files go only once all of them are in the archive's folder.
     if (moveCabinetParams && copied)
@@ -391,7 +392,7 @@ bool CDeviceBase::ReadCabinetParamFile(const std::string& folder)
     std::vector<fs::path> files;
     if (!CZipImplement::FolderExist(folder) || !listCabinetFiles(folder, files))
         return false;
-    const bool copied = copyFilesInto(files, target);
+    const bool copied = copyFilesInto(files, target, true);
     CZipImplement::RemoveFolder(folder);
     return copied;
 }

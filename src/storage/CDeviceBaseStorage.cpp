@@ -57,6 +57,18 @@ private:
 bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
                                     SProjectContainInfo contain)
 {
+    return SaveProjectArchive(path, withPresetsAndCabinets, removeCabinetFolder, contain, true);
+}
+
+bool CDeviceBase::SaveProjectToReadBack(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                                        SProjectContainInfo contain)
+{
+    return SaveProjectArchive(path, withPresetsAndCabinets, removeCabinetFolder, contain, false);
+}
+
+bool CDeviceBase::SaveProjectArchive(const std::string& path, bool withPresetsAndCabinets, bool removeCabinetFolder,
+                                     const SProjectContainInfo& contain, bool sync)
+{
     std::string work;
     if (!workFolderOf("SaveProjectToFile", path, work))
         return false;
@@ -91,10 +103,12 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
             spdlog::error("{}/{}: a member of \"{}\" could not be written; the archive is kept as it was", kDeviceBase,
                           "SaveProjectToFile", path);
         } else {
+            // The packed archive is only copied from: the copy onto the
+            // path is what reaches the disk, and only for a kept save.
             CZipImplement zip;
-            if (zip.Zip_PackFiles(work, temp)) {
+            if (zip.Zip_PackFiles(work, temp, false)) {
                 std::lock_guard<std::mutex> lock(m_saveMutex);
-                saved = CZipImplement::DCopyFile(temp, path);
+                saved = CZipImplement::DCopyFile(temp, path, sync);
             }
         }
     }

@@ -48,7 +48,7 @@ void removeAdded(const std::vector<fs::path>& added)
 }
 }  // namespace
 
-bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& archive)
+bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& archive, bool sync)
 {
     if (folder.empty() || archive.empty() || !FolderExist(folder))
         return false;
@@ -80,7 +80,7 @@ bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& 
         m_result = CloseZipZ(m_hz);
         m_hz = nullptr;
         return m_result == ZR_OK && !m_addFailed;
-    });
+    }, sync);
     if (!written) {
         spdlog::error("{}/{}: \"{}\" not written", kZipImplement, "Zip_PackFiles", archive);
         return false;

@@ -18,6 +18,8 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CProcessorKestin.h"
+#include "platform/DiskFlushes.h"
+#include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 #include "storage/ProjectArchiveTestSupport.h"
 
@@ -230,6 +232,44 @@ TEST_F(ProjectArchive, SavedOpenedAndSavedAgainGivesTheSameMembers)
         EXPECT_EQ(archiveMember(second, member), archiveMember(first, member));
     }
     EXPECT_EQ(archiveEntries(second), archiveEntries(first));
+}
+
+// A kept save writes only its archive to disk, then the archive's folder: not
+// the packed archive it is copied from, nor the cabinet files copied in to
+// be packed. An archive saved to be read back reaches the disk not at all,
+// and holds the same members.
+TEST_F(ProjectArchive, OnlyAKeptArchiveIsWrittenToDisk)
+{
+    ASSERT_TRUE(writesMembers(d));
+    const fs::path folder = scratch.path() / "Projects";
+    fs::create_directories(folder);
+    const fs::path running = CMiravoAuxiliary().GetRunParamTempPath(kProcessor.ToString());
+    writeFile(running / "Type1.rcvbp", "cabinet parameters");
+    struct SCase {
+        const char* name;
+        bool kept;
+        bool withPresetsAndCabinets;
+    };
+    const SCase cases[] = {{"kept", true, true}, {"keptAlone", true, false}, {"readBack", false, true},
+                           {"readBackAlone", false, false}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path archive = folder / (std::string(c.name) + ".prjz");
+        platform::desktop::ClearCalls();
+        const bool saved =
+            c.kept ? d.SaveProjectToFile(archive.string(), c.withPresetsAndCabinets, false, SProjectContainInfo())
+                   : d.SaveProjectToReadBack(archive.string(), c.withPresetsAndCabinets, false, SProjectContainInfo());
+        ASSERT_TRUE(saved);
+        const std::vector<std::string> expected =
+            c.kept ? std::vector<std::string>{archive.string(), folder.string()} : std::vector<std::string>{};
+        EXPECT_EQ(diskflushes::paths(), expected);
+        EXPECT_TRUE(unzipTests(archive));
+        EXPECT_EQ(archiveMember(archive, "CabinetFiles/Type1.rcvbp"),
+                  c.withPresetsAndCabinets ? "cabinet parameters" : "<missing>");
+    }
+    EXPECT_EQ(archiveEntries(folder / "readBack.prjz"), archiveEntries(folder / "kept.prjz"));
+    EXPECT_EQ(archiveEntries(folder / "readBackAlone.prjz"), archiveEntries(folder / "keptAlone.prjz"));
+    EXPECT_EQ(readAll(running / "Type1.rcvbp"), "cabinet parameters");
 }
 
 // The saving process of the kill test: saves A and B in turn to one path
