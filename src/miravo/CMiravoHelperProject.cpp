@@ -71,7 +71,7 @@ void CMiravoHelper::SetProjectFiles(std::unique_ptr<CProjectFiles> files)
 bool CMiravoHelper::saveCurrent(const std::string& path, bool removeRunCabinetFolder)
 {
     const SUUID current = m_pDeviceBase->GetCurrentProjectID();
-    if (path.empty() || !m_projectFiles->SaveProject(path, true, removeRunCabinetFolder, SProjectContainInfo(), true)) {
+    if (path.empty() || !m_projectFiles->SaveProject(path, true, removeRunCabinetFolder, SProjectContainInfo())) {
         spdlog::error("{}/{}: project {} not saved", kName, "saveCurrent", current.ToString());
         return false;
     }
@@ -294,7 +294,7 @@ bool CMiravoHelper::SaveAsCurProject(const std::string& name, const std::string&
         return false;
     }
     const std::string temp = sibling(path, "_saveas");
-    if (!m_projectFiles->SaveProject(temp, true, false, SProjectContainInfo(), true)) {
+    if (!m_projectFiles->SaveProject(temp, true, false, SProjectContainInfo())) {
         spdlog::error("{}/{}: copy {} not saved", m_className, "SaveAsCurProject", newProjectId);
         m_projectFiles->Remove(temp);
         m_projectFiles->RemoveFolder(workFolder(temp));
@@ -339,13 +339,10 @@ void CMiravoHelper::GetCurProjectData(std::vector<char>& data, SProjectContainIn
     if (current.isEmpty()) {
         return;
     }
-    // The archive only leaves as bytes: it is read back and removed, so
-    // nothing of it waits for the disk.
+    // The archive only leaves as bytes, so it is built in memory rather than
+    // saved to the temporary file, read back and removed.
     const std::string temp = m_auxiliary->GetProjectDirPath(GetPrcUUID(), current.ToString(), true);
-    if (m_projectFiles->SaveProject(temp, false, true, contains, false)) {
-        m_projectFiles->ReadWhole(temp, data);
-    }
-    m_projectFiles->Remove(temp);
+    m_projectFiles->MakeProjectArchive(temp, contains, data);
 }
 
 bool CMiravoHelper::ImportCabinetParamPack(const std::string& packId, const char* data, int length)

@@ -13,10 +13,14 @@
 namespace fs = std::filesystem;
 
 bool CProjectFiles::SaveProject(const std::string& path, bool withPresetsAndCabinets, bool removeRunCabinetFolder,
-                                SProjectContainInfo contains, bool kept)
+                                SProjectContainInfo contains)
 {
-    return kept ? m_pDeviceBase->SaveProjectToFile(path, withPresetsAndCabinets, removeRunCabinetFolder, contains)
-                : m_pDeviceBase->SaveProjectToReadBack(path, withPresetsAndCabinets, removeRunCabinetFolder, contains);
+    return m_pDeviceBase->SaveProjectToFile(path, withPresetsAndCabinets, removeRunCabinetFolder, contains);
+}
+
+bool CProjectFiles::MakeProjectArchive(const std::string& path, SProjectContainInfo contains, std::vector<char>& data)
+{
+    return m_pDeviceBase->MakeProjectArchive(path, contains, data);
 }
 
 bool CProjectFiles::LoadProject(const std::string& path, SProjectContainInfo contains)

@@ -21,10 +21,11 @@ public:
     CProjectFiles(const CProjectFiles&) = delete;
     CProjectFiles& operator=(const CProjectFiles&) = delete;
 
-    // A kept archive is written to disk; one that is read back and removed
-    // (kept false) is saved without waiting for the disk.
     virtual bool SaveProject(const std::string& path, bool withPresetsAndCabinets, bool removeRunCabinetFolder,
-                             SProjectContainInfo contains, bool kept);
+                             SProjectContainInfo contains);
+    // The archive a save to path without presets and cabinet files would
+    // write, built in memory: no file is made.
+    virtual bool MakeProjectArchive(const std::string& path, SProjectContainInfo contains, std::vector<char>& data);
     virtual bool LoadProject(const std::string& path, SProjectContainInfo contains);
     virtual bool RenameProject(const std::string& path, const std::string& name);
     virtual bool LoadProjectBasicInfo(const std::string& path, const std::string& projectId);

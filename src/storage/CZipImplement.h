@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ValueTypes.h"
 #include "storage/ZipArchive.h"
@@ -22,6 +24,11 @@ public:
     // an archive that is read back and removed). False when the folder is
     // missing, an entry cannot be added or the archive cannot be written.
     bool Zip_PackFiles(const std::string& folder, const std::string& archive, bool sync = true);
+    // Packs the named byte blocks, each of one byte or more, into an archive
+    // in memory (entries stored, in the given order). False, archive empty,
+    // when one cannot be added.
+    static bool Zip_PackMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                std::vector<char>& archive);
     // Extracts every entry of the archive below folder (created when
     // missing). Entry names are cleaned so that they stay below folder. False
     // when the archive is missing or unreadable, or at the first entry that

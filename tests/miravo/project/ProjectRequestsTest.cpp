@@ -92,17 +92,15 @@ public:
         std::string path;
         bool withPresets;
         bool removeRunFolder;
-        bool kept;
     };
     std::vector<SSave> saves;
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
 
-    bool SaveProject(const std::string& path, bool withPresets, bool removeRunFolder, SProjectContainInfo,
-                     bool kept) override
+    bool SaveProject(const std::string& path, bool withPresets, bool removeRunFolder, SProjectContainInfo) override
     {
         Enter e(*this);
-        saves.push_back({path, withPresets, removeRunFolder, kept});
+        saves.push_back({path, withPresets, removeRunFolder});
         if (failSave) {
             return false;
         }
@@ -333,7 +331,6 @@ TEST_F(ProjectRequests, SaveKeepsAndCloseRemovesTheRunCabinetFolder)
     EXPECT_EQ(standIn->saves[0].path, archive(kOld));
     EXPECT_TRUE(standIn->saves[0].withPresets);
     EXPECT_FALSE(standIn->saves[0].removeRunFolder);
-    EXPECT_TRUE(standIn->saves[0].kept);
     EXPECT_TRUE(fs::exists(runCabinetFolder() + "/CabinetParamFirstPack.xml"));
     EXPECT_EQ(device().GetProjectBasicInfo(SUUID(kOld)).file_size, 3 + 35);
     EXPECT_EQ(device().GetCurrentProjectID(), SUUID(kOld));
@@ -342,7 +339,6 @@ TEST_F(ProjectRequests, SaveKeepsAndCloseRemovesTheRunCabinetFolder)
     EXPECT_EQ(send(3, 2, 0, kOne).result, 1);
     ASSERT_EQ(standIn->saves.size(), 2u);
     EXPECT_TRUE(standIn->saves[1].removeRunFolder);
-    EXPECT_TRUE(standIn->saves[1].kept);
     EXPECT_FALSE(fs::exists(runCabinetFolder()));
     EXPECT_EQ(device().GetCurrentProjectID(), GetNULL_UUID());
     EXPECT_NE(device().GetCanvasSize().width, 1234);
