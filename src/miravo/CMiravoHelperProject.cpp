@@ -339,8 +339,7 @@ void CMiravoHelper::GetCurProjectData(std::vector<char>& data, SProjectContainIn
     if (current.isEmpty()) {
         return;
     }
-    // The archive only leaves as bytes, so it is built in memory rather than
-    // saved to the temporary file, read back and removed.
+    // The archive only leaves as bytes: built in memory, it waits for no disk.
     const std::string temp = m_auxiliary->GetProjectDirPath(GetPrcUUID(), current.ToString(), true);
     m_projectFiles->MakeProjectArchive(temp, contains, data);
 }
