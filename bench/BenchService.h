@@ -18,7 +18,8 @@
 // The service process of a benchmark (BEXON_SERVICE_EXE, or the program
 // the environment's BEXON_BENCH_SERVICE_EXE names, to measure another
 // build with the same load), started by bare
-// name in a temporary folder with the FPGA test file
+// name in a temporary folder (below BEXON_BENCH_DIR when set, else below
+// /tmp) with the FPGA test file
 // (BEXON_SHIPPED_FPGAINFO), so that it reaches its second stage; its
 // standard output and error go to "out.txt" there. Killed at the end if
 // still running; the folder is removed.
@@ -32,8 +33,10 @@ public:
     explicit CBenchService(std::string udpPort, const Env& env = {}) : m_udpPort(std::move(udpPort))
     {
         namespace fs = std::filesystem;
-        char pattern[] = "/tmp/bexon-bench-service-XXXXXX";
-        m_dir = ::mkdtemp(pattern);
+        const char* base = std::getenv("BEXON_BENCH_DIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                              "/bexon-bench-service-XXXXXX";
+        m_dir = ::mkdtemp(pattern.data());
         fs::create_directories(m_dir / "home");
         fs::create_directories(m_dir / "test");
         fs::copy_file(BEXON_SHIPPED_FPGAINFO, m_dir / "test/fpgainfo");

@@ -9,6 +9,12 @@
 // at once: the time until all are answered, over 40), udp_p50_ms (as
 // tcp_p50_ms), answer_bytes; -1 where the service gave no answer within
 // 2 s.
+// BM_CurrentProjectReads/warm_up:<n>/trips:<n>: (1,6,0) alone, one at a
+// time on one connection: p50_ms and p90_ms of the trips after the warm-up
+// and answer_bytes. With 0 trips it only starts the service, so a count of
+// system calls of the whole run (strace -f -c) less that of trips:0 is what
+// the reads cost (the first detection installs the default data). The service's folder is below BEXON_BENCH_DIR when set (a
+// folder on tmpfs against one on a disk), else below /tmp.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -53,14 +59,18 @@ double msSince(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-double median(std::vector<double> values)
+// The value below which the share of the values lies (0.5: the median); -1
+// for none.
+double percentile(std::vector<double> values, double share)
 {
     if (values.empty()) {
         return -1;
     }
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[static_cast<size_t>(static_cast<double>(values.size()) * share)];
 }
+
+double median(std::vector<double> values) { return percentile(std::move(values), 0.5); }
 
 // Reads fd until count answers of op are whole (their last frame come);
 // bytes counts what they carried. False when the connection ends or none
@@ -90,26 +100,34 @@ bool awaitDesktopAnswers(int fd, loopback::CAnswerCutter& cutter, const SDesktop
     return true;
 }
 
-// The median round trip of one request at a time on fd; -1 when one was
-// not answered.
-double oneAtATime(int fd, const SDesktopOp& op, uint16_t& serial, size_t& answerBytes)
+// The round trips of one request at a time on fd after the warm-up; false
+// when one was not answered.
+bool roundTrips(int fd, const SDesktopOp& op, int warmUp, int count, uint16_t& serial, size_t& answerBytes,
+                std::vector<double>& trips)
 {
     loopback::CAnswerCutter cutter;
-    std::vector<double> trips;
-    for (int i = 0; i < kWarmUp + kTrips; ++i) {
+    for (int i = 0; i < warmUp + count; ++i) {
         const std::vector<uint8_t> one = desktopRequest(op, ++serial);
         const auto sent = Clock::now();
         size_t bytes = 0;
         if (::send(fd, one.data(), one.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(one.size()) ||
             !awaitDesktopAnswers(fd, cutter, op, 1, bytes)) {
-            return -1;
+            return false;
         }
-        if (i >= kWarmUp) {
+        if (i >= warmUp) {
             trips.push_back(msSince(sent));
         }
         answerBytes = bytes;
     }
-    return median(trips);
+    return true;
+}
+
+// The median round trip of one request at a time on fd; -1 when one was
+// not answered.
+double oneAtATime(int fd, const SDesktopOp& op, uint16_t& serial, size_t& answerBytes)
+{
+    std::vector<double> trips;
+    return roundTrips(fd, op, kWarmUp, kTrips, serial, answerBytes, trips) ? median(trips) : -1;
 }
 
 // The median over three runs of the time until 40 written at once are all
@@ -135,14 +153,23 @@ double fortyAtOnce(int fd, const SDesktopOp& op, uint16_t& serial)
     return median(each);
 }
 
+// With the default project open, (1,6,0) answers the whole archive. False,
+// the benchmark skipped, when the service does not reach its second stage.
+bool readyWithDefaultProject(CBenchService& service, benchmark::State& state)
+{
+    service.addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
+    if (service.waitReady()) {
+        return true;
+    }
+    state.SkipWithError("service did not reach its second stage");
+    return false;
+}
+
 void BM_DesktopRoundTrips(benchmark::State& state)
 {
     const std::string udpPort = "9185";
     CBenchService service(udpPort);
-    // With the default project open, (1,6,0) answers the whole archive.
-    service.addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
-    if (!service.waitReady()) {
-        state.SkipWithError("service did not reach its second stage");
+    if (!readyWithDefaultProject(service, state)) {
         return;
     }
     for (auto _ : state) {
@@ -170,5 +197,46 @@ void BM_DesktopRoundTrips(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DesktopRoundTrips)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_CurrentProjectReads(benchmark::State& state)
+{
+    CBenchService service("9185");
+    if (!readyWithDefaultProject(service, state)) {
+        return;
+    }
+    const SDesktopOp& read = kDesktopOps[5];
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (state.range(1) > 0) {
+            const int tcp = loopback::connectTo(9999);
+            if (tcp < 0) {
+                state.SkipWithError("cannot connect");
+                return;
+            }
+            uint16_t serial = 0;
+            size_t answerBytes = 0;
+            std::vector<double> trips;
+            const bool answered = roundTrips(tcp, read, static_cast<int>(state.range(0)),
+                                             static_cast<int>(state.range(1)), serial, answerBytes, trips);
+            ::close(tcp);
+            if (!answered) {
+                state.SkipWithError("a read was not answered");
+                return;
+            }
+            state.counters["p50_ms"] = percentile(trips, 0.5);
+            state.counters["p90_ms"] = percentile(trips, 0.9);
+            state.counters["answer_bytes"] = static_cast<double>(answerBytes);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_CurrentProjectReads)
+    ->ArgNames({"warm_up", "trips"})
+    ->Args({0, 0})
+    ->Args({0, 10})
+    ->Args({10, 200})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/I3DLUT.h"
@@ -129,6 +130,11 @@ public:
     void LoadProjectFromBuffer(char* buffer, int length) override;
     bool SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
                            SProjectContainInfo contain) override = 0;
+    // The archive SaveProjectToFile (path, false, ...) would write, built in
+    // memory: no file is made, nothing waits for the disk. The path names
+    // the members as that save would (in its log). False, archive empty,
+    // when the path is refused or a member cannot be made.
+    bool MakeProjectArchive(const std::string& path, SProjectContainInfo contain, std::vector<char>& archive);
     bool LoadProjectFromFile(std::string path, SProjectContainInfo contain, bool flag) override = 0;
     SUUID GetProcessorID() override;
     void SetProcessorID(SUUID id) override;
@@ -737,6 +743,23 @@ public:
     // The receiving cards' gamut state against the loaded cabinet parameters.
     void UpdateReceiverColorGamut();
     // ---- end of archive members ----
+
+    // The bytes of the members as the writers above write them: Functions
+    // fails as WriteFunctions does (path: the file its log line names); a
+    // side member is empty when it has nothing to write.
+    std::string BasicInformationText(SUUID projectId);
+    bool FunctionsText(const std::string& path, std::string& text);
+    std::string CabinetLayoutText();
+    std::string BackgroundFileBytes();
+    std::string LUTFileText();
+    std::string TestPatternPictureBytes();
+    std::string FramePictureBytes(int index);
+    // The members every archive holds and the side members the contain info
+    // selects that have bytes, by name, in the order of saving (no presets
+    // nor cabinet files); folder is the work folder they would be written
+    // to. False when one cannot be made.
+    bool MakeProjectMembers(const std::string& folder, const SProjectContainInfo& contain,
+                            std::vector<std::pair<std::string, std::string>>& members);
 
     // ---- Project basic information (project storage) ----
     // Rewrites the BasicInformation member with the record's id and name.

@@ -518,7 +518,9 @@ public:
     bool SaveAsCurProject(const std::string& name, const std::string& newProjectId);
     // Reads the bytes as a cabinet layout; false when they cannot be written.
     bool ImportCanvasLayout(const char* data, int length);
-    // The current project as an archive; data empty when there is none.
+    // The current project as an archive: built in memory once the default
+    // project loaded (no file is made), else the stored one read whole;
+    // data empty when there is none.
     void GetCurProjectData(std::vector<char>& data, SProjectContainInfo contains, bool unused);
     // ---- Project switch of the host commands ----
     // Opens the project, first saving and closing the current one when one

@@ -339,11 +339,9 @@ void CMiravoHelper::GetCurProjectData(std::vector<char>& data, SProjectContainIn
     if (current.isEmpty()) {
         return;
     }
+    // The archive only leaves as bytes: built in memory, it waits for no disk.
     const std::string temp = m_auxiliary->GetProjectDirPath(GetPrcUUID(), current.ToString(), true);
-    if (m_projectFiles->SaveProject(temp, false, true, contains)) {
-        m_projectFiles->ReadWhole(temp, data);
-    }
-    m_projectFiles->Remove(temp);
+    m_projectFiles->MakeProjectArchive(temp, contains, data);
 }
 
 bool CMiravoHelper::ImportCabinetParamPack(const std::string& packId, const char* data, int length)

@@ -18,6 +18,11 @@ bool CProjectFiles::SaveProject(const std::string& path, bool withPresetsAndCabi
     return m_pDeviceBase->SaveProjectToFile(path, withPresetsAndCabinets, removeRunCabinetFolder, contains);
 }
 
+bool CProjectFiles::MakeProjectArchive(const std::string& path, SProjectContainInfo contains, std::vector<char>& data)
+{
+    return m_pDeviceBase->MakeProjectArchive(path, contains, data);
+}
+
 bool CProjectFiles::LoadProject(const std::string& path, SProjectContainInfo contains)
 {
     return m_pDeviceBase->LoadProjectFromFile(path, contains, true);

@@ -23,6 +23,9 @@ public:
 
     virtual bool SaveProject(const std::string& path, bool withPresetsAndCabinets, bool removeRunCabinetFolder,
                              SProjectContainInfo contains);
+    // The archive a save to path without presets and cabinet files would
+    // write, built in memory: no file is made.
+    virtual bool MakeProjectArchive(const std::string& path, SProjectContainInfo contains, std::vector<char>& data);
     virtual bool LoadProject(const std::string& path, SProjectContainInfo contains);
     virtual bool RenameProject(const std::string& path, const std::string& name);
     virtual bool LoadProjectBasicInfo(const std::string& path, const std::string& projectId);

@@ -315,6 +315,19 @@ std::error_code RenameBoardPath(const std::string& fromBoardPath, const std::str
     return ec;
 }
 
+int SyncToDisk(int fd, const std::string& hostPath)
+{
+    const int result = ::fsync(fd);
+    const int error = errno;
+    SState& s = state();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.record("fsync", {hostPath}, result);
+    }
+    errno = error;
+    return result;
+}
+
 SCommandResult UnpackBoardArchive(const std::string& archiveBoardPath, const std::string& folderBoardPath,
                                   uint64_t maxBytes, uint32_t maxMembers)
 {

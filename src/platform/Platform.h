@@ -28,6 +28,8 @@
 //   SetBoardRoot;
 // - an archive unpack is recorded as the board's shell command line and
 //   done in-process below the board root (platform/TarGz.h), never by tar.
+// - a flush to disk (fsync) is made and recorded with the path it makes
+//   durable, so tests can tell which writes reach the disk.
 // Every call is appended to a record of the newest calls that tests can
 // read: past 8192 calls the oldest half is dropped.
 namespace platform {
@@ -99,6 +101,10 @@ std::error_code RenameBoardPath(const std::string& fromBoardPath, const std::str
 SCommandResult UnpackBoardArchive(const std::string& archiveBoardPath, const std::string& folderBoardPath,
                                   uint64_t maxBytes, uint32_t maxMembers);
 
+// fsync(2) of a descriptor open on the file or folder at the host path
+// (recorded as "fsync": the path). 0, or -1 with errno.
+int SyncToDisk(int fd, const std::string& hostPath);
+
 // The SoC thermal zone, "/sys/devices/virtual/thermal/thermal_zone0/temp"
 // (millidegrees Celsius as text). Reads at most `max` bytes into `buffer`;
 // -1 when it cannot be opened (absent on the desktop unless a test set a
@@ -114,7 +120,7 @@ void SetSystemTime(const std::tm& time);
 
 // One recorded call: its kind ("shell", "exec", "ifquery", "priority",
 // "serial", "serialcfg", "spi", "raw", "close", "mkdir", "open", "chmod",
-// "remove", "rename", "thermal", "rtc", "systime") and its arguments, with the result
+// "remove", "rename", "fsync", "thermal", "rtc", "systime") and its arguments, with the result
 // it returned.
 struct SPlatformCall {
     std::string kind;

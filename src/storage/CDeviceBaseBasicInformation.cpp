@@ -32,9 +32,8 @@ void rkVersion(CDeviceBase& device, int32_t& first, int32_t& second)
     }
 }
 
-// The document of five top-level elements, written to path.
-bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id, const std::string& name,
-                   int32_t softwareSecond)
+// The text of the document of five top-level elements.
+std::string documentText(CDeviceBase& device, const SUUID& id, const std::string& name, int32_t softwareSecond)
 {
     tinyxml2::XMLDocument doc;
     doc.InsertFirstChild(doc.NewDeclaration());
@@ -51,7 +50,14 @@ bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id
     AddSubNodeElement(&doc, software, "FirstVersion", int32_t{1});
     AddSubNodeElement(&doc, software, "SecondVersion", softwareSecond);
     InsertElement(&doc, "ProjectName", name);
-    if (!SaveMemberDocument(doc, path)) {
+    return MemberDocumentText(doc);
+}
+
+// The document written to path.
+bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id, const std::string& name,
+                   int32_t softwareSecond)
+{
+    if (!SaveMemberBytes(path, documentText(device, id, name, softwareSecond))) {
         spdlog::error("{}/{}: \"{}\" not written", kDeviceBase, "BasicInformation", path);
         return false;
     }
@@ -63,6 +69,11 @@ bool writeDocument(CDeviceBase& device, const std::string& path, const SUUID& id
 bool CDeviceBase::WriteBasicInformation(const std::string& path, SUUID projectId)
 {
     return writeDocument(*this, path, GetCurrentProjectID(), GetProjectBasicInfo(projectId).project_name, 2);
+}
+
+std::string CDeviceBase::BasicInformationText(SUUID projectId)
+{
+    return documentText(*this, GetCurrentProjectID(), GetProjectBasicInfo(projectId).project_name, 2);
 }
 
 bool CDeviceBase::ReWriteBasicInformation(const std::string& path, SNewProjectInfo& info)

@@ -44,6 +44,13 @@ const SFunctionsBlock kBlocks[] = {
 
 bool CDeviceBase::WriteFunctions(std::string path)
 {
+    std::string text;
+    // A document missing a block is not saved: the member write fails.
+    return FunctionsText(path, text) && SaveMemberBytes(path, text);
+}
+
+bool CDeviceBase::FunctionsText(const std::string& path, std::string& text)
+{
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     doc.InsertEndChild(doc.NewDeclaration());
     // Every block exists, empty, before the first is filled, so the order
@@ -63,8 +70,8 @@ bool CDeviceBase::WriteFunctions(std::string path)
         }
     }
     spdlog::info("fileName.c_str() = {}", path);
-    // A document missing a block is not saved: the member write fails.
-    return complete && SaveMemberDocument(doc, path);
+    text = MemberDocumentText(doc);
+    return complete;
 }
 
 bool CDeviceBase::ReadFunctions(std::string path)

@@ -224,6 +224,11 @@ void forEachEntry(const XMLDocument& doc, const char* blockName, const char* ent
 
 bool CDeviceBase::WriteCabinetLayout(std::string path)
 {
+    return SaveMemberBytes(path, CabinetLayoutText());
+}
+
+std::string CDeviceBase::CabinetLayoutText()
+{
     XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     doc.InsertEndChild(doc.NewDeclaration());
     XMLElement* layers = InsertElement(&doc, "Layer");
@@ -278,7 +283,7 @@ bool CDeviceBase::WriteCabinetLayout(std::string path)
     for (const SCabinetInfo& c : all)
         writeCabinet(&doc, cabinets, c);
 
-    return SaveMemberDocument(doc, path);
+    return MemberDocumentText(doc);
 }
 
 bool CDeviceBase::ReadCabinetLayout(std::string path, bool removeAfterRead)

@@ -65,6 +65,12 @@ bool writeMemberBytes(const std::string& path, const char* data, size_t length)
     return written;
 }
 
+// A side member with bytes; one without leaves no file.
+bool writeSideMember(const std::string& path, const std::string& bytes)
+{
+    return bytes.empty() || writeMemberBytes(path, bytes.data(), bytes.size());
+}
+
 // The picture member at path, read whole when it is smaller than the limit,
 // then removed. False for a file that cannot be opened, is too large or is
 // read short.
@@ -153,12 +159,12 @@ bool listCabinetFiles(const std::string& folder, std::vector<fs::path>& files)
 }
 
 // Copies the files into target (ending in "/"), each replacing a file of its
-// name there. False when one could not be copied.
-bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target)
+// name there, written to disk with sync. False when one could not be copied.
+bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target, bool sync)
 {
     bool copied = true;
     for (const fs::path& file : files) {
-        if (!CZipImplement::DCopyFile(file.string(), target + file.filename().string())) {
+        if (!CZipImplement::DCopyFile(file.string(), target + file.filename().string(), sync)) {
             spdlog::error("{}/{}: \"{}\" could not be copied into \"{}\"", kDeviceBase, "CabinetParamFile", file.string(),
                           target);
             copied = false;
@@ -173,11 +179,14 @@ bool copyFilesInto(const std::vector<fs::path>& files, const std::string& target
 
 bool CDeviceBase::WriteBackgroundFile(const std::string& path)
 {
+    return writeSideMember(path, BackgroundFileBytes());
+}
+
+std::string CDeviceBase::BackgroundFileBytes()
+{
     const uint64_t length = m_pViewParam->GetBackgroundPicLength();
     const char* data = m_pViewParam->GetBackgroundPictrue();
-    if (length == 0 || data == nullptr)
-        return true;
-    return writeMemberBytes(path, data, static_cast<size_t>(length));
+    return length == 0 || data == nullptr ? std::string() : std::string(data, static_cast<size_t>(length));
 }
 
 bool CDeviceBase::ReadBackgroundFile(const std::string& path)
@@ -194,11 +203,10 @@ bool CDeviceBase::ReadBackgroundFile(const std::string& path)
 
 bool CDeviceBase::WriteTestPatternPicture(const std::string& path)
 {
-    const std::string picture = m_pTestPattern->GetCustomPicture();
-    if (picture.empty())
-        return true;
-    return writeMemberBytes(path, picture.data(), picture.size());
+    return writeSideMember(path, TestPatternPictureBytes());
 }
+
+std::string CDeviceBase::TestPatternPictureBytes() { return m_pTestPattern->GetCustomPicture(); }
 
 bool CDeviceBase::ReadTestPatternPicture(const std::string& path)
 {
@@ -213,11 +221,10 @@ bool CDeviceBase::ReadTestPatternPicture(const std::string& path)
 
 bool CDeviceBase::WriteFramePicture(int index, const std::string& path)
 {
-    const std::string picture = m_pNetwork->GetFrameImageBuff(index);
-    if (picture.empty())
-        return true;
-    return writeMemberBytes(path, picture.data(), picture.size());
+    return writeSideMember(path, FramePictureBytes(index));
 }
+
+std::string CDeviceBase::FramePictureBytes(int index) { return m_pNetwork->GetFrameImageBuff(index); }
 
 bool CDeviceBase::ReadFramePicture(int index, const std::string& path)
 {
@@ -234,9 +241,14 @@ bool CDeviceBase::ReadFramePicture(int index, const std::string& path)
 
 bool CDeviceBase::Write3DLUTFile(const std::string& path)
 {
+    return writeSideMember(path, LUTFileText());
+}
+
+std::string CDeviceBase::LUTFileText()
+{
     const std::string fileName = m_p3DLUT->Get3DLUTFileName();
     if (fileName.empty())
-        return true;
+        return std::string();
     const std::vector<S3DLUTPoint> table = m_p3DLUT->Get3DLUTData();
     std::string text = "FILENAME \"" + fileName + "\"\r\nTITLE \"" + m_p3DLUT->Get3DLUTTitle() +
                        "\"\r\nLUT_3D_SIZE " + std::to_string(kLutSize) + "\r\n";
@@ -249,7 +261,7 @@ bool CDeviceBase::Write3DLUTFile(const std::string& path)
         appendFixed(text, point.blue);
         text += "\r\n";
     }
-    return writeMemberBytes(path, text.data(), text.size());
+    return text;
 }
 
 bool CDeviceBase::Read3DLUTFile(const std::string& path)
@@ -371,7 +383,8 @@ bool CDeviceBase::WriteCabinetParamFile(const std::string& folder, bool moveCabi
         std::string target = folder;
         if (!CZipImplement::FolderExist(target))
             CZipImplement::CreatedFolder(target, false);
-        copied = copyFilesInto(files, folder);
+        // Copies into the work folder are packed, not kept.
+        copied = copyFilesInto(files, folder, false);
     }
     // The running files go only once all of them are in the archive's folder.
     if (moveCabinetParams && copied)
@@ -391,7 +404,7 @@ bool CDeviceBase::ReadCabinetParamFile(const std::string& folder)
     std::vector<fs::path> files;
     if (!CZipImplement::FolderExist(folder) || !listCabinetFiles(folder, files))
         return false;
-    const bool copied = copyFilesInto(files, target);
+    const bool copied = copyFilesInto(files, target, true);
     CZipImplement::RemoveFolder(folder);
     return copied;
 }

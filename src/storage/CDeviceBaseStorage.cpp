@@ -1,13 +1,15 @@
 // Project archives of the device object: save, load, rename inside the
 // archive, re-stamp of its id and the project list built from a folder.
 // Each works through a work folder beside the archive, under the storage
-// lock; archives are replaced whole under the device mutex.
+// lock; archives are replaced whole under the device mutex. An archive that
+// is only handed on is built in memory instead (MakeProjectArchive).
 
 #include <unistd.h>
 
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -17,6 +19,7 @@
 #include "device/CPrcStatusData.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
+#include "storage/MemberDocument.h"
 #include "storage/ProjectArchivePaths.h"
 #include "storage/StorageLogNames.h"
 
@@ -54,6 +57,33 @@ private:
 
 }  // namespace
 
+bool CDeviceBase::MakeProjectMembers(const std::string& folder, const SProjectContainInfo& contain,
+                                     std::vector<std::pair<std::string, std::string>>& members)
+{
+    members.clear();
+    std::string functions;
+    if (!FunctionsText(folder + "Functions", functions))
+        return false;
+    members.emplace_back(kBasicInformation, BasicInformationText(GetCurrentProjectID()));
+    members.emplace_back("Functions", std::move(functions));
+    members.emplace_back("CabinetLayout", CabinetLayoutText());
+    const auto side = [&members](std::string name, std::string bytes) {
+        if (!bytes.empty())
+            members.emplace_back(std::move(name), std::move(bytes));
+    };
+    if (contain.contains_bk_image)
+        side("BackgroundPic", BackgroundFileBytes());
+    if (contain.contains_3dlut_file)
+        side("3DLUT", LUTFileText());
+    if (contain.contains_test_image)
+        side("TestPatternPicture", TestPatternPictureBytes());
+    for (size_t n = 0; n < contain.contains_frame_image.size(); ++n) {
+        if (contain.contains_frame_image[n])
+            side("FramePicture" + std::to_string(n), FramePictureBytes(static_cast<int>(n)));
+    }
+    return true;
+}
+
 bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
                                     SProjectContainInfo contain)
 {
@@ -71,17 +101,15 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
         }
         // Every member that holds data must be written, or the save fails
         // and the destination stays as it was.
-        bool written = WriteBasicInformation(work + kBasicInformation, GetCurrentProjectID()) &&
-                       WriteFunctions(work + "Functions") && WriteCabinetLayout(work + "CabinetLayout");
-        if (written && contain.contains_bk_image)
-            written = WriteBackgroundFile(work + "BackgroundPic");
-        if (written && contain.contains_3dlut_file)
-            written = Write3DLUTFile(work + "3DLUT");
-        if (written && contain.contains_test_image)
-            written = WriteTestPatternPicture(work + "TestPatternPicture");
-        for (size_t n = 0; written && n < contain.contains_frame_image.size(); ++n) {
-            if (contain.contains_frame_image[n])
-                written = WriteFramePicture(static_cast<int>(n), work + "FramePicture" + std::to_string(n));
+        std::vector<std::pair<std::string, std::string>> members;
+        bool written = MakeProjectMembers(work, contain, members);
+        for (const auto& [name, bytes] : members) {
+            if (!SaveMemberBytes(work + name, bytes)) {
+                spdlog::error("{}/{}: member \"{}\" could not be written", kDeviceBase, "SaveProjectToFile",
+                              work + name);
+                written = false;
+                break;
+            }
         }
         // The running cabinet parameter folder goes only once the archive
         // holding its files is in place.
@@ -91,8 +119,10 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
             spdlog::error("{}/{}: a member of \"{}\" could not be written; the archive is kept as it was", kDeviceBase,
                           "SaveProjectToFile", path);
         } else {
+            // The packed archive is only copied from: the copy onto the
+            // path is what is written to disk.
             CZipImplement zip;
-            if (zip.Zip_PackFiles(work, temp)) {
+            if (zip.Zip_PackFiles(work, temp, false)) {
                 std::lock_guard<std::mutex> lock(m_saveMutex);
                 saved = CZipImplement::DCopyFile(temp, path);
             }
@@ -110,6 +140,22 @@ bool CDeviceBase::SaveProjectToFile(std::string path, bool withPresetsAndCabinet
             CZipImplement::RemoveFolder(running);
     }
     spdlog::debug("{}/{}: \"{}\" saved", kDeviceBase, "SaveProjectToFile", path);
+    return true;
+}
+
+bool CDeviceBase::MakeProjectArchive(const std::string& path, SProjectContainInfo contain, std::vector<char>& archive)
+{
+    archive.clear();
+    std::string work;
+    if (!workFolderOf("MakeProjectArchive", path, work))
+        return false;
+    std::lock_guard<std::recursive_mutex> storage(m_storageMutex);
+    std::vector<std::pair<std::string, std::string>> members;
+    if (!MakeProjectMembers(work, contain, members) || !CZipImplement::Zip_PackMembers(members, archive)) {
+        spdlog::error("{}/{}: the archive of \"{}\" could not be made", kDeviceBase, "MakeProjectArchive", path);
+        archive.clear();
+        return false;
+    }
     return true;
 }
 

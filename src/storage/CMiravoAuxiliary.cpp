@@ -149,7 +149,8 @@ void CMiravoAuxiliary::CreateSubData(std::string packPath, std::string subPath)
         if (!item.is_regular_file(ec) ||
             (path.find(".rcvcfg") == std::string::npos && path.find(".xml") == std::string::npos))
             continue;
-        CZipImplement::DCopyFile(path, subFolder + item.path().filename().string());
+        // The sub folder is scratch: only the sub-pack made from it is kept.
+        CZipImplement::DCopyFile(path, subFolder + item.path().filename().string(), false);
     }
     CZipImplement pack;
     if (!pack.Zip_PackFiles(subFolder, subPath))

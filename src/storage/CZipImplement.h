@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ValueTypes.h"
 #include "storage/ZipArchive.h"
@@ -18,9 +20,15 @@ public:
 
     // Packs every file and folder below folder into a new archive (entries
     // stored, names relative to folder); the archive replaces an existing
-    // file only once it is complete. False when the folder is missing, an
-    // entry cannot be added or the archive cannot be written.
-    bool Zip_PackFiles(const std::string& folder, const std::string& archive);
+    // file only once it is complete, written to disk with sync (without, for
+    // an archive that is read back and removed). False when the folder is
+    // missing, an entry cannot be added or the archive cannot be written.
+    bool Zip_PackFiles(const std::string& folder, const std::string& archive, bool sync = true);
+    // Packs the named byte blocks, each of one byte or more, into an archive
+    // in memory (entries stored, in the given order). False, archive empty,
+    // when one cannot be added.
+    static bool Zip_PackMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                std::vector<char>& archive);
     // Extracts every entry of the archive below folder (created when
     // missing). Entry names are cleaned so that they stay below folder. False
     // when the archive is missing or unreadable, or at the first entry that
@@ -83,9 +91,11 @@ public:
     // the last component is a file name and is not created. True.
     static bool CreatedFolder(std::string& path, bool isFile);
     // Copies source over target through a temporary file beside it, written
-    // to disk before it replaces the target. A failed copy leaves the target
-    // as it was; a source naming the target itself leaves it and gives true.
-    static bool DCopyFile(const std::string& source, const std::string& target);
+    // to disk before it replaces the target with sync (without, for a copy
+    // that is packed or read back and then removed). A failed copy leaves
+    // the target as it was; a source naming the target itself leaves it and
+    // gives true.
+    static bool DCopyFile(const std::string& source, const std::string& target, bool sync = true);
     // Removes a folder with everything in it; refuses "" and "/". True.
     static bool RemoveFolder(const std::string& path);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,7 +49,7 @@ void removeAdded(const std::vector<fs::path>& added)
 }
 }  // namespace
 
-bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& archive)
+bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& archive, bool sync)
 {
     if (folder.empty() || archive.empty() || !FolderExist(folder))
         return false;
@@ -80,12 +81,45 @@ bool CZipImplement::Zip_PackFiles(const std::string& folder, const std::string& 
         m_result = CloseZipZ(m_hz);
         m_hz = nullptr;
         return m_result == ZR_OK && !m_addFailed;
-    });
+    }, sync);
     if (!written) {
         spdlog::error("{}/{}: \"{}\" not written", kZipImplement, "Zip_PackFiles", archive);
         return false;
     }
     return FileExist(archive);
+}
+
+bool CZipImplement::Zip_PackMembers(const std::vector<std::pair<std::string, std::string>>& members,
+                                    std::vector<char>& archive)
+{
+    // Room for the data and, per entry, its local and central headers with
+    // their extra fields and the name twice; then the end record.
+    uint64_t room = 64;
+    for (const auto& [name, bytes] : members)
+        room += bytes.size() + 2 * name.size() + 128;
+    archive.assign(room, '\0');
+    HZIP zip = room <= UINT32_MAX ? CreateZip(archive.data(), static_cast<unsigned>(room), nullptr) : nullptr;
+    ZRESULT result = zip == nullptr ? ZR_ARGS : ZR_OK;
+    for (size_t i = 0; result == ZR_OK && i < members.size(); ++i) {
+        const std::string& bytes = members[i].second;
+        result = bytes.size() > UINT32_MAX
+                     ? ZR_ARGS
+                     : ZipAdd(zip, members[i].first.c_str(), bytes.data(), static_cast<unsigned>(bytes.size()));
+        if (result != ZR_OK)
+            spdlog::error("{}/{}: \"{}\" not added: {}", kZipImplement, "Zip_PackMembers", members[i].first,
+                          ZipResultText(result));
+    }
+    unsigned long length = 0;
+    if (result == ZR_OK)
+        result = ZipGetMemory(zip, nullptr, &length);
+    if (zip != nullptr && CloseZipZ(zip) != ZR_OK && result == ZR_OK)
+        result = ZR_WRITE;
+    if (result != ZR_OK) {
+        archive.clear();
+        return false;
+    }
+    archive.resize(length);
+    return true;
 }
 
 void CZipImplement::BrowseAddZipFile(const std::string& folder)

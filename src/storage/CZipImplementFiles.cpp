@@ -52,7 +52,7 @@ bool CZipImplement::CreatedFolder(std::string& path, bool isFile)
     return true;
 }
 
-bool CZipImplement::DCopyFile(const std::string& source, const std::string& target)
+bool CZipImplement::DCopyFile(const std::string& source, const std::string& target, bool sync)
 {
     if (source.empty() || target.empty())
         return false;
@@ -86,7 +86,7 @@ bool CZipImplement::DCopyFile(const std::string& source, const std::string& targ
                     return false;
             }
         },
-        true, from.st_mode & 07777);
+        sync, from.st_mode & 07777);
     ::close(in);
     if (!copied)
         spdlog::error("{}/{}: \"{}\" -> \"{}\" failed", kZipImplement, "DCopyFile", source, target);

@@ -10,6 +10,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "platform/Platform.h"
+
 namespace {
 
 const char* const kFileReplaceName = "CFileReplace";
@@ -36,7 +38,7 @@ void syncFolderOf(const std::string& target)
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        platform::SyncToDisk(fd, folder);
         ::close(fd);
     }
 }
@@ -63,7 +65,7 @@ bool CFileReplace::Write(const std::string& target, const Filler& fill, bool syn
     ok = std::fflush(out) == 0 && ok;
     ok = ok && std::ferror(out) == 0;
     if (ok && sync)
-        ok = ::fsync(fd) == 0;
+        ok = platform::SyncToDisk(fd, target) == 0;
     ok = std::fclose(out) == 0 && ok;
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         spdlog::error("{}/{}: \"{}\": {}", kFileReplaceName, "Write", target, std::strerror(errno));

@@ -7,10 +7,13 @@
 #include <string>
 
 // Replaces a file whole: fill writes the new content into a temporary file
-// beside the target, which is then flushed (and, with sync, written to disk)
-// and renamed over the target. When fill or any step fails the temporary
-// file is removed and the target is left as it was. A target that is a
-// symbolic link is replaced, not followed.
+// beside the target, which is then flushed and renamed over the target.
+// With sync the file is written to disk before the rename and the target's
+// folder after it, each through platform::SyncToDisk (with the target's and
+// the folder's path); without sync nothing waits for the disk, for files
+// that are packed, read back or sent and then removed. When fill or any step
+// fails the temporary file is removed and the target is left as it was. A
+// target that is a symbolic link is replaced, not followed.
 class CFileReplace {
 public:
     using Filler = std::function<bool(std::FILE* out)>;

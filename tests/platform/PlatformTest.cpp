@@ -66,6 +66,29 @@ TEST_F(PlatformDesktop, CommandsAreRecordedNotRun)
     EXPECT_TRUE(desktop::Calls().empty());
 }
 
+// A flush to disk is made and recorded with the path it names; a failed one
+// keeps its errno.
+TEST_F(PlatformDesktop, FlushesToDiskAreRecordedWithTheirPath)
+{
+    fs::create_directories(root);
+    const fs::path file = root / "kept";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    EXPECT_EQ(SyncToDisk(fd, file.string()), 0);
+    ::close(fd);
+    errno = 0;
+    EXPECT_EQ(SyncToDisk(-1, "nowhere"), -1);
+    EXPECT_EQ(errno, EBADF);
+    const auto calls = desktop::Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].kind, "fsync");
+    EXPECT_EQ(calls[0].args, std::vector<std::string>{file.string()});
+    EXPECT_EQ(calls[0].result, 0);
+    EXPECT_EQ(calls[1].args, std::vector<std::string>{"nowhere"});
+    EXPECT_EQ(calls[1].result, -1);
+}
+
 // A recorded command is a debug line: at the service's info level the
 // console stays quiet, while the record keeps every call.
 TEST_F(PlatformDesktop, RecordedCommandsLogAtDebugLevel)

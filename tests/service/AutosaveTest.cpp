@@ -19,6 +19,7 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
+#include "platform/DiskFlushes.h"
 #include "platform/Platform.h"
 #include "service/CSaveProjectThread.h"
 #include "storage/ProjectArchiveTestSupport.h"
@@ -133,6 +134,8 @@ TEST_F(Autosave, ModifiedProjectSavedIntoTheDataRootAndListed)
     EXPECT_EQ(entry.first_version, 3);
     EXPECT_EQ(entry.second_version, 4);
     EXPECT_EQ(syncCalls(), 1u);
+    EXPECT_EQ(diskflushes::paths(), (std::vector<std::string>{path, fs::path(path).parent_path().string()}))
+        << "the archive is written to disk";
     EXPECT_FALSE(d.IsProjectModify(false));
 
     // The next turn without a change leaves the archive alone.

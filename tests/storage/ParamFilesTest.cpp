@@ -19,6 +19,7 @@
 #include "core/TestHome.h"
 #include "core/configure.h"
 #include "hardware/CDeviceSimulator.h"
+#include "platform/DiskFlushes.h"
 #include "storage/CSaveParam.h"
 #include "storage/StorageTestSupport.h"
 
@@ -142,6 +143,19 @@ TEST(AlternatingFiles, SavesTakeTurnsAndABrokenFileIsReplacedNext)
     store.save(40);
     EXPECT_EQ(jq(".countfile.count_num", p1), "3");
     EXPECT_EQ(jq(".basicParam.value", p1), "40");
+}
+
+// Parameter files are kept: each save is written to disk, then its folder.
+TEST(AlternatingFiles, EverySaveIsWrittenToDisk)
+{
+    CScratch dir;
+    const std::string p1 = dir.str("param1");
+    const std::string p2 = dir.str("param2");
+    CScratchStore store(p1, p2);
+    platform::desktop::ClearCalls();
+    store.save(1);
+    store.save(2);
+    EXPECT_EQ(diskflushes::paths(), (std::vector<std::string>{p1, dir.str(), p2, dir.str()}));
 }
 
 TEST(AlternatingFiles, AFailedSaveLeavesItsTargetAndMovesOn)

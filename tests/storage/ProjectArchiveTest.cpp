@@ -11,13 +11,17 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CProcessorKestin.h"
+#include "platform/DiskFlushes.h"
+#include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 #include "storage/ProjectArchiveTestSupport.h"
 
@@ -230,6 +234,67 @@ TEST_F(ProjectArchive, SavedOpenedAndSavedAgainGivesTheSameMembers)
         EXPECT_EQ(archiveMember(second, member), archiveMember(first, member));
     }
     EXPECT_EQ(archiveEntries(second), archiveEntries(first));
+}
+
+// A kept save writes only its archive to disk, then the archive's folder: not
+// the packed archive it is copied from, nor the cabinet files copied in to
+// be packed.
+TEST_F(ProjectArchive, OnlyTheKeptArchiveIsWrittenToDisk)
+{
+    ASSERT_TRUE(writesMembers(d));
+    const fs::path folder = scratch.path() / "Projects";
+    fs::create_directories(folder);
+    const fs::path running = CMiravoAuxiliary().GetRunParamTempPath(kProcessor.ToString());
+    writeFile(running / "Type1.rcvbp", "cabinet parameters");
+    for (const bool withPresetsAndCabinets : {true, false}) {
+        SCOPED_TRACE(withPresetsAndCabinets);
+        const fs::path archive = folder / (withPresetsAndCabinets ? "with.prjz" : "without.prjz");
+        platform::desktop::ClearCalls();
+        ASSERT_TRUE(d.SaveProjectToFile(archive.string(), withPresetsAndCabinets, false, SProjectContainInfo()));
+        EXPECT_EQ(diskflushes::paths(), (std::vector<std::string>{archive.string(), folder.string()}));
+        EXPECT_TRUE(unzipTests(archive));
+        EXPECT_EQ(archiveMember(archive, "CabinetFiles/Type1.rcvbp"),
+                  withPresetsAndCabinets ? "cabinet parameters" : "<missing>");
+    }
+    EXPECT_EQ(readAll(running / "Type1.rcvbp"), "cabinet parameters");
+}
+
+// The archive made in memory holds what a save without presets and cabinet
+// files writes, for each selection, and makes no file.
+TEST_F(ProjectArchive, ArchiveMadeInMemoryHoldsWhatTheSaveWrites)
+{
+    ASSERT_TRUE(writesMembers(d));
+    ASSERT_TRUE(d.SetBackgroundPicInfo("background", 10));
+    d.SetTestPatternPicture("pattern", 7);
+    d.SetFrameMultiplexingImage(2, "img2", 4);
+    const fs::path folder = scratch.path() / "Projects";
+    fs::create_directories(folder);
+    SProjectContainInfo framesOnly = nothingSelected();
+    framesOnly.contains_frame_image[2] = true;
+    const std::pair<const char*, SProjectContainInfo> cases[] = {
+        {"everything", SProjectContainInfo()}, {"nothing", nothingSelected()}, {"frame 2", framesOnly}};
+    for (const auto& [name, contain] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path saved = folder / "saved.prjz";
+        ASSERT_TRUE(d.SaveProjectToFile(saved.string(), false, false, contain));
+        const fs::path temp = folder / (kA.ToString() + "_temp.prjz");
+        const std::map<std::string, std::string> before = treeContent(folder);
+        platform::desktop::ClearCalls();
+        std::vector<char> bytes;
+        ASSERT_TRUE(d.MakeProjectArchive(temp.string(), contain, bytes));
+        EXPECT_TRUE(diskflushes::paths().empty());
+        EXPECT_EQ(treeContent(folder), before) << "no file is made";
+        const fs::path made = scratch.path() / "made.prjz";
+        writeFile(made, std::string(bytes.begin(), bytes.end()));
+        EXPECT_TRUE(unzipTests(made));
+        const std::vector<std::string> entries = archiveEntries(made);
+        EXPECT_EQ(entries, archiveEntries(saved));
+        for (const std::string& member : entries)
+            EXPECT_EQ(archiveMember(made, member), archiveMember(saved, member)) << member;
+    }
+    std::vector<char> bytes{'x'};
+    EXPECT_FALSE(d.MakeProjectArchive((folder / "noextension").string(), SProjectContainInfo(), bytes));
+    EXPECT_TRUE(bytes.empty());
 }
 
 // The saving process of the kill test: saves A and B in turn to one path
