@@ -21,7 +21,11 @@
 // event loop) the switches it did not ask for, a second
 // (loop_involuntary_per_s, echo_involuntary_per_s) and the service's loop
 // share of a core (loop_core_pct), and the switches of the service's other
-// threads, a second (others_switches_per_s).
+// threads, a second (others_switches_per_s). foreign_core_pct: the
+// processor time of all other processes on those processors while the
+// rounds ran, in percent of a core (their busy time in /proc/stat, less
+// the three programs' user and system time; to the clock tick): what the
+// machine took from them.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -44,6 +48,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <iostream>
 #include <thread>
@@ -305,22 +310,72 @@ std::map<int, STask> tasksOf(pid_t pid)
 
 constexpr std::chrono::milliseconds kSharedRound{1000};
 
+uint64_t ticksToNanos(uint64_t ticks) { return ticks * 1000000000ull / static_cast<uint64_t>(::sysconf(_SC_CLK_TCK)); }
+
+// User and system time of a process, its ended threads included.
+uint64_t processNanos(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    uint64_t ticks = 0;
+    for (int i = 0; i < 13 && rest >> field; ++i) {
+        if (i >= 11) {
+            ticks += std::strtoull(field.c_str(), nullptr, 10);
+        }
+    }
+    return ticksToNanos(ticks);
+}
+
+// Busy time of the processors this program may use (/proc/stat).
+uint64_t ourCpusNanos()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    sched_getaffinity(0, sizeof(cpus), &cpus);
+    std::ifstream in("/proc/stat");
+    uint64_t ticks = 0;
+    for (std::string line; std::getline(in, line);) {
+        int cpu = -1;
+        uint64_t t[8] = {};
+        if (std::sscanf(line.c_str(), "cpu%d %lu %lu %lu %lu %lu %lu %lu %lu", &cpu, &t[0], &t[1], &t[2], &t[3], &t[4],
+                        &t[5], &t[6], &t[7]) == 9 &&
+            cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &cpus)) {
+            // All but idle and iowait.
+            ticks += t[0] + t[1] + t[2] + t[5] + t[6] + t[7];
+        }
+    }
+    return ticksToNanos(ticks);
+}
+
 // One server's round: the rate, and what its threads did meanwhile.
 struct SRound {
     double rate = -1;
     double seconds = 0;
     uint64_t runNanos = 0;
+    // Processor time of all other processes on the same processors.
+    int64_t foreignNanos = 0;
     STask busiest;
     uint64_t othersSwitches = 0;
 };
 
-SRound measuredRound(CPipelinedClient& client, pid_t server, int depth)
+SRound measuredRound(CPipelinedClient& client, pid_t server, const std::vector<pid_t>& ours, int depth)
 {
+    const auto usedByOthers = [&ours] {
+        int64_t n = static_cast<int64_t>(ourCpusNanos());
+        for (pid_t pid : ours) {
+            n -= static_cast<int64_t>(processNanos(pid));
+        }
+        return n;
+    };
+    const int64_t othersBefore = usedByOthers();
     const auto before = tasksOf(server);
     const auto start = std::chrono::steady_clock::now();
     SRound r;
     r.rate = client.run(depth, kSharedRound);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.foreignNanos = usedByOthers() - othersBefore;
     std::vector<STask> deltas;
     for (const auto& [tid, after] : tasksOf(server)) {
         const auto was = before.find(tid);
@@ -463,13 +518,14 @@ void BM_HeartbeatSharedCpus(benchmark::State& state)
         state.SkipWithError("not answered");
         return;
     }
+    const std::vector<pid_t> ours = {::getpid(), s.service->pid(), s.echo->pid()};
     std::vector<double> ratios;
     std::vector<double> perCore;
     std::vector<SRound> serviceRounds;
     std::vector<SRound> echoRounds;
     for (auto _ : state) {
-        serviceRounds.push_back(measuredRound(serviceClient, s.service->pid(), depth));
-        echoRounds.push_back(measuredRound(echoClient, s.echo->pid(), depth));
+        serviceRounds.push_back(measuredRound(serviceClient, s.service->pid(), ours, depth));
+        echoRounds.push_back(measuredRound(echoClient, s.echo->pid(), ours, depth));
         if (serviceRounds.back().rate < 0 || echoRounds.back().rate < 0) {
             state.SkipWithError(serviceRounds.back().rate < 0 ? "heartbeat not answered" : "echo not answered");
             return;
@@ -501,6 +557,10 @@ void BM_HeartbeatSharedCpus(benchmark::State& state)
     state.counters["echo_rt_per_s"] = mean(echoRounds, [](const SRound& r) { return r.rate; });
     state.counters["service_core_pct"] = mean(serviceRounds, corePct);
     state.counters["echo_core_pct"] = mean(echoRounds, corePct);
+    const auto foreignPct = [](const SRound& r) {
+        return 100.0 * static_cast<double>(r.foreignNanos) / 1e9 / r.seconds;
+    };
+    state.counters["foreign_core_pct"] = (mean(serviceRounds, foreignPct) + mean(echoRounds, foreignPct)) / 2;
     state.counters["loop_core_pct"] = mean(serviceRounds, [](const SRound& r) {
         return 100.0 * static_cast<double>(r.busiest.runNanos) / 1e9 / r.seconds;
     });
