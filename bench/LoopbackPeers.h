@@ -206,10 +206,12 @@ public:
     uint16_t port() const { return m_port; }
 
 private:
-    static void onRead(bufferevent* bev, void* self)
+    // A connection's callbacks get a non-null argument when it discards:
+    // they may outlive the server.
+    static void onRead(bufferevent* bev, void* discard)
     {
         evbuffer* input = bufferevent_get_input(bev);
-        if (static_cast<CEchoServer*>(self)->m_discard) {
+        if (discard != nullptr) {
             evbuffer_drain(input, evbuffer_get_length(input));
         } else {
             evbuffer_add_buffer(bufferevent_get_output(bev), input);
@@ -218,9 +220,10 @@ private:
     static void onEvent(bufferevent* bev, short, void*) { bufferevent_free(bev); }
     static void onAccept(evconnlistener* listener, evutil_socket_t fd, sockaddr*, int, void* self)
     {
-        const int locks = static_cast<CEchoServer*>(self)->m_unlocked ? 0 : BEV_OPT_THREADSAFE;
+        const CEchoServer* server = static_cast<CEchoServer*>(self);
+        const int locks = server->m_unlocked ? 0 : BEV_OPT_THREADSAFE;
         bufferevent* bev = bufferevent_socket_new(evconnlistener_get_base(listener), fd, BEV_OPT_CLOSE_ON_FREE | locks);
-        bufferevent_setcb(bev, onRead, nullptr, onEvent, self);
+        bufferevent_setcb(bev, onRead, nullptr, onEvent, server->m_discard ? listener : nullptr);
         bufferevent_enable(bev, EV_READ | EV_WRITE);
     }
 
