@@ -172,17 +172,19 @@ private:
 };
 
 // Echoes every byte on every connection (or drops every byte), on the
-// event base it is given.
+// event base it is given; its connections take libevent's locks unless
+// unlocked (a base whose threading libevent never turned on has none).
 class CEchoServer {
 public:
-    explicit CEchoServer(event_base* base, bool discard = false)
+    explicit CEchoServer(event_base* base, bool discard = false, bool unlocked = false)
+        : m_discard(discard), m_unlocked(unlocked)
     {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_listener = evconnlistener_new_bind(base, onAccept, discard ? this : nullptr,
-                                             LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE | LEV_OPT_THREADSAFE, 16,
-                                             reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        const unsigned locks = unlocked ? 0 : LEV_OPT_THREADSAFE;
+        m_listener = evconnlistener_new_bind(base, onAccept, this, LEV_OPT_CLOSE_ON_FREE | LEV_OPT_REUSEABLE | locks,
+                                             16, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
         if (m_listener == nullptr) {
             return;
         }
@@ -204,6 +206,8 @@ public:
     uint16_t port() const { return m_port; }
 
 private:
+    // A connection's callbacks get a non-null argument when it discards:
+    // they may outlive the server.
     static void onRead(bufferevent* bev, void* discard)
     {
         evbuffer* input = bufferevent_get_input(bev);
@@ -214,15 +218,18 @@ private:
         }
     }
     static void onEvent(bufferevent* bev, short, void*) { bufferevent_free(bev); }
-    static void onAccept(evconnlistener* listener, evutil_socket_t fd, sockaddr*, int, void* discard)
+    static void onAccept(evconnlistener* listener, evutil_socket_t fd, sockaddr*, int, void* self)
     {
-        bufferevent* bev = bufferevent_socket_new(evconnlistener_get_base(listener), fd,
-                                                  BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE);
-        bufferevent_setcb(bev, onRead, nullptr, onEvent, discard);
+        const CEchoServer* server = static_cast<CEchoServer*>(self);
+        const int locks = server->m_unlocked ? 0 : BEV_OPT_THREADSAFE;
+        bufferevent* bev = bufferevent_socket_new(evconnlistener_get_base(listener), fd, BEV_OPT_CLOSE_ON_FREE | locks);
+        bufferevent_setcb(bev, onRead, nullptr, onEvent, server->m_discard ? listener : nullptr);
         bufferevent_enable(bev, EV_READ | EV_WRITE);
     }
 
     evconnlistener* m_listener = nullptr;
+    const bool m_discard;
+    const bool m_unlocked;
     uint16_t m_port = 0;
 };
 
