@@ -1576,6 +1576,10 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
 {
     const std::string closedLine = "bytes of requests not read; connection closed";
     CLibevent* service = CLibevent::getInstance();
+    // The default again however the test ends.
+    struct SDefaultBound {
+        ~SDefaultBound() { CLibevent::getInstance()->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes); }
+    } defaultBound;
     // Every host but the last opened here is no notifications' target.
     const auto sourceOfOthers = [&](tagEInterfaceSource source, const std::vector<bufferevent*>& ours) {
         for (bufferevent* bev : service->getAllTcpClientContextBev(source == 0 ? 255 : 0)) {
