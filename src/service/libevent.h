@@ -257,8 +257,8 @@ private:
     // Whether the socket's send queue shrank since the last look; notes it.
     bool sendQueueShrank(tagSTcpClientContext* context);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
-    // The settings of the bound and the send buffer, and the event of the
-    // look at the bound.
+    // The settings of the bound and the send buffer, the event of the look
+    // at the bound, and the loop's thread (on it, at the start of run()).
     void createBoundLook(event_base* base);
     // After hosts were closed for the bound: frees them and updates what
     // follows the connections (loop thread).
@@ -328,6 +328,8 @@ private:
     std::atomic<int64_t> m_lastLookNs{0};
     std::atomic<bool> m_closedForBound{false};
     event* m_boundEvent = nullptr;
+    // The thread that runs the loop (set before any connection exists).
+    std::thread::id m_loopThread;
     // Hosts freed since the allocator was last trimmed, and at the last tick.
     uint64_t m_hostsFreedSinceTrim = 0;
     uint64_t m_hostsFreedAtLastTick = 0;

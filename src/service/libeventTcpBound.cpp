@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <thread>
 #include <ctime>
 #include <time.h>
 #include <vector>
@@ -73,11 +74,11 @@ uint64_t socketSendQueue(bufferevent* bev)
     return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 && queued > 0 ? static_cast<uint64_t>(queued) : 0;
 }
 
-// Bytes the host sent that the service has not read: held, in the input
-// buffer and in the socket.
-uint64_t requestBytesNotRead(const tagSTcpClientContext* context)
+// Bytes the host sent that the service has not read: in the input buffer
+// and in the socket, and held (only the loop thread reads what it holds).
+uint64_t requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop)
 {
-    uint64_t unread = static_cast<uint64_t>(context->pRcvEnd - context->rcvBuffer);
+    uint64_t unread = onLoop ? static_cast<uint64_t>(context->pRcvEnd - context->rcvBuffer) : 0;
     {
         CBevLock bevLock(context->bev);
         unread += evbuffer_get_length(bufferevent_get_input(context->bev));
@@ -129,6 +130,7 @@ void CLibevent::setAllHostsMaxBytes(size_t bytes)
 
 void CLibevent::createBoundLook(event_base* base)
 {
+    m_loopThread = std::this_thread::get_id();
     m_allHostsMaxBytes = allHostsMaxBytesSetting(std::getenv("BEXON_TCP_ALL_HOSTS_MAX_BYTES"));
     m_sendBufferBytes = sendBufferSetting(std::getenv("BEXON_TCP_SEND_BUFFER_BYTES"));
     m_boundEvent = evtimer_new(base, boundLookCallBack, this);
@@ -182,6 +184,7 @@ size_t CLibevent::boundAllHosts()
     }
     m_lastLookNs.store(monotonicNs(), std::memory_order_relaxed);
     m_writtenSinceLook.store(0, std::memory_order_relaxed);
+    const bool onLoop = std::this_thread::get_id() == m_loopThread;
     bufferevent* desktop = getTcpClientContextBev(kNotificationSource);
     // Only the loop thread frees contexts: those taken here live through
     // this call.
@@ -236,7 +239,7 @@ size_t CLibevent::boundAllHosts()
                       "took its last byte {} s ago, with {} bytes for all hosts past their bound of {}: {} bytes of "
                       "requests not read; connection closed",
                       h.context->toString(), h.held(), h.queued, h.inSocket, h.sinceTaken, total, bound,
-                      requestBytesNotRead(h.context));
+                      requestBytesNotRead(h.context, onLoop));
         disableContext(h.context->bev, true);
         {
             CBevLock bevLock(h.context->bev);
