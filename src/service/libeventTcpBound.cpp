@@ -4,8 +4,8 @@
 // - boundAllHosts looks at every live connection once a second (the purge
 //   timer) and, on the writer's thread, as soon as what was held at the last
 //   look and what was written since may pass BEXON_TCP_ALL_HOSTS_MAX_BYTES
-//   (noteWritten; at most one look at a time, kLookGap apart): the loop
-//   thread may be busy for a while, the writers go on. Past the bound it
+//   (noteWritten; at most one look at a time, 20 ms apart from writers):
+//   the loop thread may be busy for a while, the writers go on. Past the bound it
 //   closes hosts until the rest hold no more than the bound: first those
 //   that take no bytes, then those that do, the desktop's connection (the
 //   notifications' target) last, and within each the one that holds the
@@ -22,10 +22,11 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
-#include <algorithm>
-#include <thread>
-#include <ctime>
 #include <time.h>
+
+#include <algorithm>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 #include <event2/buffer.h>
@@ -144,7 +145,8 @@ void CLibevent::noteWritten(size_t bytes)
         return;
     }
     // Connections are freed only on the loop thread while no sender holds
-    // m_sendLock, which senders hold around this call.
+    // m_sendLock, which senders hold around this call (or on the loop
+    // thread itself).
     if (boundAllHosts() != 0 && m_boundEvent != nullptr) {
         // The loop thread frees them.
         event_active(m_boundEvent, EV_TIMEOUT, 0);
