@@ -84,7 +84,7 @@ public:
     // windows and in their sockets' send queues, unless
     // BEXON_TCP_ALL_HOSTS_MAX_BYTES says otherwise; past it hosts are
     // closed (see boundAllHosts).
-    static constexpr size_t kDefaultAllHostsMaxBytes = 64u << 20;
+    static constexpr size_t kDefaultAllHostsMaxBytes = 48u << 20;
     // A host took a byte less than this many seconds ago: it is taking bytes.
     static constexpr int64_t kTakingSec = 2;
     // A replay file larger than this is refused.
