@@ -76,15 +76,18 @@ inline int connectTo(uint16_t port, int receiveBuffer = 0)
 // The same, a connect not done within attempt made afresh (a SYN dropped
 // at a full listen queue goes again only a second later), until most has
 // passed; -1 when refused or not done by then. retried counts the connects
-// made afresh.
+// made afresh. A receive buffer given is set before the connect.
 inline int connectAfresh(uint16_t port, std::chrono::milliseconds attempt, std::chrono::milliseconds most,
-                         uint64_t& retried)
+                         uint64_t& retried, int receiveBuffer = 0)
 {
     const auto end = std::chrono::steady_clock::now() + most;
     for (;;) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         if (fd < 0) {
             return -1;
+        }
+        if (receiveBuffer > 0) {
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         }
         sockaddr_in addr = address(port);
         int error = 0;

@@ -81,6 +81,15 @@
 //     case ends (nonreaders_rss_stopped);
 //   q_nonreaders_50, q_nonreaders_200: 50 (200) such connections, 64
 //     requests each and none beside, watched for 70 s at the most.
+//   t_nonreaders_1000_small_buffer, t_nonreaders_2000_small_buffer: 1,000
+//     (2,000) such connections, each with a 4 KiB receive buffer (set before
+//     the connect) and 100 requests; 10 s after their writes the
+//     connection beside writes 50; watched for 80 s at the most. The
+//     service's resident set and its sockets' send queues are read at every
+//     look (nonreaders_rss_plus_send_queues_peak_MiB: their peak together
+//     above the start), and the resident set 15 s after the last close
+//     (nonreaders_rss_settled_above_start_MiB). The descriptor limit is
+//     raised to its hard limit for the non-reader cases, the service's too.
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -115,6 +124,8 @@
 // and closed for sending nothing for the heartbeat time, those it logged
 // dropped for not reading its answers (tcp_not_reading_dropped_logged) and
 // closed for taking no byte for the idle time (tcp_took_no_byte_closed_logged),
+// closed for holding the most while all hosts held more than their bound
+// (tcp_all_hosts_bound_closed_logged),
 // the held starts of frames it dropped as stale (tcp_rcv_overtime_logged) and
 // the frames it failed to make (frames_failed_logged), the resident set
 // at ready and its peak above ready (VmHWM), and the seconds from SIGINT to the exit and its status. A desktop request
@@ -143,6 +154,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -792,18 +804,33 @@ private:
     std::vector<pid_t> m_pids;
 };
 
+// The descriptor limit raised to its hard limit while it lives (a process
+// started meanwhile inherits it).
+class CFileLimit {
+public:
+    CFileLimit()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        rlimit raised = m_limit;
+        raised.rlim_cur = raised.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &raised);
+    }
+    ~CFileLimit() { ::setrlimit(RLIMIT_NOFILE, &m_limit); }
+    CFileLimit(const CFileLimit&) = delete;
+    CFileLimit& operator=(const CFileLimit&) = delete;
+
+private:
+    rlimit m_limit{};
+};
+
 // Many datagram senders, a socket each, all sending one request a round,
 // rounds back to back for a time; none ever reads. The descriptor limit
 // is raised to its hard limit meanwhile.
 class CManySenders : public CFlood {
 public:
     CManySenders(uint16_t port, const std::vector<uint8_t>& block, int senders, int forSeconds)
-        : m_block(block), m_forSeconds(forSeconds)
+        : m_block(block), m_forSeconds(forSeconds), m_limit(std::in_place)
     {
-        ::getrlimit(RLIMIT_NOFILE, &m_limit);
-        rlimit raised = m_limit;
-        raised.rlim_cur = raised.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &raised);
         for (int i = 0; i < senders; ++i) {
             if (const int fd = loopback::connectSocket(SOCK_DGRAM, port); fd >= 0) {
                 m_fds.push_back(fd);
@@ -833,7 +860,7 @@ public:
             ::close(fd);
         }
         m_fds.clear();
-        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+        m_limit.reset();
     }
     void report(benchmark::State& state, const std::string&) const override
     {
@@ -846,7 +873,7 @@ public:
 private:
     const std::vector<uint8_t>& m_block;
     int m_forSeconds;
-    rlimit m_limit{};
+    std::optional<CFileLimit> m_limit;
     std::vector<int> m_fds;
     size_t m_senders = 0;
     uint64_t m_rounds = 0;
@@ -989,11 +1016,12 @@ struct SConnections {
     }
 };
 
-SConnections connectAll(uint16_t port, int count)
+SConnections connectAll(uint16_t port, int count, int receiveBuffer = 0)
 {
     SConnections made;
     for (int i = 0; i < count; ++i) {
-        if (const int fd = loopback::connectAfresh(port, milliseconds(50), seconds(10), made.retried); fd >= 0) {
+        if (const int fd = loopback::connectAfresh(port, milliseconds(50), seconds(10), made.retried, receiveBuffer);
+            fd >= 0) {
             made.fds.push_back(fd);
         } else {
             ++made.failed;
@@ -1647,10 +1675,16 @@ private:
 
 // The service's ends of its connections on port as the kernel lists them
 // (/proc/net/tcp), by the peer's port: whether one is still open
-// (established, or closed by the peer only).
-std::map<uint16_t, bool> serviceEnds(uint16_t port)
+// (established, or closed by the peer only); and the bytes in their send
+// queues together (tx_queue: sent and not acknowledged by the host).
+struct SServiceEnds {
+    std::map<uint16_t, bool> open;
+    uint64_t sendQueued = 0;
+};
+
+SServiceEnds serviceEnds(uint16_t port)
 {
-    std::map<uint16_t, bool> ends;
+    SServiceEnds ends;
     std::ifstream in("/proc/net/tcp");
     std::string line;
     std::getline(in, line);
@@ -1658,39 +1692,57 @@ std::map<uint16_t, bool> serviceEnds(uint16_t port)
         unsigned local = 0;
         unsigned remote = 0;
         unsigned st = 0;
-        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x", &local, &remote, &st) == 3 && local == port) {
-            bool& open = ends[static_cast<uint16_t>(remote)];
+        unsigned long tx = 0;
+        if (std::sscanf(line.c_str(), " %*u: %*x:%x %*x:%x %x %lx", &local, &remote, &st, &tx) == 4 &&
+            local == port) {
+            bool& open = ends.open[static_cast<uint16_t>(remote)];
             open = open || st == 0x01 || st == 0x08;
+            ends.sendQueued += st == 0x0A ? 0 : tx;
         }
     }
     return ends;
 }
 
-// Connections, all connected first, each then writing a number of requests
-// at once and never reading; once all have written, with a number of its
-// own, a connection writing that many at once and reading them (CBurst).
-// The non-readers are watched until the service has closed them all, for a
-// time at the most, or until its resident set passes kMostRssKiB (then
-// they are closed at once). One counts as closed once its client sees the
-// end (FIN or reset, by poll, nothing read) or the kernel lists the
-// service's end as closed: the service's FIN waits behind the answers the
-// client has not taken, and may never reach it.
+// Connections, all connected first (with a receive buffer of a size, set
+// before the connect, when one is given), each then writing a number of
+// requests at once and never reading; once all have written (or a time
+// after their writes), with a number of its own, a connection writing that
+// many at once and reading them (CBurst). The non-readers are watched until
+// the service has closed them all, for a time at the most, or until its
+// resident set passes kMostRssKiB (then they are closed at once). One
+// counts as closed once its client sees the end (FIN or reset, by poll,
+// nothing read) or the kernel lists the service's end as closed: the
+// service's FIN waits behind the answers the client has not taken, and may
+// never reach it. At every look the service's resident set and the send
+// queues of its sockets are read: their peak together above the resident
+// set at the start (nonreaders_rss_plus_send_queues_peak_MiB), and each
+// one's peak. With a settle time, once all are closed the resident set is
+// read that many seconds later (nonreaders_rss_settled_above_start_MiB).
 class CNonReaders : public CFlood {
 public:
     static constexpr long kMostRssKiB = 4L << 20;
     static constexpr auto kTick = milliseconds(100);
 
-    CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, int connections,
-                int requests, int besideRequests, int forSeconds)
-        : m_port(port), m_service(service), m_block(block), m_op(op), m_connections(connections),
-          m_requests(static_cast<size_t>(requests)), m_beside(static_cast<uint64_t>(besideRequests)),
-          m_for(forSeconds)
+    struct SShape {
+        int connections = 0;
+        int requests = 0;
+        int receiveBuffer = 0;
+        int besideRequests = 0;
+        int besideAfterSeconds = 0;
+        int forSeconds = 0;
+        int settleSeconds = 0;
+    };
+
+    CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, const SShape& shape)
+        : m_port(port), m_service(service), m_block(block), m_op(op), m_shape(shape),
+          m_requests(static_cast<size_t>(shape.requests)), m_beside(static_cast<uint64_t>(shape.besideRequests)),
+          m_startKiB(residentKiB(service, "VmRSS:"))
     {
     }
     ~CNonReaders() override { end(); }
     void run() override
     {
-        m_connects = connectAll(m_port, m_connections);
+        m_connects = connectAll(m_port, m_shape.connections, m_shape.receiveBuffer);
         for (const int fd : m_connects.fds) {
             sockaddr_in own{};
             socklen_t length = sizeof(own);
@@ -1702,15 +1754,14 @@ public:
             h.writtenAt = Clock::now();
             h.written = ::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
         }
-        if (m_beside > 0) {
-            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
-                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
-            }
+        if (m_shape.besideAfterSeconds == 0) {
+            startBeside();
         }
         watch();
         if (m_burst) {
             m_burst->join();
         }
+        settle();
     }
     void end() override
     {
@@ -1733,6 +1784,7 @@ public:
                 seen += h.seenByClient ? 1 : 0;
             }
         }
+        constexpr double kMiB = 1024.0 * 1024.0;
         state.counters["nonreaders_connections"] = static_cast<double>(m_hosts.size());
         state.counters["nonreaders_written"] = static_cast<double>(written);
         m_connects.report(state, "nonreaders");
@@ -1744,6 +1796,13 @@ public:
         state.counters["nonreaders_watched_s"] = m_watchedSeconds;
         state.counters["nonreaders_rss_end_MiB"] = static_cast<double>(m_rssEndKiB) / 1024.0;
         state.counters["nonreaders_rss_stopped"] = m_rssStopped ? 1 : 0;
+        state.counters["nonreaders_rss_plus_send_queues_peak_MiB"] = m_peakTogether / kMiB;
+        state.counters["nonreaders_rss_peak_above_start_MiB"] = static_cast<double>(m_peakRssKiB - m_startKiB) / 1024.0;
+        state.counters["nonreaders_send_queues_peak_MiB"] = static_cast<double>(m_peakQueued) / kMiB;
+        if (m_shape.settleSeconds > 0) {
+            state.counters["nonreaders_rss_settled_above_start_MiB"] =
+                m_settledKiB > 0 ? static_cast<double>(m_settledKiB - m_startKiB) / 1024.0 : -1;
+        }
         if (m_burst) {
             m_burst->report(state, "beside");
         }
@@ -1759,6 +1818,15 @@ private:
         bool seenByClient = false;
     };
 
+    void startBeside()
+    {
+        if (m_beside > 0 && !m_burst) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
+            }
+        }
+    }
+
     void watch()
     {
         const auto start = Clock::now();
@@ -1767,7 +1835,12 @@ private:
             polls.push_back({h.fd, POLLRDHUP, 0});
         }
         size_t open = m_hosts.size();
-        while (open > 0 && Clock::now() - start < seconds(m_for)) {
+        // Until all are closed and the reader beside has come (its time
+        // counts from the writes).
+        while ((open > 0 || (m_beside > 0 && !m_burst)) && Clock::now() - start < seconds(m_shape.forSeconds)) {
+            if (m_shape.besideAfterSeconds > 0 && Clock::now() - start >= seconds(m_shape.besideAfterSeconds)) {
+                startBeside();
+            }
             m_rssEndKiB = residentKiB(m_service, "VmRSS:");
             if (m_rssEndKiB > kMostRssKiB) {
                 m_rssStopped = true;
@@ -1775,7 +1848,11 @@ private:
                 break;
             }
             ::poll(polls.data(), polls.size(), 0);
-            const std::map<uint16_t, bool> ends = serviceEnds(m_port);
+            const SServiceEnds ends = serviceEnds(m_port);
+            m_peakRssKiB = std::max(m_peakRssKiB, m_rssEndKiB);
+            m_peakQueued = std::max(m_peakQueued, ends.sendQueued);
+            m_peakTogether = std::max(m_peakTogether, static_cast<double>(m_rssEndKiB - m_startKiB) * 1024.0 +
+                                                          static_cast<double>(ends.sendQueued));
             const auto now = Clock::now();
             for (size_t i = 0; i < m_hosts.size(); ++i) {
                 SHost& h = m_hosts[i];
@@ -1783,31 +1860,49 @@ private:
                     continue;
                 }
                 h.seenByClient = (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-                const auto it = ends.find(h.port);
-                if (h.seenByClient || it == ends.end() || !it->second) {
+                const auto it = ends.open.find(h.port);
+                if (h.seenByClient || it == ends.open.end() || !it->second) {
                     h.closedAt = now;
                     polls[i].fd = -1;
                     --open;
                 }
+            }
+            if (open == 0 && m_allClosedAt == Clock::time_point()) {
+                m_allClosedAt = now;
             }
             std::this_thread::sleep_for(kTick);
         }
         m_watchedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    // The resident set the settle time after the last close.
+    void settle()
+    {
+        if (m_shape.settleSeconds == 0 || m_allClosedAt == Clock::time_point() || m_rssStopped) {
+            return;
+        }
+        std::this_thread::sleep_until(m_allClosedAt + seconds(m_shape.settleSeconds));
+        m_settledKiB = residentKiB(m_service, "VmRSS:");
+    }
+
     uint16_t m_port;
     pid_t m_service;
     const std::vector<uint8_t>& m_block;
     SOperation m_op;
-    int m_connections;
+    SShape m_shape;
     size_t m_requests;
     uint64_t m_beside;
-    int m_for;
+    long m_startKiB;
     std::vector<SHost> m_hosts;
     SConnections m_connects;
     double m_watchedSeconds = 0;
     long m_rssEndKiB = 0;
     bool m_rssStopped = false;
+    long m_peakRssKiB = 0;
+    uint64_t m_peakQueued = 0;
+    double m_peakTogether = 0;
+    Clock::time_point m_allClosedAt{};
+    long m_settledKiB = 0;
     std::unique_ptr<CBurst> m_burst;
 };
 
@@ -1865,8 +1960,12 @@ struct SCase {
     uint64_t burstBytes = 0;
     int burstPauseSeconds = 0;
     // The non-readers: the requests of the connection beside them that
-    // reads (0: none).
+    // reads (0: none), and its start in seconds after their writes (0: once
+    // all have written); the seconds after the last close at which the
+    // resident set is read again (0: not).
     int besideRequests = 0;
+    int besideAfterSeconds = 0;
+    int settleSeconds = 0;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service, const std::vector<uint8_t>& block,
@@ -1893,8 +1992,10 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
                                              std::chrono::seconds(c.burstPauseSeconds));
     case EFlood::NonReaders:
-        return std::make_unique<CNonReaders>(tcpPort, service, block, c.op, c.senders, c.requests, c.besideRequests,
-                                             c.forSeconds);
+        return std::make_unique<CNonReaders>(
+            tcpPort, service, block, c.op,
+            CNonReaders::SShape{c.senders, c.requests, c.receiveBuffer, c.besideRequests, c.besideAfterSeconds,
+                                c.forSeconds, c.settleSeconds});
     default:
         return nullptr;
     }
@@ -1933,6 +2034,11 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
                                                                  : 0);
     const std::vector<uint8_t> block = serialBlock(c.op);
     for (auto _ : state) {
+        // The service inherits it: a descriptor for each of many hosts.
+        std::optional<CFileLimit> limit;
+        if (c.flood == EFlood::NonReaders) {
+            limit.emplace();
+        }
         CBenchService service(std::to_string(kUdpPort));
         if (!service.waitReady() || service.tcpPort() <= 0) {
             state.SkipWithError("service did not reach its second stage");
@@ -2060,6 +2166,10 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         // Connections closed for taking no byte for the idle time.
         state.counters["tcp_took_no_byte_closed_logged"] =
             static_cast<double>(CBenchService::count(out, "took no byte for"));
+        // Connections closed for holding the most while all hosts together
+        // held more than their bound.
+        state.counters["tcp_all_hosts_bound_closed_logged"] =
+            static_cast<double>(CBenchService::count(out, "for all hosts past their bound"));
         // Held starts of frames dropped as stale, and frames that failed
         // to be made (a stream cut inside a frame).
         state.counters["tcp_rcv_overtime_logged"] = static_cast<double>(CBenchService::count(out, "tcp rcv overtime"));
@@ -2114,6 +2224,12 @@ DESKTOP_CASE(s_reader_1m_bursts, .flood = EFlood::SlowReader, .op = kReceivers, 
              .burstBytes = 1000000, .burstPauseSeconds = 15);
 DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 60, .besideRequests = 50);
+DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
+             .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
+             .settleSeconds = 15);
+DESKTOP_CASE(t_nonreaders_2000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 2000,
+             .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
+             .settleSeconds = 15);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
              .forSeconds = 70);
 DESKTOP_CASE(q_nonreaders_200, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 200, .requests = 64,

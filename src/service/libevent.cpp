@@ -120,6 +120,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     }
     evthread_make_base_notifiable(m_base);
     m_maxQueuedBytes = maxQueuedBytesSetting(std::getenv("BEXON_TCP_MAX_QUEUED_BYTES"));
+    createBoundLook(m_base);
     m_reapEvent = event_new(m_base, -1, 0, reapCallBack, this);
     m_purgeEvent = event_new(m_base, -1, EV_PERSIST, purgeCallBack, this);
     if (m_purgeEvent != nullptr) {
@@ -177,7 +178,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     destroyFrontUart();
     destroyRaw();
     destroyUdpDiscover();
-    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent}) {
+    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent}) {
         if (*ev != nullptr) {
             event_free(*ev);
             *ev = nullptr;

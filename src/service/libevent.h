@@ -25,7 +25,8 @@ struct evbuffer_cb_entry;
 struct iovec;
 class CUdpServer;
 
-// One accepted TCP connection.
+// One accepted TCP connection (made with new, not new (): the receive
+// buffer is left unset).
 struct tagSTcpClientContext {
     bufferevent* bev = nullptr;
     tagEInterfaceSource interfaceSource = 0xFF;
@@ -36,7 +37,9 @@ struct tagSTcpClientContext {
     bool bClosed = false;
     // The last device-login check on this connection succeeded.
     bool loginVerified = false;
-    uint8_t rcvBuffer[tcppacking::kRcvBufferSize] = {};
+    // Left unset: only what a read puts in it is read, and a host that
+    // sends little touches few of its pages.
+    uint8_t rcvBuffer[tcppacking::kRcvBufferSize];
     uint8_t* pRcvEnd = rcvBuffer;
     // Monotonic nanoseconds at the end of the last read callback.
     int64_t lastReadTime = 0;
@@ -74,14 +77,26 @@ public:
     // BEXON_TCP_MAX_QUEUED_BYTES says otherwise.
     static constexpr size_t kDefaultMaxQueuedBytes = 4u << 20;
     // The send buffer asked for each accepted socket (the kernel doubles
-    // it): about one answer window waits in the kernel for a host.
+    // it), unless BEXON_TCP_SEND_BUFFER_BYTES says otherwise: about one
+    // answer window waits in the kernel for a host.
     static constexpr size_t kSocketSendBufferBytes = CRequestSource::kAnswerWindowBytes;
+    // The bytes of answers all hosts together may hold, in their answer
+    // windows and in their sockets' send queues, unless
+    // BEXON_TCP_ALL_HOSTS_MAX_BYTES says otherwise; past it hosts are
+    // closed (see boundAllHosts).
+    static constexpr size_t kDefaultAllHostsMaxBytes = 48u << 20;
+    // A host took a byte less than this many seconds ago: it is taking bytes.
+    static constexpr int64_t kTakingSec = 2;
     // A replay file larger than this is refused.
     static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
 
     // The queued-output bound from the text of BEXON_TCP_MAX_QUEUED_BYTES
     // (null: the default); a bad value logs an error and gives the default.
     static size_t maxQueuedBytesSetting(const char* text);
+    // Likewise the bound of all hosts together (BEXON_TCP_ALL_HOSTS_MAX_BYTES)
+    // and the socket send buffer (BEXON_TCP_SEND_BUFFER_BYTES).
+    static size_t allHostsMaxBytesSetting(const char* text);
+    static size_t sendBufferSetting(const char* text);
 
     static CLibevent* getInstance();
     // Takes SIGINT from here on, whatever disposition and mask the process
@@ -189,6 +204,19 @@ public:
     // Looks at every live connection's send queue: one that shrank is a
     // host taking bytes (the one-second purge timer, loop thread).
     void sampleSendQueues();
+    // The bound of all hosts together, from BEXON_TCP_ALL_HOSTS_MAX_BYTES
+    // when the loop starts; a new one is looked at at once.
+    void setAllHostsMaxBytes(size_t bytes);
+    // Adds up what every live host holds: the bytes in its answer window
+    // and in its socket's send queue. Past the bound it closes hosts until
+    // the rest hold no more: those not taking bytes before those taking
+    // them, the notifications' target last, the one that holds the most
+    // first, none that holds nothing; each with an error line of its
+    // counts, reset when freed. Returns the hosts closed (the purge timer,
+    // and on a writer's thread once the writes may have passed it; one at a
+    // time: 0 when another look is running).
+    size_t boundAllHosts();
+    void onBoundLook();
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -229,6 +257,21 @@ private:
     // Whether the socket's send queue shrank since the last look; notes it.
     bool sendQueueShrank(tagSTcpClientContext* context);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
+    // The settings of the bound and the send buffer, the event of the look
+    // at the bound, and the loop's thread (on it, at the start of run()).
+    void createBoundLook(event_base* base);
+    // After hosts were closed for the bound: frees them and updates what
+    // follows the connections (loop thread).
+    void closedForBound();
+    // Bytes about to be written to a host, on the writer's thread with no
+    // connection's lock held: once what was held at the last look and what
+    // was written since may pass the bound, it looks (boundAllHosts).
+    void noteWritten(size_t bytes);
+    // Seconds since the host last took a byte, as its idle time counts them.
+    int64_t secondsSinceTaken(const tagSTcpClientContext* context) const;
+    // Gives what the allocator keeps of freed hosts back to the system, a
+    // tick after the frees stopped (the purge timer).
+    void giveBackFreed();
     // The 20-s idle time of the heartbeat timers, for the loop thread.
     const timeval* heartbeatTimeout();
     // The held bytes' time, kStaleNs rounded up, likewise.
@@ -273,6 +316,23 @@ private:
     int64_t m_lastAcceptErrorLogMs = 0;
     uint64_t m_acceptErrorsUnlogged = 0;
     size_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
+    size_t m_sendBufferBytes = kSocketSendBufferBytes;
+    std::atomic<size_t> m_allHostsMaxBytes{kDefaultAllHostsMaxBytes};
+    // What all hosts held at the last look, and the bytes written since:
+    // together never less than they hold now.
+    std::atomic<uint64_t> m_heldAtLook{0};
+    std::atomic<uint64_t> m_writtenSinceLook{0};
+    // A look is running; when the last began; hosts closed since the loop
+    // thread last freed those closed for the bound.
+    std::atomic<bool> m_looking{false};
+    std::atomic<int64_t> m_lastLookNs{0};
+    std::atomic<bool> m_closedForBound{false};
+    event* m_boundEvent = nullptr;
+    // The thread that runs the loop (set before any connection exists).
+    std::thread::id m_loopThread;
+    // Hosts freed since the allocator was last trimmed, and at the last tick.
+    uint64_t m_hostsFreedSinceTrim = 0;
+    uint64_t m_hostsFreedAtLastTick = 0;
     // Connections to read again and the event that makes the loop do it;
     // the event exists while the loop runs.
     std::mutex m_resumeMutex;

@@ -154,7 +154,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
         return;
     }
 
-    auto* context = new tagSTcpClientContext();
+    auto* context = new tagSTcpClientContext;
     context->interfaceSource = 0xFF;
     context->pRcvEnd = context->rcvBuffer;
     context->bev = bev;
@@ -345,6 +345,8 @@ void CLibevent::onAcceptResume()
 void CLibevent::onPurgeTimer()
 {
     sampleSendQueues();
+    boundAllHosts();
+    closedForBound();
     // Only connections that are gone for good: one that timed out stays
     // until the next purge point, and what it still sends is handed on.
     {
@@ -352,6 +354,7 @@ void CLibevent::onPurgeTimer()
         retireLocked(false, true);
     }
     reapClients();
+    giveBackFreed();
 }
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
@@ -522,6 +525,7 @@ void CLibevent::freeRetired(std::vector<tagSTcpClientContext*>& retired)
         }
         delete context;
     }
+    m_hostsFreedSinceTrim += retired.size();
     retired.clear();
 }
 

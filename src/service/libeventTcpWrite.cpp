@@ -2,7 +2,8 @@
 // host counts as taking them.
 //
 // - Every accepted socket sends without Nagle's delay (TCP_NODELAY) and has
-//   a send buffer near its answer window (SO_SNDBUF), so what waits for a
+//   a send buffer near its answer window (SO_SNDBUF, unless
+//   BEXON_TCP_SEND_BUFFER_BYTES says otherwise), so what waits for a
 //   host that does not read is bounded in the kernel as in the service.
 // - writeBounded / writeBoundedPieces queue bytes for a connection, from any
 //   thread, under the connection's lock: with nothing queued before them
@@ -106,7 +107,7 @@ void CLibevent::armWriteSide(int fd, tagSTcpClientContext* context)
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
     // The kernel holds about a window for the host, not megabytes.
-    const int sendBuffer = static_cast<int>(kSocketSendBufferBytes);
+    const int sendBuffer = static_cast<int>(m_sendBufferBytes);
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
 
     context->heartBeatEvent = evtimer_new(m_base, tcpWriteIdleCallBack, context);
@@ -130,6 +131,7 @@ bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t
     for (size_t i = 0; i < count; ++i) {
         size += pieces[i].iov_len;
     }
+    noteWritten(size);
     // Held across the check and the write, as the loop holds it while it
     // writes out what is queued: the bytes leave in the order they came.
     CBevLock bevLock(bev);

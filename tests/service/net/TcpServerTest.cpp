@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -170,6 +171,9 @@ bool tcpPortFree(uint16_t port)
     return true;
 }
 
+// The send buffer the service is told to ask for each accepted socket.
+constexpr size_t kTestSendBufferBytes = 48u << 10;
+
 class CServiceEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
@@ -179,6 +183,7 @@ public:
         home = tmpl;
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("BEXON_AES_KEY", "2718281828459045", 1);
+        ::setenv("BEXON_TCP_SEND_BUFFER_BYTES", std::to_string(kTestSendBufferBytes).c_str(), 1);
         CAES::LoadDefaultKey();
         log = std::make_unique<nettest::CLogCapture>();
 
@@ -1331,7 +1336,9 @@ TEST_F(TcpServerTest, AcceptedSocketSendsAtOnceAndHoldsAboutAWindow)
     int sendBuffer = 0;
     length = sizeof(sendBuffer);
     ASSERT_EQ(::getsockopt(end, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length), 0);
-    EXPECT_EQ(static_cast<size_t>(sendBuffer), 2 * CLibevent::kSocketSendBufferBytes);
+    // As BEXON_TCP_SEND_BUFFER_BYTES says (the environment sets it).
+    static_assert(kTestSendBufferBytes != CLibevent::kSocketSendBufferBytes);
+    EXPECT_EQ(static_cast<size_t>(sendBuffer), 2 * kTestSendBufferBytes);
 }
 
 // Frames handed over together leave in order, those of one connection in
@@ -1557,6 +1564,139 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         ::close(client.fd);
     }
     ::close(bystander);
+}
+
+// Past the bound of all hosts together, hosts are closed until the rest
+// hold no more than the bound: the one that holds the most of those that
+// take no bytes first, then the next; a host that takes bytes only once
+// none that does not is left, though it holds more; the notifications'
+// target last, though it holds the most. Each close is reset and has a
+// line with what the host held.
+TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosedFirst)
+{
+    const std::string closedLine = "bytes of requests not read; connection closed";
+    CLibevent* service = CLibevent::getInstance();
+    // The default again however the test ends.
+    struct SDefaultBound {
+        ~SDefaultBound() { CLibevent::getInstance()->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes); }
+    } defaultBound;
+    // Every host but the last opened here is no notifications' target.
+    const auto sourceOfOthers = [&](tagEInterfaceSource source, const std::vector<bufferevent*>& ours) {
+        for (bufferevent* bev : service->getAllTcpClientContextBev(source == 0 ? 255 : 0)) {
+            if (std::find(ours.begin(), ours.end(), bev) == ours.end()) {
+                service->setTcpClientSource(bev, source);
+            }
+        }
+    };
+    // Closed in this order: the biggest not taking bytes, the smaller one,
+    // the one taking bytes (the biggest but the desktop), the desktop.
+    enum { kBig, kSmall, kTaking, kDesktop, kHosts };
+    for (int closes = 1; closes <= kHosts; ++closes) {
+        SCOPED_TRACE(closes);
+        SServedClient hosts[kHosts];
+        for (SServedClient& h : hosts) {
+            ASSERT_NO_FATAL_FAILURE(h.open());
+        }
+        sourceOfOthers(0, {hosts[kDesktop].bev});
+        ASSERT_EQ(service->getTcpClientContextBev(255), hosts[kDesktop].bev);
+        // Each holds two answers more than the one before.
+        for (int i = 0; i < kHosts; ++i) {
+            ASSERT_NO_FATAL_FAILURE(hosts[i].fillOutput());
+            for (int more = 0; more < 2 * (i == kSmall ? 0 : i + 1); ++more) {
+                hosts[i].answer(16000);
+            }
+        }
+        uint64_t held[kHosts] = {};
+        uint64_t total = 0;
+        for (int i = 0; i < kHosts; ++i) {
+            const int end = serviceEndOf(hosts[i].fd);
+            ASSERT_GE(end, 0);
+            int inSocket = 0;
+            ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+            held[i] = hosts[i].source->windowBytes() + static_cast<uint64_t>(inSocket);
+            total += held[i];
+            hosts[i].context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - 25;
+        }
+        ASSERT_GT(held[kTaking], held[kBig]);
+        ASSERT_GT(held[kDesktop], held[kTaking]);
+        ASSERT_GT(held[kBig], held[kSmall]);
+        // Closing the ones before it is not enough, closing it is.
+        uint64_t before = 0;
+        for (int i = 0; i < closes - 1; ++i) {
+            before += held[i];
+        }
+        const uint64_t bound = total - before - held[closes - 1] / 2;
+        const size_t lines = g_env->log->count(closedLine);
+        hosts[kTaking].context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+        service->setAllHostsMaxBytes(bound);
+        EXPECT_TRUE(eventwait::until([&] { return g_env->log->count(closedLine) >= lines + closes; }));
+        // The look is over once the loop has gone round. Other hosts that
+        // hold a byte may be closed before the desktop too.
+        const int probe = connectService();
+        ASSERT_GE(probe, 0);
+        roundTrip(probe);
+        ::close(probe);
+        for (int i = 0; i < kHosts; ++i) {
+            SCOPED_TRACE(i);
+            const std::string line = "port: " + std::to_string(localPort(hosts[i].fd, false)) + " holds " +
+                                     std::to_string(held[i]) + " bytes of answers not taken";
+            if (i < closes) {
+                EXPECT_EQ(g_env->log->count(line), 1u);
+                const auto [got, error] = readToEnd(hosts[i].fd);
+                EXPECT_LE(got, hosts[i].written);
+                EXPECT_EQ(error, ECONNRESET) << "its stream ended without a reset";
+            } else {
+                EXPECT_EQ(g_env->log->count(line), 0u);
+                const tagSTcpClientContext* context = service->getTcpClientContext(hosts[i].bev);
+                ASSERT_NE(context, nullptr);
+                EXPECT_TRUE(context->bValid);
+            }
+        }
+        service->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes);
+        for (SServedClient& h : hosts) {
+            ::close(h.fd);
+        }
+        sourceOfOthers(255, {});
+    }
+}
+
+// The bound of all hosts together and the socket send buffer as set: a
+// whole number of bytes within their bounds, else the default with an
+// error line that names the setting.
+TEST(TcpServerSettings, BoundOfAllHostsAndSendBufferWithinTheirBounds)
+{
+    const struct {
+        size_t (*setting)(const char*);
+        const char* name;
+        const char* text;
+        size_t expected;
+    } cases[] = {
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", nullptr,
+         CLibevent::kDefaultAllHostsMaxBytes},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "", CLibevent::kDefaultAllHostsMaxBytes},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "32768", 32768},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "1099511627776", 1ull << 40},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "32767",
+         CLibevent::kDefaultAllHostsMaxBytes},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "1099511627777",
+         CLibevent::kDefaultAllHostsMaxBytes},
+        {CLibevent::allHostsMaxBytesSetting, "BEXON_TCP_ALL_HOSTS_MAX_BYTES", "64M",
+         CLibevent::kDefaultAllHostsMaxBytes},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", nullptr, CLibevent::kSocketSendBufferBytes},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", "4096", 4096},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", "67108864", 64u << 20},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", "4095", CLibevent::kSocketSendBufferBytes},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", "67108865", CLibevent::kSocketSendBufferBytes},
+        {CLibevent::sendBufferSetting, "BEXON_TCP_SEND_BUFFER_BYTES", "-1", CLibevent::kSocketSendBufferBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "unset");
+        const std::string error = std::string(c.name) + " \"" + (c.text != nullptr ? c.text : "") + "\" is not";
+        const size_t errors = g_env->log->count(error);
+        EXPECT_EQ(c.setting(c.text), c.expected);
+        const bool bad = c.text != nullptr && *c.text != '\0' && c.expected != std::strtoull(c.text, nullptr, 10);
+        EXPECT_EQ(g_env->log->count(error), errors + (bad ? 1 : 0));
+    }
 }
 
 // Notifications to a desktop connection whose window is full wait in the
