@@ -53,10 +53,16 @@ struct tagSTcpClientContext {
     // Counts what is queued in the connection's output in its source's
     // window until the socket takes it; restarts the idle time then.
     evbuffer_cb_entry* outputWatch = nullptr;
-    std::atomic<int32_t> lastRcvTime{0};
-    // The socket's send queue at the last look (loop thread): a shrink is
-    // the host taking bytes.
-    std::atomic<int> sendQueueSeen{0};
+    // Monotonic nanoseconds, on the read clock (CLibevent::setTcpReadClock),
+    // of the last byte the host sent or took, or of the last send that
+    // restarted its idle time; the accept's at first.
+    std::atomic<int64_t> lastRcvTime{0};
+    // The bytes the host's kernel has acknowledged (TCP_INFO), as the last
+    // look saw them (loop thread): a count that only grows, so a larger one
+    // is the host taking bytes, whatever was sent meanwhile.
+    std::atomic<uint64_t> bytesAckedSeen{0};
+    // When a look last saw that count grow, on the read clock; 0: never.
+    std::atomic<int64_t> lastTakeTime{0};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -64,6 +70,11 @@ struct tagSTcpClientContext {
 
     std::string toString() const;
 };
+
+// Whether a look saw the host's kernel take bytes in the withinNs before
+// nowNs, both on the read clock; the looks are once a second and at the
+// idle time-out (loop thread).
+bool tookBytesWithin(const tagSTcpClientContext* context, int64_t nowNs, int64_t withinNs);
 
 // Network front end of the service and owner of the main event loop.
 class CLibevent : public IDeviceLinks {
@@ -152,14 +163,15 @@ public:
     void pauseDetectRcvCardThread();
     void exitMiravo(bool flag);
 
-    // Seconds to wait again when the idle timer fires at nowSec, or 0 when
-    // the connection has timed out.
-    static int heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec);
+    // Nanoseconds to wait again when the idle timer fires at nowNs, or 0
+    // when the connection has timed out; both times on the read clock.
+    static int64_t heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs);
     // FPGA frame of a raw datagram, or null when it is not one for us.
     std::shared_ptr<_stFrameWrapper> rawDatagramToFrame(const uint8_t* data, int64_t len, const uint8_t peer[16]) const;
 
     // The monotonic clock, in nanoseconds, by which the TCP read callback
-    // measures a host's pause inside a frame; null restores the system's.
+    // measures a host's pause inside a frame and the idle timer a host's
+    // idle time; null restores the system's.
     using MonotonicClock = int64_t (*)();
     static void setTcpReadClock(MonotonicClock clock);
 
@@ -186,8 +198,9 @@ public:
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The same for pieces that go together, sent in one call.
     bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);
-    // Looks at every live connection's send queue: one that shrank is a
-    // host taking bytes (the one-second purge timer, loop thread).
+    // Looks at the bytes every live connection's host has acknowledged:
+    // more than at the last look is a host taking bytes (the one-second
+    // purge timer, loop thread).
     void sampleSendQueues();
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
@@ -226,8 +239,9 @@ private:
     void armWriteSide(int fd, tagSTcpClientContext* context);
     // The host takes bytes: its idle time starts again (loop thread).
     void restartIdle(tagSTcpClientContext* context);
-    // Whether the socket's send queue shrank since the last look; notes it.
-    bool sendQueueShrank(tagSTcpClientContext* context);
+    // Whether the host acknowledged bytes since the last look; notes the
+    // count, and when it grew.
+    bool tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
     // The 20-s idle time of the heartbeat timers, for the loop thread.
     const timeval* heartbeatTimeout();

@@ -161,7 +161,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->ip = ip;
     context->port = port;
     context->bValid = true;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->lastRcvTime = tcpReadClockNs();
     context->source = requestsources::openConnection(bev);
 
     armWriteSide(fd, context);

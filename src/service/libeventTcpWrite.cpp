@@ -13,27 +13,30 @@
 // - The output watch charges what is queued to the connection's window and
 //   credits what the socket takes.
 // - A host takes bytes when its socket takes them from the service (at the
-//   send or from the output), and when the socket's send queue shrinks
-//   (sampled every second and at the time-out): each restarts its idle
-//   time. A read restarts it too (libeventTcp.cpp).
+//   send or from the output), and when its kernel acknowledges bytes: the
+//   socket's count of bytes acknowledged, which only grows, is looked at
+//   every second and at the time-out, and one larger than at the last look
+//   restarts the idle time. A read restarts it too (libeventTcp.cpp).
 // - The idle timer (20 s) closes a host that took no byte for the idle time
 //   while bytes wait for it, with a line counting those bytes and the bytes
 //   of requests it sent and the service did not read, and resets it; a
 //   silent host with nothing waiting is only marked invalid. Never before
-//   the idle time has passed since the host last sent or took a byte.
+//   the idle time has passed since the host last sent or took a byte, and
+//   at most a look's second later. The idle time is measured on the
+//   monotonic read clock, so a step of the wall clock changes no close.
 // - The held-bytes timer judges whether a host paused inside a frame.
 #include "service/libevent.h"
 
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include <event2/buffer.h>
@@ -80,16 +83,34 @@ int tcpWriteSendQueue(bufferevent* bev)
     return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
 }
 
+// The bytes the host's kernel has acknowledged on the socket; 0 when the
+// kernel does not say.
+uint64_t tcpWriteBytesAcked(bufferevent* bev)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
+        return 0;
+    }
+    return info.tcpi_bytes_acked;
+}
+
+constexpr int64_t kIdleNs = int64_t{CLibevent::kHeartbeatTimeoutSec} * 1000000000;
+
 }  // namespace
 
-int CLibevent::heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec)
+int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
-    const int64_t elapsed = nowSec - lastRcvSec;
-    const int64_t remaining = kHeartbeatTimeoutSec - elapsed;
-    if (elapsed >= 0 && remaining > 0) {
-        return static_cast<int>(remaining);
-    }
-    return 0;
+    // Counted from the last restart, also one whose clock reading came
+    // after nowNs (on another thread).
+    return std::max<int64_t>(lastRcvNs + kIdleNs - nowNs, 0);
+}
+
+bool tookBytesWithin(const tagSTcpClientContext* context, int64_t nowNs, int64_t withinNs)
+{
+    const int64_t taken = context->lastTakeTime.load(std::memory_order_relaxed);
+    return taken != 0 && nowNs - taken <= withinNs;
 }
 
 size_t CLibevent::maxQueuedBytesSetting(const char* text)
@@ -240,7 +261,7 @@ void CLibevent::onHeldTimer(tagSTcpClientContext* context)
 
 void CLibevent::restartIdle(tagSTcpClientContext* context)
 {
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->lastRcvTime = tcpReadClockNs();
     if (context->heartBeatEvent != nullptr) {
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
     }
@@ -255,12 +276,17 @@ void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
     restartIdle(context);
 }
 
-bool CLibevent::sendQueueShrank(tagSTcpClientContext* context)
+bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
 {
-    const int queued = tcpWriteSendQueue(context->bev);
-    const bool shrank = queued < context->sendQueueSeen.load(std::memory_order_relaxed);
-    context->sendQueueSeen.store(queued, std::memory_order_relaxed);
-    return shrank;
+    // Unlike the send queue, which the service may refill as fast as the
+    // host takes from it, the count grows with every byte taken.
+    const uint64_t acked = tcpWriteBytesAcked(context->bev);
+    if (acked <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    context->bytesAckedSeen.store(acked, std::memory_order_relaxed);
+    context->lastTakeTime.store(nowNs, std::memory_order_relaxed);
+    return true;
 }
 
 void CLibevent::sampleSendQueues()
@@ -277,9 +303,10 @@ void CLibevent::sampleSendQueues()
             }
         }
     }
+    const int64_t now = tcpReadClockNs();
     for (tagSTcpClientContext* context : live) {
-        // The host took bytes from the kernel's queue since the last look.
-        if (sendQueueShrank(context)) {
+        // The host took bytes since the last look.
+        if (tookBytesSinceLook(context, now)) {
             restartIdle(context);
         }
     }
@@ -301,15 +328,17 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }
-    // Taken from the socket's queue since the last look: not idle.
-    if (sendQueueShrank(context)) {
+    const int64_t now = tcpReadClockNs();
+    // Taken since the last look: not idle.
+    if (tookBytesSinceLook(context, now)) {
         restartIdle(context);
         return;
     }
-    int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
+    const int64_t remaining = heartbeatRemaining(now, context->lastRcvTime.load());
     if (remaining > 0) {
         // Fired before the idle time has passed: wait the rest.
-        timeval timeout{remaining, 0};
+        const int64_t restUs = (remaining + 999) / 1000;
+        timeval timeout{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
         evtimer_add(context->heartBeatEvent, &timeout);
         return;
     }
@@ -321,8 +350,7 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         CBevLock bevLock(context->bev);
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
     }
-    // The socket's queue as just read above.
-    unsent += static_cast<size_t>(context->sendQueueSeen.load(std::memory_order_relaxed));
+    unsent += static_cast<size_t>(tcpWriteSendQueue(context->bev));
     if (unsent != 0) {
         // What it sent and the service has not read: held, in the input
         // buffer, and in the socket.
@@ -362,7 +390,7 @@ void CLibevent::ReStartTcpClientHeartBeatTimer(bufferevent* bev)
         return;
     }
     tagSTcpClientContext* context = it->second;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->lastRcvTime = tcpReadClockNs();
     if (context->heartBeatEvent != nullptr) {
         // Adding a pending timer again restarts it without waiting for a
         // running callback.
