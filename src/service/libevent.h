@@ -201,7 +201,7 @@ public:
     // Looks at the bytes every live connection's host has acknowledged:
     // more than at the last look is a host taking bytes (the one-second
     // purge timer, loop thread).
-    void sampleSendQueues();
+    void sampleTakes();
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.

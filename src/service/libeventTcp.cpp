@@ -344,7 +344,7 @@ void CLibevent::onAcceptResume()
 
 void CLibevent::onPurgeTimer()
 {
-    sampleSendQueues();
+    sampleTakes();
     // Only connections that are gone for good: one that timed out stays
     // until the next purge point, and what it still sends is handed on.
     {

@@ -289,7 +289,7 @@ bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
     return true;
 }
 
-void CLibevent::sampleSendQueues()
+void CLibevent::sampleTakes()
 {
     // Only the loop thread frees contexts: those taken here live through
     // this callback.
