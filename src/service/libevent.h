@@ -54,8 +54,8 @@ struct tagSTcpClientContext {
     // window until the socket takes it; restarts the idle time then.
     evbuffer_cb_entry* outputWatch = nullptr;
     // Monotonic nanoseconds, on the read clock (CLibevent::setTcpReadClock),
-    // of the last byte the host sent or took, or of the last send that
-    // restarted its idle time; the accept's at first.
+    // of the last byte the host sent or was seen to take, or of the last
+    // ReStartTcpClientHeartBeatTimer; the accept's at first.
     std::atomic<int64_t> lastRcvTime{0};
     // The bytes the host's kernel has acknowledged (TCP_INFO), as the last
     // look saw them (loop thread): a count that only grows, so a larger one
@@ -194,7 +194,8 @@ public:
     // then the connection is marked invalid (and purged as such), once
     // with an error line. False when nothing was queued. What is queued
     // counts in the connection's answer window until its socket takes it;
-    // what the socket takes restarts the connection's idle time.
+    // what the socket takes from the output restarts the connection's idle
+    // time (only its host's taking makes room for it), a send does not.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The same for pieces that go together, sent in one call.
     bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);

@@ -12,11 +12,13 @@
 //   left the output thread together to one connection in one such write.
 // - The output watch charges what is queued to the connection's window and
 //   credits what the socket takes.
-// - A host takes bytes when its socket takes them from the service (at the
-//   send or from the output), and when its kernel acknowledges bytes: the
-//   socket's count of bytes acknowledged, which only grows, is looked at
-//   every second and at the time-out, and one larger than at the last look
-//   restarts the idle time. A read restarts it too (libeventTcp.cpp).
+// - A host takes bytes when its kernel acknowledges bytes: the socket's
+//   count of bytes acknowledged, which only grows, is looked at every
+//   second and at the time-out, and one larger than at the last look
+//   restarts the idle time; so does its socket taking bytes that waited in
+//   the output, for which only the host's taking makes room. A send is no
+//   take: the socket may have room while its host takes nothing. A read
+//   restarts the idle time too (libeventTcp.cpp).
 // - The idle timer (20 s) closes a host that took no byte for the idle time
 //   while bytes wait for it, with a line counting those bytes and the bytes
 //   of requests it sent and the service did not read, and resets it; a
@@ -165,10 +167,10 @@ bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t
         message.msg_iov = const_cast<iovec*>(pieces);
         message.msg_iovlen = count;
         const ssize_t n = ::sendmsg(bufferevent_getfd(bev), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        // No take of the host: the socket may have room while the host
+        // takes nothing. Its kernel's acknowledgements show what it takes.
         if (n > 0) {
             sent = static_cast<size_t>(n);
-            // The host takes bytes: it is not idle.
-            ReStartTcpClientHeartBeatTimer(bev);
         }
         if (sent == size) {
             return true;
@@ -272,7 +274,8 @@ void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
     if (context->source) {
         context->source->creditUnsent(bytes);
     }
-    // The host takes bytes: it is not idle.
+    // The socket has room for what waited in the output only once its host
+    // has taken bytes: it is not idle.
     restartIdle(context);
 }
 
@@ -495,8 +498,8 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
         // holds m_sendLock, which the callers hold around this call.
         writeBoundedPieces(bev, pieces.data(), pieces.size());
     }
-    // The idle time restarts as the socket takes the bytes (writeBounded
-    // and the output's watch), not when they are queued.
+    // The idle time restarts as the host takes the bytes (the looks, and
+    // the output's watch), not when they are sent or queued.
     removeTcpClientContextNoExist();
     for (size_t i = 0; i < count; ++i) {
         spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frames[i]->bufferSize);

@@ -1502,7 +1502,8 @@ std::pair<long long, long long> idleCloseCounts(const std::string& peer)
 // A host whose socket takes no byte for the idle time is closed and reset,
 // also while answers wait for it, with a line that counts them and what it
 // sent unread, also while its requests or its reading wait for the room it
-// does not make, and also when answers are queued for it since; one that
+// does not make, and also when answers are queued for it or sent into its
+// socket since (a send is no take of the host); one that
 // takes bytes, however slowly, from the output or from the socket's queue,
 // is busy and stays, and none is closed before the idle time has passed.
 TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
@@ -1528,6 +1529,7 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         {"what waits is in the socket", true, EReads::kNot, false, 0, false, 25, true},
         {"its reading waits for room", false, EReads::kNot, false, 20 + 3 * 10000, false, 25, true},
         {"an answer was queued for it since", false, EReads::kNot, false, 0, true, 25, true},
+        {"an answer went into its socket since", true, EReads::kNot, false, 0, true, 25, true},
         {"it reads from the socket's queue", true, EReads::kFromSocket, false, 0, false, 25, false},
         {"the timer fires 10 s after its last byte", false, EReads::kNot, false, 0, false, 10, false},
     };
@@ -1566,7 +1568,8 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         const int64_t longAgo = idleClockAgo(c.idleSec);
         client.context->lastRcvTime = longAgo;
         if (c.answerSince) {
-            // Queued behind what waits: its host takes none of it.
+            // Queued behind what waits, or taken by the service's socket:
+            // its host takes none of it.
             client.answer(100);
         }
         if (c.reads == EReads::kFromOutput) {
