@@ -1020,6 +1020,22 @@ SConnections connectAll(uint16_t port, int count)
     return made;
 }
 
+// The local port of a connection.
+uint16_t ownPort(int fd)
+{
+    sockaddr_in own{};
+    socklen_t length = sizeof(own);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+    return ntohs(own.sin_port);
+}
+
+// Writes the first requests of a block at once; whether all were written.
+bool writeRequests(int fd, const std::vector<uint8_t>& block, size_t requests)
+{
+    const size_t bytes = requests * kRequestSize;
+    return ::send(fd, block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+}
+
 // One connection writing in one go the first pack of a two-pack save,
 // the one-pack saves (serials 1 on) and then its second pack, in one
 // transfer mode, and reading every answer.
@@ -1724,15 +1740,11 @@ public:
     {
         m_connects = connectAll(m_port, m_connections);
         for (const int fd : m_connects.fds) {
-            sockaddr_in own{};
-            socklen_t length = sizeof(own);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
-            m_hosts.push_back({fd, ntohs(own.sin_port)});
+            m_hosts.push_back({fd, ownPort(fd)});
         }
-        const size_t bytes = m_requests * kRequestSize;
         for (SHost& h : m_hosts) {
             h.writtenAt = Clock::now();
-            h.written = ::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+            h.written = writeRequests(h.fd, m_block, m_requests);
         }
         if (m_beside > 0) {
             if (const int fd = loopback::connectTo(m_port); fd >= 0) {
@@ -1865,16 +1877,10 @@ public:
     {
         m_connects = connectAll(m_port, m_connections);
         for (const int fd : m_connects.fds) {
-            sockaddr_in own{};
-            socklen_t length = sizeof(own);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
-            m_hosts.push_back({fd, ntohs(own.sin_port)});
+            m_hosts.push_back({fd, ownPort(fd)});
         }
-        const size_t bytes = m_requests * kRequestSize;
         for (SHost& h : m_hosts) {
-            if (::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) != static_cast<ssize_t>(bytes)) {
-                h.ended = true;
-            }
+            h.ended = !writeRequests(h.fd, m_block, m_requests);
         }
         watch();
     }

@@ -51,7 +51,7 @@ struct tagSTcpClientContext {
     std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
     // Counts what is queued in the connection's output in its source's
-    // window until the socket takes it; restarts the idle time then.
+    // window until the socket takes it.
     evbuffer_cb_entry* outputWatch = nullptr;
     // Monotonic nanoseconds, on the read clock (CLibevent::setTcpReadClock),
     // of the last byte the host sent or was seen to take, or of the last
@@ -183,7 +183,8 @@ public:
     void onTcpEvent(bufferevent* bev);
     void onHeartbeat(tagSTcpClientContext* context);
     void onHeldTimer(tagSTcpClientContext* context);
-    // The socket took bytes queued for the connection (loop thread).
+    // The socket took bytes queued for the connection: they leave its
+    // window (loop thread).
     void onOutputTaken(tagSTcpClientContext* context, size_t bytes);
     void onRawReadable();
     void reapClients();
@@ -194,8 +195,8 @@ public:
     // then the connection is marked invalid (and purged as such), once
     // with an error line. False when nothing was queued. What is queued
     // counts in the connection's answer window until its socket takes it;
-    // what the socket takes from the output restarts the connection's idle
-    // time (only its host's taking makes room for it), a send does not.
+    // neither the send nor the socket taking it restarts the connection's
+    // idle time, only its host's taking does.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The same for pieces that go together, sent in one call.
     bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);
@@ -238,8 +239,13 @@ private:
     // The socket options, the idle and held-bytes timers and the output
     // watch of a new connection.
     void armWriteSide(int fd, tagSTcpClientContext* context);
-    // The host takes bytes: its idle time starts again (loop thread).
-    void restartIdle(tagSTcpClientContext* context);
+    // The host took bytes or sent its last byte at atNs (the read clock):
+    // its idle time starts again from then, unless it did later (loop
+    // thread).
+    void restartIdle(tagSTcpClientContext* context, int64_t atNs);
+    // A read: restartIdle from when the kernel received the host's last
+    // byte (loop thread).
+    void restartIdleAfterRead(tagSTcpClientContext* context);
     // Whether the host acknowledged bytes since the last look; notes the
     // count, and when it grew.
     bool tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs);

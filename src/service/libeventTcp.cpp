@@ -372,7 +372,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
     }
     context->heldStale = false;
-    restartIdle(context);
+    restartIdleAfterRead(context);
     {
         CTcpPackingSink sink(this, context, debug);
         evbuffer* input = bufferevent_get_input(bev);
@@ -445,8 +445,8 @@ void CLibevent::onResumeReading()
             context->pRcvEnd = context->rcvBuffer;
             continue;
         }
-        // The pause counts neither as the host's pause inside a frame nor
-        // as idle time.
+        // The pause is no pause of the host inside a frame. Its idle time
+        // counts from its last byte or take (the read below).
         context->lastReadTime = tcpReadClockNs();
         bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);

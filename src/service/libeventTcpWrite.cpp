@@ -15,10 +15,11 @@
 // - A host takes bytes when its kernel acknowledges bytes: the socket's
 //   count of bytes acknowledged, which only grows, is looked at every
 //   second and at the time-out, and one larger than at the last look
-//   restarts the idle time; so does its socket taking bytes that waited in
-//   the output, for which only the host's taking makes room. A send is no
-//   take: the socket may have room while its host takes nothing. A read
-//   restarts the idle time too (libeventTcp.cpp).
+//   restarts the idle time. Neither a send nor the socket taking bytes
+//   from the output is a take: the socket may have room while its host
+//   takes nothing. A read restarts the idle time too (libeventTcp.cpp),
+//   from when the kernel received the host's last byte: bytes read late,
+//   while reading was held, are no new sign of the host.
 // - The idle timer (20 s) closes a host that took no byte for the idle time
 //   while bytes wait for it, with a line counting those bytes and the bytes
 //   of requests it sent and the service did not read, and resets it; a
@@ -98,7 +99,29 @@ uint64_t tcpWriteBytesAcked(bufferevent* bev)
     return info.tcpi_bytes_acked;
 }
 
+// Nanoseconds since the socket last received bytes from its host, in the
+// kernel's ticks; -1 when the kernel does not say.
+int64_t tcpWriteSinceHostSent(bufferevent* bev)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_last_data_recv) + sizeof(info.tcpi_last_data_recv)) {
+        return -1;
+    }
+    return int64_t{info.tcpi_last_data_recv} * 1000000;
+}
+
 constexpr int64_t kIdleNs = int64_t{CLibevent::kHeartbeatTimeoutSec} * 1000000000;
+// The kernel's tick at the longest (100 Hz).
+constexpr int64_t kKernelTickNs = 10000000;
+
+// A timer's wait for nanoseconds, rounded up to its microseconds.
+timeval timeoutOf(int64_t ns)
+{
+    const int64_t us = (std::max<int64_t>(ns, 0) + 999) / 1000;
+    return timeval{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+}
 
 }  // namespace
 
@@ -261,12 +284,30 @@ void CLibevent::onHeldTimer(tagSTcpClientContext* context)
     context->heldStale = true;
 }
 
-void CLibevent::restartIdle(tagSTcpClientContext* context)
+void CLibevent::restartIdle(tagSTcpClientContext* context, int64_t atNs)
 {
-    context->lastRcvTime = tcpReadClockNs();
-    if (context->heartBeatEvent != nullptr) {
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+    // Never back: a look may have seen a later take.
+    if (atNs > context->lastRcvTime.load()) {
+        context->lastRcvTime = atNs;
     }
+    if (context->heartBeatEvent == nullptr) {
+        return;
+    }
+    const int64_t remaining = heartbeatRemaining(tcpReadClockNs(), context->lastRcvTime.load());
+    if (remaining >= kIdleNs) {
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        return;
+    }
+    const timeval rest = timeoutOf(remaining);
+    evtimer_add(context->heartBeatEvent, &rest);
+}
+
+void CLibevent::restartIdleAfterRead(tagSTcpClientContext* context)
+{
+    const int64_t now = tcpReadClockNs();
+    const int64_t since = tcpWriteSinceHostSent(context->bev);
+    // The kernel counts in ticks: a tick later, never before the byte came.
+    restartIdle(context, since < 0 ? now : std::min(now, now - since + kKernelTickNs));
 }
 
 void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
@@ -274,9 +315,6 @@ void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
     if (context->source) {
         context->source->creditUnsent(bytes);
     }
-    // The socket has room for what waited in the output only once its host
-    // has taken bytes: it is not idle.
-    restartIdle(context);
 }
 
 bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
@@ -310,7 +348,7 @@ void CLibevent::sampleTakes()
     for (tagSTcpClientContext* context : live) {
         // The host took bytes since the last look.
         if (tookBytesSinceLook(context, now)) {
-            restartIdle(context);
+            restartIdle(context, now);
         }
     }
 }
@@ -334,14 +372,13 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
     const int64_t now = tcpReadClockNs();
     // Taken since the last look: not idle.
     if (tookBytesSinceLook(context, now)) {
-        restartIdle(context);
+        restartIdle(context, now);
         return;
     }
     const int64_t remaining = heartbeatRemaining(now, context->lastRcvTime.load());
     if (remaining > 0) {
         // Fired before the idle time has passed: wait the rest.
-        const int64_t restUs = (remaining + 999) / 1000;
-        timeval timeout{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
+        const timeval timeout = timeoutOf(remaining);
         evtimer_add(context->heartBeatEvent, &timeout);
         return;
     }
@@ -498,8 +535,8 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
         // holds m_sendLock, which the callers hold around this call.
         writeBoundedPieces(bev, pieces.data(), pieces.size());
     }
-    // The idle time restarts as the host takes the bytes (the looks, and
-    // the output's watch), not when they are sent or queued.
+    // The idle time restarts as the host takes the bytes (the looks), not
+    // when they are sent or queued.
     removeTcpClientContextNoExist();
     for (size_t i = 0; i < count; ++i) {
         spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frames[i]->bufferSize);

@@ -79,6 +79,15 @@ int64_t shiftedClock()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec + g_clockShiftNs.load();
 }
 
+// The shifted clock as the read clock, for a scope.
+class CShiftedReadClock {
+public:
+    CShiftedReadClock() { CLibevent::setTcpReadClock(shiftedClock); }
+    ~CShiftedReadClock() { CLibevent::setTcpReadClock(nullptr); }
+    CShiftedReadClock(const CShiftedReadClock&) = delete;
+    CShiftedReadClock& operator=(const CShiftedReadClock&) = delete;
+};
+
 // The idle timer's clock that many seconds ago.
 int64_t idleClockAgo(int seconds) { return libeventparts::tcpReadClockNs() - int64_t{seconds} * 1000000000; }
 
@@ -1305,6 +1314,16 @@ struct SServedClient {
         charge.reset();
         written += reply.size();
     }
+    // Its idle timer fired once its kernel has taken what it takes without
+    // a read, with its idle time running: the timer's look at what it took
+    // counts that, and only what it takes from here on is new. The loop
+    // goes round on other before and after.
+    void look(int other) const
+    {
+        roundTrip(other);
+        event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+        roundTrip(other);
+    }
     // Answers until more than a window's bytes wait unsent.
     void fillOutput()
     {
@@ -1503,14 +1522,17 @@ std::pair<long long, long long> idleCloseCounts(const std::string& peer)
 // also while answers wait for it, with a line that counts them and what it
 // sent unread, also while its requests or its reading wait for the room it
 // does not make, and also when answers are queued for it or sent into its
-// socket since (a send is no take of the host); one that
+// socket since, or its socket takes what waits in the output (neither is a
+// take of the host); one that
 // takes bytes, however slowly, from the output or from the socket's queue,
 // is busy and stays, and none is closed before the idle time has passed.
 TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
 {
     const std::string timedOut = "heartbeat package callBack time_out...";
     const std::string closedLine = "bytes of requests not read; connection closed";
-    enum class EReads { kNot, kFromOutput, kFromSocket };
+    // kSocketGrows: its host takes nothing, but its socket's send buffer
+    // grows and takes what waited in the output.
+    enum class EReads { kNot, kFromOutput, kFromSocket, kSocketGrows };
     const struct {
         const char* name;
         bool inSocket;
@@ -1530,6 +1552,7 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         {"its reading waits for room", false, EReads::kNot, false, 20 + 3 * 10000, false, 25, true},
         {"an answer was queued for it since", false, EReads::kNot, false, 0, true, 25, true},
         {"an answer went into its socket since", true, EReads::kNot, false, 0, true, 25, true},
+        {"its socket takes from the output, its host nothing", false, EReads::kSocketGrows, false, 0, false, 25, true},
         {"it reads from the socket's queue", true, EReads::kFromSocket, false, 0, false, 25, false},
         {"the timer fires 10 s after its last byte", false, EReads::kNot, false, 0, false, 10, false},
     };
@@ -1546,11 +1569,7 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         }
         const int end = serviceEndOf(client.fd);
         ASSERT_GE(end, 0);
-        // A look once its kernel has taken what it takes without a read:
-        // only what it takes from here on counts.
-        roundTrip(bystander);
-        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
-        roundTrip(bystander);
+        client.look(bystander);
         if (c.requestsWait) {
             client.source->markQueued();
         }
@@ -1577,6 +1596,11 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
             ASSERT_EQ(recvBytes(client.fd, 32768).size(), 32768u);
             ASSERT_TRUE(eventwait::until([&] { return client.context->lastRcvTime.load() != longAgo; }));
             client.context->lastRcvTime = idleClockAgo(0);
+        } else if (c.reads == EReads::kSocketGrows) {
+            const size_t before = client.queued();
+            const int larger = 64 << 10;
+            ASSERT_EQ(setsockopt(end, SOL_SOCKET, SO_SNDBUF, &larger, sizeof(larger)), 0);
+            ASSERT_TRUE(eventwait::until([&] { return client.queued() < before; }));
         } else if (c.reads == EReads::kFromSocket) {
             // After the look, the host reads what it was sent and its
             // kernel takes more from the socket's queue.
@@ -1629,10 +1653,7 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
 // has taken bytes: its idle time starts again and it stays.
 TEST_F(TcpServerTest, TakeHiddenByARefillIsSeen)
 {
-    struct Restore {
-        ~Restore() { CLibevent::setTcpReadClock(nullptr); }
-    } restore;
-    CLibevent::setTcpReadClock(shiftedClock);
+    const CShiftedReadClock shifted;
     const int bystander = connectService();
     ASSERT_GE(bystander, 0);
     SServedClient client;
@@ -1640,10 +1661,7 @@ TEST_F(TcpServerTest, TakeHiddenByARefillIsSeen)
     ASSERT_NO_FATAL_FAILURE(client.fillSocket());
     const int end = serviceEndOf(client.fd);
     ASSERT_GE(end, 0);
-    // A look once its kernel has taken what it takes without a read.
-    roundTrip(bystander);
-    event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
-    roundTrip(bystander);
+    client.look(bystander);
     const std::string peer = client.context->toString();
     {
         // No look until the timer's.
@@ -1682,16 +1700,41 @@ TEST_F(TcpServerTest, TakeHiddenByARefillIsSeen)
     ::close(bystander);
 }
 
+// Bytes the service reads late, because it held the connection's reading,
+// restart its idle time from when they came, not from the read: they are
+// no new sign of the host.
+TEST_F(TcpServerTest, BytesReadLateCountFromWhenTheyCame)
+{
+    giveRoom(1, true);
+    sendAll(fd, roomFrames(3));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(paused);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(eventwait::until([&] {
+        int unacked = 0;
+        return ::ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked == 0;
+    }));
+    const int64_t came = libeventparts::tcpReadClockNs();
+    // The wait is what the rule is about: the bytes wait in the service,
+    // past a look at what the host took.
+    std::this_thread::sleep_for(1200ms);
+    context->lastRcvTime = idleClockAgo(100);
+    const int64_t resumed = libeventparts::tcpReadClockNs();
+    giveRoom(100);
+    resumeFromWorker(paused);
+    ASSERT_TRUE(eventwait::until([] { return roomTaken().size() == 3; }));
+    EXPECT_LT(context->lastRcvTime.load(), resumed - 250000000) << "restarted from the late read";
+    EXPECT_GT(context->lastRcvTime.load(), came - 250000000) << "not restarted from when the bytes came";
+}
+
 // The idle time is judged on the read clock, whatever the wall clock says:
 // a timer that fires before the idle time has passed since the host's last
 // byte waits just the rest of it, then closes the host, and one that fires
 // after closes it at once.
 TEST_F(TcpServerTest, IdleTimeIsJudgedOnTheReadClock)
 {
-    struct Restore {
-        ~Restore() { CLibevent::setTcpReadClock(nullptr); }
-    } restore;
-    CLibevent::setTcpReadClock(shiftedClock);
+    const CShiftedReadClock shifted;
     const int bystander = connectService();
     ASSERT_GE(bystander, 0);
     const struct {
@@ -1703,11 +1746,8 @@ TEST_F(TcpServerTest, IdleTimeIsJudgedOnTheReadClock)
         SServedClient client;
         ASSERT_NO_FATAL_FAILURE(client.open());
         ASSERT_NO_FATAL_FAILURE(client.fillOutput());
-        // A look once its kernel has taken what it takes: from here on
-        // nothing restarts its idle time.
-        roundTrip(bystander);
-        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
-        roundTrip(bystander);
+        // From here on nothing restarts its idle time.
+        client.look(bystander);
         const std::string peer = client.context->toString();
         const int64_t last = client.context->lastRcvTime.load();
         g_clockShiftNs += last + c.sinceLastMs * 1000000 - shiftedClock();
