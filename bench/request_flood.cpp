@@ -72,9 +72,11 @@
 //     4,000 (12,000) bytes a second for 50 s at the most, one on each side
 //     of what the service sees as taking bytes: with a default buffer the
 //     reader's kernel takes again only once much of its buffer is free,
-//     at 4,000 B/s later than the idle time (closed, "took no byte for
-//     20 s"), at 12,000 B/s sooner (not closed); slow_closed_after_s is
-//     when the reader saw the end;
+//     at 4,000 B/s later than the idle time (closed: "took no byte for
+//     20 s", tcp_took_no_byte_closed_logged), at 12,000 B/s sooner (not
+//     closed); the reader itself sees the reset only once it has read what
+//     its buffer holds (slow_closed, and slow_closed_after_s from its
+//     write);
 //   u_burst_readers_1000: 1,000 TCP connections, all connected first, each
 //     writing 40 (1,5,0) at once and then reading in bursts of 200,000
 //     bytes as fast as they come, each followed by a pause of 25 s, for

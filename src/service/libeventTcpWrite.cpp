@@ -86,17 +86,22 @@ int tcpWriteSendQueue(bufferevent* bev)
     return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
 }
 
-// The bytes the host's kernel has acknowledged on the socket; 0 when the
-// kernel does not say.
-uint64_t tcpWriteBytesAcked(bufferevent* bev)
+// What the socket says of its host's acknowledgements: the bytes it has
+// acknowledged (0 when the kernel does not say), and the nanoseconds since
+// its last acknowledgement, in the kernel's ticks.
+struct SAcks {
+    uint64_t bytes = 0;
+    int64_t sinceLastNs = 0;
+};
+SAcks tcpWriteAcks(bufferevent* bev)
 {
     tcp_info info{};
     socklen_t length = sizeof(info);
     if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
         length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
-        return 0;
+        return {};
     }
-    return info.tcpi_bytes_acked;
+    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000};
 }
 
 // Nanoseconds since the socket last received bytes from its host, in the
@@ -321,12 +326,14 @@ bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
 {
     // Unlike the send queue, which the service may refill as fast as the
     // host takes from it, the count grows with every byte taken.
-    const uint64_t acked = tcpWriteBytesAcked(context->bev);
-    if (acked <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+    const SAcks acks = tcpWriteAcks(context->bev);
+    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
         return false;
     }
-    context->bytesAckedSeen.store(acked, std::memory_order_relaxed);
-    context->lastTakeTime.store(nowNs, std::memory_order_relaxed);
+    context->bytesAckedSeen.store(acks.bytes, std::memory_order_relaxed);
+    // Taken at the last acknowledgement or before it (a later one may
+    // acknowledge nothing new): a tick later, never before the take.
+    context->lastTakeTime.store(std::min(nowNs, nowNs - acks.sinceLastNs + kKernelTickNs), std::memory_order_relaxed);
     return true;
 }
 
@@ -348,7 +355,7 @@ void CLibevent::sampleTakes()
     for (tagSTcpClientContext* context : live) {
         // The host took bytes since the last look.
         if (tookBytesSinceLook(context, now)) {
-            restartIdle(context, now);
+            restartIdle(context, context->lastTakeTime.load());
         }
     }
 }
@@ -372,7 +379,7 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
     const int64_t now = tcpReadClockNs();
     // Taken since the last look: not idle.
     if (tookBytesSinceLook(context, now)) {
-        restartIdle(context, now);
+        restartIdle(context, context->lastTakeTime.load());
         return;
     }
     const int64_t remaining = heartbeatRemaining(now, context->lastRcvTime.load());

@@ -1728,6 +1728,40 @@ TEST_F(TcpServerTest, BytesReadLateCountFromWhenTheyCame)
     EXPECT_GT(context->lastRcvTime.load(), came - 250000000) << "not restarted from when the bytes came";
 }
 
+// A take restarts the idle time from when the host's kernel acknowledged
+// it, not from the look that saw it later.
+TEST_F(TcpServerTest, IdleTimeCountsFromTheTakeNotFromTheLook)
+{
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
+    SServedClient client;
+    ASSERT_NO_FATAL_FAILURE(client.open());
+    const int end = serviceEndOf(client.fd);
+    ASSERT_GE(end, 0);
+    client.look(bystander);
+    int64_t taken = 0;
+    {
+        // No look until the timer's.
+        CLoopHold hold;
+        client.answer(1000);
+        ASSERT_EQ(recvBytes(client.fd, 1000).size(), 1000u);
+        ASSERT_TRUE(eventwait::until([&] {
+            int inSocket = 0;
+            return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
+        }));
+        taken = libeventparts::tcpReadClockNs();
+        // The wait is what the rule is about: the look comes late.
+        std::this_thread::sleep_for(600ms);
+        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+    }
+    roundTrip(bystander);
+    roundTrip(bystander);
+    EXPECT_LE(client.context->lastRcvTime.load(), taken + 50000000) << "counted from the look";
+    EXPECT_TRUE(tookBytesWithin(client.context, taken + 50000000, 100000000));
+    ::close(client.fd);
+    ::close(bystander);
+}
+
 // The idle time is judged on the read clock, whatever the wall clock says:
 // a timer that fires before the idle time has passed since the host's last
 // byte waits just the rest of it, then closes the host, and one that fires
