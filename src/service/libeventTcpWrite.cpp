@@ -15,7 +15,8 @@
 // - A host takes bytes when its kernel acknowledges bytes: the socket's
 //   count of bytes acknowledged, which only grows, is looked at every
 //   second and at the time-out, and one larger than at the last look
-//   restarts the idle time. Neither a send nor the socket taking bytes
+//   restarts the idle time from the host's last acknowledgement (the
+//   kernel's tick later). Neither a send nor the socket taking bytes
 //   from the output is a take: the socket may have room while its host
 //   takes nothing. A read restarts the idle time too (libeventTcp.cpp),
 //   from when the kernel received the host's last byte: bytes read late,
@@ -370,9 +371,9 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
-        // output to be handed to it. The idle time restarts when reading
-        // resumes or its socket takes bytes, else from now. Answers handed
-        // to it and not taken do not keep it.
+        // output to be handed to it. It is judged again an idle time from
+        // now; a read or a take meanwhile restarts its idle time. Answers
+        // handed to it and not taken do not keep it.
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }
@@ -407,7 +408,7 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
             unread += static_cast<size_t>(inSocket);
         }
-        // Its socket has taken nothing for the idle time: closed, and freed
+        // Its host has taken nothing for the idle time: closed, and freed
         // by the next purge, with what waits for it.
         spdlog::error(
             "tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent, {} bytes of "
