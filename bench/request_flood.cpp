@@ -68,6 +68,23 @@
 //   s_reader_1m_bursts: the same, 200 requests read in bursts of 1,000,000
 //     bytes as fast as they come, 15 s apart (a pause of the pace is no
 //     silence);
+//   t_slow_reader_4k, t_slow_reader_12k: the same, 20 requests read at
+//     4,000 (12,000) bytes a second for 50 s at the most, one on each side
+//     of what the service sees as taking bytes: with a default buffer the
+//     reader's kernel takes again only once much of its buffer is free,
+//     at 4,000 B/s later than the idle time (closed: "took no byte for
+//     20 s", tcp_took_no_byte_closed_logged), at 12,000 B/s sooner (not
+//     closed); the reader itself sees the reset only once it has read what
+//     its buffer holds (slow_closed, and slow_closed_after_s from its
+//     write);
+//   u_burst_readers_1000: 1,000 TCP connections, all connected first, each
+//     writing 40 (1,5,0) at once and then reading in bursts of 200,000
+//     bytes as fast as they come, each followed by a pause of 25 s, for
+//     80 s at the most: for those the service closed as idle, the seconds
+//     from their kernel's last take to the close line (least, median,
+//     most; bursts_close_after_take_...), those closed less than 20 s
+//     after it (bursts_closed_before_idle), and the seconds from the last
+//     take to the end their client saw (bursts_end_seen_after_take_...);
 //   p_nonreaders_500: 500 TCP connections, all connected first, each then
 //     writing 200 (1,5,0) at once and never reading; once all have written,
 //     a connection writing 50 at once and reading them (beside_...). The
@@ -135,6 +152,8 @@
 #include <benchmark/benchmark.h>
 
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
@@ -148,6 +167,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -1030,6 +1050,22 @@ SConnections connectAll(uint16_t port, int count, int receiveBuffer = 0)
     return made;
 }
 
+// The local port of a connection.
+uint16_t ownPort(int fd)
+{
+    sockaddr_in own{};
+    socklen_t length = sizeof(own);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
+    return ntohs(own.sin_port);
+}
+
+// Writes the first requests of a block at once; whether all were written.
+bool writeRequests(int fd, const std::vector<uint8_t>& block, size_t requests)
+{
+    const size_t bytes = requests * kRequestSize;
+    return ::send(fd, block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+}
+
 // One connection writing in one go the first pack of a two-pack save,
 // the one-pack saves (serials 1 on) and then its second pack, in one
 // transfer mode, and reading every answer.
@@ -1344,16 +1380,19 @@ private:
 
 // One connection writing a number of requests (saves, or of another
 // operation) at once and reading, as fast as it can or at a steady rate in
-// bytes a second, until all are answered, the connection ends or none more
-// came for 10 s (while hold is set, silence does not end it); once joined,
-// the time of the write, those of the answers (of one in several frames,
-// its last) and their serials checked.
+// bytes a second, until all are answered, the connection ends, none more
+// came for 10 s (while hold is set, silence does not end it) or the watch
+// time (if any) from the write has passed; once joined, the time of the
+// write, those of the answers (of one in several frames, its last) and
+// their serials checked.
 class CBurst {
 public:
     CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
-           double readPerSecond = 0, uint64_t burstBytes = 0, seconds burstPause = seconds(0))
+           double readPerSecond = 0, uint64_t burstBytes = 0, seconds burstPause = seconds(0),
+           seconds watch = seconds(0))
         : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
-          m_burstBytes(burstBytes), m_burstPause(burstPause), m_writtenAt(Clock::now()), m_thread([this] { run(); })
+          m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch), m_writtenAt(Clock::now()),
+          m_thread([this] { run(); })
     {
     }
     ~CBurst()
@@ -1369,7 +1408,8 @@ public:
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
     // (-1: not all), _max_wait_ms, _max_gap_ms (between answers, from the
-    // write on) and _closed (the connection ended before all were answered).
+    // write on), _closed (the connection ended before all were answered)
+    // and _closed_after_s (when it was seen to end, from the write; -1: not).
     void report(benchmark::State& state, const std::string& name) const
     {
         double gap = 0;
@@ -1385,6 +1425,8 @@ public:
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
         state.counters[name + "_closed"] = m_closed ? 1 : 0;
+        state.counters[name + "_closed_after_s"] =
+            m_closed ? std::chrono::duration<double>(m_closedAt - m_writtenAt).count() : -1;
     }
     const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
 
@@ -1401,15 +1443,19 @@ private:
                 m_answeredAt.push_back(Clock::now());
             }
         };
+        const auto done = [this] {
+            return m_check.distinct() >= m_count || (m_watch > seconds(0) && Clock::now() - m_writtenAt >= m_watch);
+        };
         // Silence from before hold ended does not count.
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
-            if (exchange(m_fd, stream, onAnswer, [this] { return m_check.distinct() >= m_count; }, cutter,
+            if (exchange(m_fd, stream, onAnswer, done, cutter,
                          m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr)) {
                 return;
             }
         }
         m_closed = !quiet(m_fd);
+        m_closedAt = Clock::now();
     }
 
     int m_fd;
@@ -1420,7 +1466,9 @@ private:
     double m_readPerSecond;
     uint64_t m_burstBytes;
     seconds m_burstPause;
+    seconds m_watch;
     bool m_closed = false;
+    Clock::time_point m_closedAt{};
     Clock::time_point m_writtenAt;
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
@@ -1636,13 +1684,13 @@ private:
 
 // One connection writing a number of requests at once, with a receive
 // buffer of its own size when one is given, and reading their answers at
-// a steady rate (CBurst).
+// a steady rate (CBurst), for the watch time at the most when one is given.
 class CSlowReader : public CFlood {
 public:
     CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer,
-                uint64_t burstBytes, seconds burstPause)
+                uint64_t burstBytes, seconds burstPause, seconds watch)
         : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
-          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause)
+          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch)
     {
     }
     void run() override
@@ -1651,7 +1699,8 @@ public:
         if (fd < 0) {
             return;
         }
-        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond, m_burstBytes, m_burstPause);
+        m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond, m_burstBytes, m_burstPause,
+                                           m_watch);
         m_burst->join();
     }
     void report(benchmark::State& state, const std::string&) const override
@@ -1670,6 +1719,7 @@ private:
     int m_receiveBuffer;
     uint64_t m_burstBytes;
     seconds m_burstPause;
+    seconds m_watch;
     std::unique_ptr<CBurst> m_burst;
 };
 
@@ -1744,15 +1794,11 @@ public:
     {
         m_connects = connectAll(m_port, m_shape.connections, m_shape.receiveBuffer);
         for (const int fd : m_connects.fds) {
-            sockaddr_in own{};
-            socklen_t length = sizeof(own);
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length);
-            m_hosts.push_back({fd, ntohs(own.sin_port)});
+            m_hosts.push_back({fd, ownPort(fd)});
         }
-        const size_t bytes = m_requests * kRequestSize;
         for (SHost& h : m_hosts) {
             h.writtenAt = Clock::now();
-            h.written = ::send(h.fd, m_block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
+            h.written = writeRequests(h.fd, m_block, m_requests);
         }
         if (m_shape.besideAfterSeconds == 0) {
             startBeside();
@@ -1906,6 +1952,189 @@ private:
     std::unique_ptr<CBurst> m_burst;
 };
 
+// Connections, all connected first, each writing a number of requests at
+// once and then reading in bursts: a burst of that many bytes as fast as
+// they come, then a pause, again and again, for a time at the most. When
+// each one's kernel last took bytes (TCP_INFO's last data received, looked
+// at every few milliseconds) is set against the service's idle close of
+// it: the time of its close line (found by its port; the log's times are
+// in milliseconds) and the time its client saw the end.
+class CBurstReaders : public CFlood {
+public:
+    static constexpr auto kTick = milliseconds(5);
+
+    CBurstReaders(uint16_t port, const std::vector<uint8_t>& block, int connections, int requests,
+                  uint64_t burstBytes, seconds pause, int forSeconds)
+        : m_port(port), m_block(block), m_connections(connections), m_requests(static_cast<size_t>(requests)),
+          m_burstBytes(burstBytes), m_pause(pause), m_for(forSeconds)
+    {
+    }
+    ~CBurstReaders() override { end(); }
+    void run() override
+    {
+        m_connects = connectAll(m_port, m_connections);
+        for (const int fd : m_connects.fds) {
+            m_hosts.push_back({fd, ownPort(fd)});
+        }
+        for (SHost& h : m_hosts) {
+            h.ended = !writeRequests(h.fd, m_block, m_requests);
+        }
+        watch();
+    }
+    void end() override
+    {
+        for (SHost& h : m_hosts) {
+            if (h.fd >= 0) {
+                ::close(h.fd);
+                h.fd = -1;
+            }
+        }
+    }
+    void report(benchmark::State& state, const std::string& out) const override
+    {
+        const std::map<uint16_t, double> closeLines = idleCloseLines(out);
+        std::vector<double> lineAfterTake;
+        std::vector<double> seenAfterTake;
+        size_t early = 0;
+        size_t seen = 0;
+        for (const SHost& h : m_hosts) {
+            const auto it = closeLines.find(h.port);
+            if (it != closeLines.end() && h.lastTake > 0) {
+                lineAfterTake.push_back(it->second - h.lastTake);
+                early += it->second - h.lastTake < kIdleSeconds ? 1 : 0;
+            }
+            if (h.endSeen > 0) {
+                ++seen;
+                if (h.lastTake > 0) {
+                    seenAfterTake.push_back(h.endSeen - h.lastTake);
+                }
+            }
+        }
+        state.counters["bursts_connections"] = static_cast<double>(m_hosts.size());
+        m_connects.report(state, "bursts");
+        state.counters["bursts_closed_logged"] = static_cast<double>(lineAfterTake.size());
+        state.counters["bursts_closed_before_idle"] = static_cast<double>(early);
+        state.counters["bursts_close_after_take_min_s"] = percentile(lineAfterTake, 0.0);
+        state.counters["bursts_close_after_take_median_s"] = percentile(lineAfterTake, 0.5);
+        state.counters["bursts_close_after_take_max_s"] = percentile(lineAfterTake, 1.0);
+        state.counters["bursts_end_seen"] = static_cast<double>(seen);
+        state.counters["bursts_end_seen_after_take_min_s"] = percentile(seenAfterTake, 0.0);
+        state.counters["bursts_end_seen_after_take_max_s"] = percentile(seenAfterTake, 1.0);
+        state.counters["bursts_watched_s"] = m_watchedSeconds;
+    }
+
+private:
+    // The service's idle time, in seconds.
+    static constexpr double kIdleSeconds = 20;
+    struct SHost {
+        int fd = -1;
+        uint16_t port = 0;
+        bool ended = false;
+        bool pausing = false;
+        uint64_t inBurst = 0;
+        Clock::time_point pauseUntil{};
+        // Wall-clock seconds: of its kernel's last take, of the end seen.
+        double lastTake = 0;
+        double endSeen = 0;
+    };
+
+    static double wallSeconds(std::chrono::system_clock::time_point at)
+    {
+        return std::chrono::duration<double>(at.time_since_epoch()).count();
+    }
+
+    // The wall-clock seconds of each idle close line, by the peer's port.
+    static std::map<uint16_t, double> idleCloseLines(const std::string& out)
+    {
+        std::map<uint16_t, double> lines;
+        size_t start = 0;
+        for (size_t at = out.find("took no byte for"); at != std::string::npos;
+             at = out.find("took no byte for", at + 1)) {
+            start = out.rfind('\n', at);
+            start = start == std::string::npos ? 0 : start + 1;
+            std::tm when{};
+            int ms = 0;
+            unsigned port = 0;
+            const size_t portAt = out.find(" port: ", start);
+            if (std::sscanf(out.c_str() + start, "[%d-%d-%d %d:%d:%d.%d]", &when.tm_year, &when.tm_mon,
+                            &when.tm_mday, &when.tm_hour, &when.tm_min, &when.tm_sec, &ms) != 7 ||
+                portAt == std::string::npos || portAt > at || std::sscanf(out.c_str() + portAt, " port: %u", &port) != 1) {
+                continue;
+            }
+            when.tm_year -= 1900;
+            when.tm_mon -= 1;
+            when.tm_isdst = -1;
+            lines[static_cast<uint16_t>(port)] = static_cast<double>(std::mktime(&when)) + ms / 1000.0;
+        }
+        return lines;
+    }
+
+    void watch()
+    {
+        const auto start = Clock::now();
+        std::vector<pollfd> polls;
+        for (const SHost& h : m_hosts) {
+            polls.push_back({h.fd, POLLRDHUP, 0});
+        }
+        size_t open = m_hosts.size();
+        uint8_t chunk[65536];
+        while (open > 0 && Clock::now() - start < seconds(m_for)) {
+            const auto now = Clock::now();
+            const auto wall = std::chrono::system_clock::now();
+            ::poll(polls.data(), polls.size(), 0);
+            for (size_t i = 0; i < m_hosts.size(); ++i) {
+                SHost& h = m_hosts[i];
+                if (h.endSeen > 0) {
+                    continue;
+                }
+                tcp_info info{};
+                socklen_t length = sizeof(info);
+                // Before any data, the time since the connect.
+                if (::getsockopt(h.fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0) {
+                    h.lastTake = std::max(h.lastTake,
+                                          wallSeconds(wall) - static_cast<double>(info.tcpi_last_data_recv) / 1000.0);
+                }
+                if (!h.ended && h.pausing && now >= h.pauseUntil) {
+                    h.pausing = false;
+                    h.inBurst = 0;
+                }
+                while (!h.ended && !h.pausing) {
+                    const size_t room = static_cast<size_t>(std::min<uint64_t>(sizeof(chunk), m_burstBytes - h.inBurst));
+                    const ssize_t n = ::recv(h.fd, chunk, room, MSG_DONTWAIT);
+                    if (n <= 0) {
+                        h.ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                        break;
+                    }
+                    h.inBurst += static_cast<uint64_t>(n);
+                    if (h.inBurst >= m_burstBytes) {
+                        h.pausing = true;
+                        h.pauseUntil = now + m_pause;
+                    }
+                }
+                if (h.ended || (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+                    h.ended = true;
+                    h.endSeen = wallSeconds(wall);
+                    polls[i].fd = -1;
+                    --open;
+                }
+            }
+            std::this_thread::sleep_for(kTick);
+        }
+        m_watchedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    uint16_t m_port;
+    const std::vector<uint8_t>& m_block;
+    int m_connections;
+    size_t m_requests;
+    uint64_t m_burstBytes;
+    seconds m_pause;
+    int m_for;
+    std::vector<SHost> m_hosts;
+    SConnections m_connects;
+    double m_watchedSeconds = 0;
+};
+
 enum class EFlood {
     Datagrams,
     TcpRequests,
@@ -1918,7 +2147,8 @@ enum class EFlood {
     Churn,
     StalePack,
     SlowReader,
-    NonReaders
+    NonReaders,
+    BurstReaders
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -1959,6 +2189,9 @@ struct SCase {
     // a pause of that many seconds after each.
     uint64_t burstBytes = 0;
     int burstPauseSeconds = 0;
+    // It stops reading that many seconds after its write (0: once all are
+    // answered).
+    int watchSeconds = 0;
     // The non-readers: the requests of the connection beside them that
     // reads (0: none), and its start in seconds after their writes (0: once
     // all have written); the seconds after the last close at which the
@@ -1990,12 +2223,16 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CStalePack>(tcpPort, c.forSeconds, c.resend);
     case EFlood::SlowReader:
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
-                                             std::chrono::seconds(c.burstPauseSeconds));
+                                             std::chrono::seconds(c.burstPauseSeconds),
+                                             std::chrono::seconds(c.watchSeconds));
     case EFlood::NonReaders:
         return std::make_unique<CNonReaders>(
             tcpPort, service, block, c.op,
             CNonReaders::SShape{c.senders, c.requests, c.receiveBuffer, c.besideRequests, c.besideAfterSeconds,
                                 c.forSeconds, c.settleSeconds});
+    case EFlood::BurstReaders:
+        return std::make_unique<CBurstReaders>(tcpPort, block, c.senders, c.requests, c.burstBytes,
+                                               std::chrono::seconds(c.burstPauseSeconds), c.forSeconds);
     default:
         return nullptr;
     }
@@ -2222,6 +2459,12 @@ DESKTOP_CASE(r_slow_reader_100k_small_buffer, .flood = EFlood::SlowReader, .op =
 DESKTOP_CASE(r_slow_reader_50k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 40, .readPerSecond = 50e3);
 DESKTOP_CASE(s_reader_1m_bursts, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
              .burstBytes = 1000000, .burstPauseSeconds = 15);
+DESKTOP_CASE(t_slow_reader_4k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20, .readPerSecond = 4000,
+             .watchSeconds = 50);
+DESKTOP_CASE(t_slow_reader_12k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
+             .readPerSecond = 12000, .watchSeconds = 50);
+DESKTOP_CASE(u_burst_readers_1000, .flood = EFlood::BurstReaders, .op = kReceivers, .senders = 1000, .requests = 40,
+             .forSeconds = 80, .burstBytes = 200000, .burstPauseSeconds = 25);
 DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 60, .besideRequests = 50);
 DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,

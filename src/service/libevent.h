@@ -54,12 +54,18 @@ struct tagSTcpClientContext {
     std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
     // Counts what is queued in the connection's output in its source's
-    // window until the socket takes it; restarts the idle time then.
+    // window until the socket takes it.
     evbuffer_cb_entry* outputWatch = nullptr;
-    std::atomic<int32_t> lastRcvTime{0};
-    // The socket's send queue at the last look (loop thread): a shrink is
-    // the host taking bytes.
-    std::atomic<int> sendQueueSeen{0};
+    // Monotonic nanoseconds, on the read clock (CLibevent::setTcpReadClock),
+    // of the last byte the host sent or was seen to take, or of the last
+    // ReStartTcpClientHeartBeatTimer; the accept's at first.
+    std::atomic<int64_t> lastRcvTime{0};
+    // The bytes the host's kernel has acknowledged (TCP_INFO), as the last
+    // look saw them (loop thread): a count that only grows, so a larger one
+    // is the host taking bytes, whatever was sent meanwhile.
+    std::atomic<uint64_t> bytesAckedSeen{0};
+    // When a look last saw that count grow, on the read clock; 0: never.
+    std::atomic<int64_t> lastTakeTime{0};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -67,6 +73,11 @@ struct tagSTcpClientContext {
 
     std::string toString() const;
 };
+
+// Whether a look saw the host's kernel take bytes in the withinNs before
+// nowNs, both on the read clock; the looks are once a second and at the
+// idle time-out (loop thread).
+bool tookBytesWithin(const tagSTcpClientContext* context, int64_t nowNs, int64_t withinNs);
 
 // Network front end of the service and owner of the main event loop.
 class CLibevent : public IDeviceLinks {
@@ -85,7 +96,8 @@ public:
     // BEXON_TCP_ALL_HOSTS_MAX_BYTES says otherwise; past it hosts are
     // closed (see boundAllHosts).
     static constexpr size_t kDefaultAllHostsMaxBytes = 48u << 20;
-    // A host took a byte less than this many seconds ago: it is taking bytes.
+    // A look saw the host take bytes less than this many seconds ago: it is
+    // taking bytes (for the bound of all hosts).
     static constexpr int64_t kTakingSec = 2;
     // A replay file larger than this is refused.
     static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
@@ -167,14 +179,15 @@ public:
     void pauseDetectRcvCardThread();
     void exitMiravo(bool flag);
 
-    // Seconds to wait again when the idle timer fires at nowSec, or 0 when
-    // the connection has timed out.
-    static int heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec);
+    // Nanoseconds to wait again when the idle timer fires at nowNs, or 0
+    // when the connection has timed out; both times on the read clock.
+    static int64_t heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs);
     // FPGA frame of a raw datagram, or null when it is not one for us.
     std::shared_ptr<_stFrameWrapper> rawDatagramToFrame(const uint8_t* data, int64_t len, const uint8_t peer[16]) const;
 
     // The monotonic clock, in nanoseconds, by which the TCP read callback
-    // measures a host's pause inside a frame; null restores the system's.
+    // measures a host's pause inside a frame and the idle timer a host's
+    // idle time; null restores the system's.
     using MonotonicClock = int64_t (*)();
     static void setTcpReadClock(MonotonicClock clock);
 
@@ -186,7 +199,8 @@ public:
     void onTcpEvent(bufferevent* bev);
     void onHeartbeat(tagSTcpClientContext* context);
     void onHeldTimer(tagSTcpClientContext* context);
-    // The socket took bytes queued for the connection (loop thread).
+    // The socket took bytes queued for the connection: they leave its
+    // window (loop thread).
     void onOutputTaken(tagSTcpClientContext* context, size_t bytes);
     void onRawReadable();
     void reapClients();
@@ -197,13 +211,15 @@ public:
     // then the connection is marked invalid (and purged as such), once
     // with an error line. False when nothing was queued. What is queued
     // counts in the connection's answer window until its socket takes it;
-    // what the socket takes restarts the connection's idle time.
+    // neither the send nor the socket taking it restarts the connection's
+    // idle time, only its host's taking does.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The same for pieces that go together, sent in one call.
     bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);
-    // Looks at every live connection's send queue: one that shrank is a
-    // host taking bytes (the one-second purge timer, loop thread).
-    void sampleSendQueues();
+    // Looks at the bytes every live connection's host has acknowledged:
+    // more than at the last look is a host taking bytes (the one-second
+    // purge timer, loop thread).
+    void sampleTakes();
     // The bound of all hosts together, from BEXON_TCP_ALL_HOSTS_MAX_BYTES
     // when the loop starts; a new one is looked at at once.
     void setAllHostsMaxBytes(size_t bytes);
@@ -252,10 +268,16 @@ private:
     // The socket options, the idle and held-bytes timers and the output
     // watch of a new connection.
     void armWriteSide(int fd, tagSTcpClientContext* context);
-    // The host takes bytes: its idle time starts again (loop thread).
-    void restartIdle(tagSTcpClientContext* context);
-    // Whether the socket's send queue shrank since the last look; notes it.
-    bool sendQueueShrank(tagSTcpClientContext* context);
+    // The host took bytes or sent its last byte at atNs (the read clock):
+    // its idle time starts again from then, unless it did later (loop
+    // thread).
+    void restartIdle(tagSTcpClientContext* context, int64_t atNs);
+    // A read: restartIdle from when the kernel received the host's last
+    // byte (loop thread).
+    void restartIdleAfterRead(tagSTcpClientContext* context);
+    // Whether the host acknowledged bytes since the last look; notes the
+    // count, and when it grew.
+    bool tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs);
     void freeRetired(std::vector<tagSTcpClientContext*>& retired);
     // The settings of the bound and the send buffer, the event of the look
     // at the bound, and the loop's thread (on it, at the start of run()).
@@ -267,8 +289,9 @@ private:
     // connection's lock held: once what was held at the last look and what
     // was written since may pass the bound, it looks (boundAllHosts).
     void noteWritten(size_t bytes);
-    // Seconds since the host last took a byte, as its idle time counts them.
-    int64_t secondsSinceTaken(const tagSTcpClientContext* context) const;
+    // Whole seconds since a look last saw the host take bytes (nowNs on the
+    // read clock); -1 when none has.
+    int64_t secondsSinceTaken(const tagSTcpClientContext* context, int64_t nowNs) const;
     // Gives what the allocator keeps of freed hosts back to the system, a
     // tick after the frees stopped (the purge timer).
     void giveBackFreed();

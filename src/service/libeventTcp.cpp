@@ -161,7 +161,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->ip = ip;
     context->port = port;
     context->bValid = true;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->lastRcvTime = tcpReadClockNs();
     context->source = requestsources::openConnection(bev);
 
     armWriteSide(fd, context);
@@ -344,7 +344,7 @@ void CLibevent::onAcceptResume()
 
 void CLibevent::onPurgeTimer()
 {
-    sampleSendQueues();
+    sampleTakes();
     boundAllHosts();
     closedForBound();
     // Only connections that are gone for good: one that timed out stays
@@ -375,7 +375,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         spdlog::warn("{} tcp rcv overtime: {}", "tcpReadCallBack", (now - context->lastReadTime) / 1000000);
     }
     context->heldStale = false;
-    restartIdle(context);
+    restartIdleAfterRead(context);
     {
         CTcpPackingSink sink(this, context, debug);
         evbuffer* input = bufferevent_get_input(bev);
@@ -448,8 +448,8 @@ void CLibevent::onResumeReading()
             context->pRcvEnd = context->rcvBuffer;
             continue;
         }
-        // The pause counts neither as the host's pause inside a frame nor
-        // as idle time.
+        // The pause is no pause of the host inside a frame. Its idle time
+        // counts from its last byte or take (the read below).
         context->lastReadTime = tcpReadClockNs();
         bufferevent_enable(bev, EV_READ);
         onTcpRead(bev, context);

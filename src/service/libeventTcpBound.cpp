@@ -25,7 +25,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,6 +33,7 @@
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/configure.h"
@@ -153,9 +154,10 @@ void CLibevent::noteWritten(size_t bytes)
     }
 }
 
-int64_t CLibevent::secondsSinceTaken(const tagSTcpClientContext* context) const
+int64_t CLibevent::secondsSinceTaken(const tagSTcpClientContext* context, int64_t nowNs) const
 {
-    return std::max<int64_t>(0, static_cast<int64_t>(std::time(nullptr)) - context->lastRcvTime.load());
+    const int64_t taken = context->lastTakeTime.load(std::memory_order_relaxed);
+    return taken == 0 ? -1 : std::max<int64_t>(0, (nowNs - taken) / 1000000000);
 }
 
 void CLibevent::onBoundLook()
@@ -187,6 +189,7 @@ size_t CLibevent::boundAllHosts()
     m_lastLookNs.store(monotonicNs(), std::memory_order_relaxed);
     m_writtenSinceLook.store(0, std::memory_order_relaxed);
     const bool onLoop = std::this_thread::get_id() == m_loopThread;
+    const int64_t nowNs = tcpReadClockNs();
     bufferevent* desktop = getTcpClientContextBev(kNotificationSource);
     // Only the loop thread frees contexts: those taken here live through
     // this call.
@@ -209,8 +212,8 @@ size_t CLibevent::boundAllHosts()
             h.queued = evbuffer_get_length(bufferevent_get_output(h.context->bev));
         }
         h.inSocket = socketSendQueue(h.context->bev);
-        h.sinceTaken = secondsSinceTaken(h.context);
-        h.taking = h.sinceTaken < kTakingSec;
+        h.sinceTaken = secondsSinceTaken(h.context, nowNs);
+        h.taking = tookBytesWithin(h.context, nowNs, kTakingSec * 1000000000);
         h.desktop = h.context->bev == desktop;
         total += h.held();
     }
@@ -237,10 +240,12 @@ size_t CLibevent::boundAllHosts()
         if (h.held() == 0) {
             continue;
         }
+        const std::string taken =
+            h.sinceTaken < 0 ? std::string("took no byte") : fmt::format("took its last byte {} s ago", h.sinceTaken);
         spdlog::error("tcp-lif connection {} holds {} bytes of answers not taken ({} queued, {} in its socket), "
-                      "took its last byte {} s ago, with {} bytes for all hosts past their bound of {}: {} bytes of "
-                      "requests not read; connection closed",
-                      h.context->toString(), h.held(), h.queued, h.inSocket, h.sinceTaken, total, bound,
+                      "{}, with {} bytes for all hosts past their bound of {}: {} bytes of requests not read; "
+                      "connection closed",
+                      h.context->toString(), h.held(), h.queued, h.inSocket, taken, total, bound,
                       requestBytesNotRead(h.context, onLoop));
         disableContext(h.context->bev, true);
         {

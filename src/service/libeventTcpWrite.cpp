@@ -13,28 +13,35 @@
 //   left the output thread together to one connection in one such write.
 // - The output watch charges what is queued to the connection's window and
 //   credits what the socket takes.
-// - A host takes bytes when its socket takes them from the service (at the
-//   send or from the output), and when the socket's send queue shrinks
-//   (sampled every second and at the time-out): each restarts its idle
-//   time. A read restarts it too (libeventTcp.cpp).
+// - A host takes bytes when its kernel acknowledges bytes: the socket's
+//   count of bytes acknowledged, which only grows, is looked at every
+//   second and at the time-out, and one larger than at the last look
+//   restarts the idle time from the host's last acknowledgement (the
+//   kernel's tick later). Neither a send nor the socket taking bytes
+//   from the output is a take: the socket may have room while its host
+//   takes nothing. A read restarts the idle time too (libeventTcp.cpp),
+//   from when the kernel received the host's last byte: bytes read late,
+//   while reading was held, are no new sign of the host.
 // - The idle timer (20 s) closes a host that took no byte for the idle time
 //   while bytes wait for it, with a line counting those bytes and the bytes
 //   of requests it sent and the service did not read, and resets it; a
 //   silent host with nothing waiting is only marked invalid. Never before
-//   the idle time has passed since the host last sent or took a byte.
+//   the idle time has passed since the host last sent or took a byte, and
+//   at most a look's second later. The idle time is measured on the
+//   monotonic read clock, so a step of the wall clock changes no close.
 // - The held-bytes timer judges whether a host paused inside a frame.
 #include "service/libevent.h"
 
 #include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include <event2/buffer.h>
@@ -81,16 +88,61 @@ int tcpWriteSendQueue(bufferevent* bev)
     return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
 }
 
+// What the socket says of its host's acknowledgements: the bytes it has
+// acknowledged (0 when the kernel does not say), and the nanoseconds since
+// its last acknowledgement, in the kernel's ticks.
+struct SAcks {
+    uint64_t bytes = 0;
+    int64_t sinceLastNs = 0;
+};
+SAcks tcpWriteAcks(bufferevent* bev)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
+        return {};
+    }
+    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000};
+}
+
+// Nanoseconds since the socket last received bytes from its host, in the
+// kernel's ticks; -1 when the kernel does not say.
+int64_t tcpWriteSinceHostSent(bufferevent* bev)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_last_data_recv) + sizeof(info.tcpi_last_data_recv)) {
+        return -1;
+    }
+    return int64_t{info.tcpi_last_data_recv} * 1000000;
+}
+
+constexpr int64_t kIdleNs = int64_t{CLibevent::kHeartbeatTimeoutSec} * 1000000000;
+// The kernel's tick at the longest (100 Hz).
+constexpr int64_t kKernelTickNs = 10000000;
+
+// A timer's wait for nanoseconds, rounded up to its microseconds.
+timeval timeoutOf(int64_t ns)
+{
+    const int64_t us = (std::max<int64_t>(ns, 0) + 999) / 1000;
+    return timeval{static_cast<time_t>(us / 1000000), static_cast<suseconds_t>(us % 1000000)};
+}
+
 }  // namespace
 
-int CLibevent::heartbeatRemaining(int64_t nowSec, int64_t lastRcvSec)
+int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
-    const int64_t elapsed = nowSec - lastRcvSec;
-    const int64_t remaining = kHeartbeatTimeoutSec - elapsed;
-    if (elapsed >= 0 && remaining > 0) {
-        return static_cast<int>(remaining);
-    }
-    return 0;
+    // Counted from the last restart, also one whose clock reading came
+    // after nowNs (on another thread).
+    return std::max<int64_t>(lastRcvNs + kIdleNs - nowNs, 0);
+}
+
+bool tookBytesWithin(const tagSTcpClientContext* context, int64_t nowNs, int64_t withinNs)
+{
+    const int64_t taken = context->lastTakeTime.load(std::memory_order_relaxed);
+    return taken != 0 && nowNs - taken <= withinNs;
 }
 
 size_t CLibevent::maxQueuedBytesSetting(const char* text)
@@ -146,10 +198,10 @@ bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t
         message.msg_iov = const_cast<iovec*>(pieces);
         message.msg_iovlen = count;
         const ssize_t n = ::sendmsg(bufferevent_getfd(bev), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        // No take of the host: the socket may have room while the host
+        // takes nothing. Its kernel's acknowledgements show what it takes.
         if (n > 0) {
             sent = static_cast<size_t>(n);
-            // The host takes bytes: it is not idle.
-            ReStartTcpClientHeartBeatTimer(bev);
         }
         if (sent == size) {
             return true;
@@ -240,12 +292,30 @@ void CLibevent::onHeldTimer(tagSTcpClientContext* context)
     context->heldStale = true;
 }
 
-void CLibevent::restartIdle(tagSTcpClientContext* context)
+void CLibevent::restartIdle(tagSTcpClientContext* context, int64_t atNs)
 {
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
-    if (context->heartBeatEvent != nullptr) {
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+    // Never back: a look may have seen a later take.
+    if (atNs > context->lastRcvTime.load()) {
+        context->lastRcvTime = atNs;
     }
+    if (context->heartBeatEvent == nullptr) {
+        return;
+    }
+    const int64_t remaining = heartbeatRemaining(tcpReadClockNs(), context->lastRcvTime.load());
+    if (remaining >= kIdleNs) {
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        return;
+    }
+    const timeval rest = timeoutOf(remaining);
+    evtimer_add(context->heartBeatEvent, &rest);
+}
+
+void CLibevent::restartIdleAfterRead(tagSTcpClientContext* context)
+{
+    const int64_t now = tcpReadClockNs();
+    const int64_t since = tcpWriteSinceHostSent(context->bev);
+    // The kernel counts in ticks: a tick later, never before the byte came.
+    restartIdle(context, since < 0 ? now : std::min(now, now - since + kKernelTickNs));
 }
 
 void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
@@ -253,19 +323,24 @@ void CLibevent::onOutputTaken(tagSTcpClientContext* context, size_t bytes)
     if (context->source) {
         context->source->creditUnsent(bytes);
     }
-    // The host takes bytes: it is not idle.
-    restartIdle(context);
 }
 
-bool CLibevent::sendQueueShrank(tagSTcpClientContext* context)
+bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
 {
-    const int queued = tcpWriteSendQueue(context->bev);
-    const bool shrank = queued < context->sendQueueSeen.load(std::memory_order_relaxed);
-    context->sendQueueSeen.store(queued, std::memory_order_relaxed);
-    return shrank;
+    // Unlike the send queue, which the service may refill as fast as the
+    // host takes from it, the count grows with every byte taken.
+    const SAcks acks = tcpWriteAcks(context->bev);
+    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    context->bytesAckedSeen.store(acks.bytes, std::memory_order_relaxed);
+    // Taken at the last acknowledgement or before it (a later one may
+    // acknowledge nothing new): a tick later, never before the take.
+    context->lastTakeTime.store(std::min(nowNs, nowNs - acks.sinceLastNs + kKernelTickNs), std::memory_order_relaxed);
+    return true;
 }
 
-void CLibevent::sampleSendQueues()
+void CLibevent::sampleTakes()
 {
     // Only the loop thread frees contexts: those taken here live through
     // this callback.
@@ -279,10 +354,11 @@ void CLibevent::sampleSendQueues()
             }
         }
     }
+    const int64_t now = tcpReadClockNs();
     for (tagSTcpClientContext* context : live) {
-        // The host took bytes from the kernel's queue since the last look.
-        if (sendQueueShrank(context)) {
-            restartIdle(context);
+        // The host took bytes since the last look.
+        if (tookBytesSinceLook(context, now)) {
+            restartIdle(context, context->lastTakeTime.load());
         }
     }
 }
@@ -297,21 +373,22 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
-        // output to be handed to it. The idle time restarts when reading
-        // resumes or its socket takes bytes, else from now. Answers handed
-        // to it and not taken do not keep it.
+        // output to be handed to it. It is judged again an idle time from
+        // now; a read or a take meanwhile restarts its idle time. Answers
+        // handed to it and not taken do not keep it.
         evtimer_add(context->heartBeatEvent, heartbeatTimeout());
         return;
     }
-    // Taken from the socket's queue since the last look: not idle.
-    if (sendQueueShrank(context)) {
-        restartIdle(context);
+    const int64_t now = tcpReadClockNs();
+    // Taken since the last look: not idle.
+    if (tookBytesSinceLook(context, now)) {
+        restartIdle(context, context->lastTakeTime.load());
         return;
     }
-    int remaining = heartbeatRemaining(std::time(nullptr), context->lastRcvTime.load());
+    const int64_t remaining = heartbeatRemaining(now, context->lastRcvTime.load());
     if (remaining > 0) {
         // Fired before the idle time has passed: wait the rest.
-        timeval timeout{remaining, 0};
+        const timeval timeout = timeoutOf(remaining);
         evtimer_add(context->heartBeatEvent, &timeout);
         return;
     }
@@ -323,8 +400,7 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         CBevLock bevLock(context->bev);
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
     }
-    // The socket's queue as just read above.
-    unsent += static_cast<size_t>(context->sendQueueSeen.load(std::memory_order_relaxed));
+    unsent += static_cast<size_t>(tcpWriteSendQueue(context->bev));
     if (unsent != 0) {
         // What it sent and the service has not read: held, in the input
         // buffer, and in the socket.
@@ -334,7 +410,7 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
             unread += static_cast<size_t>(inSocket);
         }
-        // Its socket has taken nothing for the idle time: closed, and freed
+        // Its host has taken nothing for the idle time: closed, and freed
         // by the next purge, with what waits for it.
         spdlog::error(
             "tcp-lif connection {} took no byte for {} s: {} bytes of answers not sent, {} bytes of "
@@ -364,7 +440,7 @@ void CLibevent::ReStartTcpClientHeartBeatTimer(bufferevent* bev)
         return;
     }
     tagSTcpClientContext* context = it->second;
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+    context->lastRcvTime = tcpReadClockNs();
     if (context->heartBeatEvent != nullptr) {
         // Adding a pending timer again restarts it without waiting for a
         // running callback.
@@ -469,8 +545,8 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
         // holds m_sendLock, which the callers hold around this call.
         writeBoundedPieces(bev, pieces.data(), pieces.size());
     }
-    // The idle time restarts as the socket takes the bytes (writeBounded
-    // and the output's watch), not when they are queued.
+    // The idle time restarts as the host takes the bytes (the looks), not
+    // when they are sent or queued.
     removeTcpClientContextNoExist();
     for (size_t i = 0; i < count; ++i) {
         spdlog::debug("tcp-lif sendDataToHost tcp sent: len={}", frames[i]->bufferSize);

@@ -14,6 +14,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +39,7 @@
 #include "core/htaBaseFrame.h"
 #include "service/CenterManager.h"
 #include "service/libevent.h"
+#include "service/libeventParts.h"
 #include "core/tcpPacking.h"
 #include "core/EventWait.h"
 #include "core/net/NetTestSupport.h"
@@ -77,6 +79,18 @@ int64_t shiftedClock()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec + g_clockShiftNs.load();
 }
+
+// The shifted clock as the read clock, for a scope.
+class CShiftedReadClock {
+public:
+    CShiftedReadClock() { CLibevent::setTcpReadClock(shiftedClock); }
+    ~CShiftedReadClock() { CLibevent::setTcpReadClock(nullptr); }
+    CShiftedReadClock(const CShiftedReadClock&) = delete;
+    CShiftedReadClock& operator=(const CShiftedReadClock&) = delete;
+};
+
+// The idle timer's clock that many seconds ago.
+int64_t idleClockAgo(int seconds) { return libeventparts::tcpReadClockNs() - int64_t{seconds} * 1000000000; }
 
 }  // namespace
 
@@ -882,7 +896,7 @@ TEST_F(TcpServerTest, PausedConnectionOutlastsTheIdleTime)
     const std::string timedOut = "heartbeat package callBack time_out...";
     const size_t timeouts = g_env->log->count(timedOut);
     // The idle time has passed since the last read, and the timer fires.
-    context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+    context->lastRcvTime = idleClockAgo(CLibevent::kHeartbeatTimeoutSec + 5);
     event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
     int other = connectService();
     ASSERT_GE(other, 0);
@@ -1192,9 +1206,19 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
         std::shared_ptr<CRequestSource> source = requestsources::find(*got);
         ASSERT_NE(source, nullptr);
         const size_t timeouts = g_env->log->count(timedOut);
-        // The idle time has passed since the last read, and the timer fires.
+        const int end = serviceEndOf(client);
+        ASSERT_GE(end, 0);
+        // The idle time has passed since the last read, and the timer fires,
+        // after a look once its host has taken all it was sent.
         const auto idleTimeOut = [&] {
-            context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - CLibevent::kHeartbeatTimeoutSec - 5;
+            ASSERT_TRUE(eventwait::until([&] {
+                int inSocket = 0;
+                return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
+            }));
+            context->lastRcvTime = idleClockAgo(0);
+            event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+            roundTrip(other);
+            context->lastRcvTime = idleClockAgo(CLibevent::kHeartbeatTimeoutSec + 5);
             event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
             roundTrip(other);
             roundTrip(other);
@@ -1294,6 +1318,16 @@ struct SServedClient {
         CLibevent::getInstance()->sendData(wrapper);
         charge.reset();
         written += reply.size();
+    }
+    // Its idle timer fired once its kernel has taken what it takes without
+    // a read, with its idle time running: the timer's look at what it took
+    // counts that, and only what it takes from here on is new. The loop
+    // goes round on other before and after.
+    void look(int other) const
+    {
+        roundTrip(other);
+        event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+        roundTrip(other);
     }
     // Answers until more than a window's bytes wait unsent.
     void fillOutput()
@@ -1468,35 +1502,66 @@ std::pair<size_t, int> readToEnd(int fd)
     }
 }
 
+// The counts of the idle close line of the connection peer (its context's
+// toString()): answers not sent and requests not read; -1 while there is
+// none.
+std::pair<long long, long long> idleCloseCounts(const std::string& peer)
+{
+    const std::string head = "tcp-lif connection " + peer + " took no byte for " +
+                             std::to_string(CLibevent::kHeartbeatTimeoutSec) + " s: ";
+    std::pair<long long, long long> counts{-1, -1};
+    for (const std::string& text : g_env->log->lines()) {
+        long long unsent = 0;
+        long long unread = 0;
+        int length = 0;
+        if (text.rfind(head, 0) == 0 &&
+            std::sscanf(text.c_str() + head.size(),
+                        "%lld bytes of answers not sent, %lld bytes of requests not read; connection closed%n",
+                        &unsent, &unread, &length) == 2 &&
+            head.size() + static_cast<size_t>(length) == text.size()) {
+            counts = {unsent, unread};
+        }
+    }
+    return counts;
+}
+
 // A host whose socket takes no byte for the idle time is closed and reset,
 // also while answers wait for it, with a line that counts them and what it
 // sent unread, also while its requests or its reading wait for the room it
-// does not make, and also when answers are queued for it since; one that
+// does not make, and also when answers are queued for it or sent into its
+// socket since, or its socket takes what waits in the output (neither is a
+// take of the host); one that
 // takes bytes, however slowly, from the output or from the socket's queue,
 // is busy and stays, and none is closed before the idle time has passed.
 TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
 {
     const std::string timedOut = "heartbeat package callBack time_out...";
     const std::string closedLine = "bytes of requests not read; connection closed";
-    enum class EReads { kNot, kFromOutput, kFromSocket };
+    // kSocketGrows: its host takes nothing, but its socket's send buffer
+    // grows and takes what waited in the output.
+    enum class EReads { kNot, kFromOutput, kFromSocket, kSocketGrows };
     const struct {
         const char* name;
         bool inSocket;
         EReads reads;
         bool requestsWait;
-        bool frameHeld;
+        // Bytes of requests it sends once its window is full: the first
+        // frame holds its reading, the rest wait behind it unread.
+        size_t sends;
         bool answerSince;
         int idleSec;
         bool closed;
     } cases[] = {
-        {"it reads slowly", false, EReads::kFromOutput, false, false, false, 25, false},
-        {"it does not read", false, EReads::kNot, false, false, false, 25, true},
-        {"its requests wait", false, EReads::kNot, true, false, false, 25, true},
-        {"what waits is in the socket", true, EReads::kNot, false, false, false, 25, true},
-        {"its reading waits for room", false, EReads::kNot, false, true, false, 25, true},
-        {"an answer was queued for it since", false, EReads::kNot, false, false, true, 25, true},
-        {"it reads from the socket's queue", true, EReads::kFromSocket, false, false, false, 25, false},
-        {"the timer fires 10 s after its last byte", false, EReads::kNot, false, false, false, 10, false},
+        {"it reads slowly", false, EReads::kFromOutput, false, 0, false, 25, false},
+        {"it does not read", false, EReads::kNot, false, 0, false, 25, true},
+        {"its requests wait", false, EReads::kNot, true, 0, false, 25, true},
+        {"what waits is in the socket", true, EReads::kNot, false, 0, false, 25, true},
+        {"its reading waits for room", false, EReads::kNot, false, 20 + 3 * 10000, false, 25, true},
+        {"an answer was queued for it since", false, EReads::kNot, false, 0, true, 25, true},
+        {"an answer went into its socket since", true, EReads::kNot, false, 0, true, 25, true},
+        {"its socket takes from the output, its host nothing", false, EReads::kSocketGrows, false, 0, false, 25, true},
+        {"it reads from the socket's queue", true, EReads::kFromSocket, false, 0, false, 25, false},
+        {"the timer fires 10 s after its last byte", false, EReads::kNot, false, 0, false, 10, false},
     };
     const int bystander = connectService();
     ASSERT_GE(bystander, 0);
@@ -1509,41 +1574,58 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         } else {
             ASSERT_NO_FATAL_FAILURE(client.fillOutput());
         }
+        const int end = serviceEndOf(client.fd);
+        ASSERT_GE(end, 0);
+        client.look(bystander);
         if (c.requestsWait) {
             client.source->markQueued();
         }
-        if (c.frameHeld) {
-            sendAll(client.fd, frame(20, 9));
+        if (c.sends != 0) {
+            sendAll(client.fd, cat({frame(20, 9), frame(10000), frame(10000), frame(10000)}));
             ASSERT_TRUE(eventwait::until([&] { return client.context->readPaused.load(); }));
+            // All of it has reached the service's end.
+            ASSERT_TRUE(eventwait::until([&] {
+                int unacked = 0;
+                return ::ioctl(client.fd, SIOCOUTQ, &unacked) == 0 && unacked == 0;
+            }));
         }
         const size_t timeouts = g_env->log->count(timedOut);
         const size_t closes = g_env->log->count(closedLine);
-        const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - c.idleSec;
+        const int64_t longAgo = idleClockAgo(c.idleSec);
         client.context->lastRcvTime = longAgo;
         if (c.answerSince) {
-            // Queued behind what waits: its host takes none of it.
+            // Queued behind what waits, or taken by the service's socket:
+            // its host takes none of it.
             client.answer(100);
         }
         if (c.reads == EReads::kFromOutput) {
             // Some of what waits: the socket takes more, which is the host's.
             ASSERT_EQ(recvBytes(client.fd, 32768).size(), 32768u);
             ASSERT_TRUE(eventwait::until([&] { return client.context->lastRcvTime.load() != longAgo; }));
-            client.context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+            client.context->lastRcvTime = idleClockAgo(0);
+        } else if (c.reads == EReads::kSocketGrows) {
+            const size_t before = client.queued();
+            const int larger = 64 << 10;
+            ASSERT_EQ(setsockopt(end, SOL_SOCKET, SO_SNDBUF, &larger, sizeof(larger)), 0);
+            ASSERT_TRUE(eventwait::until([&] { return client.queued() < before; }));
         } else if (c.reads == EReads::kFromSocket) {
-            // Once the service has looked at its socket's queue, the host
-            // reads what it was sent and its socket sends more.
-            const int end = serviceEndOf(client.fd);
-            ASSERT_GE(end, 0);
-            ASSERT_TRUE(eventwait::until([&] { return client.context->sendQueueSeen.load() > 0; }));
-            const int seen = client.context->sendQueueSeen.load();
+            // After the look, the host reads what it was sent and its
+            // kernel takes more from the socket's queue.
+            int before = 0;
+            ASSERT_EQ(::ioctl(end, SIOCOUTQ, &before), 0);
             ASSERT_TRUE(eventwait::until([&] {
                 uint8_t buf[4096];
                 while (::recv(client.fd, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
                 }
                 int inSocket = 0;
-                return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket < seen;
+                return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket < before;
             }));
         }
+        // What waits for it: in its output and in the service's socket.
+        int inSocket = 0;
+        ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+        const auto waiting = static_cast<long long>(client.queued()) + inSocket;
+        const std::string peer = client.context->toString();
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
         roundTrip(bystander);
         roundTrip(bystander);
@@ -1555,10 +1637,17 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         } else {
             EXPECT_EQ(g_env->log->count(timedOut), timeouts + 1);
             EXPECT_EQ(g_env->log->count(closedLine), closes + 1);
+            // Any connection may be the desktop's, and a notification may
+            // have been queued for it besides its answers.
+            constexpr long long kNotices = 1024;
+            const auto [unsent, unread] = idleCloseCounts(peer);
+            EXPECT_GE(unsent, waiting);
+            EXPECT_LE(unsent, waiting + kNotices);
+            EXPECT_EQ(unread, static_cast<long long>(c.sends));
             // Freed within the purge timer's second, and reset: a close
             // would wait behind what it does not take.
             const auto [got, error] = readToEnd(client.fd);
-            EXPECT_LE(got, client.written);
+            EXPECT_LE(got, client.written + kNotices);
             EXPECT_EQ(error, ECONNRESET) << "its stream ended without a reset";
         }
         ::close(client.fd);
@@ -1615,7 +1704,7 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
             ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
             held[i] = hosts[i].source->windowBytes() + static_cast<uint64_t>(inSocket);
             total += held[i];
-            hosts[i].context->lastRcvTime = static_cast<int32_t>(std::time(nullptr)) - 25;
+            hosts[i].context->lastTakeTime = idleClockAgo(25);
         }
         ASSERT_GT(held[kTaking], held[kBig]);
         ASSERT_GT(held[kDesktop], held[kTaking]);
@@ -1627,7 +1716,7 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
         }
         const uint64_t bound = total - before - held[closes - 1] / 2;
         const size_t lines = g_env->log->count(closedLine);
-        hosts[kTaking].context->lastRcvTime = static_cast<int32_t>(std::time(nullptr));
+        hosts[kTaking].context->lastTakeTime = idleClockAgo(0);
         service->setAllHostsMaxBytes(bound);
         EXPECT_TRUE(eventwait::until([&] { return g_env->log->count(closedLine) >= lines + closes; }));
         // The look is over once the loop has gone round. Other hosts that
@@ -1699,6 +1788,171 @@ TEST(TcpServerSettings, BoundOfAllHostsAndSendBufferWithinTheirBounds)
     }
 }
 
+// A host that takes bytes between two looks while the service refills its
+// socket's queue, so that the queue is no shorter than at the last look,
+// has taken bytes: its idle time starts again and it stays.
+TEST_F(TcpServerTest, TakeHiddenByARefillIsSeen)
+{
+    const CShiftedReadClock shifted;
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
+    SServedClient client;
+    ASSERT_NO_FATAL_FAILURE(client.open(4096, true));
+    ASSERT_NO_FATAL_FAILURE(client.fillSocket());
+    const int end = serviceEndOf(client.fd);
+    ASSERT_GE(end, 0);
+    client.look(bystander);
+    const std::string peer = client.context->toString();
+    {
+        // No look until the timer's.
+        CLoopHold hold;
+        int seen = 0;
+        ASSERT_EQ(::ioctl(end, SIOCOUTQ, &seen), 0);
+        // It reads a little, and its kernel takes from the socket's queue ...
+        int inSocket = seen;
+        for (size_t read = 0; inSocket >= seen - 8192 && read < 64 * 4096;) {
+            const Bytes got = recvBytes(client.fd, 4096);
+            ASSERT_EQ(got.size(), 4096u);
+            read += got.size();
+            ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+        }
+        ASSERT_LT(inSocket, seen - 8192);
+        // ... which the service refills past where it was.
+        for (int i = 0; i < 3; ++i) {
+            client.answer(16000);
+        }
+        EXPECT_EQ(client.queued(), 0u);
+        int refilled = 0;
+        ASSERT_EQ(::ioctl(end, SIOCOUTQ, &refilled), 0);
+        ASSERT_GE(refilled, seen);
+        // The idle time has passed since the refill, and the timer fires.
+        g_clockShiftNs += (CLibevent::kHeartbeatTimeoutSec + 5) * int64_t{1000000000};
+        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+    }
+    roundTrip(bystander);
+    roundTrip(bystander);
+    EXPECT_EQ(idleCloseCounts(peer).first, -1) << "closed though it took bytes since the last look";
+    const std::vector<bufferevent*> valid = CLibevent::getInstance()->getAllTcpClientContextBev(255);
+    EXPECT_NE(std::find(valid.begin(), valid.end(), client.bev), valid.end());
+    EXPECT_TRUE(tookBytesWithin(client.context, libeventparts::tcpReadClockNs(), 1000000000));
+    EXPECT_GT(client.context->lastRcvTime.load(), libeventparts::tcpReadClockNs() - 1000000000);
+    ::close(client.fd);
+    ::close(bystander);
+}
+
+// Bytes the service reads late, because it held the connection's reading,
+// restart its idle time from when they came, not from the read: they are
+// no new sign of the host.
+TEST_F(TcpServerTest, BytesReadLateCountFromWhenTheyCame)
+{
+    giveRoom(1, true);
+    sendAll(fd, roomFrames(3));
+    bufferevent* paused = waitPaused();
+    ASSERT_NE(paused, nullptr);
+    tagSTcpClientContext* context = CLibevent::getInstance()->getTcpClientContext(paused);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(eventwait::until([&] {
+        int unacked = 0;
+        return ::ioctl(fd, SIOCOUTQ, &unacked) == 0 && unacked == 0;
+    }));
+    const int64_t came = libeventparts::tcpReadClockNs();
+    // The wait is what the rule is about: the bytes wait in the service,
+    // past a look at what the host took.
+    std::this_thread::sleep_for(1200ms);
+    context->lastRcvTime = idleClockAgo(100);
+    const int64_t resumed = libeventparts::tcpReadClockNs();
+    giveRoom(100);
+    resumeFromWorker(paused);
+    ASSERT_TRUE(eventwait::until([] { return roomTaken().size() == 3; }));
+    EXPECT_LT(context->lastRcvTime.load(), resumed - 250000000) << "restarted from the late read";
+    EXPECT_GT(context->lastRcvTime.load(), came - 250000000) << "not restarted from when the bytes came";
+}
+
+// A take restarts the idle time from when the host's kernel acknowledged
+// it, not from the look that saw it later.
+TEST_F(TcpServerTest, IdleTimeCountsFromTheTakeNotFromTheLook)
+{
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
+    SServedClient client;
+    ASSERT_NO_FATAL_FAILURE(client.open());
+    const int end = serviceEndOf(client.fd);
+    ASSERT_GE(end, 0);
+    client.look(bystander);
+    int64_t taken = 0;
+    {
+        // No look until the timer's.
+        CLoopHold hold;
+        client.answer(1000);
+        ASSERT_EQ(recvBytes(client.fd, 1000).size(), 1000u);
+        ASSERT_TRUE(eventwait::until([&] {
+            int inSocket = 0;
+            return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
+        }));
+        taken = libeventparts::tcpReadClockNs();
+        // The wait is what the rule is about: the look comes late.
+        std::this_thread::sleep_for(600ms);
+        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+    }
+    roundTrip(bystander);
+    roundTrip(bystander);
+    EXPECT_LE(client.context->lastRcvTime.load(), taken + 50000000) << "counted from the look";
+    EXPECT_TRUE(tookBytesWithin(client.context, taken + 50000000, 100000000));
+    ::close(client.fd);
+    ::close(bystander);
+}
+
+// The idle time is judged on the read clock, whatever the wall clock says:
+// a timer that fires before the idle time has passed since the host's last
+// byte waits just the rest of it, then closes the host, and one that fires
+// after closes it at once.
+TEST_F(TcpServerTest, IdleTimeIsJudgedOnTheReadClock)
+{
+    const CShiftedReadClock shifted;
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
+    const struct {
+        int64_t sinceLastMs;
+        bool closed;
+    } cases[] = {{0, false}, {19000, false}, {25000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fired " << c.sinceLastMs << " ms after its last byte");
+        SServedClient client;
+        ASSERT_NO_FATAL_FAILURE(client.open());
+        ASSERT_NO_FATAL_FAILURE(client.fillOutput());
+        // From here on nothing restarts its idle time.
+        client.look(bystander);
+        const std::string peer = client.context->toString();
+        const int64_t last = client.context->lastRcvTime.load();
+        g_clockShiftNs += last + c.sinceLastMs * 1000000 - shiftedClock();
+        if (c.sinceLastMs != 0) {
+            EXPECT_FALSE(tookBytesWithin(client.context, libeventparts::tcpReadClockNs(), 2000000000));
+        }
+        event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+        roundTrip(bystander);
+        roundTrip(bystander);
+        if (c.closed) {
+            EXPECT_NE(idleCloseCounts(peer).first, -1) << "not closed past the idle time";
+        } else {
+            EXPECT_EQ(idleCloseCounts(peer).first, -1) << "closed before the idle time had passed";
+            // It waits the rest of the idle time on its own timer, no more.
+            timeval due{};
+            ASSERT_TRUE(event_pending(client.context->heartBeatEvent, EV_TIMEOUT, &due));
+            timeval now{};
+            ::gettimeofday(&now, nullptr);
+            const int64_t waitMs = (due.tv_sec - now.tv_sec) * 1000 + (due.tv_usec - now.tv_usec) / 1000;
+            EXPECT_LE(waitMs, CLibevent::kHeartbeatTimeoutSec * 1000 - c.sinceLastMs + 100);
+            EXPECT_GT(waitMs, 0);
+            if (c.sinceLastMs != 0) {
+                // Then it is closed by that timer.
+                EXPECT_TRUE(eventwait::until([&] { return idleCloseCounts(peer).first != -1; }));
+            }
+        }
+        ::close(client.fd);
+    }
+    ::close(bystander);
+}
+
 // Notifications to a desktop connection whose window is full wait in the
 // push thread's queue until it has room.
 TEST_F(TcpServerTest, NotificationsWaitForTheirConnectionsWindow)
@@ -1737,14 +1991,21 @@ TEST_F(TcpServerTest, InvalidConnectionResumedHandsNothingIn)
     EXPECT_EQ(roomTaken(), std::vector<uint8_t>{0}) << "an invalid connection handed in its held frames";
 }
 
+// The rest of the idle time from the last restart, to the nanosecond; a
+// restart whose clock reading came after the timer's (on another thread)
+// counts from itself, and is no time-out.
 TEST(TcpServerHeartbeat, RemainingTimeRule)
 {
+    constexpr int64_t kSec = 1000000000;
     struct {
         int64_t elapsed;
-        int remaining;
-    } cases[] = {{0, 20}, {1, 19}, {2, 18}, {3, 17}, {14, 6}, {19, 1}, {20, 0}, {25, 0}, {-5, 0}};
+        int64_t remaining;
+    } cases[] = {{0, 20 * kSec},           {1, 20 * kSec - 1},       {3 * kSec, 17 * kSec},
+                 {19 * kSec + kSec / 2, kSec / 2}, {20 * kSec - 1, 1},     {20 * kSec, 0},
+                 {25 * kSec, 0},          {-1, 20 * kSec + 1},      {-5 * kSec, 25 * kSec}};
+    const int64_t last = int64_t{1} << 40;
     for (const auto& c : cases) {
-        EXPECT_EQ(CLibevent::heartbeatRemaining(1000 + c.elapsed, 1000), c.remaining) << c.elapsed;
+        EXPECT_EQ(CLibevent::heartbeatRemaining(last + c.elapsed, last), c.remaining) << c.elapsed;
     }
 }
 
