@@ -1066,6 +1066,30 @@ bool writeRequests(int fd, const std::vector<uint8_t>& block, size_t requests)
     return ::send(fd, block.data(), bytes, MSG_NOSIGNAL) == static_cast<ssize_t>(bytes);
 }
 
+// A poll of each host's connection for its end.
+template <typename Host>
+std::vector<pollfd> hangUpPolls(const std::vector<Host>& hosts)
+{
+    std::vector<pollfd> polls;
+    polls.reserve(hosts.size());
+    for (const Host& h : hosts) {
+        polls.push_back({h.fd, POLLRDHUP, 0});
+    }
+    return polls;
+}
+
+// Closes the connections of hosts still open.
+template <typename Host>
+void closeHosts(std::vector<Host>& hosts)
+{
+    for (Host& h : hosts) {
+        if (h.fd >= 0) {
+            ::close(h.fd);
+            h.fd = -1;
+        }
+    }
+}
+
 // One connection writing in one go the first pack of a two-pack save,
 // the one-pack saves (serials 1 on) and then its second pack, in one
 // transfer mode, and reading every answer.
@@ -1809,15 +1833,7 @@ public:
         }
         settle();
     }
-    void end() override
-    {
-        for (SHost& h : m_hosts) {
-            if (h.fd >= 0) {
-                ::close(h.fd);
-                h.fd = -1;
-            }
-        }
-    }
+    void end() override { closeHosts(m_hosts); }
     void report(benchmark::State& state, const std::string&) const override
     {
         std::vector<double> closeSeconds;
@@ -1876,10 +1892,7 @@ private:
     void watch()
     {
         const auto start = Clock::now();
-        std::vector<pollfd> polls;
-        for (const SHost& h : m_hosts) {
-            polls.push_back({h.fd, POLLRDHUP, 0});
-        }
+        std::vector<pollfd> polls = hangUpPolls(m_hosts);
         size_t open = m_hosts.size();
         // Until all are closed and the reader beside has come (its time
         // counts from the writes).
@@ -1981,15 +1994,7 @@ public:
         }
         watch();
     }
-    void end() override
-    {
-        for (SHost& h : m_hosts) {
-            if (h.fd >= 0) {
-                ::close(h.fd);
-                h.fd = -1;
-            }
-        }
-    }
+    void end() override { closeHosts(m_hosts); }
     void report(benchmark::State& state, const std::string& out) const override
     {
         const std::map<uint16_t, double> closeLines = idleCloseLines(out);
@@ -2072,10 +2077,7 @@ private:
     void watch()
     {
         const auto start = Clock::now();
-        std::vector<pollfd> polls;
-        for (const SHost& h : m_hosts) {
-            polls.push_back({h.fd, POLLRDHUP, 0});
-        }
+        std::vector<pollfd> polls = hangUpPolls(m_hosts);
         size_t open = m_hosts.size();
         uint8_t chunk[65536];
         while (open > 0 && Clock::now() - start < seconds(m_for)) {
