@@ -21,6 +21,16 @@ void signalCallBack(evutil_socket_t, short, void* arg);
 // nanoseconds (CLibevent::setTcpReadClock).
 int64_t tcpReadClockNs();
 
+// The loop's two priorities. A connection whose last read left its answer
+// window at least half full, or its reading paused, is busy: after
+// kBusyTurnsPerLook callbacks of the busy level (where every other event of
+// the loop is too) the loop looks for new events and runs the light
+// connections' first. A new connection is busy until a read shows it is not.
+constexpr int kLightPriority = 0;
+constexpr int kBusyPriority = 1;
+constexpr int kPriorities = 2;
+constexpr int kBusyTurnsPerLook = 8;
+
 // Holds a connection's lock for a scope (it is recursive).
 class CBevLock {
 public:
