@@ -1193,7 +1193,9 @@ TEST_F(TcpServerTest, LightConnectionIsReadBeforeTheBusyOnesBesideIt)
             EXPECT_EQ(recvHeartbeatAnswer(one), kAnswer);
         }
         EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
-        const auto readLine = [](int client) { return "tcpReadCallBack ip: 127.0.0.1 port: " + std::to_string(localPort(client, false)); };
+        const auto readLine = [](int client) {
+            return "tcpReadCallBack ip: 127.0.0.1 port: " + std::to_string(localPort(client, false));
+        };
         const std::vector<std::string> lines = g_env->log->lines();
         size_t busyBefore = 0;
         bool lightRead = false;
