@@ -9,8 +9,8 @@
 struct timeval;
 
 // What the files of the event loop share: the one-second tick, the
-// interrupt taken before the loop's own signal event exists, and what the
-// two sides of the TCP server share.
+// interrupt taken before the loop's own signal event exists, the loop's
+// priorities, and what the two sides of the TCP server share.
 namespace libeventparts {
 
 extern const timeval kOneSecond;

@@ -403,6 +403,7 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     // again: its own work on the frames of this read is no pause of the host.
     const int64_t end = tcpReadClockNs();
     context->lastReadTime = end;
+    // Its next turns: busy or light (libeventParts.h).
     const bool busy = context->readPaused.load() ||
                       (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2);
     bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority);
