@@ -113,8 +113,13 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     // connection's event callback) instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
     evthread_use_pthreads();
-    m_base = event_base_new();
-    if (m_base == nullptr) {
+    event_config* config = event_config_new();
+    if (config != nullptr) {
+        event_config_set_max_dispatch_interval(config, nullptr, kBusyTurnsPerLook, kBusyPriority);
+        m_base = event_base_new_with_config(config);
+        event_config_free(config);
+    }
+    if (m_base == nullptr || event_base_priority_init(m_base, kPriorities) != 0) {
         spdlog::error("Could not initialize libevent!");
         std::exit(1);
     }

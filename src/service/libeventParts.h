@@ -9,8 +9,8 @@
 struct timeval;
 
 // What the files of the event loop share: the one-second tick, the
-// interrupt taken before the loop's own signal event exists, and what the
-// two sides of the TCP server share.
+// interrupt taken before the loop's own signal event exists, the loop's
+// priorities, and what the two sides of the TCP server share.
 namespace libeventparts {
 
 extern const timeval kOneSecond;
@@ -20,6 +20,16 @@ void signalCallBack(evutil_socket_t, short, void* arg);
 // The clock of the TCP read callback and the held-bytes timer, in
 // nanoseconds (CLibevent::setTcpReadClock).
 int64_t tcpReadClockNs();
+
+// The loop's two priorities. A connection whose last read left its answer
+// window at least half full, or its reading paused, is busy: after
+// kBusyTurnsPerLook callbacks of the busy level (where every other event of
+// the loop is too) the loop looks for new events and runs the light
+// connections' first. A new connection is busy until a read shows it is not.
+constexpr int kLightPriority = 0;
+constexpr int kBusyPriority = 1;
+constexpr int kPriorities = 2;
+constexpr int kBusyTurnsPerLook = 8;
 
 // Holds a connection's lock for a scope (it is recursive).
 class CBevLock {

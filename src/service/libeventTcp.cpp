@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -70,6 +71,9 @@ int64_t monotonicMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+// Connections a turn of the resume event reads again.
+constexpr size_t kResumesPerTurn = 8;
 
 // How long accepting rests after a failed accept.
 const timeval kAcceptPause{0, 200000};
@@ -166,6 +170,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
 
     armWriteSide(fd, context);
 
+    bufferevent_priority_set(bev, kBusyPriority);
     bufferevent_setcb(bev, tcpReadCallBack, nullptr, tcpEventCallBack, context);
     bufferevent_set_max_single_read(bev, tcppacking::kMaxFrame);
     bufferevent_enable(bev, EV_WRITE | EV_READ);
@@ -398,6 +403,10 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     // again: its own work on the frames of this read is no pause of the host.
     const int64_t end = tcpReadClockNs();
     context->lastReadTime = end;
+    // Its next turns: busy or light (libeventParts.h).
+    const bool busy = context->readPaused.load() ||
+                      (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2);
+    bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority);
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
         bufferevent_disable(bev, EV_READ);
@@ -431,10 +440,17 @@ void CLibevent::resumeReading(bufferevent* bev)
 
 void CLibevent::onResumeReading()
 {
+    // A few at a time: the rest wait for the event's next turn, behind what
+    // else the loop has to do.
     std::vector<bufferevent*> resumes;
     {
         std::lock_guard<std::mutex> lock(m_resumeMutex);
-        resumes.swap(m_resumes);
+        const size_t now = std::min(m_resumes.size(), kResumesPerTurn);
+        resumes.assign(m_resumes.begin(), m_resumes.begin() + static_cast<std::ptrdiff_t>(now));
+        m_resumes.erase(m_resumes.begin(), m_resumes.begin() + static_cast<std::ptrdiff_t>(now));
+        if (!m_resumes.empty()) {
+            event_active(m_resumeEvent, EV_TIMEOUT, 0);
+        }
     }
     for (bufferevent* bev : resumes) {
         // Only this thread frees connections: one still in the table stays

@@ -1160,6 +1160,72 @@ TEST_F(TcpServerTest, FullAnswerWindowStopsReadingThatConnectionAlone)
     EXPECT_EQ(fills, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
+// Reads that wait together: a light connection's comes before the busy
+// connections' that wait beside it, after at most one look's worth of
+// them. Busy are connections new to the service and those whose answer
+// window is half full.
+TEST_F(TcpServerTest, LightConnectionIsReadBeforeTheBusyOnesBesideIt)
+{
+    for (const bool windowHalfFull : {false, true}) {
+        SCOPED_TRACE(windowHalfFull ? "window half full" : "new connections");
+        sendAll(fd, kHeartbeat);
+        ASSERT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+        std::vector<int> busy;
+        std::vector<std::shared_ptr<CAnswerCharge>> charges;
+        for (int i = 0; i < 3 * libeventparts::kBusyTurnsPerLook; ++i) {
+            const int other = connectService();
+            ASSERT_GE(other, 0);
+            busy.push_back(other);
+            ASSERT_TRUE(eventwait::until([other] { return serviceEndOf(other) >= 0; }));
+            if (windowHalfFull) {
+                sendAll(other, frame(20, 0));
+                ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+                std::shared_ptr<CRequestSource> source = requestsources::find(*CHostToArmFrame7d7d00::take()[0]);
+                ASSERT_NE(source, nullptr);
+                charges.push_back(source->charge(CRequestSource::kAnswerWindowBytes / 2));
+                sendAll(other, kHeartbeat);
+                ASSERT_EQ(recvHeartbeatAnswer(other), kAnswer);
+            }
+        }
+        size_t linesBefore = 0;
+        {
+            CLoopHold hold;
+            for (const int one : busy) {
+                sendAll(one, kHeartbeat);
+            }
+            sendAll(fd, kHeartbeat);
+            for (const int one : busy) {
+                ASSERT_TRUE(eventwait::until([one] {
+                    int unread = 0;
+                    return ::ioctl(serviceEndOf(one), SIOCINQ, &unread) == 0 && unread > 0;
+                }));
+            }
+            linesBefore = g_env->log->lines().size();
+        }
+        for (const int one : busy) {
+            EXPECT_EQ(recvHeartbeatAnswer(one), kAnswer);
+        }
+        EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+        const auto readLine = [](int client) {
+            return "tcpReadCallBack ip: 127.0.0.1 port: " + std::to_string(localPort(client, false));
+        };
+        const std::vector<std::string> lines = g_env->log->lines();
+        size_t busyBefore = 0;
+        bool lightRead = false;
+        for (size_t i = linesBefore; i < lines.size() && !lightRead; ++i) {
+            lightRead = lines[i].ends_with(readLine(fd));
+            busyBefore += std::any_of(busy.begin(), busy.end(),
+                                      [&](int one) { return lines[i].ends_with(readLine(one)); });
+        }
+        EXPECT_TRUE(lightRead);
+        EXPECT_LE(busyBefore, static_cast<size_t>(libeventparts::kBusyTurnsPerLook));
+        std::thread([&charges] { charges.clear(); }).join();
+        for (const int one : busy) {
+            ::close(one);
+        }
+    }
+}
+
 // A heartbeat marks its connection known: the first frame after one finds
 // its source known, the first frame of a connection that sent nothing
 // before it finds it new.
