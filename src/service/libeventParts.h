@@ -21,16 +21,14 @@ void signalCallBack(evutil_socket_t, short, void* arg);
 // nanoseconds (CLibevent::setTcpReadClock).
 int64_t tcpReadClockNs();
 
-// The loop's priorities. A connection whose last read left its answer
+// The loop's two priorities. A connection whose last read left its answer
 // window at least half full, or its reading paused, is busy: after
-// kBusyTurnsPerLook callbacks of the busy level the loop looks for new
-// events and runs those of the light level first. Every other event of the
-// loop (timers, the signal, the listener) is at the light level, the
-// default of three levels, so no busy host delays them. A new connection is
-// busy until a read shows it is not. Level 0 is not used.
-constexpr int kPriorities = 3;
-constexpr int kLightPriority = kPriorities / 2;
-constexpr int kBusyPriority = kLightPriority + 1;
+// kBusyTurnsPerLook callbacks of the busy level (where every other event of
+// the loop is too) the loop looks for new events and runs the light
+// connections' first. A new connection is busy until a read shows it is not.
+constexpr int kLightPriority = 0;
+constexpr int kBusyPriority = 1;
+constexpr int kPriorities = 2;
 constexpr int kBusyTurnsPerLook = 8;
 
 // Holds a connection's lock for a scope (it is recursive).
