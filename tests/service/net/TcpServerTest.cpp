@@ -1281,12 +1281,14 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
                 int inSocket = 0;
                 return ::ioctl(end, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
             }));
+            // A turn of the loop at the timer's level follows its callback;
+            // another connection's read may come before it.
             context->lastRcvTime = idleClockAgo(0);
             event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
-            roundTrip(other);
+            { const CLoopHold turn; }
             context->lastRcvTime = idleClockAgo(CLibevent::kHeartbeatTimeoutSec + 5);
             event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
-            roundTrip(other);
+            { const CLoopHold turn; }
             roundTrip(other);
         };
         auto answer = std::make_shared<_stFrameWrapper>();
@@ -1393,6 +1395,7 @@ struct SServedClient {
     {
         roundTrip(other);
         event_active(context->heartBeatEvent, EV_TIMEOUT, 1);
+        { const CLoopHold turn; }
         roundTrip(other);
     }
     // Answers until more than a window's bytes wait unsent.
@@ -1693,6 +1696,7 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
         const auto waiting = static_cast<long long>(client.queued()) + inSocket;
         const std::string peer = client.context->toString();
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+        { const CLoopHold turn; }
         roundTrip(bystander);
         roundTrip(bystander);
         if (!c.closed) {
@@ -1895,6 +1899,7 @@ TEST_F(TcpServerTest, TakeHiddenByARefillIsSeen)
         g_clockShiftNs += (CLibevent::kHeartbeatTimeoutSec + 5) * int64_t{1000000000};
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
     }
+    { const CLoopHold turn; }
     roundTrip(bystander);
     roundTrip(bystander);
     EXPECT_EQ(idleCloseCounts(peer).first, -1) << "closed though it took bytes since the last look";
@@ -1960,6 +1965,7 @@ TEST_F(TcpServerTest, IdleTimeCountsFromTheTakeNotFromTheLook)
         std::this_thread::sleep_for(600ms);
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
     }
+    { const CLoopHold turn; }
     roundTrip(bystander);
     roundTrip(bystander);
     EXPECT_LE(client.context->lastRcvTime.load(), taken + 50000000) << "counted from the look";
@@ -1995,6 +2001,7 @@ TEST_F(TcpServerTest, IdleTimeIsJudgedOnTheReadClock)
             EXPECT_FALSE(tookBytesWithin(client.context, libeventparts::tcpReadClockNs(), 2000000000));
         }
         event_active(client.context->heartBeatEvent, EV_TIMEOUT, 1);
+        { const CLoopHold turn; }
         roundTrip(bystander);
         roundTrip(bystander);
         if (c.closed) {
