@@ -737,6 +737,7 @@ TEST_F(TcpServerTest, OnlyTheHostsPauseInsideAFrameDropsItsStart)
         g_clockShiftNs += c.pauseMs * 1000000;
         if (c.timer == Timer::Run) {
             event_active(context->heldEvent, EV_TIMEOUT, 1);
+            { const CLoopHold turn; }
             roundTrip(other);
             sendAll(fd, rest);
         } else if (c.timer == Timer::RunWhileRestWaits) {
