@@ -7,6 +7,7 @@
 #include <event2/util.h>
 
 struct timeval;
+struct tagSTcpClientContext;
 
 // What the files of the event loop share: the one-second tick, the
 // interrupt taken before the loop's own signal event exists, the loop's
@@ -30,6 +31,13 @@ constexpr int kLightPriority = 0;
 constexpr int kBusyPriority = 1;
 constexpr int kPriorities = 2;
 constexpr int kBusyTurnsPerLook = 8;
+
+// Bytes in a connection's socket send queue: sent, not taken by its host.
+uint64_t sendQueueBytes(bufferevent* bev);
+// Bytes the host sent that the service has not read: in the input buffer
+// and in the socket, and those held for reassembly, which only the loop
+// thread reads (onLoop).
+uint64_t requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop);
 
 // Holds a connection's lock for a scope (it is recursive).
 class CBevLock {

@@ -17,9 +17,7 @@
 //   allocator keeps of them goes back to the system.
 #include "service/libevent.h"
 
-#include <linux/sockios.h>
 #include <malloc.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <time.h>
@@ -69,28 +67,6 @@ struct SHostHeld {
 
     uint64_t held() const { return queued + inSocket; }
 };
-
-uint64_t socketSendQueue(bufferevent* bev)
-{
-    int queued = 0;
-    return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 && queued > 0 ? static_cast<uint64_t>(queued) : 0;
-}
-
-// Bytes the host sent that the service has not read: in the input buffer
-// and in the socket, and held (only the loop thread reads what it holds).
-uint64_t requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop)
-{
-    uint64_t unread = onLoop ? static_cast<uint64_t>(context->pRcvEnd - context->rcvBuffer) : 0;
-    {
-        CBevLock bevLock(context->bev);
-        unread += evbuffer_get_length(bufferevent_get_input(context->bev));
-    }
-    int inSocket = 0;
-    if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
-        unread += static_cast<uint64_t>(inSocket);
-    }
-    return unread;
-}
 
 void boundLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onBoundLook(); }
 
@@ -211,7 +187,7 @@ size_t CLibevent::boundAllHosts()
             CBevLock bevLock(h.context->bev);
             h.queued = evbuffer_get_length(bufferevent_get_output(h.context->bev));
         }
-        h.inSocket = socketSendQueue(h.context->bev);
+        h.inSocket = sendQueueBytes(h.context->bev);
         h.sinceTaken = secondsSinceTaken(h.context, nowNs);
         h.taking = tookBytesWithin(h.context, nowNs, kTakingSec * 1000000000);
         h.desktop = h.context->bev == desktop;

@@ -81,11 +81,14 @@ void tcpWriteOutputCallBack(evbuffer*, const evbuffer_cb_info* info, void* arg)
     }
 }
 
-// Bytes in the socket's send queue: sent and not taken by the host.
-int tcpWriteSendQueue(bufferevent* bev)
+// What the socket says of its host (TCP_INFO); false when the kernel does
+// not say as much as the service reads of it.
+bool tcpWriteInfo(bufferevent* bev, tcp_info& info)
 {
-    int queued = 0;
-    return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 ? std::max(queued, 0) : 0;
+    info = tcp_info{};
+    socklen_t length = sizeof(info);
+    return ::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           length >= offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked);
 }
 
 // What the socket says of its host's acknowledgements: the bytes it has
@@ -98,9 +101,7 @@ struct SAcks {
 SAcks tcpWriteAcks(bufferevent* bev)
 {
     tcp_info info{};
-    socklen_t length = sizeof(info);
-    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_bytes_acked) + sizeof(info.tcpi_bytes_acked)) {
+    if (!tcpWriteInfo(bev, info)) {
         return {};
     }
     return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000};
@@ -111,12 +112,7 @@ SAcks tcpWriteAcks(bufferevent* bev)
 int64_t tcpWriteSinceHostSent(bufferevent* bev)
 {
     tcp_info info{};
-    socklen_t length = sizeof(info);
-    if (::getsockopt(bufferevent_getfd(bev), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_last_data_recv) + sizeof(info.tcpi_last_data_recv)) {
-        return -1;
-    }
-    return int64_t{info.tcpi_last_data_recv} * 1000000;
+    return tcpWriteInfo(bev, info) ? int64_t{info.tcpi_last_data_recv} * 1000000 : -1;
 }
 
 constexpr int64_t kIdleNs = int64_t{CLibevent::kHeartbeatTimeoutSec} * 1000000000;
@@ -131,6 +127,26 @@ timeval timeoutOf(int64_t ns)
 }
 
 }  // namespace
+
+uint64_t libeventparts::sendQueueBytes(bufferevent* bev)
+{
+    int queued = 0;
+    return ::ioctl(bufferevent_getfd(bev), SIOCOUTQ, &queued) == 0 && queued > 0 ? static_cast<uint64_t>(queued) : 0;
+}
+
+uint64_t libeventparts::requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop)
+{
+    uint64_t unread = onLoop ? static_cast<uint64_t>(context->pRcvEnd - context->rcvBuffer) : 0;
+    {
+        CBevLock bevLock(context->bev);
+        unread += evbuffer_get_length(bufferevent_get_input(context->bev));
+    }
+    int inSocket = 0;
+    if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
+        unread += static_cast<uint64_t>(inSocket);
+    }
+    return unread;
+}
 
 int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
@@ -400,16 +416,10 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         CBevLock bevLock(context->bev);
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
     }
-    unsent += static_cast<size_t>(tcpWriteSendQueue(context->bev));
+    unsent += static_cast<size_t>(sendQueueBytes(context->bev));
     if (unsent != 0) {
-        // What it sent and the service has not read: held, in the input
-        // buffer, and in the socket.
-        int inSocket = 0;
-        size_t unread = static_cast<size_t>(context->pRcvEnd - context->rcvBuffer) +
-                        evbuffer_get_length(bufferevent_get_input(context->bev));
-        if (::ioctl(bufferevent_getfd(context->bev), FIONREAD, &inSocket) == 0 && inSocket > 0) {
-            unread += static_cast<size_t>(inSocket);
-        }
+        // What it sent and the service has not read.
+        const uint64_t unread = requestBytesNotRead(context, true);
         // Its host has taken nothing for the idle time: closed, and freed
         // by the next purge, with what waits for it.
         spdlog::error(
