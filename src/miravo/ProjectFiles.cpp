@@ -9,6 +9,7 @@
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "storage/CZipImplement.h"
+#include "storage/FileReplace.h"
 
 namespace fs = std::filesystem;
 
@@ -100,13 +101,7 @@ bool CProjectFiles::Exists(const std::string& path)
 
 bool CProjectFiles::Move(const std::string& from, const std::string& target)
 {
-    std::error_code ec;
-    fs::rename(from, target, ec);
-    if (ec) {
-        spdlog::error("CProjectFiles/Move: \"{}\" -> \"{}\": {}", from, target, ec.message());
-        return false;
-    }
-    return true;
+    return CFileReplace::Move(from, target);
 }
 
 void CProjectFiles::Remove(const std::string& path)

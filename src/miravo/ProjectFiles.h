@@ -42,7 +42,8 @@ public:
     // at the path, when it cannot be created or written whole.
     virtual bool WriteWhole(const std::string& path, const char* data, size_t length);
     virtual bool Exists(const std::string& path);
-    // Moves the file over target; false when it cannot.
+    // Moves the file over target, written to disk (CFileReplace::Move);
+    // false when it cannot.
     virtual bool Move(const std::string& from, const std::string& target);
     // Removes a file; a missing file is no error.
     virtual void Remove(const std::string& path);

@@ -80,6 +80,30 @@ bool CFileReplace::Write(const std::string& target, const Filler& fill, bool syn
     return true;
 }
 
+bool CFileReplace::Move(const std::string& from, const std::string& target)
+{
+    if (target.empty() || target.back() == '/')
+        return false;
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        spdlog::error("{}/{}: \"{}\": {}", kFileReplaceName, "Move", from, std::strerror(errno));
+        return false;
+    }
+    const bool flushed = platform::SyncToDisk(fd, from) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!flushed) {
+        spdlog::error("{}/{}: \"{}\" not flushed: {}", kFileReplaceName, "Move", from, std::strerror(error));
+        return false;
+    }
+    if (::rename(from.c_str(), target.c_str()) != 0) {
+        spdlog::error("{}/{}: \"{}\" -> \"{}\": {}", kFileReplaceName, "Move", from, target, std::strerror(errno));
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
 bool CFileReplace::WriteBytes(const std::string& target, const std::string& bytes, bool sync)
 {
     return Write(

@@ -22,4 +22,9 @@ public:
     static bool Write(const std::string& target, const Filler& fill, bool sync = true, mode_t mode = 0666);
     // Writes the bytes as the whole new content of the target.
     static bool WriteBytes(const std::string& target, const std::string& bytes, bool sync = true);
+    // Moves a whole file over the target, written to disk: the file is
+    // flushed (recorded with from's path) before the rename and the target's
+    // folder after it. False, with both paths left, when the file cannot be
+    // opened, flushed or renamed.
+    static bool Move(const std::string& from, const std::string& target);
 };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <random>
 
+#include "platform/DiskFlushes.h"
 #include "storage/CZipImplement.h"
 #include "storage/FileReplace.h"
 #include "storage/StorageTestSupport.h"
@@ -71,6 +72,36 @@ TEST(FileHelpers, CopyReplacesOnlyWhenItSucceeds)
         return false;
     }));
     EXPECT_EQ(readAll(scratch.path() / "dest"), "first");
+}
+
+// A move is written to disk: the file flushed while it is still at its
+// old name and the folder only after the rename took place.
+TEST(FileHelpers, MoveFlushesTheFileBeforeTheRenameAndTheFolderAfter)
+{
+    CScratch scratch;
+    writeFile(scratch.path() / "upload", "new bytes");
+    writeFile(scratch.path() / "kept", "old bytes");
+    platform::desktop::ClearCalls();
+    ASSERT_TRUE(CFileReplace::Move(scratch.str("upload"), scratch.str("kept")));
+    EXPECT_EQ(diskflushes::paths(), (std::vector<std::string>{scratch.str("upload"), scratch.str()}));
+    EXPECT_EQ(readAll(scratch.path() / "kept"), "new bytes");
+    EXPECT_FALSE(fs::exists(scratch.path() / "upload"));
+
+    // A rename that fails (onto a folder that holds a file) leaves both, with
+    // the file flushed and no flush of the folder.
+    writeFile(scratch.path() / "upload", "more bytes");
+    writeFile(scratch.path() / "folder" / "inside", "inside");
+    platform::desktop::ClearCalls();
+    EXPECT_FALSE(CFileReplace::Move(scratch.str("upload"), scratch.str("folder")));
+    EXPECT_EQ(diskflushes::paths(), (std::vector<std::string>{scratch.str("upload")}));
+    EXPECT_EQ(readAll(scratch.path() / "upload"), "more bytes");
+    EXPECT_EQ(readAll(scratch.path() / "folder" / "inside"), "inside");
+
+    // A missing file flushes and moves nothing.
+    platform::desktop::ClearCalls();
+    EXPECT_FALSE(CFileReplace::Move(scratch.str("missing"), scratch.str("kept")));
+    EXPECT_TRUE(diskflushes::paths().empty());
+    EXPECT_EQ(readAll(scratch.path() / "kept"), "new bytes");
 }
 
 // A child copies A and B in turn over one file and is killed at random
