@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "core/TestRegex.h"
 
 // The service process of a benchmark (BEXON_SERVICE_EXE, or the program
 // the environment's BEXON_BENCH_SERVICE_EXE names, to measure another

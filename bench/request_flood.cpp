@@ -175,13 +175,13 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchService.h"
 #include "LoopbackPeers.h"
+#include "core/TestRegex.h"
 #include "miravo/RequestFrames.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 

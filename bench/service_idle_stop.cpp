@@ -43,7 +43,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,6 +50,7 @@
 
 #include "BenchService.h"
 #include "LoopbackPeers.h"
+#include "core/TestRegex.h"
 #include "miravo/RequestFrames.h"
 
 namespace fs = std::filesystem;
