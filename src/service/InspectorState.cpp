@@ -373,12 +373,16 @@ json framesDocument()
 void CStateTracker::refresh()
 {
     json doc = stateDocument();
-    // The clock-like field is left out of the comparison.
-    json& uptime = doc["service"]["uptime_s"];
-    const json keptUptime = uptime;
-    uptime = 0;
+    // The service's counters and gauges move with the clock and with every
+    // heartbeat: of the service only the connections' peers are compared.
+    json service = std::move(doc["service"]);
+    json peers = json::array();
+    for (const auto& connection : service["connections"]) {
+        peers.push_back(connection["peer"]);
+    }
+    doc["service"] = peers;
     std::string compared = dumped(doc);
-    uptime = keptUptime;
+    doc["service"] = std::move(service);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_version == 0 || compared != m_compared) {
         ++m_version;

@@ -25,8 +25,10 @@ nlohmann::json framesDocument();
 std::string dumped(const nlohmann::json& doc);
 
 // The state document and its version. The version grows whenever a
-// rebuilt document differs from the last one in anything but the clock-like
-// fields (the service's uptime); it starts at 1.
+// rebuilt document differs from the last one in anything but the service's
+// counters and gauges (uptime, bytes held, frames sent and counted, queue
+// depths), which move with the clock and every heartbeat; a connection
+// that comes or goes is a change. It starts at 1.
 class CStateTracker {
 public:
     // Rebuilds the document; the version grows when what it shows changed.

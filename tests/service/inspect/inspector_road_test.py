@@ -138,47 +138,56 @@ class InspectorRoad(road.RequestRoad):
     def test_each_change_over_the_road_shows_with_the_version_grown(self):
         doc = self.state()
         self.assertTrue(doc['processor']['ready'])
-        cabinets = doc['wall']['cabinets']
-        self.assertTrue(cabinets, 'the default project has cabinets')
-        changes = []
-
         brightness = 37 if doc['picture']['brightness'] != 37 else 38
-        changes.append(('brightness', lambda: self.request((5, 9, 1), encode(
-            'ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: %d' % brightness))),
-            lambda d: d['picture']['brightness'] == brightness))
-
-        changes.append(('test pattern', lambda: self.request((2, 5, 0), encode(
-            'PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3'))),
-            lambda d: d['picture']['test_pattern'] == {'on': True, 'type': 3}))
-
-        first = cabinets[0]
-        x, y = first['x'] + 128, first['y'] + 64
-        changes.append(('layout', lambda: self.request((5, 15, 7), encode(
-            'ProjectOperate.CabinetLayout.CSetCabinetPosition',
-            'cabinet_pos_infos { cabinet_id: "%s" position_x: %d position_y: %d }' % (first['id'], x, y)),
-            answered=False),
-            lambda d: any(c['id'] == first['id'] and (c['x'], c['y']) == (x, y) for c in d['wall']['cabinets'])))
-
+        canvas_layer = '0123ABCD-0000-1111-2222333344449002'
+        group = '0123ABCD-0000-1111-2222333344449003'
         layer = '0123ABCD-0000-1111-2222333344449001'
-        source = doc['inputs'][0]['mask'] if doc['inputs'] else {'slot': 1, 'board_type': 17, 'board_index': 0,
-                                                                 'source_index': 0, 'signal_type': 0}
-        changes.append(('layer added', lambda: self.request((5, 18, 1), encode(
-            'ProjectOperate.SignalSplicing.CAddNewSignalLayer',
-            'layer_id: "%s" slot_number: %d board_type: %d same_board_index: %d signal_index: %d signal_type: %d '
-            'layer_z_order: 1 layer_scaler_x: 0 layer_scaler_y: 0 layer_scaler_width: 640 layer_scaler_height: 360'
-            % (layer, source['slot'], source['board_type'], source['board_index'], source['source_index'],
-               source['signal_type'])))),
-            lambda d: any(l['id'] == layer for l in d['signal_layers'])))
-        changes.append(('layer moved', lambda: self.request((5, 18, 4), encode(
-            'ProjectOperate.SignalSplicing.CSetSignalLayerScaler',
-            'layer_id: "%s" layer_scaler_x: 200 layer_scaler_y: 100 layer_scaler_width: 640 layer_scaler_height: 360'
-            % layer), answered=False),
-            lambda d: any(l['id'] == layer and l['window'] == {'x': 200, 'y': 100, 'width': 640, 'height': 360}
-                          for l in d['signal_layers'])))
+        source = doc['inputs'][0]['mask']
+        moved = {'x': 200, 'y': 100, 'width': 640, 'height': 360}
 
-        changes.append(('project saved', lambda: self.request((3, 8, 0)),
-                        lambda d: d['project']['current']['modified'] is False))
+        def set_brightness():
+            self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
+                                           'brightness: %d' % brightness))
 
+        def pattern_on():
+            self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3'))
+
+        def add_to_layout():
+            # The default project's pack has no cabinet type: the layout
+            # changes by a canvas layer and a cabinet group.
+            self.request((5, 13, 1), encode('ProjectOperate.CabinetLayout.CAddNewLayer',
+                                            'layer_id: "%s" layer_name: "L9" zorder: 2 is_show: true' % canvas_layer))
+            self.request((5, 14, 1), encode('ProjectOperate.CabinetLayout.CAddNewGroup',
+                                            'group_id: "%s" group_name: "G9" red: 200 green: 10 blue: 20' % group))
+
+        def add_layer():
+            self.request((5, 18, 1), encode(
+                'ProjectOperate.SignalSplicing.CAddNewSignalLayer',
+                'layer_id: "%s" slot_number: %d board_type: %d same_board_index: %d signal_index: %d '
+                'signal_type: %d layer_z_order: 1 layer_scaler_width: 640 layer_scaler_height: 360'
+                % (layer, source['slot'], source['board_type'], source['board_index'], source['source_index'],
+                   source['signal_type'])))
+
+        def move_layer():
+            self.request((5, 18, 4), encode('ProjectOperate.SignalSplicing.CSetSignalLayerScaler',
+                                            'layer_id: "%s" layer_scaler_x: 200 layer_scaler_y: 100 '
+                                            'layer_scaler_width: 640 layer_scaler_height: 360' % layer),
+                         answered=False)
+
+        def save():
+            self.request((3, 8, 0))
+
+        changes = [
+            ('brightness', set_brightness, lambda d: d['picture']['brightness'] == brightness),
+            ('test pattern', pattern_on, lambda d: d['picture']['test_pattern'] == {'on': True, 'type': 3}),
+            ('layout', add_to_layout,
+             lambda d: any(l['id'] == canvas_layer and l['name'] == 'L9' and l['shown'] for l in d['wall']['layers'])
+             and any(g['id'] == group and g['color']['red'] == 200 for g in d['wall']['groups'])),
+            ('layer added', add_layer, lambda d: any(l['id'] == layer for l in d['signal_layers'])),
+            ('layer moved', move_layer,
+             lambda d: any(l['id'] == layer and l['window'] == moved for l in d['signal_layers'])),
+            ('project saved', save, lambda d: d['project']['current']['modified'] is False),
+        ]
         for name, change, shown in changes:
             with self.subTest(name):
                 before = self.state()
@@ -210,8 +219,6 @@ class InspectorRoad(road.RequestRoad):
                                          'email_address: "alerts@example.com" email_password: "%s" '
                                          'smtp_server: "smtp.example.com" send_port: 25'
                                          % self.secrets['mail password']))
-        # The mail password is held (the detection of the health settings
-        # is not what this test reads): the state shows a change after it.
         doc = self.state()
         for path in ['/api/state', '/api/frames', '/', '/wall.svg', '/api/hardware', '/missing',
                      '/api/state?since=x']:
