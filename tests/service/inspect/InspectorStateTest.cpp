@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,21 @@
 namespace inspector_state_test {
 
 using nlohmann::json;
+
+namespace {
+
+// Whether the document passes docs/inspector-state.schema.json.
+bool passesSchema(const std::string& text)
+{
+    const std::string path = (TestHome::path() / "state.json").string();
+    std::ofstream(path) << text;
+    const std::string command = std::string(BEXON_PYTHON3) +
+                                " -c 'import json, sys, jsonschema; jsonschema.validate(json.load(open(sys.argv[1])), "
+                                "json.load(open(sys.argv[2])))' " + path + " " BEXON_SOURCE_DIR "/docs/inspector-state.schema.json";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
 
 TEST(InspectorState, ShowsEveryCabinetWithItsPlaceAndTheVersionGrowsOnlyOnAChange)
 {
@@ -28,6 +45,7 @@ TEST(InspectorState, ShowsEveryCabinetWithItsPlaceAndTheVersionGrowsOnlyOnAChang
     inspector::CStateTracker tracker;
     tracker.refresh();
     const json doc = json::parse(tracker.text());
+    EXPECT_TRUE(passesSchema(tracker.text()));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["version"], 1);
     const json& cabinets = doc["wall"]["cabinets"];
