@@ -474,7 +474,8 @@ void CInspector::serveNext(Connection* c)
         inspector::Request& request = head.request;
         const auto host = request.headers.find("host");
         const std::string port = std::to_string(m_port.load());
-        if (host == request.headers.end() || (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port)) {
+        const std::string hostName = host == request.headers.end() ? std::string() : lowerCase(host->second);
+        if (hostName != "127.0.0.1:" + port && hostName != "localhost:" + port) {
             spdlog::info("inspector: {} {} refused: Host \"{}\"", forLog(request.method), forLog(request.path),
                          host == request.headers.end() ? std::string() : forLog(host->second));
             refuse(c, 421);

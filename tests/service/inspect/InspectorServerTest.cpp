@@ -66,8 +66,7 @@ namespace {
 
 std::string withHost(std::string request, const std::string& host)
 {
-    const auto at = request.find("{host}");
-    if (at != std::string::npos) {
+    for (auto at = request.find("{host}"); at != std::string::npos; at = request.find("{host}", at + host.size())) {
         request.replace(at, 6, host);
     }
     return request;
@@ -102,6 +101,9 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"another port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\n\r\n", 421, "", ""},
         {"no host", "GET /api/echo HTTP/1.1\r\n\r\n", 421, "", ""},
         {"localhost", "GET /api/echo HTTP/1.1\r\nHost: localhost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
+        {"a host name in capitals", "GET /api/echo HTTP/1.1\r\nHost: LocalHost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
+        {"a host without its port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 421, "", ""},
+        {"two hosts", "GET /api/echo HTTP/1.1\r\n{host}{host}\r\n", 400, "", ""},
         {"an unknown path on another host", "GET /missing HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421, "", ""},
         {"a head of 8 KiB", sized(8192), 200, "", "/api/echo?"},
         {"a head one byte over", sized(8193), 431, "", ""},
