@@ -9,6 +9,7 @@
 
 #include "core/EventWait.h"
 #include "service/Inspector.h"
+#include "service/InspectorStart.h"
 #include "service/inspect/HttpProbe.h"
 
 namespace inspector_server_test {
@@ -220,6 +221,20 @@ TEST_F(InspectorServer, TakesTheNextFreePortAndStopsWhileConnectionsWait)
     EXPECT_EQ(inspector.port(), 0);
     EXPECT_TRUE(waiting.closedByServer());
     second.stop();
+}
+
+TEST(InspectorSetting, TakesAPortOrLeavesTheInspectorOff)
+{
+    struct Case {
+        const char* text;
+        uint16_t port;
+    };
+    const std::vector<Case> cases = {{nullptr, 0}, {"", 0},      {"0", 0},     {"9980", 9980}, {"65535", 65535},
+                                     {"65536", 0}, {"-1", 0},    {"99x", 0},   {" 9980", 0},   {"off", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text == nullptr ? "unset" : c.text);
+        EXPECT_EQ(inspectPortSetting(c.text), c.port);
+    }
 }
 
 }  // namespace inspector_server_test
