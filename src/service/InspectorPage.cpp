@@ -41,7 +41,7 @@ summary{cursor:pointer;font-weight:600}
 <main>
 <div>
 <section><h2>Wall</h2><div id="wall"></div></section>
-<section><h2>Frames sent to the boards (last 256)</h2><div id="frames"></div></section>
+<section><h2>Frames sent to the boards (last 256 of <span id="frame-total">-</span>)</h2><div id="frames"></div></section>
 </div>
 <div>
 <section><h2>Connections and queues</h2><div id="service"></div></section>
@@ -132,16 +132,25 @@ function toHex(bytes) {
   if (Array.isArray(bytes)) return bytes.map((b) => (b & 255).toString(16).padStart(2, '0')).join(' ');
   return scalar(bytes);
 }
+function target(t) {
+  if (t && typeof t === 'object') return Object.entries(t).map(([k, v]) => k + ' ' + scalar(v)).join(', ');
+  return scalar(t);
+}
+// The frames newest first: number, name, link, target, size, bytes.
 function showFrames(doc) {
-  const list = Array.isArray(doc) ? doc : (doc && Array.isArray(doc.frames) ? doc.frames : []);
+  const list = Array.isArray(doc) ? doc : (doc && Array.isArray(doc.last) ? doc.last : []);
+  $('frame-total').textContent = doc && doc.total !== undefined ? String(doc.total) : '-';
   if (list.length === 0) { $('frames').replaceChildren(el('span', '(none yet)', 'empty')); return; }
   const t = el('table'), head = el('tr');
-  ['frame', 'target', 'bytes'].forEach((k) => head.appendChild(el('th', k)));
+  ['#', 'frame', 'link', 'target', 'size', 'bytes'].forEach((k) => head.appendChild(el('th', k)));
   t.appendChild(head);
   list.slice().reverse().forEach((f) => {
     const row = el('tr', undefined, 'frame');
+    row.appendChild(el('td', scalar(f.number)));
     row.appendChild(el('td', scalar(f.name)));
-    row.appendChild(el('td', scalar(f.target)));
+    row.appendChild(el('td', scalar(f.link)));
+    row.appendChild(el('td', target(f.target)));
+    row.appendChild(el('td', scalar(f.size)));
     row.appendChild(el('td', toHex(f.bytes), 'hex'));
     t.appendChild(row);
   });

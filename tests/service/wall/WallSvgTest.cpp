@@ -107,7 +107,8 @@ protected:
     std::vector<XMLElement*> all(const char* cls)
     {
         std::vector<XMLElement*> found;
-        collect(doc.RootElement(), cls, found);
+        if (doc.RootElement() != nullptr)
+            collect(doc.RootElement(), cls, found);
         return found;
     }
 
