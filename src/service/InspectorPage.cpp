@@ -195,7 +195,16 @@ async function follow() {
     }
   }
 }
+// The frames to the boards leave the state's version alone: they are
+// fetched again every second as well.
+async function followFrames() {
+  for (;;) {
+    await sleep(1000);
+    try { await refreshFrames(); } catch (e) { /* the long poll reports the link */ }
+  }
+}
 follow();
+followFrames();
 </script>
 </body>
 </html>

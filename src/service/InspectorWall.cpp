@@ -278,7 +278,7 @@ std::string wallSvg(const WallView& wall)
         "\" data-blackout=\"", wall.blackout ? 1 : 0, "\" data-freeze=\"", wall.freeze ? 1 : 0,
         "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"", wall.patternType, "\">\n");
     // Strokes keep one screen pixel at any zoom.
-    add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet{stroke:#202020;stroke-width:0.5}"
+    add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet{stroke:#707070;stroke-width:0.5}"
              ".chain{fill:none;stroke-width:1.5;opacity:0.9}.group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"
              ".window{fill:none;stroke:#ffffff;stroke-width:2}.window-label{fill:#ffffff}"
              ".canvas{fill:#101010;stroke:#808080;stroke-width:1}.hidden{opacity:0.25}"

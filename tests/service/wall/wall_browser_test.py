@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
 import request_road_test as road  # noqa: E402
 import picture_road_test as picture  # noqa: E402
 
+SIMULATOR_DATA = None
 CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
 CHROMEDRIVER = shutil.which('chromedriver') or '/usr/bin/chromedriver'
 
@@ -52,6 +53,8 @@ class WallBrowser(road.RequestRoad):
         from selenium import webdriver  # noqa: F401  (python3-selenium)
         os.environ['BEXON_INSPECT_PORT'] = '9980'
         self.start(with_test_file=True)
+        # The service started by bare name finds SimulatorData in its working folder.
+        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output()[-3000:])
         self.assertTrue(self.wait_for('inspector http://127.0.0.1:'), self.output()[-3000:])
         self.url = road.re.search(r'inspector (http://127\.0\.0\.1:\d+/)', self.output()).group(1)
@@ -141,5 +144,13 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, chains, 3), 3)
 
 
-if __name__ == '__main__':
+def main():
+    global SIMULATOR_DATA
+    at = sys.argv.index('--simulator-data')
+    SIMULATOR_DATA = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
     road.main()
+
+
+if __name__ == '__main__':
+    main()
