@@ -1,7 +1,7 @@
 // The inspector's wall drawing of a layout with n cabinets on 64 ports,
 // with groups, canvas layers and a signal layer: read from the device
 // model and written as SVG (what GET /wall.svg answers), and the writing
-// alone.
+// alone, and GET /wall.svg of the inspector's server over a loopback socket.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,10 @@
 
 #include "BenchHome.h"
 #include "device/CProcessorKestin.h"
+#include "device/CurrentDevice.h"
+#include "service/Inspector.h"
 #include "service/InspectorWall.h"
+#include "service/inspect/HttpProbe.h"
 
 namespace {
 
@@ -83,7 +86,31 @@ void BM_WallSvgDrawOnly(benchmark::State& state)
     }
 }
 
+void BM_WallSvgOverHttp(benchmark::State& state)
+{
+    auto device = makeDevice(static_cast<int>(state.range(0)));
+    setCurrentDevice(device.get());
+    CInspector server;
+    addWallRoutes(server);
+    if (!server.start(39560)) {
+        state.SkipWithError("no port for the inspector");
+        return;
+    }
+    const uint16_t port = server.port();
+    for (auto _ : state) {
+        const httpprobe::Answer answer = httpprobe::ask(port, httpprobe::get("/wall.svg", port));
+        if (answer.status != 200) {
+            state.SkipWithError("GET /wall.svg failed");
+            break;
+        }
+        benchmark::DoNotOptimize(answer.body.data());
+    }
+    server.stop();
+    setCurrentDevice(nullptr);
+}
+
 BENCHMARK(BM_WallSvgReadAndDraw)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WallSvgDrawOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallSvgOverHttp)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
