@@ -132,6 +132,8 @@ class InspectorRoad(road.RequestRoad):
         if answered:
             got = self.client.answers(expected=1)
             self.assertEqual(len(got), 1, self.output()[-3000:])
+            return self.decode(road.split_answer(got[0])[4]).get('op_result', '0')
+        return None
 
     # --- the cases ---
 
@@ -214,11 +216,53 @@ class InspectorRoad(road.RequestRoad):
         self.assertGreater(woken[0]['version'], doc['version'])
         self.wait_state(lambda d: d['picture']['brightness'] == brightness, woken[0])
 
+    def test_the_model_changes_over_the_road_while_a_page_fetches_the_state(self):
+        stop = threading.Event()
+        fetched = []
+        failures = []
+
+        def page():
+            try:
+                while not stop.is_set():
+                    status, _, body = self.fetch('/api/state')
+                    fetched.append(status)
+                    self.fetch('/api/frames')
+            except Exception as error:  # noqa: BLE001 - reported below
+                failures.append(error)
+
+        reader = threading.Thread(target=page)
+        reader.start()
+        try:
+            for n in range(40):
+                self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
+                                               'brightness: %d' % (10 + n)))
+                self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern',
+                                               'is_enable: %s select_item: %d' % ('true' if n % 2 else 'false', n % 5)))
+        finally:
+            stop.set()
+            reader.join(road.EVENT_WAIT)
+        self.assertEqual(failures, [])
+        self.assertTrue(fetched)
+        self.assertEqual(set(fetched), {200})
+        doc = self.wait_state(lambda d: d['picture']['brightness'] == 49, self.state())
+        self.assertEqual(doc['picture']['test_pattern'], {'on': True, 'type': 4})
+        # The frames those changes sent to the boards are counted and kept.
+        frames = json.loads(self.fetch('/api/frames')[2])
+        self.assertGreater(frames['total'], 0)
+        self.assertEqual(len(frames['last']), min(frames['total'], 256))
+        self.assertTrue(all(re.fullmatch('[0-9a-f]*', f['bytes']) for f in frames['last']))
+        self.assertEqual(sum(frames['by_kind'].values()), frames['total'])
+        self.assertIsNone(self.proc.poll(), self.output()[-3000:])
+        # It still ends cleanly.
+        self.proc.send_signal(signal.SIGINT)
+        self.assertEqual(self.proc.wait(road.EVENT_WAIT), 0, self.output()[-3000:])
+
     def test_no_answer_holds_a_secret(self):
-        self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
+        stored = self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
                                          'email_address: "alerts@example.com" email_password: "%s" '
                                          'smtp_server: "smtp.example.com" send_port: 25'
                                          % self.secrets['mail password']))
+        self.assertEqual(stored, '1', 'the mail password was not stored')
         doc = self.state()
         for path in ['/api/state', '/api/frames', '/', '/wall.svg', '/api/hardware', '/missing',
                      '/api/state?since=x']:
