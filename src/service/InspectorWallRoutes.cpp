@@ -31,7 +31,6 @@ void addWallRoutes(CInspector& server)
                          }
                          r.contentType = "image/svg+xml; charset=utf-8";
                          r.body = inspector::wallSvg(inspector::readWall(*device));
-                         r.headers.emplace_back("Cache-Control", "no-store");
                          return r;
                      }});
     // "/" as a prefix reaches every path no other route takes: only "/" itself is the page.
@@ -41,7 +40,6 @@ void addWallRoutes(CInspector& server)
                          inspector::Response r;
                          r.contentType = "text/html; charset=utf-8";
                          r.body = inspector::pageHtml();
-                         r.headers.emplace_back("Cache-Control", "no-store");
                          return r;
                      }});
 }
