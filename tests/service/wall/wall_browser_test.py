@@ -2,7 +2,7 @@
 """The inspector's page in a real browser: headless chromium, driven by
 selenium, opens the page of the running service, finds every cabinet of the
 layout drawn, then sees a brightness change and a layout change sent over
-the desktop protocol appear."""
+the desktop protocol appear, and goes on with a service started again."""
 
 import os
 import shutil
@@ -52,6 +52,11 @@ class WallBrowser(road.RequestRoad):
             self.assertTrue(os.access(program, os.X_OK), program + ' is not installed (scripts/install-deps.sh)')
         from selenium import webdriver  # noqa: F401  (python3-selenium)
         os.environ['BEXON_INSPECT_PORT'] = '9980'
+        self.serial = 0x20
+        self.start_service()
+
+    def start_service(self):
+        """Starts a service with its default project; its page's address in self.url."""
         self.start(with_test_file=True)
         # The service started by bare name finds SimulatorData in its working folder.
         shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
@@ -59,7 +64,6 @@ class WallBrowser(road.RequestRoad):
         self.assertTrue(self.wait_for('inspector http://127.0.0.1:'), self.output()[-3000:])
         self.url = road.re.search(r'inspector (http://127\.0\.0\.1:\d+/)', self.output()).group(1)
         self.client = self.clients[0]
-        self.serial = 0x20
         # One detection installs the default project, whose folder the layout import uses.
         self.client.send(picture.frame(1, 1, 0, self.next_serial()))
         got = self.client.answers(expected=1)
@@ -142,6 +146,19 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, count, len(second)), len(second))
         chains = 'return document.querySelectorAll("#wall svg .chain").length'
         self.assertEqual(self.wait_page(driver, chains, 3), 3)
+
+        # The service restarts on the same port: the page reconnects and
+        # follows the new one, whose versions count from the start again.
+        url = self.url
+        self.stop()
+        link = 'return document.getElementById("link").textContent'
+        self.assertEqual(self.wait_page(driver, link, 'reconnecting'), 'reconnecting')
+        self.start_service()
+        self.assertEqual(self.url, url)
+        third = grid(2, 2, 1)
+        self.import_layout(third)
+        self.assertEqual(self.wait_page(driver, count, len(third)), len(third))
+        self.assertEqual(driver.execute_script(link), 'live')
 
 
 def main():
