@@ -96,15 +96,23 @@ function render(v) {
   });
   return t;
 }
-// A section that can fold; it keeps what the user opened or closed.
+// A section that can fold; it keeps what the user opened or closed, and
+// its content is made only once it is open (10,000 cabinets stay cheap).
 const folds = {};
 function fold(name, v, open) {
   const d = el('details');
   const count = Array.isArray(v) ? v.length : Object.keys(v).length;
   d.appendChild(el('summary', name + (Array.isArray(v) ? ' [' + count + ']' : '')));
   d.open = name in folds ? folds[name] : open && count <= 32;
-  d.addEventListener('toggle', () => { folds[name] = d.open; });
-  d.appendChild(render(v));
+  let made = false;
+  const make = () => {
+    if (!made && d.open) {
+      made = true;
+      d.appendChild(render(v));
+    }
+  };
+  d.addEventListener('toggle', () => { folds[name] = d.open; make(); });
+  make();
   return d;
 }
 function showState(state) {
@@ -183,8 +191,11 @@ async function follow() {
       pause = 250;
       since = state.version;
       if (state.version !== shown) {
+        // The drawing first: it is what most changes show on.
+        const frames = refreshFrames();
+        await refreshWall();
         showState(state);
-        await Promise.all([refreshWall(), refreshFrames()]);
+        await frames;
         shown = state.version;
       }
     } catch (e) {
