@@ -214,8 +214,9 @@ void BM_LongPollWake(benchmark::State& state)
             const uint64_t version = versionOf(now.body);
             httpprobe::Socket waiter(kInspectPort);
             waiter.send(httpprobe::get("/api/state?since=" + std::to_string(version), kInspectPort));
-            // Let the request reach the server and wait there.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Let the request reach the server and wait there; the change
+            // then comes at another point of the looks' 100 ms each time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + (i * 37) % 100));
             const auto sent = Clock::now();
             sendAll(tcp, requestframes::bytes({5, 9, 1, ++serial, 1, 0, {0x08, static_cast<uint8_t>(20 + i)}}));
             const httpprobe::Answer woken = waiter.read();

@@ -288,7 +288,11 @@ json projectJson(CDeviceBase& device)
             presets.push_back({{"index", i}, {"name", config.sName}});
         }
     }
-    return {{"current", project}, {"presets", presets}};
+    json projects = json::array();
+    for (const auto& [projectId, info] : infos) {
+        projects.push_back({{"id", projectId.ToString()}, {"name", info.project_name}, {"last_saved", dateText(info.modify_time)}});
+    }
+    return {{"current", project}, {"projects", projects}, {"presets", presets}};
 }
 
 json receiversJson(CDeviceBase& device)

@@ -176,8 +176,13 @@ class InspectorRoad(road.RequestRoad):
                                             'layer_scaler_width: 640 layer_scaler_height: 360' % layer),
                          answered=False)
 
+        saved = 'E4F8FE5F-5188-4933-B6450699940B9F99'
+
         def save():
-            self.request((3, 8, 0))
+            # Saved as a new project: the project list shows it (a plain
+            # save would look like the autosave's).
+            self.assertEqual(self.request((3, 9, 0), encode('ProjectManage.CSaveAsCurProject',
+                                                            'file_name: "Saved9" new_project_id: "%s"' % saved)), '1')
 
         changes = [
             ('brightness', set_brightness, lambda d: d['picture']['brightness'] == brightness),
@@ -188,13 +193,12 @@ class InspectorRoad(road.RequestRoad):
             ('layer added', add_layer, lambda d: any(l['id'] == layer for l in d['signal_layers'])),
             ('layer moved', move_layer,
              lambda d: any(l['id'] == layer and l['window'] == moved for l in d['signal_layers'])),
-            ('project saved', save, lambda d: d['project']['current']['modified'] is False),
+            ('project saved', save,
+             lambda d: any(p['id'] == saved and p['name'] == 'Saved9' for p in d['project']['projects'])),
         ]
         for name, change, shown in changes:
             with self.subTest(name):
                 before = self.state()
-                if name == 'project saved':
-                    self.assertTrue(before['project']['current']['modified'], 'the changes marked the project')
                 self.assertFalse(shown(before))
                 change()
                 after = self.wait_state(shown, before)
