@@ -22,6 +22,7 @@ PACKAGES=(
   iproute2 procps
   unzip zip libxml2-utils jq
   locales diffutils
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "core/AsyncLog.h"
 #include "service/Inspector.h"
 #include "service/InspectorState.h"
+#include "service/InspectorWall.h"
 
 uint16_t inspectPortSetting(const char* text)
 {
@@ -36,6 +37,7 @@ std::unique_ptr<CInspector> startInspector()
     // Every route set of the inspector is added here, one call each.
     addStateRoutes(*inspector);
     // The other route sets follow, one line each.
+    addWallRoutes(*inspector);
     if (!inspector->start(port)) {
         return nullptr;
     }

@@ -1,0 +1,451 @@
+#include "service/InspectorWall.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+
+#include "device/CDeviceBase.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputPortSimulator.h"
+#include "hardware/CVideoSource.h"
+#include "hardware/HardwareConversions.h"
+#include "miravo/CMiravoTransDataConverter.h"
+
+namespace inspector {
+
+namespace {
+
+// Cabinets up to this count carry a tooltip each; above it the drawing
+// stays small enough for a browser to lay out quickly.
+constexpr size_t kTooltipCabinets = 500;
+// Group names are written on the wall up to this many groups.
+constexpr size_t kLabelledGroups = 64;
+
+// The name an input port was given, else its type and place.
+std::string sourceName(const SSignalMask& mask)
+{
+    if (mask.eSignalType < 0)
+        return "no source";
+    CDeviceSimulator* simulator = CDeviceSimulator::getInstance();
+    std::shared_ptr<CInputPortSimulator> port =
+        simulator == nullptr ? nullptr
+                             : simulator->getInputPortSimulator(static_cast<uint16_t>(mask.slotNum),
+                                                                static_cast<uint8_t>(mask.boardType),
+                                                                static_cast<uint8_t>(mask.sourceIndex), 1);
+    if (port != nullptr && port->getVideoSource() != nullptr) {
+        const tagSVibVideoName name = port->getVideoSource()->GetVideoName();
+        const auto* bytes = reinterpret_cast<const char*>(name.name);
+        const std::string text(bytes, strnlen(bytes, sizeof(name.name)));
+        if (!text.empty())
+            return text;
+    }
+    const std::string type = port != nullptr ? TransSignalTypeToString(port->GetPortType()) : "input";
+    return type + " " + std::to_string(mask.slotNum) + "-" + std::to_string(mask.sourceIndex + 1);
+}
+
+// Brightness as the processor drives it: the ratio of the used cabinets'
+// largest luminance, in 1/10000, at most full.
+double drivenLightness(CDeviceBase& device)
+{
+    std::vector<SCabinetParam> params;
+    device.GetUsedParamInfo(params);
+    uint32_t maximum = 0;
+    for (const SCabinetParam& p : params)
+        maximum = std::max(maximum, static_cast<uint32_t>(p.max_luminance));
+    const CMiravoTransDataConverter convert;
+    const uint16_t ratio = convert.TransGlobalBrightness(device.GetBrightness(), static_cast<int>(maximum),
+                                                         device.GetBrightnessAdjustType());
+    return std::min(1.0, ratio / 10000.0);
+}
+
+// ---- text output ----
+
+void put(std::string& out, int64_t v)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof(buffer), v);
+    out.append(buffer, r.ptr);
+}
+
+void put(std::string& out, const char* text) { out += text; }
+void put(std::string& out, const std::string& text) { out += text; }
+void put(std::string& out, char c) { out += c; }
+void put(std::string& out, int v) { put(out, static_cast<int64_t>(v)); }
+void put(std::string& out, size_t v) { put(out, static_cast<int64_t>(v)); }
+
+template <typename... Parts>
+void add(std::string& out, const Parts&... parts)
+{
+    (put(out, parts), ...);
+}
+
+std::string hex(int r, int g, int b)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x", std::clamp(r, 0, 255), std::clamp(g, 0, 255),
+                  std::clamp(b, 0, 255));
+    return text;
+}
+
+// The colour with its HSL lightness scaled by share.
+std::string lit(const SColor& c, double share)
+{
+    const double r = std::clamp(c.red, 0, 255) / 255.0;
+    const double g = std::clamp(c.green, 0, 255) / 255.0;
+    const double b = std::clamp(c.blue, 0, 255) / 255.0;
+    const double hi = std::max({r, g, b});
+    const double lo = std::min({r, g, b});
+    double l = (hi + lo) / 2;
+    double h = 0;
+    double s = 0;
+    if (hi > lo) {
+        const double d = hi - lo;
+        s = l > 0.5 ? d / (2 - hi - lo) : d / (hi + lo);
+        if (hi == r)
+            h = (g - b) / d + (g < b ? 6 : 0);
+        else if (hi == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
+        h /= 6;
+    }
+    l *= std::clamp(share, 0.0, 1.0);
+    auto channel = [](double p, double q, double t) {
+        if (t < 0)
+            t += 1;
+        if (t > 1)
+            t -= 1;
+        if (t < 1.0 / 6)
+            return p + (q - p) * 6 * t;
+        if (t < 0.5)
+            return q;
+        if (t < 2.0 / 3)
+            return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    double R = l, G = l, B = l;
+    if (s > 0) {
+        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
+        const double p = 2 * l - q;
+        R = channel(p, q, h + 1.0 / 3);
+        G = channel(p, q, h);
+        B = channel(p, q, h - 1.0 / 3);
+    }
+    return hex(static_cast<int>(std::lround(R * 255)), static_cast<int>(std::lround(G * 255)),
+               static_cast<int>(std::lround(B * 255)));
+}
+
+struct Box {
+    int64_t x0 = std::numeric_limits<int64_t>::max();
+    int64_t y0 = std::numeric_limits<int64_t>::max();
+    int64_t x1 = std::numeric_limits<int64_t>::min();
+    int64_t y1 = std::numeric_limits<int64_t>::min();
+
+    void take(int64_t x, int64_t y, int64_t w, int64_t h)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + std::max<int64_t>(w, 0));
+        y1 = std::max(y1, y + std::max<int64_t>(h, 0));
+    }
+    bool empty() const { return x0 > x1; }
+};
+
+void putId(std::string& out, const SUUID& id) { out += xmlEscaped(id.ToString()); }
+
+// A caption in the top left corner of the canvas, line `row`.
+void caption(std::string& out, const char* cls, const std::string& text, const Box& view, int64_t size, int row)
+{
+    add(out, "<text class=\"", cls, "\" x=\"", view.x0 + size / 2, "\" y=\"", view.y0 + size * (row + 1),
+        "\" font-size=\"", size, "\">", xmlEscaped(text), "</text>\n");
+}
+
+}  // namespace
+
+std::string xmlEscaped(const std::string& text)
+{
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default:
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += kReplacement;
+                else
+                    out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence passes whole; anything else is one U+FFFD a byte.
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        }
+        bool ok = len != 0 && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) {
+            ok = (s[i + k] & 0xC0) == 0x80;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        ok = ok && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)) &&
+             !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+        if (ok) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+WallView readWall(CDeviceBase& device)
+{
+    WallView wall;
+    wall.canvas = device.GetCanvasSize();
+    device.GetAllLayersInfo(wall.layers);
+    device.GetAllGroupInfo(wall.groups);
+    device.GetAllCabinetInfo(wall.cabinets);
+    std::map<SOutputMask, SOutputPort> ports;
+    device.GetAllPortInfo(ports);
+    for (const auto& [mask, port] : ports)
+        wall.portColours[mask.global_port_index] = port.color;
+    std::vector<SSignalLayer> layers;
+    device.GetAllSignalLayerInfos(layers);
+    for (const SSignalLayer& layer : layers)
+        wall.windows.push_back({layer.rect, layer.zValue, sourceName(layer.mask)});
+    wall.blackout = device.GetBlackoutOnOff();
+    wall.freeze = device.GetFreezeOnOff();
+    wall.testPattern = device.GetTestPatternOnOff();
+    wall.patternType = device.GetTestPatternType();
+    wall.brightness = device.GetBrightness();
+    wall.lightness = drivenLightness(device);
+    return wall;
+}
+
+std::string wallSvg(const WallView& wall)
+{
+    // The view: the canvas and whatever lies outside it, with a margin.
+    Box view;
+    view.take(0, 0, wall.canvas.width, wall.canvas.height);
+    for (const SCabinetInfo& c : wall.cabinets)
+        view.take(c.position.x, c.position.y, c.size.width, c.size.height);
+    for (const WallWindow& w : wall.windows)
+        view.take(w.rect.x, w.rect.y, w.rect.width, w.rect.height);
+    if (view.x1 - view.x0 < 16)
+        view.x1 = view.x0 + 16;
+    if (view.y1 - view.y0 < 16)
+        view.y1 = view.y0 + 16;
+    const int64_t longest = std::max(view.x1 - view.x0, view.y1 - view.y0);
+    const int64_t margin = std::max<int64_t>(8, longest / 50);
+    view.x0 -= margin;
+    view.y0 -= margin;
+    view.x1 += margin;
+    view.y1 += margin;
+    const int64_t font = std::max<int64_t>(8, longest / 40);
+
+    std::string out;
+    out.reserve(4096 + wall.cabinets.size() * 200);
+    char lightness[16];
+    std::snprintf(lightness, sizeof(lightness), "%.4f", wall.lightness);
+    add(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"wall\" viewBox=\"", view.x0, ' ', view.y0, ' ',
+        view.x1 - view.x0, ' ', view.y1 - view.y0, "\" preserveAspectRatio=\"xMidYMid meet\" data-cabinets=\"",
+        wall.cabinets.size(), "\" data-brightness=\"", wall.brightness, "\" data-lightness=\"", lightness,
+        "\" data-blackout=\"", wall.blackout ? 1 : 0, "\" data-freeze=\"", wall.freeze ? 1 : 0,
+        "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"", wall.patternType, "\">\n");
+    // Strokes keep one screen pixel at any zoom.
+    add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet{stroke:#707070;stroke-width:0.5}"
+             ".chain{fill:none;stroke-width:1.5;opacity:0.9}.group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"
+             ".window{fill:none;stroke:#ffffff;stroke-width:2}.window-label{fill:#ffffff}"
+             ".canvas{fill:#101010;stroke:#808080;stroke-width:1}.hidden{opacity:0.25}"
+             ".frozen{fill:none;stroke:#40a0ff;stroke-width:3;stroke-dasharray:10 5}"
+             "text{font-family:sans-serif;paint-order:stroke;stroke:#000;stroke-width:2}"
+             ".state{fill:#ffd040}</style>\n");
+    if (wall.testPattern) {
+        // Colour bars at the driven lightness over the whole canvas.
+        static const SColor kBars[] = {{255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},
+                                       {0, 255, 0, 255},     {255, 0, 255, 255}, {255, 0, 0, 255},
+                                       {0, 0, 255, 255},     {0, 0, 0, 255}};
+        const int64_t width = std::max<int32_t>(wall.canvas.width, 8);
+        add(out, "<defs><pattern id=\"test-pattern\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"", width,
+            "\" height=\"", std::max<int32_t>(wall.canvas.height, 8), "\">");
+        for (int i = 0; i < 8; ++i)
+            add(out, "<rect x=\"", width * i / 8, "\" y=\"0\" width=\"", width * (i + 1) / 8 - width * i / 8,
+                "\" height=\"", std::max<int32_t>(wall.canvas.height, 8), "\" fill=\"", lit(kBars[i], wall.lightness),
+                "\"/>");
+        out += "</pattern></defs>\n";
+    }
+    add(out, "<rect class=\"canvas\" x=\"0\" y=\"0\" width=\"", std::max<int32_t>(wall.canvas.width, 0),
+        "\" height=\"", std::max<int32_t>(wall.canvas.height, 0), "\"/>\n");
+
+    // The cabinets by canvas layer, lowest layer first, each layer's
+    // cabinets by their own z-order; cabinets of no known layer first.
+    std::vector<const SCanvasLayerInfo*> layers;
+    for (const SCanvasLayerInfo& l : wall.layers)
+        layers.push_back(&l);
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const SCanvasLayerInfo* a, const SCanvasLayerInfo* b) { return a->iZOrder < b->iZOrder; });
+    std::set<SUUID> known;
+    for (const SCanvasLayerInfo* l : layers)
+        known.insert(l->id);
+    std::map<SUUID, std::vector<const SCabinetInfo*>> byLayer;
+    std::vector<const SCabinetInfo*> loose;
+    for (const SCabinetInfo& c : wall.cabinets) {
+        if (known.count(c.layerId) != 0)
+            byLayer[c.layerId].push_back(&c);
+        else
+            loose.push_back(&c);
+    }
+    std::map<int, std::string> fills;
+    auto fillOf = [&](int port) -> const std::string& {
+        auto it = fills.find(port);
+        if (it != fills.end())
+            return it->second;
+        std::string fill;
+        if (wall.blackout)
+            fill = "#000000";
+        else if (wall.testPattern)
+            fill = "url(#test-pattern)";
+        else {
+            const auto colour = wall.portColours.find(port);
+            fill = lit(colour != wall.portColours.end() ? colour->second : SColor{128, 128, 128, 255}, wall.lightness);
+        }
+        return fills.emplace(port, std::move(fill)).first->second;
+    };
+    const bool tooltips = wall.cabinets.size() <= kTooltipCabinets;
+    auto cabinets = [&](std::vector<const SCabinetInfo*>& list) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const SCabinetInfo* a, const SCabinetInfo* b) { return a->iZOrder < b->iZOrder; });
+        for (const SCabinetInfo* c : list) {
+            out += "<rect class=\"cabinet\" data-id=\"";
+            putId(out, c->id);
+            add(out, "\" data-port=\"", c->iPortIndex, "\" data-chain=\"", c->iStringIndex, "\" x=\"", c->position.x,
+                "\" y=\"", c->position.y, "\" width=\"", std::max<int32_t>(c->size.width, 0), "\" height=\"",
+                std::max<int32_t>(c->size.height, 0), "\" fill=\"", fillOf(c->iPortIndex), '"');
+            if (tooltips)
+                add(out, "><title>port ", c->iPortIndex + 1, ", card ", c->iStringIndex + 1, "</title></rect>\n");
+            else
+                out += "/>\n";
+        }
+    };
+    out += "<g class=\"canvas-layer\" data-id=\"\" data-name=\"\">\n";
+    cabinets(loose);
+    out += "</g>\n";
+    for (const SCanvasLayerInfo* l : layers) {
+        out += "<g class=\"canvas-layer";
+        if (!l->bShow)
+            out += " hidden";
+        out += "\" data-id=\"";
+        putId(out, l->id);
+        add(out, "\" data-name=\"", xmlEscaped(l->name), "\" data-z=\"", l->iZOrder, "\" data-shown=\"",
+            l->bShow ? "true" : "false", "\">\n");
+        cabinets(byLayer[l->id]);
+        out += "</g>\n";
+    }
+
+    // Each port's chain through the centres of its cabinets in chain order.
+    std::map<int, std::vector<const SCabinetInfo*>> chains;
+    for (const SCabinetInfo& c : wall.cabinets)
+        if (c.iStringIndex >= 0)
+            chains[c.iPortIndex].push_back(&c);
+    out += "<g class=\"chains\">\n";
+    for (auto& [port, list] : chains) {
+        std::stable_sort(list.begin(), list.end(), [](const SCabinetInfo* a, const SCabinetInfo* b) {
+            return a->iStringIndex < b->iStringIndex;
+        });
+        const auto colour = wall.portColours.find(port);
+        const SColor stroke = colour != wall.portColours.end() ? colour->second : SColor{200, 200, 200, 255};
+        add(out, "<polyline class=\"chain\" data-port=\"", port, "\" stroke=\"",
+            hex(255 - stroke.red / 2, 255 - stroke.green / 2, 255 - stroke.blue / 2), "\" points=\"");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const SCabinetInfo* c = list[i];
+            add(out, i == 0 ? "" : " ", int64_t{c->position.x} + c->size.width / 2, ',',
+                int64_t{c->position.y} + c->size.height / 2);
+        }
+        out += "\"/>\n";
+    }
+    out += "</g>\n";
+
+    // The groups: an outline around their cabinets in the group's colour.
+    std::map<SUUID, Box> groupBoxes;
+    for (const SCabinetInfo& c : wall.cabinets)
+        groupBoxes[c.groupId].take(c.position.x, c.position.y, c.size.width, c.size.height);
+    out += "<g class=\"groups\">\n";
+    const bool groupLabels = wall.groups.size() <= kLabelledGroups;
+    for (const SGroupInfo& g : wall.groups) {
+        const auto box = groupBoxes.find(g.id);
+        if (box == groupBoxes.end() || box->second.empty())
+            continue;
+        const Box& b = box->second;
+        const std::string name = xmlEscaped(g.name);
+        const std::string colour = hex(g.color.red, g.color.green, g.color.blue);
+        out += "<rect class=\"group\" data-id=\"";
+        putId(out, g.id);
+        add(out, "\" data-name=\"", name, "\" x=\"", b.x0, "\" y=\"", b.y0, "\" width=\"", b.x1 - b.x0,
+            "\" height=\"", b.y1 - b.y0, "\" stroke=\"", colour, "\"><title>", name, "</title></rect>\n");
+        if (groupLabels)
+            add(out, "<text class=\"group-label\" x=\"", b.x0, "\" y=\"", b.y0 - font / 4, "\" font-size=\"",
+                font * 2 / 3, "\" fill=\"", colour, "\">", name, "</text>\n");
+    }
+    out += "</g>\n";
+
+    // The signal layers' windows above everything, highest z last.
+    std::vector<const WallWindow*> windows;
+    for (const WallWindow& w : wall.windows)
+        windows.push_back(&w);
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const WallWindow* a, const WallWindow* b) { return a->zValue < b->zValue; });
+    out += "<g class=\"windows\">\n";
+    for (const WallWindow* w : windows) {
+        const std::string source = xmlEscaped(w->source);
+        add(out, "<rect class=\"window\" data-source=\"", source, "\" data-z=\"", w->zValue, "\" x=\"", w->rect.x,
+            "\" y=\"", w->rect.y, "\" width=\"", std::max<int32_t>(w->rect.width, 0), "\" height=\"",
+            std::max<int32_t>(w->rect.height, 0), "\"/>\n");
+        add(out, "<text class=\"window-label\" x=\"", int64_t{w->rect.x} + font / 3, "\" y=\"",
+            int64_t{w->rect.y} + font, "\" font-size=\"", font, "\">", source, "</text>\n");
+    }
+    out += "</g>\n";
+
+    // What the wall shows beside the picture.
+    int row = 0;
+    if (wall.freeze)
+        add(out, "<rect class=\"frozen\" x=\"0\" y=\"0\" width=\"", std::max<int32_t>(wall.canvas.width, 0),
+            "\" height=\"", std::max<int32_t>(wall.canvas.height, 0), "\"/>\n");
+    if (wall.blackout)
+        caption(out, "state blackout", "black-out", view, font, row++);
+    if (wall.freeze)
+        caption(out, "state freeze", "frozen", view, font, row++);
+    if (wall.testPattern)
+        caption(out, "state test-pattern", "test pattern " + std::to_string(wall.patternType), view, font, row++);
+    char level[48];
+    std::snprintf(level, sizeof(level), "brightness %d (%.0f%%)", wall.brightness, wall.lightness * 100);
+    caption(out, "state brightness", level, view, font, row);
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace inspector
