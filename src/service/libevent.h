@@ -299,9 +299,16 @@ private:
     // After hosts were closed for the bound: frees them and updates what
     // follows the connections (loop thread).
     void closedForBound();
+    // How a held connection is read again: whether its host was seen taking
+    // bytes lately, and its accept.
+    struct SBoundRank {
+        bufferevent* bev = nullptr;
+        bool taking = false;
+        int64_t connectTime = 0;
+    };
     // The total is within the bound again: the held connections are read
-    // again.
-    void releaseBoundHolds();
+    // again, those whose hosts take bytes first, then the newest.
+    void releaseBoundHolds(const std::vector<SBoundRank>& ranks);
     // The host's kernel took no byte for the idle time, counted from its
     // connect when it never took one: acked is its count now (nowNs on the
     // read clock).

@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <event2/buffer.h>
@@ -179,7 +181,7 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
     return true;
 }
 
-void CLibevent::releaseBoundHolds()
+void CLibevent::releaseBoundHolds(const std::vector<SBoundRank>& ranks)
 {
     std::vector<bufferevent*> held;
     {
@@ -187,6 +189,19 @@ void CLibevent::releaseBoundHolds()
         m_pastBound = false;
         held.swap(m_heldForBound);
     }
+    // Read again in turn: hosts seen taking bytes first, then the newest.
+    // The first reads may pass the bound again, and those not read yet
+    // wait again.
+    std::unordered_map<bufferevent*, SBoundRank> rankOf;
+    for (const SBoundRank& r : ranks) {
+        rankOf.emplace(r.bev, r);
+    }
+    const auto rank = [&rankOf](bufferevent* bev) {
+        const auto it = rankOf.find(bev);
+        return it != rankOf.end() ? std::make_pair(it->second.taking, it->second.connectTime)
+                                  : std::make_pair(false, int64_t{0});
+    };
+    std::stable_sort(held.begin(), held.end(), [&rank](bufferevent* a, bufferevent* b) { return rank(a) > rank(b); });
     for (bufferevent* bev : held) {
         resumeReading(bev);
     }
@@ -299,7 +314,16 @@ size_t CLibevent::boundAllHosts()
     m_closedForBound = m_closedForBound || closed != 0;
     const bool past = total > bound;
     if (!past && m_pastBound.load()) {
-        releaseBoundHolds();
+        std::vector<SBoundRank> ranks;
+        ranks.reserve(hosts.size());
+        for (const SHostHeld& h : hosts) {
+            const int64_t taken = h.context->lastTakeTime.load(std::memory_order_relaxed);
+            ranks.push_back({h.context->bev,
+                             h.acked > h.context->bytesAckedSeen.load(std::memory_order_relaxed) ||
+                                 (taken != 0 && nowNs - taken < kShownNotTakingNs),
+                             h.context->connectTime});
+        }
+        releaseBoundHolds(ranks);
     } else if (past) {
         const bool wasPast = m_pastBound.exchange(true);
         if (m_boundEvent != nullptr) {
