@@ -1863,7 +1863,11 @@ TEST_F(TcpServerTest, BoundPassedByAWriteWhileTheLoopIsBusyClosesTheHostThatDoes
         int unacked = 0;
         return ::ioctl(neverReader.fd, SIOCOUTQ, &unacked) == 0 && unacked == 0;
     }));
-    ASSERT_GT(neverReader.context->pRcvEnd - neverReader.context->rcvBuffer, 0);
+    {
+        // What the loop holds, read while it waits.
+        const CLoopHold turn;
+        ASSERT_GT(neverReader.context->pRcvEnd - neverReader.context->rcvBuffer, 0);
+    }
     reader.look(bystander);
     neverReader.look(bystander);
     // The loop's last look at the reader's takes was 3 s ago; the other one
