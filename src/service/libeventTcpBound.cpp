@@ -10,9 +10,11 @@
 // - Past the bound no new answer is made: a connection's reading is held at
 //   its next frame or heartbeat (holdForBound), as a full answer window
 //   holds it, and its requests stay unread, until a look finds the total
-//   within the bound; then every held connection is read again. Served
-//   still are the notifications' target, and a host that holds nothing
-//   and whose kernel has taken bytes: what it is sent it takes (a desktop).
+//   within the bound; then every held connection is read again, those
+//   whose hosts take bytes first, then the newest. Served still are the
+//   notifications' target, and a host that holds nothing and whose kernel
+//   has taken bytes: what it is sent it takes (a desktop, or a held reader
+//   once it has taken all it was sent: the loop's looks read it again).
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
 //   acknowledged none for the idle time (20 s), counted from its connect
@@ -325,6 +327,15 @@ size_t CLibevent::boundAllHosts()
         }
         releaseBoundHolds(ranks);
     } else if (past) {
+        if (onLoop) {
+            // A held host that has taken all it was sent is served again,
+            // as one that holds nothing is.
+            for (const SHostHeld& h : hosts) {
+                if (h.held() == 0 && h.acked != 0 && h.context->heldForBound.load()) {
+                    resumeReading(h.context->bev);
+                }
+            }
+        }
         const bool wasPast = m_pastBound.exchange(true);
         if (m_boundEvent != nullptr) {
             if (onLoop) {
