@@ -170,6 +170,7 @@
 #include <ctime>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1453,6 +1454,13 @@ public:
             m_closed ? std::chrono::duration<double>(m_closedAt - m_writtenAt).count() : -1;
     }
     const std::vector<Clock::time_point>& answeredAt() const { return m_answeredAt; }
+    // Every request answered, none twice nor out of order.
+    bool allInOrder() const
+    {
+        return m_check.distinct() >= m_count && m_check.duplicates() == 0 && m_check.outOfOrder() == 0;
+    }
+    bool closed() const { return m_closed; }
+    uint64_t outOfOrder() const { return m_check.outOfOrder(); }
 
 private:
     static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -1814,6 +1822,8 @@ public:
     {
     }
     ~CNonReaders() override { end(); }
+    // Called once all have written.
+    void afterWrites(std::function<void()> then) { m_afterWrites = std::move(then); }
     void run() override
     {
         m_connects = connectAll(m_port, m_shape.connections, m_shape.receiveBuffer);
@@ -1823,6 +1833,9 @@ public:
         for (SHost& h : m_hosts) {
             h.writtenAt = Clock::now();
             h.written = writeRequests(h.fd, m_block, m_requests);
+        }
+        if (m_afterWrites) {
+            m_afterWrites();
         }
         if (m_shape.besideAfterSeconds == 0) {
             startBeside();
@@ -1963,6 +1976,132 @@ private:
     Clock::time_point m_allClosedAt{};
     long m_settledKiB = 0;
     std::unique_ptr<CBurst> m_burst;
+    std::function<void()> m_afterWrites;
+};
+
+// Readers beside non-readers (CNonReaders, 4 KiB receive buffers, 100
+// requests each; none: the readers alone), started once the non-readers
+// have written, each writing its requests at once and reading them: 20 at
+// 50,000 B/s (slow_), 10 in bursts of 1,000,000 bytes 15 s apart (bursty_),
+// 20 as fast as the answers come (fast_; alone: fastReaders of them), and
+// one connected last at 50,000 B/s (last_). A reader waits however long
+// the non-readers are watched. For each kind: the readers that got every
+// answer in order (<kind>_all_in_order), those the service closed
+// (<kind>_closed), the answers out of order and the seconds from the
+// start to the last answer of any of them (<kind>_done_max_s). The service's resident set and its
+// sockets' send queues together, at their peak above the start, read
+// every 100 ms until all readers are done (readers_rss_plus_send_queues_peak_MiB).
+class CReadersBeside : public CFlood {
+public:
+    CReadersBeside(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, int nonReaders,
+                   int fastReaders, int requests, int forSeconds)
+        : m_port(port), m_service(service), m_op(op), m_fastReaders(fastReaders), m_requests(requests)
+    {
+        if (nonReaders > 0) {
+            m_nonReaders = std::make_unique<CNonReaders>(
+                port, service, block, op, CNonReaders::SShape{nonReaders, 100, 4096, 0, 0, forSeconds, 0});
+        }
+    }
+    void run() override
+    {
+        const long startKiB = residentKiB(m_service, "VmRSS:");
+        std::atomic<bool> done{false};
+        std::thread sampler([&] {
+            while (!done) {
+                const long rss = residentKiB(m_service, "VmRSS:");
+                m_peak = std::max(m_peak, static_cast<double>(rss - startKiB) * 1024.0 +
+                                              static_cast<double>(serviceEnds(m_port).sendQueued));
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+        });
+        const auto start = Clock::now();
+        if (m_nonReaders) {
+            m_nonReaders->afterWrites([this] { startReaders(); });
+            m_nonReaders->run();
+        } else {
+            startReaders();
+        }
+        m_waiting = false;
+        for (SKind& k : m_kinds) {
+            for (auto& r : k.readers) {
+                r->join();
+                if (!r->answeredAt().empty()) {
+                    k.doneMax =
+                        std::max(k.doneMax, std::chrono::duration<double>(r->answeredAt().back() - start).count());
+                }
+            }
+        }
+        done = true;
+        sampler.join();
+    }
+    void end() override
+    {
+        if (m_nonReaders) {
+            m_nonReaders->end();
+        }
+    }
+    void report(benchmark::State& state, const std::string& out) const override
+    {
+        if (m_nonReaders) {
+            m_nonReaders->report(state, out);
+        }
+        for (const SKind& k : m_kinds) {
+            size_t inOrder = 0;
+            size_t closed = 0;
+            uint64_t outOfOrder = 0;
+            for (const auto& r : k.readers) {
+                inOrder += r->allInOrder() ? 1 : 0;
+                closed += r->closed() ? 1 : 0;
+                outOfOrder += r->outOfOrder();
+            }
+            state.counters[k.name + "_readers"] = static_cast<double>(k.readers.size());
+            state.counters[k.name + "_all_in_order"] = static_cast<double>(inOrder);
+            state.counters[k.name + "_closed"] = static_cast<double>(closed);
+            state.counters[k.name + "_out_of_order"] = static_cast<double>(outOfOrder);
+            state.counters[k.name + "_done_max_s"] = k.doneMax;
+        }
+        state.counters["readers_rss_plus_send_queues_peak_MiB"] = m_peak / (1024.0 * 1024.0);
+    }
+
+private:
+    struct SKind {
+        std::string name;
+        std::vector<std::unique_ptr<CBurst>> readers;
+        double doneMax = 0;
+    };
+
+    void add(const std::string& name, int count, int requests, double perSecond, uint64_t burst = 0,
+             seconds pause = seconds(0))
+    {
+        SKind& kind = m_kinds.emplace_back(SKind{name, {}, 0});
+        for (int i = 0; i < count; ++i) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                kind.readers.push_back(std::make_unique<CBurst>(fd, static_cast<uint64_t>(requests), &m_waiting, m_op,
+                                                                perSecond, burst, pause));
+            }
+        }
+    }
+    void startReaders()
+    {
+        if (m_fastReaders > 0) {
+            add("fast", m_fastReaders, m_requests, 0);
+            return;
+        }
+        add("slow", 20, m_requests, 50e3);
+        add("bursty", 10, m_requests, 0, 1000000, seconds(15));
+        add("fast", 20, m_requests, 0);
+        add("last", 1, 2 * m_requests, 50e3);
+    }
+
+    uint16_t m_port;
+    pid_t m_service;
+    SOperation m_op;
+    int m_fastReaders;
+    int m_requests;
+    std::unique_ptr<CNonReaders> m_nonReaders;
+    std::vector<SKind> m_kinds;
+    std::atomic<bool> m_waiting{true};
+    double m_peak = 0;
 };
 
 // Connections, all connected first, each writing a number of requests at
@@ -2150,7 +2289,8 @@ enum class EFlood {
     StalePack,
     SlowReader,
     NonReaders,
-    BurstReaders
+    BurstReaders,
+    ReadersBeside
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -2201,6 +2341,9 @@ struct SCase {
     int besideRequests = 0;
     int besideAfterSeconds = 0;
     int settleSeconds = 0;
+    // Readers beside the non-readers: with a number, that many fast
+    // readers and no other kind.
+    int fastReaders = 0;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service, const std::vector<uint8_t>& block,
@@ -2232,6 +2375,9 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
             tcpPort, service, block, c.op,
             CNonReaders::SShape{c.senders, c.requests, c.receiveBuffer, c.besideRequests, c.besideAfterSeconds,
                                 c.forSeconds, c.settleSeconds});
+    case EFlood::ReadersBeside:
+        return std::make_unique<CReadersBeside>(tcpPort, service, block, c.op, c.senders, c.fastReaders, c.requests,
+                                                c.forSeconds);
     case EFlood::BurstReaders:
         return std::make_unique<CBurstReaders>(tcpPort, block, c.senders, c.requests, c.burstBytes,
                                                std::chrono::seconds(c.burstPauseSeconds), c.forSeconds);
@@ -2275,7 +2421,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
     for (auto _ : state) {
         // The service inherits it: a descriptor for each of many hosts.
         std::optional<CFileLimit> limit;
-        if (c.flood == EFlood::NonReaders) {
+        if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside) {
             limit.emplace();
         }
         CBenchService service(std::to_string(kUdpPort));
@@ -2475,6 +2621,12 @@ DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = 
 DESKTOP_CASE(t_nonreaders_2000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 2000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);
+DESKTOP_CASE(v_readers_beside_1000_nonreaders, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 1000,
+             .requests = 20, .forSeconds = 80);
+DESKTOP_CASE(v_readers_beside_2000_nonreaders, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 2000,
+             .requests = 20, .forSeconds = 80);
+DESKTOP_CASE(v_readers_200_alone, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0, .requests = 200,
+             .fastReaders = 200);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
              .forSeconds = 70);
 DESKTOP_CASE(q_nonreaders_200, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 200, .requests = 64,

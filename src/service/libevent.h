@@ -66,6 +66,11 @@ struct tagSTcpClientContext {
     std::atomic<uint64_t> bytesAckedSeen{0};
     // When a look last saw that count grow, on the read clock; 0: never.
     std::atomic<int64_t> lastTakeTime{0};
+    // The accept, on the read clock.
+    int64_t connectTime = 0;
+    // Its reading is held while all hosts hold more than their bound
+    // (CLibevent::holdForBound); loop thread.
+    std::atomic<bool> heldForBound{false};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -104,12 +109,9 @@ public:
     static constexpr size_t kSocketSendBufferBytes = CRequestSource::kAnswerWindowBytes;
     // The bytes of answers all hosts together may hold, in their answer
     // windows and in their sockets' send queues, unless
-    // BEXON_TCP_ALL_HOSTS_MAX_BYTES says otherwise; past it hosts are
-    // closed (see boundAllHosts).
+    // BEXON_TCP_ALL_HOSTS_MAX_BYTES says otherwise; past it no new answer
+    // is made and hosts that take no bytes are closed (see boundAllHosts).
     static constexpr size_t kDefaultAllHostsMaxBytes = 48u << 20;
-    // A look saw the host take bytes less than this many seconds ago: it is
-    // taking bytes (for the bound of all hosts).
-    static constexpr int64_t kTakingSec = 2;
     // A replay file larger than this is refused.
     static constexpr uintmax_t kMaxReplayFileBytes = 4u << 20;
 
@@ -237,15 +239,27 @@ public:
     // when the loop starts; a new one is looked at at once.
     void setAllHostsMaxBytes(size_t bytes);
     // Adds up what every live host holds: the bytes in its answer window
-    // and in its socket's send queue. Past the bound it closes hosts until
-    // the rest hold no more: those not taking bytes before those taking
-    // them, the notifications' target last, the one that holds the most
-    // first, none that holds nothing; each with an error line of its
-    // counts, reset when freed. Returns the hosts closed (the purge timer,
-    // and on a writer's thread once the writes may have passed it; one at a
-    // time: 0 when another look is running).
+    // and in its socket's send queue. Past the bound, connections are held
+    // (holdForBound) until a look finds the total within it again, and on
+    // the loop thread it closes the hosts shown not to take bytes (bytes
+    // wait in their socket and their kernel took none for the idle time)
+    // until the rest hold no more: the one that holds the most first, the
+    // notifications' target last; each with an error line of its counts,
+    // reset at once. A look on another thread that finds such hosts leaves
+    // them to the loop's look. Returns the hosts closed (the purge timer,
+    // the loop's looks while past the bound, and on a writer's thread once
+    // the writes may have passed it; one at a time: 0 when another look is
+    // running).
     size_t boundAllHosts();
     void onBoundLook();
+    // On the loop thread, before a frame or heartbeat of the connection is
+    // handed in: true when all hosts hold more than their bound and its
+    // reading is to wait (held, as for a full window) until they hold less.
+    // Served still: the notifications' target, and a host that holds
+    // nothing and whose kernel has taken bytes.
+    bool holdForBound(tagSTcpClientContext* context);
+    // All hosts held more than their bound at the last look.
+    bool pastAllHostsBound() const { return m_pastBound.load(); }
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -298,13 +312,24 @@ private:
     // After hosts were closed for the bound: frees them and updates what
     // follows the connections (loop thread).
     void closedForBound();
+    // How a held connection is read again: whether its host was seen taking
+    // bytes lately, and its accept.
+    struct SBoundRank {
+        bufferevent* bev = nullptr;
+        bool taking = false;
+        int64_t connectTime = 0;
+    };
+    // The total is within the bound again: the held connections are read
+    // again, those whose hosts take bytes first, then the newest.
+    void releaseBoundHolds(const std::vector<SBoundRank>& ranks);
+    // The host's kernel took no byte for the idle time, counted from its
+    // connect when it never took one: acked is its count now (nowNs on the
+    // read clock).
+    bool shownNotTaking(const tagSTcpClientContext* context, uint64_t acked, int64_t nowNs) const;
     // Bytes about to be written to a host, on the writer's thread with no
     // connection's lock held: once what was held at the last look and what
     // was written since may pass the bound, it looks (boundAllHosts).
     void noteWritten(size_t bytes);
-    // Whole seconds since a look last saw the host take bytes (nowNs on the
-    // read clock); -1 when none has.
-    int64_t secondsSinceTaken(const tagSTcpClientContext* context, int64_t nowNs) const;
     // Gives what the allocator keeps of freed hosts back to the system, a
     // tick after the frees stopped (the purge timer).
     void giveBackFreed();
@@ -364,6 +389,13 @@ private:
     std::atomic<int64_t> m_lastLookNs{0};
     std::atomic<bool> m_closedForBound{false};
     event* m_boundEvent = nullptr;
+    // All hosts held more than the bound at the last look; the connections
+    // held for it since (m_boundHeldMutex), and the notifications' target
+    // at the last look.
+    std::atomic<bool> m_pastBound{false};
+    std::mutex m_boundHeldMutex;
+    std::vector<bufferevent*> m_heldForBound;
+    std::atomic<bufferevent*> m_boundTarget{nullptr};
     // The thread that runs the loop (set before any connection exists).
     std::thread::id m_loopThread;
     // Hosts freed since the allocator was last trimmed, and at the last tick.

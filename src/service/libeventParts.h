@@ -38,6 +38,9 @@ uint64_t sendQueueBytes(bufferevent* bev);
 // and in the socket, and those held for reassembly, which only the loop
 // thread reads (onLoop).
 uint64_t requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop);
+// The bytes the connection's host has acknowledged (TCP_INFO), a count that
+// only grows; 0 when the kernel does not say.
+uint64_t bytesAckedOf(bufferevent* bev);
 
 // Holds a connection's lock for a scope (it is recursive).
 class CBevLock {

@@ -166,6 +166,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->port = port;
     context->bValid = true;
     context->lastRcvTime = tcpReadClockNs();
+    context->connectTime = context->lastRcvTime.load();
     context->source = requestsources::openConnection(bev);
 
     armWriteSide(fd, context);
@@ -232,6 +233,10 @@ public:
                 return;
             }
         }
+        // All hosts hold more than their bound: it waits until they hold less.
+        if (m_owner->holdForBound(m_context)) {
+            return;
+        }
         if (++m_pending == kBatch) {
             flush();
         }
@@ -243,7 +248,7 @@ public:
     {
         flush();
         // Its answers fill their window: the frame waits until it has room.
-        if (m_context->source && holdForRoom()) {
+        if ((m_context->source && holdForRoom()) || m_owner->holdForBound(m_context)) {
             return;
         }
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
@@ -257,8 +262,8 @@ public:
         CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
     }
-    // The request queue or the answer window was full: the frame waits for
-    // the connection's next read.
+    // The request queue, the answer window or all hosts' bound was full:
+    // the frame waits for the connection's next read.
     bool keepsFrame() const override { return m_context->readPaused.load(); }
 
 private:
@@ -459,6 +464,7 @@ void CLibevent::onResumeReading()
         if (context == nullptr || !context->readPaused.exchange(false)) {
             continue;
         }
+        context->heldForBound = false;
         if (!context->bValid) {
             // Dropped or closed while it waited: what it held goes nowhere.
             context->pRcvEnd = context->rcvBuffer;

@@ -1,18 +1,33 @@
 // What bounds all hosts together: the bytes of answers that wait for them in
 // the service (their answer windows) and in their sockets' send queues.
 //
-// - boundAllHosts looks at every live connection once a second (the purge
-//   timer) and, on the writer's thread, as soon as what was held at the last
-//   look and what was written since may pass BEXON_TCP_ALL_HOSTS_MAX_BYTES
-//   (noteWritten; at most one look at a time, 20 ms apart from writers):
-//   the loop thread may be busy for a while, the writers go on. Past the bound it
-//   closes hosts until the rest hold no more than the bound: first those
-//   that take no bytes, then those that do, the desktop's connection (the
-//   notifications' target) last, and within each the one that holds the
-//   most first. A host that holds nothing is not closed. Each close has a
-//   line with its counts; what waits in its output is dropped and its
-//   connection reset at once (connect to AF_UNSPEC), so the kernel frees its
-//   queue without waiting for the loop to free the connection.
+// - boundAllHosts adds them up once a second (the purge timer), every
+//   kPastBoundLook while they are past BEXON_TCP_ALL_HOSTS_MAX_BYTES, and
+//   on the writer's thread as soon as what was held at the last look and
+//   what was written since may pass it (noteWritten; at most one look at a
+//   time, 20 ms apart from writers): the loop thread may be busy for a
+//   while, the writers go on.
+// - Past the bound no new answer is made: a connection's reading is held at
+//   its next frame or heartbeat (holdForBound), as a full answer window
+//   holds it, and its requests stay unread, until a look finds the total
+//   within the bound; then every held connection is read again, those
+//   whose hosts take bytes first, then the newest. Served still are the
+//   notifications' target, and a host that holds nothing and whose kernel
+//   has taken bytes: what it is sent it takes (a desktop, or a held reader
+//   once it has taken all it was sent: the loop's looks read it again).
+// - A host is closed for the bound only once it is shown not to take bytes,
+//   by the idle rule's evidence: bytes wait in its socket and its kernel
+//   acknowledged none for the idle time (20 s), counted from its connect
+//   when it never did. The count is read from the kernel at the look, so a
+//   look after the loop was busy still sees every take. Readers' kernels
+//   take in steps (some 2.5 s apart at 50 KB/s, up to 15 s for a host that
+//   reads 1 MB bursts), well inside it. Those hosts are closed, the one
+//   that holds the most first, the notifications' target last, until the
+//   rest fit. Only the loop thread closes them, so that each close's line
+//   counts every byte of requests not read, those the loop holds of a cut
+//   frame too; what waits in the host's output is dropped and its
+//   connection reset at once (connect to AF_UNSPEC), so the kernel frees
+//   its queue without waiting for the loop to free the connection.
 // - Once hosts have been freed and a second passed without more, what the
 //   allocator keeps of them goes back to the system.
 #include "service/libevent.h"
@@ -25,6 +40,8 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <event2/buffer.h>
@@ -54,6 +71,13 @@ int64_t monotonicNs()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// While past the bound, the loop looks this often: held connections are
+// read again soon after the total falls.
+const timeval kPastBoundLook{0, 100000};
+
+// A host shown not to take bytes took none for this long: the idle time.
+constexpr int64_t kShownNotTakingNs = int64_t{CLibevent::kHeartbeatTimeoutSec} * 1000000000;
+
 // Hosts freed since the allocator was last trimmed before a trim is worth it.
 constexpr uint64_t kTrimAfterHosts = 16;
 
@@ -61,8 +85,9 @@ struct SHostHeld {
     tagSTcpClientContext* context = nullptr;
     uint64_t queued = 0;
     uint64_t inSocket = 0;
-    int64_t sinceTaken = 0;
-    bool taking = false;
+    // What its kernel has acknowledged, at the look.
+    uint64_t acked = 0;
+    bool notTaking = false;
     bool desktop = false;
 
     uint64_t held() const { return queued + inSocket; }
@@ -124,16 +149,64 @@ void CLibevent::noteWritten(size_t bytes)
     // Connections are freed only on the loop thread while no sender holds
     // m_sendLock, which senders hold around this call (or on the loop
     // thread itself).
-    if (boundAllHosts() != 0 && m_boundEvent != nullptr) {
-        // The loop thread frees them.
-        event_active(m_boundEvent, EV_TIMEOUT, 0);
-    }
+    boundAllHosts();
 }
 
-int64_t CLibevent::secondsSinceTaken(const tagSTcpClientContext* context, int64_t nowNs) const
+bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t acked, int64_t nowNs) const
 {
+    // Taken since the last look, which the loop may not have made for a
+    // while.
+    if (acked > context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+        return false;
+    }
     const int64_t taken = context->lastTakeTime.load(std::memory_order_relaxed);
-    return taken == 0 ? -1 : std::max<int64_t>(0, (nowNs - taken) / 1000000000);
+    return nowNs - (taken != 0 ? taken : context->connectTime) >= kShownNotTakingNs;
+}
+
+bool CLibevent::holdForBound(tagSTcpClientContext* context)
+{
+    if (!m_pastBound.load() || context->bev == m_boundTarget.load(std::memory_order_relaxed)) {
+        return false;
+    }
+    if (context->source && context->source->windowBytes() == 0 && sendQueueBytes(context->bev) == 0 &&
+        bytesAckedOf(context->bev) != 0) {
+        return false;
+    }
+    // Under the lock that the release takes: a release after this finds it.
+    std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+    if (!m_pastBound.load()) {
+        return false;
+    }
+    context->heldForBound = true;
+    context->readPaused = true;
+    m_heldForBound.push_back(context->bev);
+    return true;
+}
+
+void CLibevent::releaseBoundHolds(const std::vector<SBoundRank>& ranks)
+{
+    std::vector<bufferevent*> held;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        m_pastBound = false;
+        held.swap(m_heldForBound);
+    }
+    // Read again in turn: hosts seen taking bytes first, then the newest.
+    // The first reads may pass the bound again, and those not read yet
+    // wait again.
+    std::unordered_map<bufferevent*, SBoundRank> rankOf;
+    for (const SBoundRank& r : ranks) {
+        rankOf.emplace(r.bev, r);
+    }
+    const auto rank = [&rankOf](bufferevent* bev) {
+        const auto it = rankOf.find(bev);
+        return it != rankOf.end() ? std::make_pair(it->second.taking, it->second.connectTime)
+                                  : std::make_pair(false, int64_t{0});
+    };
+    std::stable_sort(held.begin(), held.end(), [&rank](bufferevent* a, bufferevent* b) { return rank(a) > rank(b); });
+    for (bufferevent* bev : held) {
+        resumeReading(bev);
+    }
 }
 
 void CLibevent::onBoundLook()
@@ -166,20 +239,26 @@ size_t CLibevent::boundAllHosts()
     m_writtenSinceLook.store(0, std::memory_order_relaxed);
     const bool onLoop = std::this_thread::get_id() == m_loopThread;
     const int64_t nowNs = tcpReadClockNs();
-    bufferevent* desktop = getTcpClientContextBev(kNotificationSource);
     // Only the loop thread frees contexts: those taken here live through
     // this call.
     std::vector<SHostHeld> hosts;
+    bufferevent* target = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         hosts.reserve(m_tcpClientsContext.size());
         for (const auto& [bev, context] : m_tcpClientsContext) {
+            // As getTcpClientContextBev finds it.
+            if (target == nullptr && context->bValid && context->interfaceSource == kNotificationSource) {
+                target = bev;
+            }
             if (context->bValid && !context->bClosed) {
                 hosts.push_back({context});
             }
         }
     }
+    m_boundTarget.store(target, std::memory_order_relaxed);
     uint64_t total = 0;
+    bool anyNotTaking = false;
     for (SHostHeld& h : hosts) {
         if (h.context->source) {
             h.queued = h.context->source->windowBytes();
@@ -188,54 +267,87 @@ size_t CLibevent::boundAllHosts()
             h.queued = evbuffer_get_length(bufferevent_get_output(h.context->bev));
         }
         h.inSocket = sendQueueBytes(h.context->bev);
-        h.sinceTaken = secondsSinceTaken(h.context, nowNs);
-        h.taking = tookBytesWithin(h.context, nowNs, kTakingSec * 1000000000);
-        h.desktop = h.context->bev == desktop;
+        h.acked = bytesAckedOf(h.context->bev);
+        h.notTaking = h.inSocket != 0 && shownNotTaking(h.context, h.acked, nowNs);
+        h.desktop = h.context->bev == target;
+        anyNotTaking = anyNotTaking || h.notTaking;
         total += h.held();
     }
     const uint64_t bound = m_allHostsMaxBytes.load(std::memory_order_relaxed);
-    m_heldAtLook.store(total, std::memory_order_relaxed);
-    if (total <= bound) {
-        m_looking = false;
-        return 0;
-    }
-    std::sort(hosts.begin(), hosts.end(), [](const SHostHeld& a, const SHostHeld& b) {
-        if (a.desktop != b.desktop) {
-            return b.desktop;
-        }
-        if (a.taking != b.taking) {
-            return b.taking;
-        }
-        return a.held() > b.held();
-    });
     size_t closed = 0;
-    for (const SHostHeld& h : hosts) {
-        if (total <= bound) {
-            break;
+    if (total > bound && onLoop && anyNotTaking) {
+        std::sort(hosts.begin(), hosts.end(), [](const SHostHeld& a, const SHostHeld& b) {
+            if (a.desktop != b.desktop) {
+                return b.desktop;
+            }
+            return a.held() > b.held();
+        });
+        for (const SHostHeld& h : hosts) {
+            if (total <= bound) {
+                break;
+            }
+            if (!h.notTaking) {
+                continue;
+            }
+            // On the loop thread: the bytes it holds of a cut frame count.
+            const uint64_t unread = requestBytesNotRead(h.context, true);
+            const int64_t taken = h.context->lastTakeTime.load(std::memory_order_relaxed);
+            const std::string took =
+                std::max(h.acked, h.context->bytesAckedSeen.load(std::memory_order_relaxed)) == 0 || taken == 0
+                    ? std::string("took no byte")
+                    : fmt::format("took its last byte at least {} s ago", (nowNs - taken) / 1000000000);
+            spdlog::error("tcp-lif connection {} holds {} bytes of answers not taken ({} queued, {} in its socket), "
+                          "{}, with {} bytes for all hosts past their bound of {}: {} bytes of requests not read; "
+                          "connection closed",
+                          h.context->toString(), h.held(), h.queued, h.inSocket, took, total, bound, unread);
+            disableContext(h.context->bev, true);
+            {
+                CBevLock bevLock(h.context->bev);
+                bufferevent_disable(h.context->bev, EV_READ | EV_WRITE);
+                evbuffer* output = bufferevent_get_output(h.context->bev);
+                evbuffer_drain(output, evbuffer_get_length(output));
+                resetNow(bufferevent_getfd(h.context->bev));
+            }
+            total -= h.held();
+            ++closed;
         }
-        if (h.held() == 0) {
-            continue;
-        }
-        const std::string taken =
-            h.sinceTaken < 0 ? std::string("took no byte") : fmt::format("took its last byte {} s ago", h.sinceTaken);
-        spdlog::error("tcp-lif connection {} holds {} bytes of answers not taken ({} queued, {} in its socket), "
-                      "{}, with {} bytes for all hosts past their bound of {}: {} bytes of requests not read; "
-                      "connection closed",
-                      h.context->toString(), h.held(), h.queued, h.inSocket, taken, total, bound,
-                      requestBytesNotRead(h.context, onLoop));
-        disableContext(h.context->bev, true);
-        {
-            CBevLock bevLock(h.context->bev);
-            bufferevent_disable(h.context->bev, EV_READ | EV_WRITE);
-            evbuffer* output = bufferevent_get_output(h.context->bev);
-            evbuffer_drain(output, evbuffer_get_length(output));
-            resetNow(bufferevent_getfd(h.context->bev));
-        }
-        total -= h.held();
-        ++closed;
     }
     m_heldAtLook.store(total, std::memory_order_relaxed);
     m_closedForBound = m_closedForBound || closed != 0;
+    const bool past = total > bound;
+    if (!past && m_pastBound.load()) {
+        std::vector<SBoundRank> ranks;
+        ranks.reserve(hosts.size());
+        for (const SHostHeld& h : hosts) {
+            const int64_t taken = h.context->lastTakeTime.load(std::memory_order_relaxed);
+            ranks.push_back({h.context->bev,
+                             h.acked > h.context->bytesAckedSeen.load(std::memory_order_relaxed) ||
+                                 (taken != 0 && nowNs - taken < kShownNotTakingNs),
+                             h.context->connectTime});
+        }
+        releaseBoundHolds(ranks);
+    } else if (past) {
+        if (onLoop) {
+            // A held host that has taken all it was sent is served again,
+            // as one that holds nothing is.
+            for (const SHostHeld& h : hosts) {
+                if (h.held() == 0 && h.acked != 0 && h.context->heldForBound.load()) {
+                    resumeReading(h.context->bev);
+                }
+            }
+        }
+        const bool wasPast = m_pastBound.exchange(true);
+        if (m_boundEvent != nullptr) {
+            if (onLoop) {
+                // Looked at again soon, to read the held ones again.
+                evtimer_add(m_boundEvent, &kPastBoundLook);
+            } else if (anyNotTaking || !wasPast) {
+                // The closes and their lines are the loop's, and so are the
+                // looks while past the bound.
+                event_active(m_boundEvent, EV_TIMEOUT, 0);
+            }
+        }
+    }
     m_looking = false;
     return closed;
 }

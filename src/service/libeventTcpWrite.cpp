@@ -148,6 +148,8 @@ uint64_t libeventparts::requestBytesNotRead(const tagSTcpClientContext* context,
     return unread;
 }
 
+uint64_t libeventparts::bytesAckedOf(bufferevent* bev) { return tcpWriteAcks(bev).bytes; }
+
 int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
     // Counted from the last restart, also one whose clock reading came
@@ -383,9 +385,11 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
 {
     const std::shared_ptr<CRequestSource>& source = context->source;
     // A full window holds its reading and its requests for its host's own
-    // reasons: then only answers still owed to it keep it.
+    // reasons: then only answers still owed to it keep it. So does the
+    // bound of all hosts while bytes wait for it.
     const bool full = source && source->windowFull();
-    if ((!full && (context->readPaused.load() || (source && source->queued()))) ||
+    const bool heldForBound = context->heldForBound.load();
+    if ((!full && !heldForBound && (context->readPaused.load() || (source && source->queued()))) ||
         (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
@@ -417,6 +421,12 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         unsent = evbuffer_get_length(bufferevent_get_output(context->bev));
     }
     unsent += static_cast<size_t>(sendQueueBytes(context->bev));
+    if (unsent == 0 && heldForBound) {
+        // Nothing waits for it: it waits for the service, which holds its
+        // requests for the bound of all hosts.
+        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        return;
+    }
     if (unsent != 0) {
         // What it sent and the service has not read.
         const uint64_t unread = requestBytesNotRead(context, true);

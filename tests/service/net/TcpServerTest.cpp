@@ -1726,12 +1726,14 @@ TEST_F(TcpServerTest, HostThatTakesNoByteForTheIdleTimeIsClosed)
     ::close(bystander);
 }
 
-// Past the bound of all hosts together, hosts are closed until the rest
-// hold no more than the bound: the one that holds the most of those that
-// take no bytes first, then the next; a host that takes bytes only once
-// none that does not is left, though it holds more; the notifications'
-// target last, though it holds the most. Each close is reset and has a
-// line with what the host held.
+// Past the bound of all hosts together, the hosts shown not to take bytes
+// (bytes wait in their socket, their kernel took none for the idle time)
+// are closed until the rest hold no more than the bound: the one that
+// holds the most first, then the next, the notifications' target last,
+// though it holds the most. A host that takes bytes is never closed for
+// it, though it holds more than those closed and the rest still hold more
+// than the bound. Each close is reset and has a line with what the host
+// held.
 TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosedFirst)
 {
     const std::string closedLine = "bytes of requests not read; connection closed";
@@ -1748,16 +1750,19 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
             }
         }
     };
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
     // Closed in this order: the biggest not taking bytes, the smaller one,
-    // the one taking bytes (the biggest but the desktop), the desktop.
+    // the desktop; the one taking bytes (the biggest but the desktop) never.
     enum { kBig, kSmall, kTaking, kDesktop, kHosts };
-    for (int closes = 1; closes <= kHosts; ++closes) {
+    const int order[] = {kBig, kSmall, kDesktop};
+    for (int closes = 1; closes <= 3; ++closes) {
         SCOPED_TRACE(closes);
         SServedClient hosts[kHosts];
         for (SServedClient& h : hosts) {
             ASSERT_NO_FATAL_FAILURE(h.open());
         }
-        sourceOfOthers(0, {hosts[kDesktop].bev});
+        sourceOfOthers(0, {hosts[kDesktop].bev, nullptr});
         ASSERT_EQ(service->getTcpClientContextBev(255), hosts[kDesktop].bev);
         // Each holds two answers more than the one before.
         for (int i = 0; i < kHosts; ++i) {
@@ -1769,10 +1774,13 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
         uint64_t held[kHosts] = {};
         uint64_t total = 0;
         for (int i = 0; i < kHosts; ++i) {
+            // What its kernel took so far is seen; it takes no more.
+            hosts[i].look(bystander);
             const int end = serviceEndOf(hosts[i].fd);
             ASSERT_GE(end, 0);
             int inSocket = 0;
             ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+            ASSERT_GT(inSocket, 0);
             held[i] = hosts[i].source->windowBytes() + static_cast<uint64_t>(inSocket);
             total += held[i];
             hosts[i].context->lastTakeTime = idleClockAgo(25);
@@ -1783,30 +1791,31 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
         // Closing the ones before it is not enough, closing it is.
         uint64_t before = 0;
         for (int i = 0; i < closes - 1; ++i) {
-            before += held[i];
+            before += held[order[i]];
         }
-        const uint64_t bound = total - before - held[closes - 1] / 2;
+        const uint64_t bound = total - before - held[order[closes - 1]] / 2;
         const size_t lines = g_env->log->count(closedLine);
+        // It takes bytes: what its socket holds reaches its kernel.
         hosts[kTaking].context->lastTakeTime = idleClockAgo(0);
+        ASSERT_EQ(recvBytes(hosts[kTaking].fd, 4096).size(), 4096u);
         service->setAllHostsMaxBytes(bound);
         EXPECT_TRUE(eventwait::until([&] { return g_env->log->count(closedLine) >= lines + closes; }));
         // The look is over once the loop has gone round. Other hosts that
         // hold a byte may be closed before the desktop too.
-        const int probe = connectService();
-        ASSERT_GE(probe, 0);
-        roundTrip(probe);
-        ::close(probe);
+        roundTrip(bystander);
         for (int i = 0; i < kHosts; ++i) {
             SCOPED_TRACE(i);
             const std::string line = "port: " + std::to_string(localPort(hosts[i].fd, false)) + " holds " +
                                      std::to_string(held[i]) + " bytes of answers not taken";
-            if (i < closes) {
+            const bool closed = std::find(order, order + closes, i) != order + closes;
+            if (closed) {
                 EXPECT_EQ(g_env->log->count(line), 1u);
                 const auto [got, error] = readToEnd(hosts[i].fd);
                 EXPECT_LE(got, hosts[i].written);
                 EXPECT_EQ(error, ECONNRESET) << "its stream ended without a reset";
             } else {
-                EXPECT_EQ(g_env->log->count(line), 0u);
+                EXPECT_EQ(g_env->log->count("port: " + std::to_string(localPort(hosts[i].fd, false)) + " holds "),
+                          0u);
                 const tagSTcpClientContext* context = service->getTcpClientContext(hosts[i].bev);
                 ASSERT_NE(context, nullptr);
                 EXPECT_TRUE(context->bValid);
@@ -1818,6 +1827,203 @@ TEST_F(TcpServerTest, PastTheBoundOfAllHostsTheBiggestHostNotTakingBytesIsClosed
         }
         sourceOfOthers(255, {});
     }
+    ::close(bystander);
+}
+
+// The bound passed by a writer's write while the loop has been busy for
+// seconds, so that no look of the loop saw the hosts' latest takes: a
+// reader whose kernel took bytes meanwhile is not closed, though it holds
+// the most; a host that never read is, by the loop, with a line that counts
+// every byte of requests it sent and the service did not read, those the
+// loop holds of a cut frame too, and that says how long ago it took its
+// last byte.
+TEST_F(TcpServerTest, BoundPassedByAWriteWhileTheLoopIsBusyClosesTheHostThatDoesNotRead)
+{
+    CLibevent* service = CLibevent::getInstance();
+    struct SDefaultBound {
+        ~SDefaultBound() { CLibevent::getInstance()->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes); }
+    } defaultBound;
+    const int bystander = connectService();
+    ASSERT_GE(bystander, 0);
+    SServedClient reader;
+    SServedClient neverReader;
+    ASSERT_NO_FATAL_FAILURE(reader.open());
+    ASSERT_NO_FATAL_FAILURE(neverReader.open());
+    ASSERT_NO_FATAL_FAILURE(reader.fillOutput());
+    for (int i = 0; i < 8; ++i) {
+        reader.answer(16000);
+    }
+    ASSERT_NO_FATAL_FAILURE(neverReader.fillOutput());
+    // Requests it sends once its window is full: the first frame holds its
+    // reading and stays with the loop, the rest wait behind it unread.
+    const Bytes asks = cat({frame(20, 9), frame(10000), frame(10000), frame(10000)});
+    sendAll(neverReader.fd, asks);
+    ASSERT_TRUE(eventwait::until([&] { return neverReader.context->readPaused.load(); }));
+    ASSERT_TRUE(eventwait::until([&] {
+        int unacked = 0;
+        return ::ioctl(neverReader.fd, SIOCOUTQ, &unacked) == 0 && unacked == 0;
+    }));
+    {
+        // What the loop holds, read while it waits.
+        const CLoopHold turn;
+        ASSERT_GT(neverReader.context->pRcvEnd - neverReader.context->rcvBuffer, 0);
+    }
+    reader.look(bystander);
+    neverReader.look(bystander);
+    // The loop's last look at the reader's takes was 3 s ago; the other one
+    // took its last byte 25 s ago.
+    reader.context->lastTakeTime = idleClockAgo(3);
+    neverReader.context->lastTakeTime = idleClockAgo(25);
+    const auto heldBy = [](const SServedClient& c) {
+        int inSocket = 0;
+        ::ioctl(serviceEndOf(c.fd), SIOCOUTQ, &inSocket);
+        return c.source->windowBytes() + static_cast<uint64_t>(inSocket);
+    };
+    const uint64_t total = heldBy(reader) + heldBy(neverReader);
+    ASSERT_GT(heldBy(reader), heldBy(neverReader));
+    // Within the bound until the writes below; past it then, even without
+    // the host that is closed.
+    service->setAllHostsMaxBytes(total + 32768);
+    { const CLoopHold turn; }
+    ASSERT_FALSE(service->pastAllHostsBound());
+    const std::string neverPort = "port: " + std::to_string(localPort(neverReader.fd, false)) + " holds ";
+    const std::string readerPort = "port: " + std::to_string(localPort(reader.fd, false)) + " holds ";
+    {
+        const CLoopHold busy;
+        // The reader reads throughout: its kernel takes more.
+        const uint64_t ackedBefore = libeventparts::bytesAckedOf(reader.bev);
+        ASSERT_TRUE(eventwait::until([&] {
+            uint8_t buf[4096];
+            while (::recv(reader.fd, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+            }
+            return libeventparts::bytesAckedOf(reader.bev) > ackedBefore;
+        }));
+        // Writes until one of them looks and finds the bound passed (or
+        // closes a host).
+        ASSERT_TRUE(eventwait::until([&] {
+            neverReader.answer(16000);
+            return service->pastAllHostsBound() || g_env->log->count(neverPort) != 0;
+        }));
+        // Nobody is closed on the writer's thread.
+        EXPECT_EQ(g_env->log->count(readerPort), 0u);
+        EXPECT_EQ(g_env->log->count(neverPort), 0u);
+    }
+    ASSERT_TRUE(eventwait::until([&] { return g_env->log->count(neverPort) == 1; }));
+    roundTrip(bystander);
+    EXPECT_EQ(g_env->log->count(readerPort), 0u) << "a reader was closed for the bound";
+    const tagSTcpClientContext* context = service->getTcpClientContext(reader.bev);
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->bValid);
+    const std::vector<std::string> lines = g_env->log->lines();
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const std::string& l) { return l.find(neverPort) != std::string::npos; });
+    ASSERT_NE(line, lines.end());
+    EXPECT_NE(line->find("took its last byte at least 2"), std::string::npos) << *line;
+    EXPECT_NE(line->find(": " + std::to_string(asks.size()) + " bytes of requests not read; connection closed"),
+              std::string::npos)
+        << *line;
+    const auto [got, error] = readToEnd(neverReader.fd);
+    EXPECT_LE(got, neverReader.written);
+    EXPECT_EQ(error, ECONNRESET);
+    service->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes);
+    ::close(reader.fd);
+    ::close(neverReader.fd);
+    ::close(bystander);
+}
+
+// Past the bound, no new answer is made for a host: its frames and
+// heartbeats stay unread, and it is not closed; once the hosts hold less
+// than the bound, all of them are handled in order. The notifications'
+// target is served meanwhile, and so is a host that holds nothing and
+// takes what it is sent.
+TEST_F(TcpServerTest, PastTheBoundAHostWaitsAndGetsEveryAnswerInOrderOnceTheTotalFalls)
+{
+    CLibevent* service = CLibevent::getInstance();
+    struct SDefaultBound {
+        ~SDefaultBound() { CLibevent::getInstance()->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes); }
+    } defaultBound;
+    // A host that reads what it is sent.
+    roundTrip(fd);
+    // What it holds waits in its socket: its window has room.
+    SServedClient holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(4096, true));
+    // The holder is the notifications' target.
+    std::vector<bufferevent*> others;
+    for (bufferevent* bev : service->getAllTcpClientContextBev(255)) {
+        if (bev != holder.bev) {
+            others.push_back(bev);
+            service->setTcpClientSource(bev, 0);
+        }
+    }
+    ASSERT_EQ(service->getTcpClientContextBev(255), holder.bev);
+    ASSERT_NO_FATAL_FAILURE(holder.fillSocket());
+    service->setAllHostsMaxBytes(32768);
+    ASSERT_TRUE(eventwait::until([&] { return service->pastAllHostsBound(); }));
+    const size_t closes = g_env->log->count("bytes of requests not read; connection closed");
+    const int waiting = connectService();
+    ASSERT_GE(waiting, 0);
+    const size_t kFrames = 10;
+    Bytes asks = kHeartbeat;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const Bytes one = frame(20, static_cast<uint8_t>(i));
+        asks.insert(asks.end(), one.begin(), one.end());
+    }
+    asks.insert(asks.end(), kHeartbeat.begin(), kHeartbeat.end());
+    // It is no notifications' target either, by the time it sends.
+    const uint16_t port = localPort(waiting, false);
+    tagSTcpClientContext* context = nullptr;
+    ASSERT_TRUE(eventwait::until([&] {
+        for (bufferevent* bev : service->getAllTcpClientContextBev(255)) {
+            tagSTcpClientContext* c = service->getTcpClientContext(bev);
+            if (c != nullptr && c->port == port) {
+                context = c;
+            }
+        }
+        return context != nullptr;
+    }));
+    service->setTcpClientSource(context->bev, 0);
+    others.push_back(context->bev);
+    service->setAllHostsMaxBytes(32768);
+    { const CLoopHold turn; }
+    ASSERT_TRUE(service->pastAllHostsBound());
+    sendAll(waiting, asks);
+    // Held at its first heartbeat.
+    ASSERT_TRUE(eventwait::until([&] { return context->heldForBound.load(); }));
+    // Served meanwhile: the target, though it holds bytes, and the host
+    // that holds nothing.
+    sendAll(holder.fd, frame(20, 0x55));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 0x55);
+    roundTrip(fd);
+    EXPECT_TRUE(context->readPaused.load());
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(waiting, &byte, 1, MSG_DONTWAIT), -1) << "answered past the bound";
+    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty()) << "a frame handed in past the bound";
+    // The holder reads all it was sent: the hosts hold less than the bound.
+    const int holderEnd = serviceEndOf(holder.fd);
+    ASSERT_TRUE(eventwait::until([&] {
+        uint8_t buf[65536];
+        while (::recv(holder.fd, buf, sizeof(buf), MSG_DONTWAIT) > 0) {
+        }
+        int inSocket = 0;
+        return holder.queued() == 0 && ::ioctl(holderEnd, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
+    }));
+    EXPECT_EQ(recvHeartbeatAnswer(waiting), kAnswer);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(kFrames));
+    std::vector<uint8_t> numbers;
+    for (const auto& got : CHostToArmFrame7d7d00::take()) {
+        numbers.push_back(got->data[16]);
+    }
+    EXPECT_EQ(numbers, roomNumbers(kFrames));
+    EXPECT_EQ(recvHeartbeatAnswer(waiting), kAnswer);
+    EXPECT_FALSE(service->pastAllHostsBound());
+    EXPECT_EQ(g_env->log->count("bytes of requests not read; connection closed"), closes);
+    service->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes);
+    for (bufferevent* bev : others) {
+        service->setTcpClientSource(bev, 255);
+    }
+    ::close(waiting);
+    ::close(holder.fd);
 }
 
 // The bound of all hosts together and the socket send buffer as set: a
