@@ -28,7 +28,6 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
