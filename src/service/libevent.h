@@ -239,6 +239,8 @@ public:
     bufferevent* pauseReading(const _stFrameWrapper& frame) override;
     void resumeReading(bufferevent* bev) override;
     void onResumeReading();
+    // The busy level had its turn (its marker event ran).
+    void onBusyTurn();
 
     CLibevent(const CLibevent&) = delete;
     CLibevent& operator=(const CLibevent&) = delete;
@@ -299,6 +301,10 @@ private:
     const timeval* heartbeatTimeout();
     // The held bytes' time, kStaleNs rounded up, likewise.
     const timeval* heldTimeout();
+    // Whether a light connection's next read gives way to the busy level,
+    // which has waited kBusyWaitMostNs for its turn (libeventParts.h); asks
+    // for that turn when none is asked for (loop thread).
+    bool lightGivesWay();
 
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
@@ -361,4 +367,9 @@ private:
     std::mutex m_resumeMutex;
     std::vector<bufferevent*> m_resumes;
     event* m_resumeEvent = nullptr;
+    // Runs at the busy level once every busy event ready before it has run;
+    // when it was made ready, on the monotonic clock, 0 while it is not
+    // (loop thread).
+    event* m_busyTurnEvent = nullptr;
+    int64_t m_busyTurnAskedNs = 0;
 };

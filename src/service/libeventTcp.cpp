@@ -65,12 +65,14 @@ void tcpListenerErrorCallBack(evconnlistener*, void* arg)
     static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
 }
 
-int64_t monotonicMs()
+int64_t steadyNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+int64_t monotonicMs() { return steadyNs() / 1000000; }
 
 // Connections a turn of the resume event reads again.
 constexpr size_t kResumesPerTurn = 8;
@@ -403,9 +405,10 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     // again: its own work on the frames of this read is no pause of the host.
     const int64_t end = tcpReadClockNs();
     context->lastReadTime = end;
-    // Its next turns: busy or light (libeventParts.h).
+    // Its next turns: busy or light, or light giving way (libeventParts.h).
     const bool busy = context->readPaused.load() ||
-                      (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2);
+                      (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2) ||
+                      lightGivesWay();
     bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority);
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
@@ -417,6 +420,23 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
         spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (end - now) / 1000000);
     }
 }
+
+bool CLibevent::lightGivesWay()
+{
+    if (m_busyTurnEvent == nullptr) {
+        return false;
+    }
+    const int64_t now = steadyNs();
+    if (m_busyTurnAskedNs == 0) {
+        // Its turn comes once the light level has nothing ready.
+        m_busyTurnAskedNs = now;
+        event_active(m_busyTurnEvent, EV_TIMEOUT, 0);
+        return false;
+    }
+    return now - m_busyTurnAskedNs >= kBusyWaitMostNs;
+}
+
+void CLibevent::onBusyTurn() { m_busyTurnAskedNs = 0; }
 
 bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
 {

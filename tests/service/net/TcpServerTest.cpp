@@ -42,6 +42,7 @@
 #include "service/libeventParts.h"
 #include "core/tcpPacking.h"
 #include "core/EventWait.h"
+#include "core/net/HeartbeatPumps.h"
 #include "core/net/NetTestSupport.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
@@ -1223,6 +1224,76 @@ TEST_F(TcpServerTest, LightConnectionIsReadBeforeTheBusyOnesBesideIt)
         std::thread([&charges] { charges.clear(); }).join();
         for (const int one : busy) {
             ::close(one);
+        }
+    }
+}
+
+// A zero-time event at a level of the loop, made on the loop's base; it
+// records that it ran. Freed only once it has run.
+class CPostedEvent {
+public:
+    explicit CPostedEvent(int priority)
+        : m_state(std::make_shared<SState>()),
+          m_event(event_new(CLibevent::getInstance()->getEventBase(), -1, 0, &CPostedEvent::ran, m_state.get()))
+    {
+        if (m_event != nullptr) {
+            event_priority_set(m_event, priority);
+            event_active(m_event, EV_TIMEOUT, 0);
+        }
+    }
+    ~CPostedEvent()
+    {
+        // One never run is left to the end of the process, not freed under the loop.
+        if (m_event != nullptr && eventwait::until([this] { return hasRun(); })) {
+            event_free(m_event);
+        }
+    }
+    CPostedEvent(const CPostedEvent&) = delete;
+    CPostedEvent& operator=(const CPostedEvent&) = delete;
+    bool hasRun() const { return m_state->ran.load(); }
+    bool runsWithin(std::chrono::milliseconds bound) const
+    {
+        return m_event != nullptr && eventwait::until([this] { return hasRun(); }, bound);
+    }
+
+private:
+    struct SState {
+        std::atomic<bool> ran{false};
+    };
+    static void ran(evutil_socket_t, short, void* arg) { static_cast<SState*>(arg)->ran = true; }
+    std::shared_ptr<SState> m_state;
+    event* m_event;
+};
+
+// Light connections that keep heartbeats coming hold back neither the
+// loop's own events, nor the busy level, nor a new connection: each is
+// served within a second however many pump.
+TEST_F(TcpServerTest, LightConnectionsKeepingTheLoopReadingHoldBackNothingElse)
+{
+    constexpr auto kBound = std::chrono::milliseconds(1000);
+    const auto port = static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort());
+    for (const int pumped : {4, 32}) {
+        SCOPED_TRACE(std::to_string(pumped) + " pumping connections");
+        nettest::CHeartbeatPumps pumps(port, pumped, 32);
+        ASSERT_TRUE(pumps.started());
+        // Pumping: many answers came since the pumps began.
+        ASSERT_TRUE(eventwait::until([&] { return pumps.answers() > 100u * static_cast<uint64_t>(pumped); }));
+        {
+            const CPostedEvent own(libeventparts::kOwnPriority);
+            EXPECT_TRUE(own.runsWithin(kBound)) << "an event of the loop's own level waited";
+            const CPostedEvent busy(libeventparts::kBusyPriority);
+            EXPECT_TRUE(busy.runsWithin(kBound)) << "an event of the busy level waited";
+            const uint64_t before = pumps.answers();
+            const int fresh = connectService();
+            ASSERT_GE(fresh, 0);
+            sendAll(fresh, kHeartbeat);
+            pollfd answered{fresh, POLLIN, 0};
+            EXPECT_EQ(::poll(&answered, 1, static_cast<int>(kBound.count())), 1) << "a new connection waited";
+            ::close(fresh);
+            // The pumps were served all along.
+            EXPECT_GT(pumps.answers(), before);
+            // Not pumping, the loop runs them, if they waited, before they go.
+            pumps.stop();
         }
     }
 }
