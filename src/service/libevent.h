@@ -53,6 +53,8 @@ struct tagSTcpClientContext {
     // held bytes.
     std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
+    // Its reads run at the busy level, not the light one (loop thread).
+    bool busyLevel = true;
     // Counts what is queued in the connection's output in its source's
     // window until the socket takes it.
     evbuffer_cb_entry* outputWatch = nullptr;
@@ -302,9 +304,11 @@ private:
     // The held bytes' time, kStaleNs rounded up, likewise.
     const timeval* heldTimeout();
     // Whether a light connection's next read gives way to the busy level,
-    // which has waited kBusyWaitMostNs for its turn (libeventParts.h); asks
-    // for that turn when none is asked for (loop thread).
+    // which has had events ready and no turn for kBusyWaitMostNs
+    // (libeventParts.h); makes its marker ready when it is not (loop thread).
     bool lightGivesWay();
+    // A callback of the busy level runs (loop thread).
+    void busyLevelRuns();
 
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
@@ -368,8 +372,9 @@ private:
     std::vector<bufferevent*> m_resumes;
     event* m_resumeEvent = nullptr;
     // Runs at the busy level once every busy event ready before it has run;
-    // when it was made ready, on the monotonic clock, 0 while it is not
-    // (loop thread).
+    // when it was made ready, on the monotonic clock, 0 while it is not; when
+    // a callback of the busy level last ran (loop thread).
     event* m_busyTurnEvent = nullptr;
     int64_t m_busyTurnAskedNs = 0;
+    int64_t m_busyRanNs = 0;
 };

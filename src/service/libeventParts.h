@@ -33,17 +33,18 @@ int64_t tcpReadClockNs();
 //   connection is busy until a read shows it is not; resumed reads run at
 //   the busy level. After kBusyTurnsPerLook callbacks of either level the loop
 //   looks for new events, so its own events wait behind at most that many.
-// - Light connections give way: once the busy level has waited
-//   kBusyWaitMostNs behind them, each light connection's next read is at the
-//   busy level, until the busy level has had its turn. So no busy connection,
-//   new one or resumed read waits long behind light ones, at any load.
+// - Light connections give way: once the busy level has had events ready
+//   and no turn for kBusyWaitMostNs, each light connection's next read is at
+//   the busy level, until the busy level has run what was ready. So no busy
+//   connection, new one or resumed read waits long behind light ones, at any
+//   load; while busy callbacks run beside light ones, none gives way.
 constexpr int kPriorities = 5;
 constexpr int kOwnPriority = kPriorities / 2;
 constexpr int kLightPriority = kOwnPriority + 1;
 constexpr int kBusyPriority = kOwnPriority + 2;
 static_assert(kBusyPriority < kPriorities);
 constexpr int kBusyTurnsPerLook = 8;
-constexpr int64_t kBusyWaitMostNs = 20'000'000;
+constexpr int64_t kBusyWaitMostNs = 10'000'000;
 
 // Bytes in a connection's socket send queue: sent, not taken by its host.
 uint64_t sendQueueBytes(bufferevent* bev);

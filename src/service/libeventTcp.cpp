@@ -366,6 +366,9 @@ void CLibevent::onPurgeTimer()
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
+    if (context->busyLevel) {
+        busyLevelRuns();
+    }
     if (context->readPaused.load()) {
         return;
     }
@@ -409,7 +412,9 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     const bool busy = context->readPaused.load() ||
                       (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2) ||
                       lightGivesWay();
-    bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority);
+    if (busy != context->busyLevel && bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority) == 0) {
+        context->busyLevel = busy;
+    }
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
         bufferevent_disable(bev, EV_READ);
@@ -428,15 +433,22 @@ bool CLibevent::lightGivesWay()
     }
     const int64_t now = steadyNs();
     if (m_busyTurnAskedNs == 0) {
-        // Its turn comes once the light level has nothing ready.
+        // The busy level has an event ready from now until the marker runs.
         m_busyTurnAskedNs = now;
         event_active(m_busyTurnEvent, EV_TIMEOUT, 0);
         return false;
     }
-    return now - m_busyTurnAskedNs >= kBusyWaitMostNs;
+    // Starved: ready for that long, and no busy callback ran meanwhile.
+    return now - std::max(m_busyTurnAskedNs, m_busyRanNs) >= kBusyWaitMostNs;
 }
 
-void CLibevent::onBusyTurn() { m_busyTurnAskedNs = 0; }
+void CLibevent::busyLevelRuns() { m_busyRanNs = steadyNs(); }
+
+void CLibevent::onBusyTurn()
+{
+    busyLevelRuns();
+    m_busyTurnAskedNs = 0;
+}
 
 bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
 {
@@ -460,6 +472,7 @@ void CLibevent::resumeReading(bufferevent* bev)
 
 void CLibevent::onResumeReading()
 {
+    busyLevelRuns();
     // A few at a time: the rest wait for the event's next turn, behind what
     // else the loop has to do.
     std::vector<bufferevent*> resumes;
