@@ -1378,6 +1378,12 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
         }
         idleTimeOut();
         EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "dropped as idle while it was owed answers";
+        // Judged again within a look's second, not a whole idle time later.
+        timeval due{};
+        ASSERT_TRUE(event_pending(context->heartBeatEvent, EV_TIMEOUT, &due));
+        timeval now{};
+        ::gettimeofday(&now, nullptr);
+        EXPECT_LE(due.tv_sec - now.tv_sec, 2) << "its timer waits an idle time again";
         if (answerWaits) {
             // The output thread hands it over, then releases its charge.
             CLibevent::getInstance()->sendData(answer);
