@@ -147,7 +147,8 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     if (m_busyTurnEvent != nullptr) {
         event_priority_set(m_busyTurnEvent, kBusyPriority);
     }
-    m_busyTurnAskedNs = 0;
+    m_busyTurnAsked = false;
+    m_lightTurnsSinceBusy = 0;
 
     createTcp(tcpPort, m_base);
     createDelayInit(m_base);

@@ -65,14 +65,12 @@ void tcpListenerErrorCallBack(evconnlistener*, void* arg)
     static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
 }
 
-int64_t steadyNs()
+int64_t monotonicMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-int64_t monotonicMs() { return steadyNs() / 1000000; }
 
 // Connections a turn of the resume event reads again.
 constexpr size_t kResumesPerTurn = 8;
@@ -368,6 +366,8 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
     if (context->busyLevel) {
         busyLevelRuns();
+    } else {
+        ++m_lightTurnsSinceBusy;
     }
     if (context->readPaused.load()) {
         return;
@@ -431,23 +431,21 @@ bool CLibevent::lightGivesWay()
     if (m_busyTurnEvent == nullptr) {
         return false;
     }
-    const int64_t now = steadyNs();
-    if (m_busyTurnAskedNs == 0) {
+    if (!m_busyTurnAsked) {
         // The busy level has an event ready from now until the marker runs.
-        m_busyTurnAskedNs = now;
+        m_busyTurnAsked = true;
         event_active(m_busyTurnEvent, EV_TIMEOUT, 0);
         return false;
     }
-    // Starved: ready for that long, and no busy callback ran meanwhile.
-    return now - std::max(m_busyTurnAskedNs, m_busyRanNs) >= kBusyWaitMostNs;
+    return m_lightTurnsSinceBusy >= kLightTurnsBeforeGivingWay;
 }
 
-void CLibevent::busyLevelRuns() { m_busyRanNs = steadyNs(); }
+void CLibevent::busyLevelRuns() { m_lightTurnsSinceBusy = 0; }
 
 void CLibevent::onBusyTurn()
 {
     busyLevelRuns();
-    m_busyTurnAskedNs = 0;
+    m_busyTurnAsked = false;
 }
 
 bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
