@@ -117,8 +117,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     evthread_use_pthreads();
     event_config* config = event_config_new();
     if (config != nullptr) {
-        // The connections' levels, not the loop's own (libeventParts.h).
-        event_config_set_max_dispatch_interval(config, nullptr, kBusyTurnsPerLook, kLightPriority);
+        event_config_set_max_dispatch_interval(config, nullptr, kBusyTurnsPerLook, kBusyPriority);
         m_base = event_base_new_with_config(config);
         event_config_free(config);
     }
@@ -147,7 +146,8 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     if (m_busyTurnEvent != nullptr) {
         event_priority_set(m_busyTurnEvent, kBusyPriority);
     }
-    m_busyTurnAsked = false;
+    m_busyTurnAskedNs = 0;
+    m_busyRanNs = 0;
     m_lightTurnsSinceBusy = 0;
 
     createTcp(tcpPort, m_base);

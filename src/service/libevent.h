@@ -304,9 +304,9 @@ private:
     // The held bytes' time, kStaleNs rounded up, likewise.
     const timeval* heldTimeout();
     // Whether a light connection's next read gives way to the busy level,
-    // which had events ready while kLightTurnsBeforeGivingWay light reads
-    // ran and no busy callback (libeventParts.h); makes its marker ready
-    // when it is not (loop thread).
+    // which had events ready for kBusyWaitMostNs while
+    // kLightTurnsBeforeGivingWay light reads ran and no busy callback
+    // (libeventParts.h); makes its marker ready when it is not (loop thread).
     bool lightGivesWay();
     // A callback of the busy level runs (loop thread).
     void busyLevelRuns();
@@ -373,9 +373,11 @@ private:
     std::vector<bufferevent*> m_resumes;
     event* m_resumeEvent = nullptr;
     // Runs at the busy level once every busy event ready before it has run;
-    // whether it is ready; the light reads since a callback of the busy level
-    // last ran (loop thread).
+    // when it was made ready (monotonic nanoseconds, 0 while it is not); when
+    // a callback of the busy level last ran, and the light reads since
+    // (loop thread).
     event* m_busyTurnEvent = nullptr;
-    bool m_busyTurnAsked = false;
+    int64_t m_busyTurnAskedNs = 0;
+    int64_t m_busyRanNs = 0;
     int m_lightTurnsSinceBusy = 0;
 };

@@ -32,23 +32,25 @@ int64_t tcpReadClockNs();
 //   line), then busy connections. A connection whose last read left its
 //   answer window at least half full, or its reading paused, is busy; a new
 //   connection is busy until a read shows it is not; resumed reads run at
-//   the busy level. After kBusyTurnsPerLook callbacks of either level the loop
-//   looks for new events, so its own events wait behind at most that many.
-// - Light connections give way: once kLightTurnsBeforeGivingWay light reads
-//   ran with no busy callback between them (the busy level passed over for
-//   kLooksBeforeGivingWay looks in a row) while the busy level had events
-//   ready, each light connection's next read is at the busy level, until the
-//   busy level has had its turn. So no busy connection, new one or resumed
-//   read waits long behind light ones, at any load; while busy callbacks run
-//   beside light ones, none gives way.
+//   the busy level. A turn of the light level runs each light event that is
+//   ready once (a light read makes little work); after kBusyTurnsPerLook
+//   callbacks of the busy level the loop looks for new events. So the loop's
+//   own events wait behind at most one such turn.
+// - Light connections give way: once the busy level has had events ready
+//   for kBusyWaitMostNs while kLightTurnsBeforeGivingWay light reads ran and
+//   no busy callback, each light connection's next read is at the busy
+//   level, until the busy level has had its turn. So no busy connection, new
+//   one or resumed read waits long behind light ones, at any load; while busy
+//   callbacks run beside light ones, or the light ones leave the level empty
+//   now and then, none gives way.
 constexpr int kPriorities = 5;
 constexpr int kOwnPriority = kPriorities / 2;
 constexpr int kLightPriority = kOwnPriority + 1;
 constexpr int kBusyPriority = kOwnPriority + 2;
 static_assert(kBusyPriority < kPriorities);
 constexpr int kBusyTurnsPerLook = 8;
-constexpr int kLooksBeforeGivingWay = 8;
-constexpr int kLightTurnsBeforeGivingWay = kLooksBeforeGivingWay * kBusyTurnsPerLook;
+constexpr int64_t kBusyWaitMostNs = 10'000'000;
+constexpr int kLightTurnsBeforeGivingWay = 64;
 
 // Bytes in a connection's socket send queue: sent, not taken by its host.
 uint64_t sendQueueBytes(bufferevent* bev);

@@ -65,12 +65,14 @@ void tcpListenerErrorCallBack(evconnlistener*, void* arg)
     static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
 }
 
-int64_t monotonicMs()
+int64_t steadyNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+int64_t monotonicMs() { return steadyNs() / 1000000; }
 
 // Connections a turn of the resume event reads again.
 constexpr size_t kResumesPerTurn = 8;
@@ -431,21 +433,29 @@ bool CLibevent::lightGivesWay()
     if (m_busyTurnEvent == nullptr) {
         return false;
     }
-    if (!m_busyTurnAsked) {
+    const int64_t now = steadyNs();
+    if (m_busyTurnAskedNs == 0) {
         // The busy level has an event ready from now until the marker runs.
-        m_busyTurnAsked = true;
+        m_busyTurnAskedNs = now;
         event_active(m_busyTurnEvent, EV_TIMEOUT, 0);
         return false;
     }
-    return m_lightTurnsSinceBusy >= kLightTurnsBeforeGivingWay;
+    // Passed over for light reads, for long: a long callback of the loop's
+    // own is no light connection's doing.
+    return m_lightTurnsSinceBusy >= kLightTurnsBeforeGivingWay &&
+           now - std::max(m_busyTurnAskedNs, m_busyRanNs) >= kBusyWaitMostNs;
 }
 
-void CLibevent::busyLevelRuns() { m_lightTurnsSinceBusy = 0; }
+void CLibevent::busyLevelRuns()
+{
+    m_busyRanNs = steadyNs();
+    m_lightTurnsSinceBusy = 0;
+}
 
 void CLibevent::onBusyTurn()
 {
     busyLevelRuns();
-    m_busyTurnAsked = false;
+    m_busyTurnAskedNs = 0;
 }
 
 bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
