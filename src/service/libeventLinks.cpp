@@ -59,7 +59,7 @@ void CLibevent::createFrontUart(event_base* base)
     if (m_frontUartFd > 0) {
         m_frontUartEvent = event_new(base, m_frontUartFd, EV_READ | EV_PERSIST, uartCallBack, CUsart::getInstance());
         if (m_frontUartEvent != nullptr) {
-            // A link's reads, limited as light connections' are (libeventParts.h).
+            // A link's reads take turns with light connections' (libeventParts.h).
             event_priority_set(m_frontUartEvent, libeventparts::kLightPriority);
             event_add(m_frontUartEvent, nullptr);
         }
