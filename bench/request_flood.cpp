@@ -1785,6 +1785,49 @@ SServiceEnds serviceEnds(uint16_t port)
     return ends;
 }
 
+double wallSeconds(std::chrono::system_clock::time_point at)
+{
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+// The wall-clock seconds of each idle close line, by the peer's port.
+std::map<uint16_t, double> idleCloseLines(const std::string& out)
+{
+    std::map<uint16_t, double> lines;
+    size_t start = 0;
+    for (size_t at = out.find("took no byte for"); at != std::string::npos;
+         at = out.find("took no byte for", at + 1)) {
+        start = out.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::tm when{};
+        int ms = 0;
+        unsigned port = 0;
+        const size_t portAt = out.find(" port: ", start);
+        if (std::sscanf(out.c_str() + start, "[%d-%d-%d %d:%d:%d.%d]", &when.tm_year, &when.tm_mon,
+                        &when.tm_mday, &when.tm_hour, &when.tm_min, &when.tm_sec, &ms) != 7 ||
+            portAt == std::string::npos || portAt > at || std::sscanf(out.c_str() + portAt, " port: %u", &port) != 1) {
+            continue;
+        }
+        when.tm_year -= 1900;
+        when.tm_mon -= 1;
+        when.tm_isdst = -1;
+        lines[static_cast<uint16_t>(port)] = static_cast<double>(std::mktime(&when)) + ms / 1000.0;
+    }
+    return lines;
+}
+
+// The client kernel's last take of a connection, in wall-clock seconds:
+// now less the time since it last received bytes (TCP_INFO); 0 when unknown.
+double lastTakeOf(int fd, double wallNow)
+{
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+        return 0;
+    }
+    return wallNow - static_cast<double>(info.tcpi_last_data_recv) / 1000.0;
+}
+
 // Connections, all connected first (with a receive buffer of a size, set
 // before the connect, when one is given), each then writing a number of
 // requests at once and never reading; once all have written (or a time
@@ -1847,8 +1890,24 @@ public:
         settle();
     }
     void end() override { closeHosts(m_hosts); }
-    void report(benchmark::State& state, const std::string&) const override
+    void report(benchmark::State& state, const std::string& out) const override
     {
+        // Each idle close line set against its host's last take.
+        const std::map<uint16_t, double> lines = idleCloseLines(out);
+        std::vector<double> afterTake;
+        for (const SHost& h : m_hosts) {
+            const auto it = lines.find(h.port);
+            if (it != lines.end() && h.lastTake > 0) {
+                afterTake.push_back(it->second - h.lastTake);
+            }
+        }
+        state.counters["nonreaders_idle_closed_logged"] = static_cast<double>(afterTake.size());
+        state.counters["nonreaders_idle_close_after_take_min_s"] = percentile(afterTake, 0.0);
+        state.counters["nonreaders_idle_close_after_take_max_s"] = percentile(afterTake, 1.0);
+        state.counters["nonreaders_idle_close_after_take_over_21s"] = static_cast<double>(
+            std::count_if(afterTake.begin(), afterTake.end(), [](double s) { return s > 21.0; }));
+        state.counters["nonreaders_idle_close_after_take_over_21_5s"] = static_cast<double>(
+            std::count_if(afterTake.begin(), afterTake.end(), [](double s) { return s > 21.5; }));
         std::vector<double> closeSeconds;
         size_t seen = 0;
         size_t written = 0;
@@ -1891,6 +1950,8 @@ private:
         bool written = false;
         Clock::time_point closedAt{};
         bool seenByClient = false;
+        // Wall-clock seconds of its kernel's last take.
+        double lastTake = 0;
     };
 
     void startBeside()
@@ -1926,11 +1987,13 @@ private:
             m_peakTogether = std::max(m_peakTogether, static_cast<double>(m_rssEndKiB - m_startKiB) * 1024.0 +
                                                           static_cast<double>(ends.sendQueued));
             const auto now = Clock::now();
+            const double wall = wallSeconds(std::chrono::system_clock::now());
             for (size_t i = 0; i < m_hosts.size(); ++i) {
                 SHost& h = m_hosts[i];
                 if (h.closedAt != Clock::time_point()) {
                     continue;
                 }
+                h.lastTake = std::max(h.lastTake, lastTakeOf(h.fd, wall));
                 h.seenByClient = (polls[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
                 const auto it = ends.open.find(h.port);
                 if (h.seenByClient || it == ends.open.end() || !it->second) {
@@ -2182,36 +2245,6 @@ private:
         double endSeen = 0;
     };
 
-    static double wallSeconds(std::chrono::system_clock::time_point at)
-    {
-        return std::chrono::duration<double>(at.time_since_epoch()).count();
-    }
-
-    // The wall-clock seconds of each idle close line, by the peer's port.
-    static std::map<uint16_t, double> idleCloseLines(const std::string& out)
-    {
-        std::map<uint16_t, double> lines;
-        size_t start = 0;
-        for (size_t at = out.find("took no byte for"); at != std::string::npos;
-             at = out.find("took no byte for", at + 1)) {
-            start = out.rfind('\n', at);
-            start = start == std::string::npos ? 0 : start + 1;
-            std::tm when{};
-            int ms = 0;
-            unsigned port = 0;
-            const size_t portAt = out.find(" port: ", start);
-            if (std::sscanf(out.c_str() + start, "[%d-%d-%d %d:%d:%d.%d]", &when.tm_year, &when.tm_mon,
-                            &when.tm_mday, &when.tm_hour, &when.tm_min, &when.tm_sec, &ms) != 7 ||
-                portAt == std::string::npos || portAt > at || std::sscanf(out.c_str() + portAt, " port: %u", &port) != 1) {
-                continue;
-            }
-            when.tm_year -= 1900;
-            when.tm_mon -= 1;
-            when.tm_isdst = -1;
-            lines[static_cast<uint16_t>(port)] = static_cast<double>(std::mktime(&when)) + ms / 1000.0;
-        }
-        return lines;
-    }
 
     void watch()
     {
@@ -2276,6 +2309,280 @@ private:
     double m_watchedSeconds = 0;
 };
 
+// Hosts that keep the loop reading beside hosts it must close, and a
+// newcomer that connects, sends a heartbeat and closes every 0.2 s, timed
+// from its connect to the answer:
+// - light hosts, each sending a heartbeat every 10 ms and reading at once;
+// - pumps, each keeping a number of heartbeats in flight, a thread each;
+// - heartbeat floods, sending heartbeats as fast as they are taken, never
+//   reading, and non-readers writing a number of requests at once: the
+//   service's idle close line of each is set against its kernel's last take.
+// The light hosts and pumps go on until the end, after the interrupt.
+class CLightCrowd : public CFlood {
+public:
+    struct SShape {
+        int light = 0;
+        int pumps = 0;
+        int inFlight = 32;
+        int floods = 0;
+        int nonReaders = 0;
+        int requests = 0;
+        int forSeconds = 0;
+    };
+    static constexpr auto kLightPeriod = milliseconds(10);
+    static constexpr auto kNewcomerPeriod = milliseconds(200);
+    static constexpr auto kNewcomerMost = seconds(5);
+    static constexpr int kLightThreads = 4;
+
+    CLightCrowd(uint16_t port, const std::vector<uint8_t>& block, const SShape& shape)
+        : m_port(port), m_block(block), m_shape(shape)
+    {
+    }
+    ~CLightCrowd() override { end(); }
+    void run() override
+    {
+        m_light = connectAll(m_port, m_shape.light);
+        m_lightCount = m_light.fds.size();
+        for (int t = 0; t < kLightThreads && !m_light.fds.empty(); ++t) {
+            m_threads.emplace_back([this, t] { lightHosts(t); });
+        }
+        for (int i = 0; i < m_shape.pumps; ++i) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                m_pumpFds.push_back(fd);
+                m_threads.emplace_back([this, fd] { pump(fd); });
+            }
+        }
+        for (int i = 0; i < m_shape.floods + m_shape.nonReaders; ++i) {
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                m_closed.push_back({fd, ownPort(fd), i < m_shape.floods});
+            }
+        }
+        for (SClosed& c : m_closed) {
+            if (!c.flood) {
+                writeRequests(c.fd, m_block, static_cast<size_t>(m_shape.requests));
+            }
+        }
+        std::thread floods([this] { floodAndWatch(); });
+        const auto start = Clock::now();
+        for (auto next = start; Clock::now() - start < seconds(m_shape.forSeconds); next += kNewcomerPeriod) {
+            std::this_thread::sleep_until(next);
+            newcomer();
+        }
+        m_floodStop = true;
+        floods.join();
+    }
+    void end() override
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads) {
+            t.join();
+        }
+        m_threads.clear();
+        for (const int fd : m_light.fds) {
+            ::close(fd);
+        }
+        m_light.fds.clear();
+        for (const int fd : m_pumpFds) {
+            ::close(fd);
+        }
+        m_pumpFds.clear();
+        for (SClosed& c : m_closed) {
+            if (c.fd >= 0) {
+                ::close(c.fd);
+                c.fd = -1;
+            }
+        }
+    }
+    void report(benchmark::State& state, const std::string& out) const override
+    {
+        state.counters["light_connections"] = static_cast<double>(m_lightCount);
+        m_light.report(state, "light");
+        state.counters["light_sent"] = static_cast<double>(m_lightSent.load());
+        state.counters["light_answered"] = static_cast<double>(m_lightAnswered.load());
+        state.counters["pumps"] = static_cast<double>(m_pumpCount);
+        state.counters["pump_answered"] = static_cast<double>(m_pumpAnswered.load());
+        state.counters["newcomer_tries"] = static_cast<double>(m_newcomer.size() + m_newcomerLost);
+        state.counters["newcomer_unanswered"] = static_cast<double>(m_newcomerLost);
+        state.counters["newcomer_heartbeat_p50_ms"] = percentile(m_newcomer, 0.5);
+        state.counters["newcomer_heartbeat_p99_ms"] = percentile(m_newcomer, 0.99);
+        state.counters["newcomer_heartbeat_max_ms"] = percentile(m_newcomer, 1.0);
+        const std::map<uint16_t, double> lines = idleCloseLines(out);
+        std::vector<double> afterTake;
+        for (const SClosed& c : m_closed) {
+            const auto it = lines.find(c.port);
+            if (it != lines.end() && c.lastTake > 0) {
+                afterTake.push_back(it->second - c.lastTake);
+            }
+        }
+        state.counters["closed_hosts"] = static_cast<double>(m_closed.size());
+        state.counters["closed_hosts_idle_logged"] = static_cast<double>(afterTake.size());
+        state.counters["idle_close_after_take_min_s"] = percentile(afterTake, 0.0);
+        state.counters["idle_close_after_take_max_s"] = percentile(afterTake, 1.0);
+    }
+
+private:
+    struct SClosed {
+        int fd = -1;
+        uint16_t port = 0;
+        bool flood = false;
+        double lastTake = 0;
+    };
+
+    // Every kLightThreads-th light host from first.
+    void lightHosts(int first)
+    {
+        std::vector<int> fds;
+        for (size_t i = static_cast<size_t>(first); i < m_light.fds.size(); i += kLightThreads) {
+            fds.push_back(m_light.fds[i]);
+        }
+        std::vector<loopback::CAnswerCutter> cutters(fds.size());
+        std::vector<pollfd> polls;
+        for (const int fd : fds) {
+            polls.push_back({fd, POLLIN, 0});
+        }
+        uint8_t chunk[4096];
+        auto next = Clock::now();
+        while (!m_stop) {
+            if (Clock::now() >= next) {
+                for (const pollfd& p : polls) {
+                    if (p.fd >= 0 && ::send(p.fd, loopback::kHeartbeat, 8, MSG_DONTWAIT | MSG_NOSIGNAL) == 8) {
+                        ++m_lightSent;
+                    }
+                }
+                next += kLightPeriod;
+            }
+            const auto wait = std::chrono::duration_cast<milliseconds>(next - Clock::now()).count();
+            if (::poll(polls.data(), polls.size(), static_cast<int>(std::max<int64_t>(wait, 0))) <= 0) {
+                continue;
+            }
+            for (size_t i = 0; i < polls.size(); ++i) {
+                if ((polls[i].revents & POLLIN) == 0) {
+                    continue;
+                }
+                const ssize_t n = ::recv(polls[i].fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+                if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                    polls[i].fd = -1;
+                    continue;
+                }
+                if (n > 0) {
+                    cutters[i].feed(chunk, static_cast<size_t>(n), [&](const loopback::SAnswer& a) {
+                        m_lightAnswered += a.heartbeat ? 1 : 0;
+                    });
+                }
+            }
+        }
+    }
+
+    void pump(int fd)
+    {
+        ++m_pumpCount;
+        std::vector<uint8_t> beats(static_cast<size_t>(m_shape.inFlight) * 8);
+        for (size_t i = 0; i < beats.size(); i += 8) {
+            std::memcpy(beats.data() + i, loopback::kHeartbeat, 8);
+        }
+        ::send(fd, beats.data(), beats.size(), MSG_NOSIGNAL);
+        loopback::CAnswerCutter cutter;
+        uint8_t chunk[4096];
+        while (!m_stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) {
+                continue;
+            }
+            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) {
+                return;
+            }
+            size_t beat = 0;
+            if (n > 0) {
+                cutter.feed(chunk, static_cast<size_t>(n), [&](const loopback::SAnswer& a) { beat += a.heartbeat; });
+            }
+            m_pumpAnswered += beat;
+            if (beat != 0) {
+                ::send(fd, beats.data(), beat * 8, MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    // The floods write; every host to be closed has its last take looked
+    // at, until all are closed or the time is over.
+    void floodAndWatch()
+    {
+        std::vector<uint8_t> beats(8192 * 8);
+        for (size_t i = 0; i < beats.size(); i += 8) {
+            std::memcpy(beats.data() + i, loopback::kHeartbeat, 8);
+        }
+        std::vector<size_t> partial(m_closed.size(), 0);
+        while (!m_floodStop) {
+            const double wall = wallSeconds(std::chrono::system_clock::now());
+            for (size_t i = 0; i < m_closed.size(); ++i) {
+                SClosed& c = m_closed[i];
+                if (c.fd < 0) {
+                    continue;
+                }
+                c.lastTake = std::max(c.lastTake, lastTakeOf(c.fd, wall));
+                if (c.flood) {
+                    // Whole heartbeats only: a cut one is finished first.
+                    const size_t from = partial[i];
+                    const ssize_t n =
+                        ::send(c.fd, beats.data() + from, beats.size() - from, MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (n > 0) {
+                        partial[i] = (from + static_cast<size_t>(n)) % 8;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    }
+
+    void newcomer()
+    {
+        const auto start = Clock::now();
+        const int fd = loopback::connectTo(m_port);
+        if (fd < 0) {
+            ++m_newcomerLost;
+            return;
+        }
+        ::send(fd, loopback::kHeartbeat, 8, MSG_NOSIGNAL);
+        loopback::CAnswerCutter cutter;
+        bool beat = false;
+        uint8_t chunk[4096];
+        while (!beat && Clock::now() - start < kNewcomerMost) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) {
+                continue;
+            }
+            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+            if (n <= 0) {
+                break;
+            }
+            cutter.feed(chunk, static_cast<size_t>(n), [&](const loopback::SAnswer& a) { beat = beat || a.heartbeat; });
+        }
+        ::close(fd);
+        if (beat) {
+            m_newcomer.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        } else {
+            ++m_newcomerLost;
+        }
+    }
+
+    uint16_t m_port;
+    const std::vector<uint8_t>& m_block;
+    SShape m_shape;
+    SConnections m_light;
+    size_t m_lightCount = 0;
+    std::vector<int> m_pumpFds;
+    std::vector<std::thread> m_threads;
+    std::vector<SClosed> m_closed;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_floodStop{false};
+    std::atomic<uint64_t> m_lightSent{0};
+    std::atomic<uint64_t> m_lightAnswered{0};
+    std::atomic<size_t> m_pumpCount{0};
+    std::atomic<uint64_t> m_pumpAnswered{0};
+    std::vector<double> m_newcomer;
+    size_t m_newcomerLost = 0;
+};
+
 enum class EFlood {
     Datagrams,
     TcpRequests,
@@ -2290,7 +2597,8 @@ enum class EFlood {
     SlowReader,
     NonReaders,
     BurstReaders,
-    ReadersBeside
+    ReadersBeside,
+    LightCrowd
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -2344,6 +2652,12 @@ struct SCase {
     // Readers beside the non-readers: with a number, that many fast
     // readers and no other kind.
     int fastReaders = 0;
+    // The light crowd: its pumps and their heartbeats in flight, and its
+    // heartbeat floods (senders: its light hosts; requests: those of each
+    // non-reader).
+    int pumps = 0;
+    int floods = 0;
+    int nonReaders = 0;
 };
 
 std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service, const std::vector<uint8_t>& block,
@@ -2378,6 +2692,10 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
     case EFlood::ReadersBeside:
         return std::make_unique<CReadersBeside>(tcpPort, service, block, c.op, c.senders, c.fastReaders, c.requests,
                                                 c.forSeconds);
+    case EFlood::LightCrowd:
+        return std::make_unique<CLightCrowd>(tcpPort, block,
+                                             CLightCrowd::SShape{c.senders, c.pumps, 32, c.floods, c.nonReaders,
+                                                                 c.requests, c.forSeconds});
     case EFlood::BurstReaders:
         return std::make_unique<CBurstReaders>(tcpPort, block, c.senders, c.requests, c.burstBytes,
                                                std::chrono::seconds(c.burstPauseSeconds), c.forSeconds);
@@ -2627,6 +2945,9 @@ DESKTOP_CASE(v_readers_beside_2000_nonreaders, .flood = EFlood::ReadersBeside, .
              .requests = 20, .forSeconds = 80);
 DESKTOP_CASE(v_readers_200_alone, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0, .requests = 200,
              .fastReaders = 200);
+DESKTOP_CASE(v_light_500_beside_floods, .flood = EFlood::LightCrowd, .op = kReceivers, .senders = 500, .requests = 200,
+             .forSeconds = 30, .floods = 20, .nonReaders = 1);
+DESKTOP_CASE(v_pumps_32, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 32);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
              .forSeconds = 70);
 DESKTOP_CASE(q_nonreaders_200, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 200, .requests = 64,

@@ -66,6 +66,8 @@ void acceptResumeCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibe
 
 void resumeReadingCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onResumeReading(); }
 
+void busyTurnCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onBusyTurn(); }
+
 } // namespace
 
 CLibevent::CGarbo::~CGarbo()
@@ -135,7 +137,18 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     {
         std::lock_guard<std::mutex> lock(m_resumeMutex);
         m_resumeEvent = event_new(m_base, -1, 0, resumeReadingCallBack, this);
+        // Resumed reads are a busy connection's: they wait behind light ones.
+        if (m_resumeEvent != nullptr) {
+            event_priority_set(m_resumeEvent, kBusyPriority);
+        }
     }
+    m_busyTurnEvent = event_new(m_base, -1, 0, busyTurnCallBack, this);
+    if (m_busyTurnEvent != nullptr) {
+        event_priority_set(m_busyTurnEvent, kBusyPriority);
+    }
+    m_busyTurnAskedNs = 0;
+    m_busyRanNs = 0;
+    m_lightTurnsSinceBusy = 0;
 
     createTcp(tcpPort, m_base);
     createDelayInit(m_base);
@@ -183,7 +196,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     destroyFrontUart();
     destroyRaw();
     destroyUdpDiscover();
-    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent}) {
+    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent, &m_busyTurnEvent}) {
         if (*ev != nullptr) {
             event_free(*ev);
             *ev = nullptr;

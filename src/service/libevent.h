@@ -53,6 +53,8 @@ struct tagSTcpClientContext {
     // held bytes.
     std::atomic<bool> readPaused{false};
     event* heartBeatEvent = nullptr;
+    // Its reads run at the busy level, not the light one (loop thread).
+    bool busyLevel = true;
     // Counts what is queued in the connection's output in its source's
     // window until the socket takes it.
     evbuffer_cb_entry* outputWatch = nullptr;
@@ -266,6 +268,8 @@ public:
     bufferevent* pauseReading(const _stFrameWrapper& frame) override;
     void resumeReading(bufferevent* bev) override;
     void onResumeReading();
+    // The busy level had its turn (its marker event ran).
+    void onBusyTurn();
 
     CLibevent(const CLibevent&) = delete;
     CLibevent& operator=(const CLibevent&) = delete;
@@ -337,6 +341,13 @@ private:
     const timeval* heartbeatTimeout();
     // The held bytes' time, kStaleNs rounded up, likewise.
     const timeval* heldTimeout();
+    // Whether a light connection's next read gives way to the busy level,
+    // which had events ready for kBusyWaitMostNs while
+    // kLightTurnsBeforeGivingWay light reads ran and no busy callback
+    // (libeventParts.h); makes its marker ready when it is not (loop thread).
+    bool lightGivesWay();
+    // A callback of the busy level runs (loop thread).
+    void busyLevelRuns();
 
     int m_rawSocket = -1;
     event* m_rawEvent = nullptr;
@@ -406,4 +417,12 @@ private:
     std::mutex m_resumeMutex;
     std::vector<bufferevent*> m_resumes;
     event* m_resumeEvent = nullptr;
+    // Runs at the busy level once every busy event ready before it has run;
+    // when it was made ready (monotonic nanoseconds, 0 while it is not); when
+    // a callback of the busy level last ran, and the light reads since
+    // (loop thread).
+    event* m_busyTurnEvent = nullptr;
+    int64_t m_busyTurnAskedNs = 0;
+    int64_t m_busyRanNs = 0;
+    int m_lightTurnsSinceBusy = 0;
 };

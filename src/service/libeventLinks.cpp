@@ -1,4 +1,5 @@
 #include "service/libevent.h"
+#include "service/libeventParts.h"
 
 #include <csignal>
 #include <cstring>
@@ -59,6 +60,8 @@ void CLibevent::createFrontUart(event_base* base)
     if (m_frontUartFd > 0) {
         m_frontUartEvent = event_new(base, m_frontUartFd, EV_READ | EV_PERSIST, uartCallBack, CUsart::getInstance());
         if (m_frontUartEvent != nullptr) {
+            // A link's reads take turns with light connections' (libeventParts.h).
+            event_priority_set(m_frontUartEvent, libeventparts::kLightPriority);
             event_add(m_frontUartEvent, nullptr);
         }
     }
@@ -82,6 +85,7 @@ void CLibevent::createRaw(event_base* base)
     if (m_rawSocket >= 0) {
         m_rawEvent = event_new(base, m_rawSocket, EV_READ | EV_PERSIST, rawReadCallback, this);
         if (m_rawEvent != nullptr) {
+            event_priority_set(m_rawEvent, libeventparts::kLightPriority);
             event_add(m_rawEvent, nullptr);
         }
     }

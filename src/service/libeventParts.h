@@ -11,7 +11,7 @@ struct tagSTcpClientContext;
 
 // What the files of the event loop share: the one-second tick, the
 // interrupt taken before the loop's own signal event exists, the loop's
-// priorities, and what the two sides of the TCP server share.
+// levels, and what the two sides of the TCP server share.
 namespace libeventparts {
 
 extern const timeval kOneSecond;
@@ -22,15 +22,35 @@ void signalCallBack(evutil_socket_t, short, void* arg);
 // nanoseconds (CLibevent::setTcpReadClock).
 int64_t tcpReadClockNs();
 
-// The loop's two priorities. A connection whose last read left its answer
-// window at least half full, or its reading paused, is busy: after
-// kBusyTurnsPerLook callbacks of the busy level (where every other event of
-// the loop is too) the loop looks for new events and runs the light
-// connections' first. A new connection is busy until a read shows it is not.
-constexpr int kLightPriority = 0;
-constexpr int kBusyPriority = 1;
-constexpr int kPriorities = 2;
+// The loop's levels, most urgent first (libevent runs a turn of only the
+// most urgent level that has events ready):
+// - the loop's own events: every timer, the signal, the listener, the bound's
+//   look. libevent puts an event made without a priority at the middle level
+//   (kPriorities / 2), so they are all there without being set one by one;
+//   the levels above it are not used. Its callbacks are not limited.
+// - light connections and the device links' reads (raw Ethernet, serial
+//   line), then busy connections. A connection whose last read left its
+//   answer window at least half full, or its reading paused, is busy; a new
+//   connection is busy until a read shows it is not; resumed reads run at
+//   the busy level. A turn of the light level runs each light event that is
+//   ready once (a light read makes little work); after kBusyTurnsPerLook
+//   callbacks of the busy level the loop looks for new events. So the loop's
+//   own events wait behind at most one such turn.
+// - Light connections give way: once the busy level has had events ready
+//   for kBusyWaitMostNs while kLightTurnsBeforeGivingWay light reads ran and
+//   no busy callback, each light connection's next read is at the busy
+//   level, until the busy level has had its turn. So no busy connection, new
+//   one or resumed read waits long behind light ones, at any load; while busy
+//   callbacks run beside light ones, or the light ones leave the level empty
+//   now and then, none gives way.
+constexpr int kPriorities = 5;
+constexpr int kOwnPriority = kPriorities / 2;
+constexpr int kLightPriority = kOwnPriority + 1;
+constexpr int kBusyPriority = kOwnPriority + 2;
+static_assert(kBusyPriority < kPriorities);
 constexpr int kBusyTurnsPerLook = 8;
+constexpr int64_t kBusyWaitMostNs = 10'000'000;
+constexpr int kLightTurnsBeforeGivingWay = 64;
 
 // Bytes in a connection's socket send queue: sent, not taken by its host.
 uint64_t sendQueueBytes(bufferevent* bev);

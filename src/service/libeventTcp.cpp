@@ -65,12 +65,14 @@ void tcpListenerErrorCallBack(evconnlistener*, void* arg)
     static_cast<CLibevent*>(arg)->onAcceptError(EVUTIL_SOCKET_ERROR());
 }
 
-int64_t monotonicMs()
+int64_t steadyNs()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+int64_t monotonicMs() { return steadyNs() / 1000000; }
 
 // Connections a turn of the resume event reads again.
 constexpr size_t kResumesPerTurn = 8;
@@ -369,6 +371,11 @@ void CLibevent::onPurgeTimer()
 
 void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
 {
+    if (context->busyLevel) {
+        busyLevelRuns();
+    } else {
+        ++m_lightTurnsSinceBusy;
+    }
     if (context->readPaused.load()) {
         return;
     }
@@ -408,10 +415,13 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     // again: its own work on the frames of this read is no pause of the host.
     const int64_t end = tcpReadClockNs();
     context->lastReadTime = end;
-    // Its next turns: busy or light (libeventParts.h).
+    // Its next turns: busy or light, or light giving way (libeventParts.h).
     const bool busy = context->readPaused.load() ||
-                      (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2);
-    bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority);
+                      (context->source && context->source->windowBytes() >= CRequestSource::kAnswerWindowBytes / 2) ||
+                      lightGivesWay();
+    if (busy != context->busyLevel && bufferevent_priority_set(bev, busy ? kBusyPriority : kLightPriority) == 0) {
+        context->busyLevel = busy;
+    }
     if (context->readPaused.load()) {
         // What is left waits in the input buffer and then in the socket.
         bufferevent_disable(bev, EV_READ);
@@ -421,6 +431,36 @@ void CLibevent::onTcpRead(bufferevent* bev, tagSTcpClientContext* context)
     if (debug) {
         spdlog::debug("tcp-lif {} Exit time cost: {}", "tcpReadCallBack", (end - now) / 1000000);
     }
+}
+
+bool CLibevent::lightGivesWay()
+{
+    if (m_busyTurnEvent == nullptr) {
+        return false;
+    }
+    const int64_t now = steadyNs();
+    if (m_busyTurnAskedNs == 0) {
+        // The busy level has an event ready from now until the marker runs.
+        m_busyTurnAskedNs = now;
+        event_active(m_busyTurnEvent, EV_TIMEOUT, 0);
+        return false;
+    }
+    // Passed over for light reads, for long: a long callback of the loop's
+    // own is no light connection's doing.
+    return m_lightTurnsSinceBusy >= kLightTurnsBeforeGivingWay &&
+           now - std::max(m_busyTurnAskedNs, m_busyRanNs) >= kBusyWaitMostNs;
+}
+
+void CLibevent::busyLevelRuns()
+{
+    m_busyRanNs = steadyNs();
+    m_lightTurnsSinceBusy = 0;
+}
+
+void CLibevent::onBusyTurn()
+{
+    busyLevelRuns();
+    m_busyTurnAskedNs = 0;
 }
 
 bufferevent* CLibevent::pauseReading(const _stFrameWrapper& frame)
@@ -445,6 +485,7 @@ void CLibevent::resumeReading(bufferevent* bev)
 
 void CLibevent::onResumeReading()
 {
+    busyLevelRuns();
     // A few at a time: the rest wait for the event's next turn, behind what
     // else the loop has to do.
     std::vector<bufferevent*> resumes;

@@ -27,8 +27,9 @@
 //   of requests it sent and the service did not read, and resets it; a
 //   silent host with nothing waiting is only marked invalid. Never before
 //   the idle time has passed since the host last sent or took a byte, and
-//   at most a look's second later. The idle time is measured on the
-//   monotonic read clock, so a step of the wall clock changes no close.
+//   at most a look's second later, or after the service no longer owes it
+//   answers. The idle time is measured on the monotonic read clock, so a
+//   step of the wall clock changes no close.
 // - The held-bytes timer judges whether a host paused inside a frame.
 #include "service/libevent.h"
 
@@ -393,10 +394,11 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
         (source && source->owedBytes() != 0)) {
         // Not idle: the service does not read it, its requests wait for the
         // request worker or are in work there, or their answers wait at the
-        // output to be handed to it. It is judged again an idle time from
-        // now; a read or a take meanwhile restarts its idle time. Answers
+        // output to be handed to it. Its idle time is not restarted: it is
+        // judged again a look's second from now, so a host that took nothing
+        // meanwhile is closed within a second of the wait's end. Answers
         // handed to it and not taken do not keep it.
-        evtimer_add(context->heartBeatEvent, heartbeatTimeout());
+        evtimer_add(context->heartBeatEvent, &kOneSecond);
         return;
     }
     const int64_t now = tcpReadClockNs();

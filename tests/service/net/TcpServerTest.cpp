@@ -42,6 +42,7 @@
 #include "service/libeventParts.h"
 #include "core/tcpPacking.h"
 #include "core/EventWait.h"
+#include "core/net/HeartbeatPumps.h"
 #include "core/net/NetTestSupport.h"
 #include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
@@ -1227,6 +1228,76 @@ TEST_F(TcpServerTest, LightConnectionIsReadBeforeTheBusyOnesBesideIt)
     }
 }
 
+// A zero-time event at a level of the loop, made on the loop's base; it
+// records that it ran. Freed only once it has run.
+class CPostedEvent {
+public:
+    explicit CPostedEvent(int priority)
+        : m_state(std::make_shared<SState>()),
+          m_event(event_new(CLibevent::getInstance()->getEventBase(), -1, 0, &CPostedEvent::ran, m_state.get()))
+    {
+        if (m_event != nullptr) {
+            event_priority_set(m_event, priority);
+            event_active(m_event, EV_TIMEOUT, 0);
+        }
+    }
+    ~CPostedEvent()
+    {
+        // One never run is left to the end of the process, not freed under the loop.
+        if (m_event != nullptr && eventwait::until([this] { return hasRun(); })) {
+            event_free(m_event);
+        }
+    }
+    CPostedEvent(const CPostedEvent&) = delete;
+    CPostedEvent& operator=(const CPostedEvent&) = delete;
+    bool hasRun() const { return m_state->ran.load(); }
+    bool runsWithin(std::chrono::milliseconds bound) const
+    {
+        return m_event != nullptr && eventwait::until([this] { return hasRun(); }, bound);
+    }
+
+private:
+    struct SState {
+        std::atomic<bool> ran{false};
+    };
+    static void ran(evutil_socket_t, short, void* arg) { static_cast<SState*>(arg)->ran = true; }
+    std::shared_ptr<SState> m_state;
+    event* m_event;
+};
+
+// Light connections that keep heartbeats coming hold back neither the
+// loop's own events, nor the busy level, nor a new connection: each is
+// served within a second however many pump.
+TEST_F(TcpServerTest, LightConnectionsKeepingTheLoopReadingHoldBackNothingElse)
+{
+    constexpr auto kBound = std::chrono::milliseconds(1000);
+    const auto port = static_cast<uint16_t>(CLibevent::getInstance()->getTcpPort());
+    for (const int pumped : {4, 32}) {
+        SCOPED_TRACE(std::to_string(pumped) + " pumping connections");
+        nettest::CHeartbeatPumps pumps(port, pumped, 32);
+        ASSERT_TRUE(pumps.started());
+        // Pumping: many answers came since the pumps began.
+        ASSERT_TRUE(eventwait::until([&] { return pumps.answers() > 100u * static_cast<uint64_t>(pumped); }));
+        {
+            const CPostedEvent own(libeventparts::kOwnPriority);
+            EXPECT_TRUE(own.runsWithin(kBound)) << "an event of the loop's own level waited";
+            const CPostedEvent busy(libeventparts::kBusyPriority);
+            EXPECT_TRUE(busy.runsWithin(kBound)) << "an event of the busy level waited";
+            const uint64_t before = pumps.answers();
+            const int fresh = connectService();
+            ASSERT_GE(fresh, 0);
+            sendAll(fresh, kHeartbeat);
+            pollfd answered{fresh, POLLIN, 0};
+            EXPECT_EQ(::poll(&answered, 1, static_cast<int>(kBound.count())), 1) << "a new connection waited";
+            ::close(fresh);
+            // The pumps were served all along.
+            EXPECT_GT(pumps.answers(), before);
+            // Not pumping, the loop runs them, if they waited, before they go.
+            pumps.stop();
+        }
+    }
+}
+
 // A heartbeat marks its connection known: the first frame after one finds
 // its source known, the first frame of a connection that sent nothing
 // before it finds it new.
@@ -1307,6 +1378,12 @@ TEST_F(TcpServerTest, ConnectionOwedAnswersOutlastsTheIdleTime)
         }
         idleTimeOut();
         EXPECT_EQ(g_env->log->count(timedOut), timeouts) << "dropped as idle while it was owed answers";
+        // Judged again within a look's second, not a whole idle time later.
+        timeval due{};
+        ASSERT_TRUE(event_pending(context->heartBeatEvent, EV_TIMEOUT, &due));
+        timeval now{};
+        ::gettimeofday(&now, nullptr);
+        EXPECT_LE(due.tv_sec - now.tv_sec, 2) << "its timer waits an idle time again";
         if (answerWaits) {
             // The output thread hands it over, then releases its charge.
             CLibevent::getInstance()->sendData(answer);

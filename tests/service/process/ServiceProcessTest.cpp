@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/net/HeartbeatPumps.h"
+#include "service/process/ServiceLink.h"
 #include "service/process/ServiceRun.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +88,29 @@ TEST(ServiceProcess, StartsInOrderAndStopsCleanlyOnSigint)
         pos = found;
     }
     EXPECT_FALSE(fs::exists(root)) << root;
+}
+
+// Connections that keep heartbeats coming do not hold back the interrupt:
+// the service stops as it does when idle.
+TEST(ServiceProcess, StopsOnSigintWhileLightConnectionsKeepItReading)
+{
+    ServiceRun run;
+    run.start({"9100"});
+    ASSERT_TRUE(run.waitFor("delayInitCallBack: 0")) << run.output();
+    const uint16_t port = proctest::tcpPortOf(run);
+    ASSERT_NE(port, 0);
+    constexpr int kPumps = 64;
+    nettest::CHeartbeatPumps pumps(port, kPumps, 32);
+    ASSERT_TRUE(pumps.started());
+    ASSERT_TRUE(eventwait::until([&] { return pumps.answers() > kPumps * 100u; }));
+    run.interrupt();
+    // Taken within a second, as when idle.
+    const std::string caught = "Caught an interrupt signal; exiting cleanly in two seconds.";
+    EXPECT_TRUE(eventwait::until([&] { return run.output().find(caught) != std::string::npos; },
+                                 std::chrono::milliseconds(1000)))
+        << "the interrupt waited";
+    EXPECT_EQ(run.waitExit(), 0) << run.output();
+    EXPECT_NE(run.output().find("BexonService exited!"), std::string::npos);
 }
 
 TEST(ServiceProcess, ReplaysTestFileThroughIntake)
