@@ -16,6 +16,7 @@
 #include "service/libevent.h"
 #include "frames/host/htaframe0002.h"
 #include "core/networkUtils.h"
+#include "service/HardwareAccess.h"
 #include "service/NetWorkConfig.h"
 #include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
@@ -85,12 +86,15 @@ int bexonServiceMain(int argc, char** argv)
     // flight still leaves. After any other end of the loop, the output
     // threads end right after it.
     CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
+    hardwareaccess::installHooks();
+    hardwareaccess::loadScenario();
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
     // The parameter initialisation counts them when it marks the device
     // ready; a run that never got there says so here.
     if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {
         spdlog::info("{} request frames dropped: the device parameters were never ready", dropped);
     }
+    hardwareaccess::stop();
     CCenterManager::stopOutput();
 
     std::this_thread::sleep_for(std::chrono::seconds(1));
