@@ -16,7 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   openssl
-  python3 python3-protobuf
+  python3 python3-protobuf python3-jsonschema
   clang libclang-rt-14-dev
   edid-decode
   iproute2 procps

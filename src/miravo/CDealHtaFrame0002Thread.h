@@ -92,6 +92,7 @@ public:
     static uint64_t queuedCost(const _stFrameWrapper& frame) { return CRequestScheduler::costOf(frame); }
     // The bytes of one source's frames queued or in work, and its share.
     uint64_t sourceBytes(const _stFrameWrapper& frame);
+    uint64_t sourceBytes(const CRequestSource* source) { return m_scheduler.sourceBytes(source); }
     uint64_t maxSourceBytes() const { return m_scheduler.maxSourceBytes(); }
     // Times the worker started to wait for a frame.
     uint64_t waits() const { return m_scheduler.waits(); }

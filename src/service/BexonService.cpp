@@ -10,6 +10,8 @@
 
 #include "core/AsyncLog.h"
 #include "service/CenterManager.h"
+#include "service/Inspector.h"
+#include "service/InspectorStart.h"
 #include "core/ConsoleParam.h"
 #include "core/MiscUtils.h"
 #include "core/configure.h"
@@ -88,7 +90,13 @@ int bexonServiceMain(int argc, char** argv)
     CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
     hardwareaccess::installHooks();
     hardwareaccess::loadScenario();
+    // Off unless BEXON_INSPECT_PORT names a port.
+    std::unique_ptr<CInspector> inspector = startInspector();
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
+    // It reads the models and the output: it ends before they do.
+    if (inspector) {
+        inspector->stop();
+    }
     // The parameter initialisation counts them when it marks the device
     // ready; a run that never got there says so here.
     if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {

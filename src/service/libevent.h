@@ -70,8 +70,19 @@ struct tagSTcpClientContext {
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
     std::shared_ptr<CRequestSource> source;
+    // Frames the output wrote to the connection: answers and notifications.
+    std::atomic<uint64_t> framesSent{0};
 
     std::string toString() const;
+};
+
+// One live TCP connection as the inspector shows it.
+struct STcpConnectionView {
+    std::string peer;            // "a.b.c.d:port"
+    uint64_t heldBytes = 0;      // its answer window: owed and unsent bytes
+    bool requestQueued = false;  // the request queue holds a frame of it
+    uint64_t framesSent = 0;
+    std::shared_ptr<CRequestSource> source;
 };
 
 // Whether a look saw the host's kernel take bytes in the withinNs before
@@ -179,6 +190,8 @@ public:
     bool isTcpClientLoginVerified(const _stFrameWrapper& frame) override;
     bufferevent* getTcpClientContextBev(tagEInterfaceSource source) override;
     std::vector<bufferevent*> getAllTcpClientContextBev(tagEInterfaceSource source) override;
+    // The live connections (any thread).
+    std::vector<STcpConnectionView> connectionViews();
     void pauseDetectRcvCardThread();
     void exitMiravo(bool flag);
 

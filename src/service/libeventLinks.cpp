@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "service/BoardFrameTap.h"
 #include "service/CenterManager.h"
 #include "service/DataManager.h"
 #include "core/Spi.h"
@@ -176,7 +177,12 @@ void CLibevent::sendDataToFrontPanel(const std::shared_ptr<_stFrameWrapper>& wra
 void CLibevent::sendDataToFPGA(const std::shared_ptr<_stFrameWrapper>& wrapper)
 {
     spdlog::debug("CLibevent/sendDataToFPGA {}", wrapper->toString());
-    if (wrapper->channelType == FrameChannelType_ATF_SPI) {
+    const bool spi = wrapper->channelType == FrameChannelType_ATF_SPI;
+    if (spi || wrapper->channelType == FrameChannelType_ATF_LAN) {
+        CBoardFrameTap::instance().record(spi ? "spi" : "lan", wrapper->debug, wrapper->slot, wrapper->boardType,
+                                          wrapper->data, wrapper->data == nullptr || wrapper->bufferSize <= 0 ? 0 : static_cast<size_t>(wrapper->bufferSize));
+    }
+    if (spi) {
         platform::SendFpgaLinkFrame(linkFrameOf(platform::EFpgaLink::Spi, *wrapper));
         CSpi::getInstance()->SendDataToFpga(wrapper->data, static_cast<uint16_t>(wrapper->bufferSize));
     } else if (wrapper->channelType == FrameChannelType_ATF_LAN) {

@@ -480,6 +480,27 @@ void CLibevent::onTcpEvent(bufferevent* bev)
     exitMiravo(false);
 }
 
+std::vector<STcpConnectionView> CLibevent::connectionViews()
+{
+    std::vector<STcpConnectionView> views;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [bev, context] : m_tcpClientsContext) {
+        if (!context->bValid || context->bClosed) {
+            continue;
+        }
+        STcpConnectionView view;
+        view.peer = context->ip + ":" + std::to_string(context->port);
+        if (context->source) {
+            view.heldBytes = context->source->windowBytes();
+            view.requestQueued = context->source->queued();
+            view.source = context->source;
+        }
+        view.framesSent = context->framesSent.load();
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
 tagSTcpClientContext* CLibevent::getTcpClientContext(bufferevent* bev)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -525,11 +525,13 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
     bool found = false;
     bool valid = false;
     bool other = false;
+    tagSTcpClientContext* context = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_tcpClientsContext.find(bev);
         if (it != m_tcpClientsContext.end()) {
             found = true;
+            context = it->second;
             valid = it->second->bValid;
             // A connection given the address of the one that asked since.
             other = wrapper->source && it->second->source != wrapper->source;
@@ -553,7 +555,9 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
     } else if (total > 0) {
         // The connection is freed only by the loop thread while no sender
         // holds m_sendLock, which the callers hold around this call.
-        writeBoundedPieces(bev, pieces.data(), pieces.size());
+        if (writeBoundedPieces(bev, pieces.data(), pieces.size())) {
+            context->framesSent += pieces.size();
+        }
     }
     // The idle time restarts as the host takes the bytes (the looks), not
     // when they are sent or queued.

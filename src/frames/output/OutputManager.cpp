@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <iterator>
 
 #include <spdlog/spdlog.h>
 
@@ -51,6 +52,17 @@ void COutputManager::releaseThreads()
     for (auto& thread : m_threads) {
         thread->releaseThread();
     }
+}
+
+std::vector<std::pair<std::string, uint64_t>> COutputManager::queueDepths() const
+{
+    // In the order the constructor makes them.
+    static const char* const kNames[] = {"host", "fpga_lan", "fpga_spi"};
+    std::vector<std::pair<std::string, uint64_t>> depths;
+    for (size_t i = 0; i < m_threads.size() && i < std::size(kNames); ++i) {
+        depths.emplace_back(kNames[i], m_threads[i]->heldBytes());
+    }
+    return depths;
 }
 
 uint64_t COutputManager::nextSequence() { return frameSquence.load(); }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frames/output/OutputThread.h"
@@ -31,6 +32,10 @@ public:
     int getOthToRcvMode();
     // Ends every output thread; frames queued afterwards are not sent.
     void releaseThreads();
+
+    // Bytes each output queue holds (queued or in the pass being sent):
+    // "host", "fpga_lan", "fpga_spi". Any thread.
+    std::vector<std::pair<std::string, uint64_t>> queueDepths() const;
 
     // The next sequence number to stamp; process-wide.
     static uint64_t nextSequence();

@@ -1,0 +1,49 @@
+#include "service/InspectorStart.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <spdlog/spdlog.h>
+
+#include "core/AsyncLog.h"
+#include "service/HardwareRoutes.h"
+#include "service/Inspector.h"
+#include "service/InspectorState.h"
+
+uint16_t inspectPortSetting(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    unsigned value = 0;
+    const char* end = text + std::strlen(text);
+    auto [last, ec] = std::from_chars(text, end, value);
+    if (ec != std::errc() || last != end || value > 65535) {
+        spdlog::error("BEXON_INSPECT_PORT \"{}\" is no port (0 to 65535); the inspector stays off", text);
+        return 0;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+std::unique_ptr<CInspector> startInspector()
+{
+    const uint16_t port = inspectPortSetting(std::getenv("BEXON_INSPECT_PORT"));
+    if (port == 0) {
+        return nullptr;
+    }
+    auto inspector = std::make_unique<CInspector>();
+    // Every route set of the inspector is added here, one call each.
+    addStateRoutes(*inspector);
+    // The other route sets follow, one line each.
+    addHardwareRoutes(*inspector);
+    if (!inspector->start(port)) {
+        return nullptr;
+    }
+    // Log lines handed in before this one come first on the console too.
+    CAsyncLog::flush();
+    std::cout << "inspector http://127.0.0.1:" << inspector->port() << "/" << std::endl;
+    spdlog::info("inspector http://127.0.0.1:{}/", inspector->port());
+    return inspector;
+}

@@ -1,0 +1,445 @@
+#include "service/InspectorState.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/CDeviceBase.h"
+#include "device/CurrentDevice.h"
+#include "frames/output/OutputManager.h"
+#include "hardware/CBaseBoard.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputGroup.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
+#include "service/BoardFrameTap.h"
+#include "service/CenterManager.h"
+#include "service/Inspector.h"
+#include "service/ThreadManager.h"
+#include "service/libevent.h"
+
+using nlohmann::json;
+
+namespace {
+
+const auto kServiceStart = std::chrono::steady_clock::now();
+
+json rectJson(const SDRect& r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+
+json colorJson(const SColor& c) { return {{"red", c.red}, {"green", c.green}, {"blue", c.blue}, {"alpha", c.alpha}}; }
+
+json signalMaskJson(const SSignalMask& m)
+{
+    return {{"slot", m.slotNum}, {"board_type", m.boardType}, {"board_index", m.sameBoardIndex},
+            {"source_index", m.sourceIndex}, {"signal_type", m.eSignalType}};
+}
+
+json outputMaskJson(const SOutputMask& m)
+{
+    return {{"slot", m.slot_number}, {"board_type", m.board_type}, {"port_index", m.port_index},
+            {"global_index", m.global_port_index}};
+}
+
+json overrideGainJson(const SOverrideGain& g)
+{
+    return {{"enabled", g.bEnable}, {"intensity", g.dIntensityGain}, {"red", g.dRedGain}, {"green", g.dGreenGain},
+            {"blue", g.dBlueGain}};
+}
+
+json overrideColorJson(const SOverrideColor& c)
+{
+    return {{"enabled", c.bEnable}, {"brightness", c.iBrightness}, {"overdrive", c.bOverdriveEnable},
+            {"color_temperature", c.iColorTemperature}, {"gamma", c.dGamma}};
+}
+
+std::string dateText(const SDDateTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+std::string kindName(PROCESSOR::ProcType type)
+{
+    switch (type) {
+    case PROCESSOR::ProcType_Kestin: return "Kestin";
+    case PROCESSOR::ProcType_Norvel: return "Norvel";
+    default: return "unknown";
+    }
+}
+
+json processorJson(CDeviceBase& device)
+{
+    json firmware = json::array();
+    std::vector<SFirmwareInfo> infos;
+    device.GetFirmwareInfos(infos);
+    for (const auto& f : infos) {
+        firmware.push_back({{"slot", f.slot_number}, {"board_type", f.board_type}, {"board_index", f.board_index},
+                            {"chip_index", f.chip_index}, {"chip_type", f.chip_type},
+                            {"version", std::to_string(f.main_version) + "." + std::to_string(f.sub_version)},
+                            {"svn", f.svn_version}, {"software_version", f.software_version},
+                            {"fpga_version", f.fpga_version}});
+    }
+    json temperatures = json::array();
+    std::vector<SDeviceTemperature> readings;
+    device.GetTemperatureInfo(readings);
+    for (const auto& t : readings) {
+        temperatures.push_back({{"slot", t.iSlotNum}, {"board_type", t.iBoardType}, {"board_index", t.iSameBoardIndex},
+                                {"chip_index", t.iChipIndex}, {"chip_type", t.iChipType}, {"valid", t.bValid != 0},
+                                {"celsius", t.dTemperature}});
+    }
+    const SGenlockSource genlock = device.GetCurGenlockSource();
+    return {{"id", device.GetProcessorID().ToString()},
+            {"kind", kindName(device.GetProcessorType())},
+            {"name", device.GetProcessorName()},
+            {"firmware", firmware},
+            {"temperatures", temperatures},
+            {"frame_rate", device.GetProcessorVsyncFrameRate()},
+            {"genlock", {{"source", genlock.source}, {"signal", signalMaskJson(genlock.signal)}, {"frame_rate", genlock.frameRate}}},
+            {"ready", CDeviceSimulator::m_helper.GetDeviceParamReady()}};
+}
+
+json boardsJson(CDeviceBase& device)
+{
+    std::vector<SFirmwareInfo> infos;
+    device.GetFirmwareInfos(infos);
+    json boards = json::array();
+    for (const auto& board : CDeviceSimulator::m_helper.getBoards()) {
+        json firmware = json::array();
+        for (const auto& f : infos) {
+            if (f.slot_number == board->GetSlot() && f.board_type == board->GetBoardType()) {
+                firmware.push_back({{"chip_index", f.chip_index}, {"chip_type", f.chip_type},
+                                    {"version", std::to_string(f.main_version) + "." + std::to_string(f.sub_version)}});
+            }
+        }
+        boards.push_back({{"slot", board->GetSlot()}, {"board_type", board->GetBoardType()},
+                          {"board_set", board->getBoardSet()}, {"present", board->isBoardValid()}, {"firmware", firmware}});
+    }
+    return boards;
+}
+
+json inputsJson(CDeviceBase& device)
+{
+    std::vector<SInputSignal> inputs;
+    device.GetInputSignalInfos(inputs);
+    json out = json::array();
+    for (const auto& in : inputs) {
+        const SCnntSignalStatus& s = in.status;
+        out.push_back({{"mask", signalMaskJson(in.mask)},
+                       {"signal_present", in.bConnected},
+                       {"format", {{"interface_type", s.iInterfaceType}, {"color_depth", s.iColorDepth},
+                                   {"sampling", s.iSampling}, {"interlaced", s.bInterlaced}}},
+                       {"width", s.iWidth},
+                       {"height", s.iHeight},
+                       {"frame_rate", s.dFrameRate}});
+    }
+    return out;
+}
+
+json signalLayersJson(CDeviceBase& device)
+{
+    std::vector<SSignalLayer> layers;
+    device.GetAllSignalLayerInfos(layers);
+    json out = json::array();
+    for (const auto& l : layers) {
+        out.push_back({{"id", l.id.ToString()}, {"window", rectJson(l.rect)}, {"z_order", l.zValue},
+                       {"source", signalMaskJson(l.mask)}, {"locked", l.bLock}});
+    }
+    return out;
+}
+
+json outputsJson(CDeviceBase& device)
+{
+    std::map<SOutputMask, SOutputPort> ports;
+    device.GetAllPortInfo(ports);
+    json portList = json::array();
+    for (const auto& [mask, p] : ports) {
+        portList.push_back({{"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
+                            {"color", colorJson(p.color)}, {"speed", p.dSpeed}, {"backup", p.bBackup},
+                            {"primary", outputMaskJson(p.primaryMask)}, {"output_banned", p.bBanOutput}});
+    }
+    std::map<SOutputMask, SOutputFiber> fibers;
+    device.GetAllFiberInfo(fibers);
+    json fiberList = json::array();
+    for (const auto& [mask, f] : fibers) {
+        json netPorts = json::array();
+        for (const auto& n : f.vecNetPorts) {
+            netPorts.push_back(n.global_port_index);
+        }
+        fiberList.push_back({{"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
+                             {"primary", outputMaskJson(f.primaryMask)}, {"net_ports", netPorts}});
+    }
+    json groups = json::array();
+    const std::shared_ptr<COutputGroup> current = CDeviceSimulator::m_helper.currentOutputGroup();
+    for (uint8_t i = 0;; ++i) {
+        const std::shared_ptr<COutputGroup> group = CDeviceSimulator::m_helper.outputGroup(i);
+        if (!group || i == 255) {
+            break;
+        }
+        const tagSOGName name = group->GetOGName();
+        const tagSOGCanvas canvas = group->GetOGCanvas();
+        const auto* chars = reinterpret_cast<const char*>(name.name);
+        groups.push_back({{"index", i}, {"name", std::string(chars, strnlen(chars, sizeof(name.name)))}, {"current", group == current},
+                          {"canvas", {{"width", canvas.size.canvasWidth}, {"height", canvas.size.canvasHeight}}},
+                          {"port_count", group->GetOutputPortCnt()}});
+    }
+    return {{"ports", portList}, {"fibers", fiberList}, {"groups", groups}};
+}
+
+json wallJson(CDeviceBase& device)
+{
+    const SSize canvas = device.GetCanvasSize();
+    std::vector<SCanvasLayerInfo> layers;
+    device.GetAllLayersInfo(layers);
+    json layerList = json::array();
+    for (const auto& l : layers) {
+        layerList.push_back({{"id", l.id.ToString()}, {"name", l.name}, {"z_order", l.iZOrder}, {"shown", l.bShow}});
+    }
+    std::vector<SGroupInfo> groups;
+    device.GetAllGroupInfo(groups);
+    json groupList = json::array();
+    for (const auto& g : groups) {
+        groupList.push_back({{"id", g.id.ToString()}, {"name", g.name}, {"color", colorJson(g.color)},
+                             {"position", {{"x", g.position.x}, {"y", g.position.y}}},
+                             {"override_color", overrideColorJson(g.overrideColor)},
+                             {"override_gain", overrideGainJson(g.overrideGain)}});
+    }
+    std::vector<SCabinetInfo> cabinets;
+    device.GetAllCabinetInfo(cabinets);
+    json cabinetList = json::array();
+    for (const auto& c : cabinets) {
+        cabinetList.push_back({{"id", c.id.ToString()}, {"x", c.position.x}, {"y", c.position.y},
+                               {"width", c.size.width}, {"height", c.size.height}, {"port", c.iPortIndex},
+                               {"chain_index", c.iStringIndex}, {"param_id", c.uParamType}, {"z_order", c.iZOrder},
+                               {"layer", c.layerId.ToString()}, {"group", c.groupId.ToString()},
+                               {"override_gain", overrideGainJson(c.overrideGain)}});
+    }
+    return {{"canvas", {{"width", canvas.width}, {"height", canvas.height}}},
+            {"layers", layerList},
+            {"groups", groupList},
+            {"cabinets", cabinetList}};
+}
+
+json pictureJson(CDeviceBase& device)
+{
+    return {{"brightness", device.GetBrightness()},
+            {"color_temperature", {{"enabled", device.GetColorTemperatureOnOff()}, {"kelvin", device.GetColorTemperature()}}},
+            {"gamma", device.GetGamma()},
+            {"test_pattern", {{"on", device.GetTestPatternOnOff()}, {"type", device.GetTestPatternType()}}},
+            {"blackout", device.GetBlackoutOnOff()},
+            {"freeze", device.GetFreezeOnOff()}};
+}
+
+json projectJson(CDeviceBase& device)
+{
+    const SUUID id = device.GetCurrentProjectID();
+    std::map<SUUID, SProjectBasicInfo> infos;
+    device.GetProjectBasicInfos(infos);
+    json project = {{"id", id.ToString()}, {"name", ""}, {"modified", device.IsProjectModify(false)}, {"last_saved", nullptr}};
+    if (auto it = infos.find(id); it != infos.end()) {
+        project["name"] = it->second.project_name;
+        project["last_saved"] = dateText(it->second.modify_time);
+    }
+    json presets = json::array();
+    const int count = device.GetPresetCount();
+    for (int i = 0; i < count; ++i) {
+        if (device.GetPresetValid(i)) {
+            const SPresetConfig config = device.GetPresetConfig(i);
+            presets.push_back({{"index", i}, {"name", config.sName}});
+        }
+    }
+    return {{"current", project}, {"presets", presets}};
+}
+
+json receiversJson(CDeviceBase& device)
+{
+    std::map<SOutputMask, std::map<int, SReceiverStatus>> all;
+    device.GetAllReceiversInfo(all);
+    json ports = json::array();
+    for (const auto& [mask, cards] : all) {
+        json list = json::array();
+        for (const auto& [index, card] : cards) {
+            list.push_back({{"index", index}, {"type", card.rcv_type}, {"serial", card.serial_number},
+                            {"cabinet_type", card.cabinet_type},
+                            {"temperature", card.temperature_valid ? json(card.temperature) : json(nullptr)},
+                            {"error_frames", card.error_frame_count}, {"work_time", card.work_time},
+                            {"fpga_version", std::to_string(card.fpga_main_version) + "." + std::to_string(card.fpga_sub_version)}});
+        }
+        ports.push_back({{"port", outputMaskJson(mask)}, {"count", cards.size()}, {"cards", list}});
+    }
+    std::map<SPrcUpgradeTarget, STargetStatus> targets;
+    device.GetAllUpgradeTargetStatus(targets);
+    json jobs = json::array();
+    for (const auto& [target, status] : targets) {
+        jobs.push_back({{"target", {{"slot", target.iSlotNum}, {"board_type", target.iBoardType},
+                                    {"board_index", target.iBoardIndex}, {"program_type", target.iProgramType},
+                                    {"program_index", target.iProgramIndex}, {"name", target.strName},
+                                    {"version", target.strVersion}}},
+                        {"selected", status.bSelected != 0}, {"state", status.uiStatus}, {"progress", status.uiProgress}});
+    }
+    return {{"ports", ports}, {"upgrades", jobs}};
+}
+
+json serviceJson()
+{
+    CDealHtaFrame0002Thread* requests = nullptr;
+    COutputManager* output = nullptr;
+    if (CCenterManager* center = CCenterManager::getInstanceIfCreated()) {
+        if (CThreadManager* threads = center->getThreadManager()) {
+            requests = threads->getDealHtaFrame0002Thread();
+        }
+        output = center->getOutputManager();
+    }
+    json connections = json::array();
+    for (const auto& view : CLibevent::getInstance()->connectionViews()) {
+        connections.push_back({{"peer", view.peer}, {"held_bytes", view.heldBytes}, {"request_queued", view.requestQueued},
+                               {"queued_request_bytes", requests != nullptr && view.source ? requests->sourceBytes(view.source.get()) : 0},
+                               {"frames_sent", view.framesSent}});
+    }
+    json queues = json::object();
+    if (output != nullptr) {
+        for (const auto& [name, bytes] : output->queueDepths()) {
+            queues[name] = bytes;
+        }
+    }
+    const CBoardFrameTap& tap = CBoardFrameTap::instance();
+    return {{"uptime_s", std::chrono::duration<double>(std::chrono::steady_clock::now() - kServiceStart).count()},
+            {"connections", connections},
+            {"request_queue_bytes", requests != nullptr ? requests->queuedBytes() : 0},
+            {"output_queue_bytes", queues},
+            {"frames_to_boards", {{"total", tap.total()}, {"by_kind", tap.counts()}}}};
+}
+
+std::string hexText(const std::vector<uint8_t>& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 0xF];
+    }
+    return text;
+}
+
+} // namespace
+
+namespace inspector {
+
+std::string dumped(const json& doc)
+{
+    // A name the model holds in bytes that are not UTF-8 is shown, not refused.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json stateDocument()
+{
+    json doc = {{"schema", 1}};
+    CDeviceBase* device = currentDevice();
+    if (device == nullptr) {
+        doc["processor"] = nullptr;
+    } else {
+        doc["processor"] = processorJson(*device);
+        doc["boards"] = boardsJson(*device);
+        doc["inputs"] = inputsJson(*device);
+        doc["signal_layers"] = signalLayersJson(*device);
+        doc["outputs"] = outputsJson(*device);
+        doc["wall"] = wallJson(*device);
+        doc["picture"] = pictureJson(*device);
+        doc["project"] = projectJson(*device);
+        doc["receivers"] = receiversJson(*device);
+    }
+    doc["service"] = serviceJson();
+    return doc;
+}
+
+json framesDocument()
+{
+    const CBoardFrameTap& tap = CBoardFrameTap::instance();
+    json frames = json::array();
+    for (const auto& f : tap.last()) {
+        frames.push_back({{"number", f.number}, {"name", f.name}, {"link", f.link},
+                          {"target", {{"slot", f.slot}, {"board_type", f.boardType}}}, {"size", f.size},
+                          {"bytes", hexText(f.bytes)}});
+    }
+    return {{"total", tap.total()}, {"by_kind", tap.counts()}, {"last", frames}};
+}
+
+void CStateTracker::refresh()
+{
+    json doc = stateDocument();
+    // The service's counters and gauges move with the clock and with every
+    // heartbeat: of the service only the connections' peers are compared.
+    json service = std::move(doc["service"]);
+    json peers = json::array();
+    for (const auto& connection : service["connections"]) {
+        peers.push_back(connection["peer"]);
+    }
+    doc["service"] = peers;
+    std::string compared = dumped(doc);
+    doc["service"] = std::move(service);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_version == 0 || compared != m_compared) {
+        ++m_version;
+        m_compared = std::move(compared);
+    }
+    doc["version"] = m_version;
+    m_text = dumped(doc);
+}
+
+uint64_t CStateTracker::version() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_version;
+}
+
+std::string CStateTracker::text() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_text;
+}
+
+std::optional<Response> CStateTracker::answer(const Request& request, bool last)
+{
+    std::optional<uint64_t> since;
+    if (!request.query.empty()) {
+        const std::string& q = request.query;
+        const std::string key = "since=";
+        uint64_t value = 0;
+        const char* begin = q.data() + key.size();
+        const char* end = q.data() + q.size();
+        auto [stop, ec] = q.rfind(key, 0) == 0 ? std::from_chars(begin, end, value) : std::from_chars_result{begin, std::errc::invalid_argument};
+        if (ec != std::errc() || stop != end || begin == end) {
+            return Response{400, "application/json", R"({"error":"the query takes since=<version> only"})", {}};
+        }
+        since = value;
+    }
+    // A version above the current one is from another run: answered at once.
+    if (!since || *since != version()) {
+        return Response{200, "application/json", text(), {}};
+    }
+    if (last) {
+        return Response{304, "application/json", "", {}};
+    }
+    return std::nullopt;
+}
+
+} // namespace inspector
+
+void addStateRoutes(CInspector& inspector)
+{
+    auto tracker = std::make_shared<inspector::CStateTracker>();
+    inspector::WaitingRoute state;
+    state.path = "/api/state";
+    state.refresh = [tracker] { tracker->refresh(); };
+    state.answer = [tracker](const inspector::Request& request, bool last) { return tracker->answer(request, last); };
+    inspector.addWaitingRoute(state);
+    inspector.addRoute({"/api/frames", {"GET"}, 0, [](const inspector::Request&) {
+                            return inspector::Response{200, "application/json", inspector::dumped(inspector::framesDocument()), {}};
+                        }});
+}

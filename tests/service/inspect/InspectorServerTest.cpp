@@ -1,0 +1,223 @@
+#include <sys/socket.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/EventWait.h"
+#include "service/Inspector.h"
+#include "service/inspect/HttpProbe.h"
+
+namespace inspector_server_test {
+
+using httpprobe::Answer;
+using httpprobe::Socket;
+
+constexpr uint16_t kFirstPort = 39480;
+
+class InspectorServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        inspector.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request& r) {
+                                return inspector::Response{200, "text/plain", r.path + "?" + r.query, {}};
+                            }});
+        inspector.addRoute({"/api/events/", {"GET", "POST"}, 16, [](const inspector::Request& r) {
+                                return inspector::Response{200, "text/plain", r.method + " " + r.path + " " + r.body, {}};
+                            }});
+        inspector::WaitingRoute waiting;
+        waiting.path = "/api/wait";
+        waiting.refresh = [this] { ++refreshes; };
+        waiting.answer = [this](const inspector::Request&, bool last) -> std::optional<inspector::Response> {
+            if (ready.load()) {
+                return inspector::Response{200, "text/plain", "ready", {}};
+            }
+            if (last) {
+                return inspector::Response{304, "text/plain", "", {}};
+            }
+            return std::nullopt;
+        };
+        waiting.longest = std::chrono::milliseconds(400);
+        inspector.addWaitingRoute(waiting);
+        ASSERT_TRUE(inspector.start(kFirstPort));
+        port = inspector.port();
+    }
+
+    std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
+    std::atomic<bool> ready{false};
+    std::atomic<int> refreshes{0};
+    CInspector inspector;
+    uint16_t port = 0;
+};
+
+struct BoundCase {
+    const char* name;
+    std::string request;  // "{host}" stands for the right Host line
+    int status;
+    std::string allow;    // the Allow header expected, if any
+    std::string body;     // the body expected, if given
+};
+
+namespace {
+
+std::string withHost(std::string request, const std::string& host)
+{
+    const auto at = request.find("{host}");
+    if (at != std::string::npos) {
+        request.replace(at, 6, host);
+    }
+    return request;
+}
+
+}  // namespace
+
+TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
+{
+    const std::string p = std::to_string(port);
+    const std::string longName(8192 - 200, 'a');
+    const auto sized = [&](size_t total) {
+        // A head of exactly total bytes, the final blank line included.
+        std::string head = "GET /api/echo HTTP/1.1\r\n" + host() + "X-Pad: ";
+        const size_t fixed = head.size() + 4;
+        return head + std::string(total - fixed, 'p') + "\r\n\r\n";
+    };
+    const std::vector<BoundCase> cases = {
+        {"a route", "GET /api/echo?x=1 HTTP/1.1\r\n{host}\r\n", 200, "", "/api/echo?x=1"},
+        {"not a method of the route", "POST /api/echo HTTP/1.1\r\n{host}Content-Length: 0\r\n\r\n", 405, "GET, HEAD", ""},
+        {"not a method of a posting route", "DELETE /api/events/x HTTP/1.1\r\n{host}\r\n", 405, "GET, POST, HEAD", ""},
+        {"an unknown path", "GET /missing HTTP/1.1\r\n{host}\r\n", 404, "", ""},
+        {"a path up the tree", "GET /api/echo/../../etc/passwd HTTP/1.1\r\n{host}\r\n", 404, "", ""},
+        {"an exact route only matches itself", "GET /api/echoes HTTP/1.1\r\n{host}\r\n", 404, "", ""},
+        {"below a prefix route", "GET /api/events/a/b HTTP/1.1\r\n{host}\r\n", 200, "", "GET /api/events/a/b "},
+        {"a body the route takes", "POST /api/events/x HTTP/1.1\r\n{host}Content-Length: 16\r\n\r\n0123456789abcdef", 200, "",
+         "POST /api/events/x 0123456789abcdef"},
+        {"a body past the route's bound", "POST /api/events/x HTTP/1.1\r\n{host}Content-Length: 17\r\n\r\n0123456789abcdefg", 413, "", ""},
+        {"a body on a route that takes none", "GET /api/echo HTTP/1.1\r\n{host}Content-Length: 1\r\n\r\nx", 413, "", ""},
+        {"a body without a length", "POST /api/events/x HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n", 411, "", ""},
+        {"another host", "GET /api/echo HTTP/1.1\r\nHost: evil.example:" + p + "\r\n\r\n", 421, "", ""},
+        {"another port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\n\r\n", 421, "", ""},
+        {"no host", "GET /api/echo HTTP/1.1\r\n\r\n", 421, "", ""},
+        {"localhost", "GET /api/echo HTTP/1.1\r\nHost: localhost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
+        {"an unknown path on another host", "GET /missing HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421, "", ""},
+        {"a head of 8 KiB", sized(8192), 200, "", "/api/echo?"},
+        {"a head one byte over", sized(8193), 431, "", ""},
+        {"a request line over 8 KiB", "GET /" + std::string(9000, 'a'), 431, "", ""},
+        {"a long path under the bound", "GET /" + longName + " HTTP/1.1\r\n{host}\r\n", 404, "", ""},
+        {"not a request", "HELLO\r\n\r\n", 400, "", ""},
+        {"another protocol", "GET /api/echo HTTP/2.0\r\n{host}\r\n", 505, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = httpprobe::ask(port, withHost(c.request, host()));
+        EXPECT_EQ(answer.status, c.status);
+        if (!c.allow.empty()) {
+            EXPECT_EQ(answer.header("allow"), c.allow);
+        }
+        if (c.status == 200) {
+            EXPECT_EQ(answer.body, c.body);
+        }
+    }
+}
+
+TEST_F(InspectorServer, HeadAnswersTheHeadOfGetWithoutItsBody)
+{
+    Socket socket(port);
+    ASSERT_TRUE(socket.send("HEAD /api/echo HTTP/1.1\r\n" + host() + "\r\n" + httpprobe::get("/api/echo?after", port)));
+    const Answer head = socket.read(true);
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("content-length"), std::to_string(std::string("/api/echo?").size()));
+    EXPECT_EQ(head.body, "");
+    // The next answer starts right after the head: no body came between.
+    EXPECT_EQ(socket.read().body, "/api/echo?after");
+}
+
+TEST_F(InspectorServer, KeepsTheConnectionForPipelinedRequestsUntilAskedToClose)
+{
+    Socket socket(port);
+    ASSERT_TRUE(socket.send(httpprobe::get("/api/echo?1", port) + httpprobe::get("/missing", port) +
+                            httpprobe::get("/api/echo?3", port, "Connection: close\r\n") + httpprobe::get("/api/echo?4", port)));
+    EXPECT_EQ(socket.read().body, "/api/echo?1");
+    EXPECT_EQ(socket.read().status, 404);
+    const Answer last = socket.read();
+    EXPECT_EQ(last.body, "/api/echo?3");
+    EXPECT_EQ(last.header("connection"), "close");
+    EXPECT_TRUE(socket.closedByServer());
+}
+
+TEST_F(InspectorServer, RefusesConnectionsPastTheBoundWith503AndServesOnceOneLeaves)
+{
+    std::vector<std::unique_ptr<Socket>> held;
+    for (size_t i = 0; i < CInspector::kMaxConnections; ++i) {
+        held.push_back(std::make_unique<Socket>(port));
+        ASSERT_TRUE(held.back()->ok());
+    }
+    ASSERT_TRUE(eventwait::until([&] { return inspector.connectionCount() == CInspector::kMaxConnections; }));
+    {
+        Socket extra(port);
+        ASSERT_TRUE(extra.send(httpprobe::get("/api/echo", port)));
+        const Answer refused = extra.read();
+        EXPECT_EQ(refused.status, 503);
+        EXPECT_TRUE(extra.closedByServer());
+    }
+    // Those held are still served.
+    ASSERT_TRUE(held.front()->send(httpprobe::get("/api/echo?held", port)));
+    EXPECT_EQ(held.front()->read().body, "/api/echo?held");
+    held.pop_back();
+    ASSERT_TRUE(eventwait::until([&] { return inspector.connectionCount() == CInspector::kMaxConnections - 1; }));
+    EXPECT_EQ(httpprobe::ask(port, httpprobe::get("/api/echo?new", port)).body, "/api/echo?new");
+}
+
+TEST_F(InspectorServer, ClosesAConnectionLeftIdle)
+{
+    Socket silent(port);
+    Socket halfway(port);
+    ASSERT_TRUE(halfway.send("GET /api/echo HTTP/1.1\r\n"));
+    Socket served(port);
+    ASSERT_TRUE(served.send(httpprobe::get("/api/echo", port)));
+    EXPECT_EQ(served.read().status, 200);
+    ASSERT_TRUE(eventwait::until([&] { return inspector.connectionCount() == 3; }));
+    EXPECT_TRUE(silent.closedByServer());
+    EXPECT_TRUE(halfway.closedByServer());
+    EXPECT_TRUE(served.closedByServer());
+    EXPECT_TRUE(eventwait::until([&] { return inspector.connectionCount() == 0; }));
+}
+
+TEST_F(InspectorServer, AWaitingRequestIsAnsweredWhenItsAnswerComesAndOthersAreServedMeanwhile)
+{
+    // Nothing comes: the last look answers.
+    EXPECT_EQ(httpprobe::ask(port, httpprobe::get("/api/wait", port)).status, 304);
+
+    Socket waiting(port);
+    ASSERT_TRUE(waiting.send(httpprobe::get("/api/wait", port)));
+    // It waits through looks of its own, while another request is served.
+    ASSERT_TRUE(eventwait::until([&] { return refreshes.load() >= 1; }));
+    EXPECT_EQ(httpprobe::ask(port, httpprobe::get("/api/echo?meanwhile", port)).body, "/api/echo?meanwhile");
+    ready = true;
+    const Answer answer = waiting.read();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "ready");
+    // The connection goes on.
+    ASSERT_TRUE(waiting.send(httpprobe::get("/api/echo?next", port)));
+    EXPECT_EQ(waiting.read().body, "/api/echo?next");
+}
+
+TEST_F(InspectorServer, TakesTheNextFreePortAndStopsWhileConnectionsWait)
+{
+    CInspector second;
+    second.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request&) { return inspector::Response{}; }});
+    ASSERT_TRUE(second.start(port));
+    EXPECT_GT(second.port(), port);
+    Socket waiting(port);
+    ASSERT_TRUE(waiting.send(httpprobe::get("/api/wait", port)));
+    ASSERT_TRUE(eventwait::until([&] { return refreshes.load() >= 1; }));
+    inspector.stop();
+    EXPECT_EQ(inspector.port(), 0);
+    EXPECT_TRUE(waiting.closedByServer());
+    second.stop();
+}
+
+}  // namespace inspector_server_test

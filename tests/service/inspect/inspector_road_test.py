@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""The inspector of a running service, driven over the desktop protocol:
+each change sent over the request road shows in GET /api/state with its
+version grown, a waiting GET /api/state?since= wakes on a change, no answer
+ever holds a secret, and every fetched document passes the JSON Schema."""
+
+import http.client
+import json
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
+import request_road_test as road  # noqa: E402
+from picture_road_test import frame  # noqa: E402
+
+import jsonschema  # noqa: E402
+
+SCHEMA_PATH = os.path.join(HERE, '..', '..', '..', 'docs', 'inspector-state.schema.json')
+INSPECT_PORT = 9980
+SIMULATOR_DATA = None
+# A request that waits for a change waits this long at most on the server.
+LONG_POLL = 25
+
+
+def encode(message, text):
+    """A protobuf payload from its text form, by protoc."""
+    proto = message.rsplit('.', 1)[0] + '.proto'
+    if message.startswith('PrcStatuSet.'):
+        proto = 'PrcStatuSet.proto'
+    result = subprocess.run([road.ARGS.protoc, '--encode=' + message, proto], cwd=road.ARGS.proto_dir,
+                            input=text.encode(), capture_output=True, check=True)
+    return result.stdout
+
+
+class InspectorRoad(road.RequestRoad):
+    """Each test runs its own service with the inspector on."""
+
+    test_before_second_stage_nothing_is_answered = None
+    test_after_second_stage_and_exit = None
+
+    def setUp(self):
+        with open(SCHEMA_PATH) as f:
+            self.schema = json.load(f)
+        self.bodies = []
+        self.serial = 0x20
+        self.secrets = {
+            'login account': 'acct%06d' % random.randrange(10**6),
+            'login password': 'pw%08d' % random.randrange(10**8),
+            'key': ''.join(random.choice('0123456789') for _ in range(16)),
+            'mail password': 'mail-%08d' % random.randrange(10**8),
+        }
+        env = {'BEXON_INSPECT_PORT': str(INSPECT_PORT),
+               'BEXON_LOGIN_ACCOUNT': self.secrets['login account'],
+               'BEXON_LOGIN_PASSWORD': self.secrets['login password'],
+               'BEXON_AES_KEY': self.secrets['key']}
+        original = road.subprocess.Popen
+
+        def popen(args, **kwargs):
+            kwargs['env'].update(env)
+            return original(args, **kwargs)
+
+        road.subprocess.Popen = popen
+        try:
+            self.start(with_test_file=True)
+        finally:
+            road.subprocess.Popen = original
+        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
+        self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
+        found = re.search(r'inspector http://127\.0\.0\.1:(\d+)/', self.output())
+        self.assertTrue(found, self.output())
+        self.port = int(found.group(1))
+        self.client = self.clients[0]
+        # One detection installs the default project.
+        self.client.send(frame(1, 1, 0, 0x10))
+        got = self.client.answers(expected=1)
+        self.assertTrue(got, self.output()[-3000:])
+        _, _, count, _, _ = road.split_answer(got[0])
+        if count > 1:
+            self.client.answers(expected=count - len(got))
+
+    # --- the inspector ---
+
+    def fetch(self, path, timeout=road.EVENT_WAIT):
+        """(status, headers, body) of a GET; every body is kept for the secrets."""
+        connection = http.client.HTTPConnection('127.0.0.1', self.port, timeout=timeout)
+        try:
+            connection.request('GET', path, headers={'Host': '127.0.0.1:%d' % self.port})
+            response = connection.getresponse()
+            body = response.read()
+            self.bodies.append((path, str(response.getheaders()).encode() + body))
+            return response.status, dict(response.getheaders()), body
+        finally:
+            connection.close()
+
+    def state(self, since=None):
+        """The state document (validated), or None for a 304."""
+        path = '/api/state' if since is None else '/api/state?since=%d' % since
+        status, headers, body = self.fetch(path, timeout=LONG_POLL + road.EVENT_WAIT)
+        if status == 304:
+            return None
+        self.assertEqual(status, 200, body[:500])
+        self.assertEqual(headers.get('Content-Type'), 'application/json')
+        doc = json.loads(body)
+        jsonschema.validate(doc, self.schema)
+        return doc
+
+    def wait_state(self, holds, doc):
+        """Waits on the long poll until holds(doc) is true; the document."""
+        end = time.monotonic() + road.EVENT_WAIT
+        while not holds(doc):
+            self.assertLess(time.monotonic(), end, json.dumps(doc)[:2000])
+            newer = self.state(since=doc['version'])
+            if newer is not None:
+                self.assertGreater(newer['version'], doc['version'])
+                doc = newer
+        return doc
+
+    # --- the protocol ---
+
+    def request(self, ids, payload=b'', answered=True):
+        self.serial += 1
+        self.client.send(frame(*ids, self.serial, payload))
+        if answered:
+            got = self.client.answers(expected=1)
+            self.assertEqual(len(got), 1, self.output()[-3000:])
+
+    # --- the cases ---
+
+    def test_each_change_over_the_road_shows_with_the_version_grown(self):
+        doc = self.state()
+        self.assertTrue(doc['processor']['ready'])
+        brightness = 37 if doc['picture']['brightness'] != 37 else 38
+        canvas_layer = '0123ABCD-0000-1111-2222333344449002'
+        group = '0123ABCD-0000-1111-2222333344449003'
+        layer = '0123ABCD-0000-1111-2222333344449001'
+        source = doc['inputs'][0]['mask']
+        moved = {'x': 200, 'y': 100, 'width': 640, 'height': 360}
+
+        def set_brightness():
+            self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
+                                           'brightness: %d' % brightness))
+
+        def pattern_on():
+            self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3'))
+
+        def add_to_layout():
+            # The default project's pack has no cabinet type: the layout
+            # changes by a canvas layer and a cabinet group.
+            self.request((5, 13, 1), encode('ProjectOperate.CabinetLayout.CAddNewLayer',
+                                            'layer_id: "%s" layer_name: "L9" zorder: 2 is_show: true' % canvas_layer))
+            self.request((5, 14, 1), encode('ProjectOperate.CabinetLayout.CAddNewGroup',
+                                            'group_id: "%s" group_name: "G9" red: 200 green: 10 blue: 20' % group))
+
+        def add_layer():
+            self.request((5, 18, 1), encode(
+                'ProjectOperate.SignalSplicing.CAddNewSignalLayer',
+                'layer_id: "%s" slot_number: %d board_type: %d same_board_index: %d signal_index: %d '
+                'signal_type: %d layer_z_order: 1 layer_scaler_width: 640 layer_scaler_height: 360'
+                % (layer, source['slot'], source['board_type'], source['board_index'], source['source_index'],
+                   source['signal_type'])))
+
+        def move_layer():
+            self.request((5, 18, 4), encode('ProjectOperate.SignalSplicing.CSetSignalLayerScaler',
+                                            'layer_id: "%s" layer_scaler_x: 200 layer_scaler_y: 100 '
+                                            'layer_scaler_width: 640 layer_scaler_height: 360' % layer),
+                         answered=False)
+
+        def save():
+            self.request((3, 8, 0))
+
+        changes = [
+            ('brightness', set_brightness, lambda d: d['picture']['brightness'] == brightness),
+            ('test pattern', pattern_on, lambda d: d['picture']['test_pattern'] == {'on': True, 'type': 3}),
+            ('layout', add_to_layout,
+             lambda d: any(l['id'] == canvas_layer and l['name'] == 'L9' and l['shown'] for l in d['wall']['layers'])
+             and any(g['id'] == group and g['color']['red'] == 200 for g in d['wall']['groups'])),
+            ('layer added', add_layer, lambda d: any(l['id'] == layer for l in d['signal_layers'])),
+            ('layer moved', move_layer,
+             lambda d: any(l['id'] == layer and l['window'] == moved for l in d['signal_layers'])),
+            ('project saved', save, lambda d: d['project']['current']['modified'] is False),
+        ]
+        for name, change, shown in changes:
+            with self.subTest(name):
+                before = self.state()
+                if name == 'project saved':
+                    self.assertTrue(before['project']['current']['modified'], 'the changes marked the project')
+                self.assertFalse(shown(before))
+                change()
+                after = self.wait_state(shown, before)
+                self.assertGreater(after['version'], before['version'])
+        self.assertIsNone(self.proc.poll(), self.output()[-3000:])
+
+    def test_a_waiting_request_wakes_on_a_change_over_the_protocol(self):
+        doc = self.state()
+        brightness = 41 if doc['picture']['brightness'] != 41 else 42
+        woken = []
+        waiter = threading.Thread(target=lambda: woken.append(self.state(since=doc['version'])))
+        waiter.start()
+        self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: %d' % brightness))
+        # The waiting request answers the change, or one before it; the
+        # change shows by the long poll from there.
+        waiter.join(LONG_POLL + road.EVENT_WAIT)
+        self.assertFalse(waiter.is_alive())
+        self.assertIsNotNone(woken[0], 'answered 304 although the brightness changed')
+        self.assertGreater(woken[0]['version'], doc['version'])
+        self.wait_state(lambda d: d['picture']['brightness'] == brightness, woken[0])
+
+    def test_no_answer_holds_a_secret(self):
+        self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
+                                         'email_address: "alerts@example.com" email_password: "%s" '
+                                         'smtp_server: "smtp.example.com" send_port: 25'
+                                         % self.secrets['mail password']))
+        doc = self.state()
+        for path in ['/api/state', '/api/frames', '/', '/wall.svg', '/api/hardware', '/missing',
+                     '/api/state?since=x']:
+            self.fetch(path)
+        self.state(since=doc['version'] + 1000)
+        self.assertGreaterEqual(len(self.bodies), 9)
+        for path, body in self.bodies:
+            for name, secret in self.secrets.items():
+                self.assertNotIn(secret.encode(), body, '%s in the answer to %s' % (name, path))
+
+
+def main():
+    global SIMULATOR_DATA
+    if '--simulator-data' in sys.argv:
+        at = sys.argv.index('--simulator-data')
+        SIMULATOR_DATA = sys.argv[at + 1]
+        del sys.argv[at:at + 2]
+    road.main()
+
+
+if __name__ == '__main__':
+    main()
