@@ -21,6 +21,7 @@
 #include <spdlog/spdlog.h>
 
 #include "frames/output/DetectRcvThread.h"
+#include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareEvents.h"
 #include "hardware/SimulatedHardware.h"
 #include "service/CenterManager.h"
@@ -258,6 +259,12 @@ void installHooks()
         }
         detection->rcvCardChanged();
         if (!detection->hasThread()) {
+            // Its passes wait for the power-on parameter push, which this
+            // configuration never makes: only the detection reads that mark.
+            CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+            if (!helper.GetInitParamSentPowOnFinish()) {
+                helper.InitParamSentPowOnFinish(1);
+            }
             spdlog::info("hardware events: receiving-card detection started");
             detection->Start();
         }

@@ -23,6 +23,8 @@ uint8_t g_replayCnt = 0;
 std::array<std::shared_ptr<_stFrameWrapper>, 5> g_fwTest;
 // The simulated hardware's change count that g_fwTest holds.
 uint64_t g_fwGeneration = 0;
+// A tick found the FPGA link silent.
+bool g_linkWasSilent = false;
 
 std::shared_ptr<_stFrameWrapper> reportWrapper(const std::vector<uint8_t>& frame)
 {
@@ -77,6 +79,10 @@ void CLibevent::onTestFileTimer()
         CSimulatedHardware& hardware = CSimulatedHardware::instance();
         uint64_t generation = 0;
         const std::vector<CSimulatedHardware::Frame> frames = hardware.reportFrames(generation);
+        if (hardware.linkSilent() != g_linkWasSilent) {
+            g_linkWasSilent = !g_linkWasSilent;
+            spdlog::info(g_linkWasSilent ? "board report: the FPGA link is silent" : "board report: the FPGA link is back");
+        }
         if (!frames.empty()) {
             if (generation != g_fwGeneration) {
                 g_fwTest = {};

@@ -47,6 +47,8 @@ def note_id(note):
 
 
 def decode(message, payload):
+    # A message of defaults only travels as one zero byte.
+    payload = b'' if payload == b'\x00' else payload
     result = subprocess.run([ARGS.protoc, '--decode=ResponseFrame.' + message, 'ResponseFrame.proto'],
                             cwd=ARGS.proto_dir, input=payload, capture_output=True, check=True)
     return result.stdout.decode()
@@ -174,12 +176,12 @@ class Service:
                     got.append((ident, scalars(text), text))
         return got
 
-    def note(self, ident):
-        """The next notification of that id; those of other ids before it are dropped."""
+    def note(self, ident, holding=''):
+        """The next notification of that id whose text holds that; those before it are dropped."""
         end = time.monotonic() + EVENT_WAIT
         while time.monotonic() < end:
             for got in self.notes(1, wait=end - time.monotonic()):
-                if got[0] == ident:
+                if got[0] == ident and holding in got[2]:
                     return got
         self.case.fail('no notification 0x%06x' % ident)
 
@@ -211,6 +213,178 @@ class HardwareEvents(unittest.TestCase):
         miss = runs[0][0][1]
         self.assertEqual((miss.get('slot_number'), miss.get('board_type'), miss.get('signal_index', '0')),
                          ('1', '17', '0'))
+
+    def state(self, service):
+        status, _, body = service.http('GET', '/api/state')
+        self.assertEqual(status, 200)
+        return json.loads(body)
+
+    def input_state(self, service, source):
+        for entry in self.state(service)['inputs']:
+            if entry['mask']['slot'] == 1 and entry['mask']['source_index'] == source:
+                return entry
+        return None
+
+    def output_state(self, service, index):
+        for entry in self.state(service)['outputs']['ports']:
+            if entry['mask']['slot'] == 7 and entry['mask']['global_index'] == index:
+                return entry
+        return None
+
+    def temperature(self, service, slot, chip_type=1):
+        for entry in self.state(service)['processor']['temperatures']:
+            if entry['slot'] == slot and entry['chip_type'] == chip_type:
+                return entry
+        return None
+
+    def send(self, service, kind, params):
+        status, body = service.post(kind, params)
+        self.assertEqual((status, body), (200, {'event': kind, 'applied': True}), service.output()[-2000:])
+
+    def test_each_event_gives_its_notifications_and_the_state_shows_it(self):
+        service = Service(self)
+        # (event, parameters, notification, its fields, a check of the state)
+        cases = [
+            ('input-signal', {'slot': 1, 'port': 0, 'present': False}, 0x010302,
+             {'slot_number': '1', 'board_type': '17', 'signal_type': '1'},
+             lambda: not self.input_state(service, 0)['signal_present']),
+            ('input-signal', {'slot': 1, 'port': 0, 'present': True}, 0x010301,
+             {'slot_number': '1', 'board_type': '17', 'resolution_width': '1920', 'resolution_height': '1080',
+              'resolution_framerate': '60000', 'is_connected': 'true'},
+             lambda: self.input_state(service, 0)['signal_present']),
+            ('input-format', {'slot': 1, 'port': 0, 'width': 3840, 'height': 2160, 'frameRate': 50,
+                              'colorDepth': 10}, 0x010303,
+             {'resolution_width': '3840', 'resolution_height': '2160', 'resolution_framerate': '50000',
+              'colordepth': '10'},
+             lambda: self.input_state(service, 0)['width'] == 3840),
+            ('output-link', {'slot': 7, 'port': 1, 'connected': False}, 0x010402, {},
+             lambda: not self.output_state(service, 1)['connected']),
+            ('output-link', {'slot': 7, 'port': 1, 'connected': True}, 0x010401, {},
+             lambda: self.output_state(service, 1)['connected']),
+            ('output-link', {'slot': 7, 'port': 4, 'connected': True}, 0x010401, {},
+             lambda: self.output_state(service, 4)['connected']),
+            ('genlock', {'present': True, 'frameRate': 50}, 0x010304,
+             {'is_referencein_connect': 'true', 'referencein_framerate': '50000'}, None),
+            ('genlock', {'present': False}, 0x010304, {}, None),
+            ('board-temperature', {'slot': 7, 'celsius': 70}, 0x010202,
+             {'slot_number': '7', 'board_type': '131', 'temperature': '700'},
+             lambda: abs(self.temperature(service, 7)['celsius'] - 70) < 0.2),
+            ('ambient-temperature', {'celsius': 30}, 0x010202, {'chip_type': '4', 'temperature': '300'}, None),
+            ('soc-temperature', {'celsius': 55}, 0x010202, {'slot_number': '240', 'temperature': '550'},
+             lambda: abs(self.temperature(service, 240, 2)['celsius'] - 55) < 0.2),
+        ]
+        for kind, params, ident, fields, check in cases:
+            with self.subTest(kind=kind, params=params):
+                self.send(service, kind, params)
+                got, values, text = service.note(ident)
+                for key, value in fields.items():
+                    self.assertEqual(values.get(key), value, text)
+                if ident == 0x010402:
+                    self.assertIn('global_port_index: %d' % params['port'], text)
+                if ident == 0x010401:
+                    self.assertIn('global_port_index: %d' % params['port'], text)
+                    self.assertIn('is_connected: true', text)
+                if check is not None:
+                    end = time.monotonic() + EVENT_WAIT
+                    while not check() and time.monotonic() < end:
+                        time.sleep(0.05)
+                    self.assertTrue(check())
+        # Once per change: after the next reports, identical, the first
+        # notification is that of the next change.
+        self.send(service, 'input-signal', {'slot': 1, 'port': 1, 'present': True})
+        self.assertEqual(service.note(0x010301)[1].get('signal_index'), '1')
+        # The replay that ends a silence sends the same report again.
+        backs = service.output().count('the FPGA link is back')
+        self.send(service, 'fpga-link-silent', {'seconds': 2.5})
+        end = time.monotonic() + EVENT_WAIT
+        while service.output().count('the FPGA link is back') <= backs and time.monotonic() < end:
+            time.sleep(0.05)
+        self.assertGreater(service.output().count('the FPGA link is back'), backs)
+        self.send(service, 'board', {'slot': 1, 'present': False})
+        ident, fields, text = service.notes(1)[0]
+        self.assertEqual((ident, fields.get('slot_number'), fields.get('signal_index', '0')), (0x010302, '1', '0'),
+                         text)
+        self.assertEqual(service.note(0x010302)[1].get('signal_index'), '1')
+        self.assertEqual([entry for entry in self.state(service)['inputs'] if entry['mask']['slot'] == 1], [])
+
+    def test_receiving_cards_are_found_by_a_detection_pass(self):
+        service = Service(self)
+        self.send(service, 'receiving-chain', {'slot': 7, 'port': 0, 'cards': 3})
+        _, _, text = service.note(0x010504)
+        self.assertEqual(text.count('add_rcv_infos {'), 3, text)
+        self.send(service, 'receiving-card', {'slot': 7, 'port': 0, 'card': 1, 'present': False})
+        _, _, text = service.note(0x010505)
+        self.assertIn('string_index: 1', text)
+        self.send(service, 'receiving-card', {'slot': 7, 'port': 0, 'card': 2, 'temperature': 70})
+        _, _, text = service.note(0x010506, holding='temperature: 700')
+        self.assertIn('string_index: 2', text)
+        self.send(service, 'receiving-chain', {'slot': 7, 'port': 0, 'cards': 0})
+        _, _, text = service.note(0x010505)
+        self.assertEqual(text.count('miss_rcv_masks {'), 2, text)
+
+    def test_a_silent_link_sends_nothing_until_it_is_back(self):
+        service = Service(self)
+        self.send(service, 'fpga-link-silent', {'seconds': 3})
+        self.assertTrue(service.wait_for('board report: the FPGA link is silent'))
+        self.send(service, 'input-signal', {'slot': 1, 'port': 0, 'present': False})
+        service.note(0x010302)
+        self.assertIn('board report: the FPGA link is back', service.output())
+
+    def test_a_bad_token_or_a_bad_event_changes_nothing(self):
+        service = Service(self)
+        token_mode = stat.S_IMODE(os.stat(service.token_path()).st_mode)
+        self.assertEqual(token_mode, 0o600)
+        token = service.token()
+        self.assertRegex(token, r'^[0-9a-f]{64}$')
+        before = self.input_state(service, 0)
+        lost = {'slot': 1, 'port': 0, 'present': False}
+        for bad in ('', 'x' * 64, token[:-1], token + '0'):
+            status, body = service.post('input-signal', lost, token=bad or '')
+            self.assertEqual(status, 401, bad)
+        status, _, _ = service.http('POST', '/api/hardware/input-signal', json.dumps(lost).encode(),
+                                    {'Authorization': 'Basic ' + token})
+        self.assertEqual(status, 401)
+        for kind, params, field in [('melt', lost, 'event'), ('input-signal', dict(lost, slot=9), 'slot'),
+                                    ('input-signal', dict(lost, port=5), 'port'),
+                                    ('input-format', {'slot': 1, 'port': 0, 'width': 99999}, 'width'),
+                                    ('input-signal', dict(lost, present='no'), 'present')]:
+            status, body = service.post(kind, params)
+            self.assertEqual(status, 400, (kind, params))
+            self.assertEqual(body['field'], field)
+            self.assertTrue(body['error'])
+        status, _, body = service.http('POST', '/api/hardware/input-signal', b'{"slot": 1,',
+                                       {'Authorization': 'Bearer ' + token})
+        self.assertEqual((status, json.loads(body)['field']), (400, 'body'))
+        # The Host check and the bounds hold on these paths too.
+        status, _, _ = service.http('POST', '/api/hardware/input-signal', json.dumps(lost).encode(),
+                                    {'Authorization': 'Bearer ' + token, 'Host': 'example.com'})
+        self.assertEqual(status, 421)
+        status, _, _ = service.http('POST', '/api/hardware/input-signal', b' ' * (17 * 1024),
+                                    {'Authorization': 'Bearer ' + token})
+        self.assertEqual(status, 413)
+        self.assertEqual(self.input_state(service, 0), before)
+        # The first notification after them is the good event's.
+        self.send(service, 'input-signal', lost)
+        self.assertEqual(service.notes(1)[0][0], 0x010302)
+        self.assertNotIn(token, service.output())
+
+    def test_off_removes_the_paths(self):
+        service = Service(self, {'BEXON_HARDWARE_EVENTS': 'off'})
+        status, _, _ = service.http('GET', '/api/hardware')
+        self.assertEqual(status, 404)
+        status, _, _ = service.http('POST', '/api/hardware/input-signal', b'{}')
+        self.assertEqual(status, 404)
+        self.assertFalse(os.path.exists(service.token_path()))
+
+    def test_the_list_names_every_event(self):
+        service = Service(self)
+        status, _, body = service.http('GET', '/api/hardware')
+        self.assertEqual(status, 200)
+        names = [event['name'] for event in json.loads(body)['events']]
+        self.assertIn('input-signal', names)
+        self.assertEqual(len(names), 11)
+        status, fields, _ = service.http('GET', '/api/hardware/input-signal')
+        self.assertEqual((status, fields.get('Allow')), (405, 'POST'))
 
 
 def main():
