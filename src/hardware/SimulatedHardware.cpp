@@ -52,8 +52,9 @@ uint32_t ticksOf(double hertz) { return static_cast<uint32_t>(std::lround(kTickH
 
 CSimulatedHardware& CSimulatedHardware::instance()
 {
-    static CSimulatedHardware hardware;
-    return hardware;
+    // Never destroyed: the FPGA link's thread asks it until the process ends.
+    static CSimulatedHardware* hardware = new CSimulatedHardware();
+    return *hardware;
 }
 
 void CSimulatedHardware::setHooks(SHooks hooks)
