@@ -314,7 +314,11 @@ void onReady()
 {
     SScenario& s = scenario();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.started || s.stopping || s.events.empty() || !enabled()) {
+    if (s.started || s.stopping || s.events.empty()) {
+        return;
+    }
+    if (!enabled()) {
+        spdlog::info("hardware scenario not run: BEXON_HARDWARE_EVENTS is off");
         return;
     }
     s.started = true;
