@@ -249,10 +249,15 @@ std::vector<SOutputFiber> fibers()
 // Slot, board type 0, board index 0 and the device-wide index.
 SOutputMask portKey(int slot, int globalIndex) { return SOutputMask{slot, 0, 0, globalIndex}; }
 
-SReceiverStatus receiver(int r)
+// Card r hangs on global port index r / 5 of the first reported output
+// board (the table's slot and board type 0 when there is none).
+SReceiverStatus receiver(int r, const std::vector<SOutputPort>& ports)
 {
     SReceiverStatus card;
     card.mask = portKey(r / 50, r / 5);
+    if (!ports.empty()) {
+        card.mask = SOutputMask{ports.front().mask.slot_number, ports.front().mask.board_type, 0, r / 5};
+    }
     card.rcv_index = r % 5;
     card.rcv_type = 35;
     card.serial_number = std::to_string(r + 1);
@@ -352,11 +357,12 @@ void CMiravoHelper::SetDefaultInfo()
     device->SetSupportInfos(capabilities());
     std::vector<SInputSignal> signals = inputSignals();
     device->SetInputSignalInfos(signals);
-    device->SetOutputPortInfos(outputPorts(GetTrans2Miravo()));
+    const std::vector<SOutputPort> ports = outputPorts(GetTrans2Miravo());
+    device->SetOutputPortInfos(ports);
     device->SetFiberInfos(fibers());
     std::vector<SReceiverStatus> cards;
     for (int r = 0; r < kReceiverCount; ++r) {
-        cards.push_back(receiver(r));
+        cards.push_back(receiver(r, ports));
     }
     device->SetReceiverInfos(cards);
 

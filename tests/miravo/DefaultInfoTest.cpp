@@ -250,7 +250,8 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     m_device->GetAllReceiversInfo(cards);
     ASSERT_EQ(cards.size(), 100u);
     SReceiverStatus card;
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{0, 0, 0, 3}, 1, card));
+    // The cards hang on the reported output board, five on each index.
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 3}, 1, card));
     EXPECT_EQ(card.serial_number, "17");
     EXPECT_DOUBLE_EQ(card.temperature, 40.0);
     EXPECT_DOUBLE_EQ(card.humidity, 50.0);
@@ -272,8 +273,8 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     EXPECT_EQ(card.module_infos.at(1).offset_y, 0);
     EXPECT_TRUE(card.module_infos.at(1).valid);
     EXPECT_FLOAT_EQ(card.after_gamut.wb, 883.0f);
-    // The last card sits on port 19 of slot 1.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{1, 0, 0, 19}, 4, card));
+    // The last card sits on index 19.
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 19}, 4, card));
     EXPECT_EQ(card.serial_number, "100");
 }
 
