@@ -97,6 +97,7 @@ class Service:
         # Connected before ready: it hears every notification from then on.
         self.client = road.Client('tcp', tcp_port)
         case.addCleanup(self.client.close)
+        self.last_heartbeat = 0
         case.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output()[-3000:])
         found = re.search(r'inspector http://127\.0\.0\.1:(\d+)/', self.output())
         self.http_port = int(found.group(1)) if found else None
@@ -115,7 +116,11 @@ class Service:
         while time.monotonic() < end:
             if text in self.output():
                 return True
-            time.sleep(0.05)
+            if hasattr(self, 'last_heartbeat'):
+                self.heartbeat()
+                self.client.answers(wait=0.05)
+            else:
+                time.sleep(0.05)
         return False
 
     def run_folder(self):
@@ -162,11 +167,18 @@ class Service:
         status, _, payload = self.http('POST', '/api/hardware/' + kind, json.dumps(params).encode(), headers)
         return status, json.loads(payload) if payload.strip() else None
 
+    def heartbeat(self):
+        """Keeps the desktop connection from the service's idle close (20 s)."""
+        if time.monotonic() - self.last_heartbeat > 2:
+            self.client.send(b'\x99\x99\x00\x08\x00\x00\x00\x00')
+            self.last_heartbeat = time.monotonic()
+
     def notes(self, count, wait=EVENT_WAIT):
         """The next count board-report and detection notifications: (id, fields, text)."""
         got = []
         end = time.monotonic() + wait
         while time.monotonic() < end and len(got) < count:
+            self.heartbeat()
             self.client.answers(wait=0.1)
             while self.client.notes and len(got) < count:
                 note = self.client.notes.pop(0)
@@ -287,7 +299,8 @@ class HardwareEvents(unittest.TestCase):
                 if check is not None:
                     end = time.monotonic() + EVENT_WAIT
                     while not check() and time.monotonic() < end:
-                        time.sleep(0.05)
+                        service.heartbeat()
+                        service.client.answers(wait=0.05)
                     self.assertTrue(check())
         # Once per change: after the next reports, identical, the first
         # notification is that of the next change.
@@ -298,7 +311,8 @@ class HardwareEvents(unittest.TestCase):
         self.send(service, 'fpga-link-silent', {'seconds': 2.5})
         end = time.monotonic() + EVENT_WAIT
         while service.output().count('the FPGA link is back') <= backs and time.monotonic() < end:
-            time.sleep(0.05)
+            service.heartbeat()
+            service.client.answers(wait=0.05)
         self.assertGreater(service.output().count('the FPGA link is back'), backs)
         self.send(service, 'board', {'slot': 1, 'present': False})
         ident, fields, text = service.notes(1)[0]
