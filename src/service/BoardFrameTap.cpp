@@ -11,8 +11,9 @@ constexpr size_t kCodeAt = 16;
 
 CBoardFrameTap& CBoardFrameTap::instance()
 {
-    static CBoardFrameTap tap;
-    return tap;
+    // Never destroyed: output threads may still send while the statics go.
+    static CBoardFrameTap* const tap = new CBoardFrameTap;
+    return *tap;
 }
 
 std::string boardFrameKind(const char* link, const std::string& name, const uint8_t* data, size_t size)

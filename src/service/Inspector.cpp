@@ -182,6 +182,24 @@ Head parseHead(const std::string& text)
     return head;
 }
 
+const inspector::Response kFailed{500, "text/plain", "internal error\n", {}};
+
+// A waiting route's answer, after its refresh when asked for; a route that
+// fails gets a 500.
+std::optional<inspector::Response> waitingAnswer(const inspector::WaitingRoute& route, const inspector::Request& request,
+                                                 bool last, bool refresh)
+{
+    try {
+        if (refresh && route.refresh) {
+            route.refresh();
+        }
+        return route.answer(request, last);
+    } catch (const std::exception& e) {
+        spdlog::error("inspector: GET {} failed: {}", forLog(request.path), e.what());
+        return kFailed;
+    }
+}
+
 } // namespace
 
 struct CInspector::Connection {
@@ -474,7 +492,8 @@ void CInspector::serveNext(Connection* c)
         inspector::Request& request = head.request;
         const auto host = request.headers.find("host");
         const std::string port = std::to_string(m_port.load());
-        if (host == request.headers.end() || (host->second != "127.0.0.1:" + port && host->second != "localhost:" + port)) {
+        const std::string hostName = host == request.headers.end() ? std::string() : lowerCase(host->second);
+        if (hostName != "127.0.0.1:" + port && hostName != "localhost:" + port) {
             spdlog::info("inspector: {} {} refused: Host \"{}\"", forLog(request.method), forLog(request.path),
                          host == request.headers.end() ? std::string() : forLog(host->second));
             refuse(c, 421);
@@ -539,10 +558,7 @@ void CInspector::serveNext(Connection* c)
                                !hasToken(request.headers.count("connection") ? request.headers["connection"] : "", "close");
         inspector::Response response;
         if (waiting != nullptr) {
-            if (waiting->refresh) {
-                waiting->refresh();
-            }
-            std::optional<inspector::Response> now = waiting->answer(request, false);
+            std::optional<inspector::Response> now = waitingAnswer(*waiting, request, false, true);
             if (!now) {
                 c->waitingRoute = waiting;
                 c->waitingRequest = std::move(request);
@@ -560,7 +576,7 @@ void CInspector::serveNext(Connection* c)
                 response = route->handler(request);
             } catch (const std::exception& e) {
                 spdlog::error("inspector: {} {} failed: {}", forLog(request.method), forLog(request.path), e.what());
-                response = inspector::Response{500, "text/plain", "internal error\n", {}};
+                response = kFailed;
             }
         }
         if (headOnly) {
@@ -650,18 +666,17 @@ void CInspector::onWaitLook()
         if (waiting.empty()) {
             continue;
         }
-        if (route.refresh) {
-            route.refresh();
-        }
+        bool refresh = true;  // once a look, before the first answer
         for (Connection* c : waiting) {
             const bool last = now >= c->deadline;
-            std::optional<inspector::Response> response = route.answer(c->waitingRequest, last);
+            std::optional<inspector::Response> response = waitingAnswer(route, c->waitingRequest, last, refresh);
+            refresh = false;
             if (!response && !last) {
                 anyWaiting = true;
                 continue;
             }
             if (!response) {
-                response = inspector::Response{500, "text/plain", "no answer\n", {}};
+                response = kFailed;
             }
             inspector::Request request = std::move(c->waitingRequest);
             c->waitingRoute = nullptr;

@@ -1,6 +1,8 @@
 #include "service/InspectorState.h"
 
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
@@ -191,7 +195,49 @@ json outputsJson(CDeviceBase& device)
     return {{"ports", portList}, {"fibers", fiberList}, {"groups", groups}};
 }
 
-json wallJson(CDeviceBase& device)
+// A number as JSON writes it: a value that is not finite is null.
+void putNumber(std::string& out, double value)
+{
+    if (std::isfinite(value)) {
+        fmt::format_to(std::back_inserter(out), "{}", value);
+    } else {
+        out += "null";
+    }
+}
+
+// The cabinets as a JSON array, written directly: a wall may hold tens of
+// thousands, and a document object for each would cost more than the rest.
+std::string cabinetsText(CDeviceBase& device)
+{
+    std::vector<SCabinetInfo> cabinets;
+    device.GetAllCabinetInfo(cabinets);
+    std::string out;
+    out.reserve(cabinets.size() * 360 + 2);
+    out += '[';
+    for (size_t i = 0; i < cabinets.size(); ++i) {
+        const SCabinetInfo& c = cabinets[i];
+        const SOverrideGain& g = c.overrideGain;
+        fmt::format_to(std::back_inserter(out),
+                       R"({}{{"id":"{}","x":{},"y":{},"width":{},"height":{},"port":{},"chain_index":{},"param_id":{},)"
+                       R"("z_order":{},"layer":"{}","group":"{}","override_gain":{{"enabled":{},"intensity":)",
+                       i == 0 ? "" : ",", c.id.ToString(), c.position.x, c.position.y, c.size.width, c.size.height,
+                       c.iPortIndex, c.iStringIndex, c.uParamType, c.iZOrder, c.layerId.ToString(), c.groupId.ToString(),
+                       g.bEnable);
+        putNumber(out, g.dIntensityGain);
+        out += ",\"red\":";
+        putNumber(out, g.dRedGain);
+        out += ",\"green\":";
+        putNumber(out, g.dGreenGain);
+        out += ",\"blue\":";
+        putNumber(out, g.dBlueGain);
+        out += "}}";
+    }
+    out += ']';
+    return out;
+}
+
+// The wall as JSON text.
+std::string wallText(CDeviceBase& device)
 {
     const SSize canvas = device.GetCanvasSize();
     std::vector<SCanvasLayerInfo> layers;
@@ -209,20 +255,9 @@ json wallJson(CDeviceBase& device)
                              {"override_color", overrideColorJson(g.overrideColor)},
                              {"override_gain", overrideGainJson(g.overrideGain)}});
     }
-    std::vector<SCabinetInfo> cabinets;
-    device.GetAllCabinetInfo(cabinets);
-    json cabinetList = json::array();
-    for (const auto& c : cabinets) {
-        cabinetList.push_back({{"id", c.id.ToString()}, {"x", c.position.x}, {"y", c.position.y},
-                               {"width", c.size.width}, {"height", c.size.height}, {"port", c.iPortIndex},
-                               {"chain_index", c.iStringIndex}, {"param_id", c.uParamType}, {"z_order", c.iZOrder},
-                               {"layer", c.layerId.ToString()}, {"group", c.groupId.ToString()},
-                               {"override_gain", overrideGainJson(c.overrideGain)}});
-    }
-    return {{"canvas", {{"width", canvas.width}, {"height", canvas.height}}},
-            {"layers", layerList},
-            {"groups", groupList},
-            {"cabinets", cabinetList}};
+    const json canvasJson = {{"width", canvas.width}, {"height", canvas.height}};
+    return R"({"canvas":)" + inspector::dumped(canvasJson) + R"(,"layers":)" + inspector::dumped(layerList) +
+           R"(,"groups":)" + inspector::dumped(groupList) + R"(,"cabinets":)" + cabinetsText(device) + "}";
 }
 
 json pictureJson(CDeviceBase& device)
@@ -253,7 +288,11 @@ json projectJson(CDeviceBase& device)
             presets.push_back({{"index", i}, {"name", config.sName}});
         }
     }
-    return {{"current", project}, {"presets", presets}};
+    json projects = json::array();
+    for (const auto& [projectId, info] : infos) {
+        projects.push_back({{"id", projectId.ToString()}, {"name", info.project_name}, {"last_saved", dateText(info.modify_time)}});
+    }
+    return {{"current", project}, {"projects", projects}, {"presets", presets}};
 }
 
 json receiversJson(CDeviceBase& device)
@@ -337,26 +376,40 @@ std::string dumped(const json& doc)
     return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-json stateDocument()
+StateParts stateParts()
 {
-    json doc = {{"schema", 1}};
+    StateParts parts;
     CDeviceBase* device = currentDevice();
     if (device == nullptr) {
-        doc["processor"] = nullptr;
+        parts.sections = R"("processor":null)";
     } else {
-        doc["processor"] = processorJson(*device);
-        doc["boards"] = boardsJson(*device);
-        doc["inputs"] = inputsJson(*device);
-        doc["signal_layers"] = signalLayersJson(*device);
-        doc["outputs"] = outputsJson(*device);
-        doc["wall"] = wallJson(*device);
-        doc["picture"] = pictureJson(*device);
-        doc["project"] = projectJson(*device);
-        doc["receivers"] = receiversJson(*device);
+        // In key order, as a document object would write them.
+        const std::pair<const char*, json> before[] = {
+            {"boards", boardsJson(*device)},
+            {"inputs", inputsJson(*device)},
+            {"outputs", outputsJson(*device)},
+            {"picture", pictureJson(*device)},
+            {"processor", processorJson(*device)},
+            {"project", projectJson(*device)},
+            {"receivers", receiversJson(*device)},
+            {"signal_layers", signalLayersJson(*device)},
+        };
+        for (const auto& [name, section] : before) {
+            parts.sections += std::string(parts.sections.empty() ? "\"" : ",\"") + name + "\":" + dumped(section);
+        }
+        parts.sections += R"(,"wall":)" + wallText(*device);
     }
-    doc["service"] = serviceJson();
-    return doc;
+    parts.service = serviceJson();
+    return parts;
 }
+
+std::string stateText(const StateParts& parts, uint64_t version)
+{
+    return R"({"schema":1,)" + parts.sections + R"(,"service":)" + dumped(parts.service) +
+           R"(,"version":)" + std::to_string(version) + "}";
+}
+
+json stateDocument() { return json::parse(stateText(stateParts(), 0)); }
 
 json framesDocument()
 {
@@ -372,24 +425,20 @@ json framesDocument()
 
 void CStateTracker::refresh()
 {
-    json doc = stateDocument();
+    StateParts parts = stateParts();
     // The service's counters and gauges move with the clock and with every
     // heartbeat: of the service only the connections' peers are compared.
-    json service = std::move(doc["service"]);
     json peers = json::array();
-    for (const auto& connection : service["connections"]) {
+    for (const auto& connection : parts.service["connections"]) {
         peers.push_back(connection["peer"]);
     }
-    doc["service"] = peers;
-    std::string compared = dumped(doc);
-    doc["service"] = std::move(service);
+    std::string compared = parts.sections + dumped(peers);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_version == 0 || compared != m_compared) {
         ++m_version;
         m_compared = std::move(compared);
     }
-    doc["version"] = m_version;
-    m_text = dumped(doc);
+    m_text = stateText(parts, m_version);
 }
 
 uint64_t CStateTracker::version() const

@@ -13,9 +13,21 @@ class CInspector;
 
 namespace inspector {
 
-// The processor as the state document shows it, without "version": read
-// through the device model's and the hardware model's interfaces, changing
-// nothing in them.
+// The processor as the state document shows it, in two parts: the JSON
+// members of the model's sections ("boards" to "wall", or "processor":null
+// without a device model), and the service's section. Read through the
+// device model's and the hardware model's interfaces, changing nothing in
+// them.
+struct StateParts {
+    std::string sections;
+    nlohmann::json service;
+};
+StateParts stateParts();
+
+// The whole document as text, with its version.
+std::string stateText(const StateParts& parts, uint64_t version);
+
+// The same as a document, its version 0.
 nlohmann::json stateDocument();
 
 // The frames that left for the boards: counts by kind and the last ones.

@@ -9,6 +9,7 @@
 
 #include "core/EventWait.h"
 #include "service/Inspector.h"
+#include "service/InspectorStart.h"
 #include "service/inspect/HttpProbe.h"
 
 namespace inspector_server_test {
@@ -66,8 +67,7 @@ namespace {
 
 std::string withHost(std::string request, const std::string& host)
 {
-    const auto at = request.find("{host}");
-    if (at != std::string::npos) {
+    for (auto at = request.find("{host}"); at != std::string::npos; at = request.find("{host}", at + host.size())) {
         request.replace(at, 6, host);
     }
     return request;
@@ -102,6 +102,9 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"another port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\n\r\n", 421, "", ""},
         {"no host", "GET /api/echo HTTP/1.1\r\n\r\n", 421, "", ""},
         {"localhost", "GET /api/echo HTTP/1.1\r\nHost: localhost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
+        {"a host name in capitals", "GET /api/echo HTTP/1.1\r\nHost: LocalHost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
+        {"a host without its port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 421, "", ""},
+        {"two hosts", "GET /api/echo HTTP/1.1\r\n{host}{host}\r\n", 400, "", ""},
         {"an unknown path on another host", "GET /missing HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421, "", ""},
         {"a head of 8 KiB", sized(8192), 200, "", "/api/echo?"},
         {"a head one byte over", sized(8193), 431, "", ""},
@@ -218,6 +221,20 @@ TEST_F(InspectorServer, TakesTheNextFreePortAndStopsWhileConnectionsWait)
     EXPECT_EQ(inspector.port(), 0);
     EXPECT_TRUE(waiting.closedByServer());
     second.stop();
+}
+
+TEST(InspectorSetting, TakesAPortOrLeavesTheInspectorOff)
+{
+    struct Case {
+        const char* text;
+        uint16_t port;
+    };
+    const std::vector<Case> cases = {{nullptr, 0}, {"", 0},      {"0", 0},     {"9980", 9980}, {"65535", 65535},
+                                     {"65536", 0}, {"-1", 0},    {"99x", 0},   {" 9980", 0},   {"off", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text == nullptr ? "unset" : c.text);
+        EXPECT_EQ(inspectPortSetting(c.text), c.port);
+    }
 }
 
 }  // namespace inspector_server_test

@@ -132,6 +132,8 @@ class InspectorRoad(road.RequestRoad):
         if answered:
             got = self.client.answers(expected=1)
             self.assertEqual(len(got), 1, self.output()[-3000:])
+            return self.decode(road.split_answer(got[0])[4]).get('op_result', '0')
+        return None
 
     # --- the cases ---
 
@@ -174,8 +176,13 @@ class InspectorRoad(road.RequestRoad):
                                             'layer_scaler_width: 640 layer_scaler_height: 360' % layer),
                          answered=False)
 
+        saved = 'E4F8FE5F-5188-4933-B6450699940B9F99'
+
         def save():
-            self.request((3, 8, 0))
+            # Saved as a new project: the project list shows it (a plain
+            # save would look like the autosave's).
+            self.assertEqual(self.request((3, 9, 0), encode('ProjectManage.CSaveAsCurProject',
+                                                            'file_name: "Saved9" new_project_id: "%s"' % saved)), '1')
 
         changes = [
             ('brightness', set_brightness, lambda d: d['picture']['brightness'] == brightness),
@@ -186,13 +193,12 @@ class InspectorRoad(road.RequestRoad):
             ('layer added', add_layer, lambda d: any(l['id'] == layer for l in d['signal_layers'])),
             ('layer moved', move_layer,
              lambda d: any(l['id'] == layer and l['window'] == moved for l in d['signal_layers'])),
-            ('project saved', save, lambda d: d['project']['current']['modified'] is False),
+            ('project saved', save,
+             lambda d: any(p['id'] == saved and p['name'] == 'Saved9' for p in d['project']['projects'])),
         ]
         for name, change, shown in changes:
             with self.subTest(name):
                 before = self.state()
-                if name == 'project saved':
-                    self.assertTrue(before['project']['current']['modified'], 'the changes marked the project')
                 self.assertFalse(shown(before))
                 change()
                 after = self.wait_state(shown, before)
@@ -214,11 +220,53 @@ class InspectorRoad(road.RequestRoad):
         self.assertGreater(woken[0]['version'], doc['version'])
         self.wait_state(lambda d: d['picture']['brightness'] == brightness, woken[0])
 
+    def test_the_model_changes_over_the_road_while_a_page_fetches_the_state(self):
+        stop = threading.Event()
+        fetched = []
+        failures = []
+
+        def page():
+            try:
+                while not stop.is_set():
+                    status, _, body = self.fetch('/api/state')
+                    fetched.append(status)
+                    self.fetch('/api/frames')
+            except Exception as error:  # noqa: BLE001 - reported below
+                failures.append(error)
+
+        reader = threading.Thread(target=page)
+        reader.start()
+        try:
+            for n in range(40):
+                self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
+                                               'brightness: %d' % (10 + n)))
+                self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern',
+                                               'is_enable: %s select_item: %d' % ('true' if n % 2 else 'false', n % 5)))
+        finally:
+            stop.set()
+            reader.join(road.EVENT_WAIT)
+        self.assertEqual(failures, [])
+        self.assertTrue(fetched)
+        self.assertEqual(set(fetched), {200})
+        doc = self.wait_state(lambda d: d['picture']['brightness'] == 49, self.state())
+        self.assertEqual(doc['picture']['test_pattern'], {'on': True, 'type': 4})
+        # The frames those changes sent to the boards are counted and kept.
+        frames = json.loads(self.fetch('/api/frames')[2])
+        self.assertGreater(frames['total'], 0)
+        self.assertEqual(len(frames['last']), min(frames['total'], 256))
+        self.assertTrue(all(re.fullmatch('[0-9a-f]*', f['bytes']) for f in frames['last']))
+        self.assertEqual(sum(frames['by_kind'].values()), frames['total'])
+        self.assertIsNone(self.proc.poll(), self.output()[-3000:])
+        # It still ends cleanly.
+        self.proc.send_signal(signal.SIGINT)
+        self.assertEqual(self.proc.wait(road.EVENT_WAIT), 0, self.output()[-3000:])
+
     def test_no_answer_holds_a_secret(self):
-        self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
+        stored = self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
                                          'email_address: "alerts@example.com" email_password: "%s" '
                                          'smtp_server: "smtp.example.com" send_port: 25'
                                          % self.secrets['mail password']))
+        self.assertEqual(stored, '1', 'the mail password was not stored')
         doc = self.state()
         for path in ['/api/state', '/api/frames', '/', '/wall.svg', '/api/hardware', '/missing',
                      '/api/state?since=x']:

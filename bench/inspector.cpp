@@ -1,0 +1,333 @@
+// The inspector's figures.
+// BM_StateFetch/cabinets:<n>: GET /api/state over one loopback connection
+// from an inspector of this program, on a device model of n cabinets (0: a
+// model as the default project leaves it): ms per fetch (the manual time),
+// state_bytes.
+// BM_ServiceState: the same against the service process with the default
+// project (BEXON_INSPECT_PORT set): fetch_p50_ms, fetch_max_ms.
+// BM_LongPollWake: the service process; a GET /api/state?since=<current>
+// waits, then a brightness change (5,9,1) goes over the desktop protocol:
+// wake_p50_ms and wake_max_ms from the change's send to the answer, over
+// 10 changes.
+// BM_PageLoad: the service process, with a desktop connection: rounds of
+// 1 s taking turns, without a page and with a page fetching /api/state 20
+// times a second: the median heartbeat and (1,1,0) round trips of each
+// (heartbeat_p50_ms_alone, heartbeat_p50_ms_page, request_p50_ms_alone,
+// request_p50_ms_page), their ratios (heartbeat_ratio, request_ratio: page
+// over alone) and the service's resident set before the page and at most
+// while it fetched (rss_delta_mib). Run in a network namespace of its own,
+// as the port tests run.
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchService.h"
+#include "LoopbackPeers.h"
+#include "core/configure.h"
+#include "device/CProcessorKestin.h"
+#include "device/CurrentDevice.h"
+#include "miravo/RequestFrames.h"
+#include "service/Inspector.h"
+#include "service/InspectorState.h"
+#include "service/inspect/HttpProbe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kHeartbeat[8] = {0x99, 0x99, 0x00, 0x08, 0x01, 0x02, 0x03, 0x04};
+constexpr uint16_t kInspectPort = 9980;
+
+double msSince(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(static_cast<double>(values.size()) * share))];
+}
+
+CDeviceBase& benchDevice()
+{
+    static CDeviceBase* const device = [] {
+        auto* d = new CProcessorKestin(SUUID(CConfigure::getProcessorUuid()), true);
+        setCurrentDevice(d);
+        return d;
+    }();
+    return *device;
+}
+
+// A wall of n cabinets on 64 ports, 128 pixels each, in rows of 100.
+void makeWall(CDeviceBase& device, int cabinets)
+{
+    device.DeleteAllCabinet(false);
+    for (int n = 0; n < cabinets; ++n) {
+        SCabinetInfo c;
+        c.id.data1 = static_cast<uint32_t>(n + 1) * 2654435761u;
+        c.id.data2 = static_cast<uint16_t>(n);
+        c.iPortIndex = n % 64;
+        c.iStringIndex = n / 64;
+        c.uParamType = 1;
+        c.position = SPoint{(n % 100) * 128, (n / 100) * 128};
+        device.AddNewCabinet(c);
+    }
+}
+
+void BM_StateFetch(benchmark::State& state)
+{
+    CDeviceBase& device = benchDevice();
+    makeWall(device, static_cast<int>(state.range(0)));
+    CInspector inspector;
+    addStateRoutes(inspector);
+    if (!inspector.start(39700)) {
+        state.SkipWithError("no port");
+        return;
+    }
+    httpprobe::Socket socket(inspector.port());
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        socket.send(httpprobe::get("/api/state", inspector.port()));
+        const httpprobe::Answer answer = socket.read();
+        if (answer.status != 200) {
+            state.SkipWithError("no state");
+            break;
+        }
+        bytes = answer.body.size();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["state_bytes"] = static_cast<double>(bytes);
+    inspector.stop();
+    device.DeleteAllCabinet(false);
+}
+BENCHMARK(BM_StateFetch)->ArgName("cabinets")->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The service with the default project and the inspector on.
+std::unique_ptr<CBenchService> startService(benchmark::State& state)
+{
+    auto service = std::make_unique<CBenchService>("9185", CBenchService::Env{{"BEXON_INSPECT_PORT", std::to_string(kInspectPort)}});
+    service->addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
+    if (!service->waitReady() || !service->waitFor("inspector http://127.0.0.1:")) {
+        state.SkipWithError("service did not reach its second stage");
+        return nullptr;
+    }
+    return service;
+}
+
+// Reads fd until an answer to ids (or a heartbeat answer, ids null) is whole.
+bool awaitAnswer(int fd, loopback::CAnswerCutter& cutter, const uint8_t* ids)
+{
+    uint8_t buffer[65536];
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    bool done = false;
+    while (!done) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) != 1) {
+            return false;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            return false;
+        }
+        cutter.feed(buffer, static_cast<size_t>(n), [&](const loopback::SAnswer& a) {
+            if (ids == nullptr ? a.heartbeat : (!a.heartbeat && a.kind == 1 && std::equal(ids, ids + 3, a.ids) && a.last())) {
+                done = true;
+            }
+        });
+    }
+    return true;
+}
+
+bool sendAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+uint64_t versionOf(const std::string& body)
+{
+    std::smatch m;
+    return std::regex_search(body, m, std::regex("\"version\":(\\d+)")) ? std::stoull(m[1]) : 0;
+}
+
+void BM_ServiceState(benchmark::State& state)
+{
+    auto service = startService(state);
+    if (!service) {
+        return;
+    }
+    for (auto _ : state) {
+        httpprobe::Socket socket(kInspectPort);
+        std::vector<double> fetches;
+        for (int i = 0; i < 60; ++i) {
+            const auto start = Clock::now();
+            socket.send(httpprobe::get("/api/state", kInspectPort));
+            if (socket.read().status != 200) {
+                state.SkipWithError("no state");
+                return;
+            }
+            if (i >= 10) {
+                fetches.push_back(msSince(start));
+            }
+        }
+        state.counters["fetch_p50_ms"] = percentile(fetches, 0.5);
+        state.counters["fetch_max_ms"] = percentile(fetches, 1.0);
+    }
+}
+BENCHMARK(BM_ServiceState)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LongPollWake(benchmark::State& state)
+{
+    auto service = startService(state);
+    if (!service) {
+        return;
+    }
+    const int tcp = loopback::connectTo(9999);
+    if (tcp < 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    loopback::CAnswerCutter cutter;
+    const uint8_t detect[3] = {1, 1, 0};
+    const uint8_t brightness[3] = {5, 9, 1};
+    uint16_t serial = 0;
+    sendAll(tcp, requestframes::bytes({1, 1, 0, ++serial}));
+    awaitAnswer(tcp, cutter, detect);
+    for (auto _ : state) {
+        std::vector<double> wakes;
+        for (int i = 0; i < 10; ++i) {
+            const httpprobe::Answer now = httpprobe::ask(kInspectPort, httpprobe::get("/api/state", kInspectPort));
+            const uint64_t version = versionOf(now.body);
+            httpprobe::Socket waiter(kInspectPort);
+            waiter.send(httpprobe::get("/api/state?since=" + std::to_string(version), kInspectPort));
+            // Let the request reach the server and wait there; the change
+            // then comes at another point of the looks' 100 ms each time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + (i * 37) % 100));
+            const auto sent = Clock::now();
+            sendAll(tcp, requestframes::bytes({5, 9, 1, ++serial, 1, 0, {0x08, static_cast<uint8_t>(20 + i)}}));
+            const httpprobe::Answer woken = waiter.read();
+            const double ms = msSince(sent);
+            awaitAnswer(tcp, cutter, brightness);
+            if (woken.status != 200 || versionOf(woken.body) <= version) {
+                state.SkipWithError("the waiting request did not wake on the change");
+                ::close(tcp);
+                return;
+            }
+            wakes.push_back(ms);
+        }
+        state.counters["wake_p50_ms"] = percentile(wakes, 0.5);
+        state.counters["wake_max_ms"] = percentile(wakes, 1.0);
+    }
+    ::close(tcp);
+}
+BENCHMARK(BM_LongPollWake)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long residentKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// Round trips for a second on fd, one at a time: the heartbeat's and the
+// (1,1,0) request's, taking turns.
+bool measureRound(int fd, loopback::CAnswerCutter& cutter, uint16_t& serial, std::vector<double>& heartbeats,
+                  std::vector<double>& requests)
+{
+    const uint8_t detect[3] = {1, 1, 0};
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < end) {
+        auto start = Clock::now();
+        if (!sendAll(fd, std::vector<uint8_t>(kHeartbeat, kHeartbeat + sizeof(kHeartbeat))) || !awaitAnswer(fd, cutter, nullptr)) {
+            return false;
+        }
+        heartbeats.push_back(msSince(start));
+        start = Clock::now();
+        if (!sendAll(fd, requestframes::bytes({1, 1, 0, ++serial})) || !awaitAnswer(fd, cutter, detect)) {
+            return false;
+        }
+        requests.push_back(msSince(start));
+    }
+    return true;
+}
+
+void BM_PageLoad(benchmark::State& state)
+{
+    auto service = startService(state);
+    if (!service) {
+        return;
+    }
+    const int tcp = loopback::connectTo(9999);
+    if (tcp < 0) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    loopback::CAnswerCutter cutter;
+    uint16_t serial = 0;
+    std::vector<double> warm;
+    measureRound(tcp, cutter, serial, warm, warm);
+    for (auto _ : state) {
+        std::vector<double> heartbeatAlone, heartbeatPage, requestAlone, requestPage;
+        const long rssBefore = residentKiB(service->pid());
+        long rssMost = rssBefore;
+        for (int round = 0; round < 5; ++round) {
+            if (!measureRound(tcp, cutter, serial, heartbeatAlone, requestAlone)) {
+                state.SkipWithError("a round trip failed");
+                ::close(tcp);
+                return;
+            }
+            std::atomic<bool> stop{false};
+            std::thread page([&] {
+                httpprobe::Socket socket(kInspectPort);
+                auto next = Clock::now();
+                while (!stop.load()) {
+                    socket.send(httpprobe::get("/api/state", kInspectPort));
+                    socket.read();
+                    next += std::chrono::milliseconds(50);
+                    std::this_thread::sleep_until(next);
+                }
+            });
+            const bool ok = measureRound(tcp, cutter, serial, heartbeatPage, requestPage);
+            rssMost = std::max(rssMost, residentKiB(service->pid()));
+            stop = true;
+            page.join();
+            if (!ok) {
+                state.SkipWithError("a round trip failed");
+                ::close(tcp);
+                return;
+            }
+        }
+        const double hA = percentile(heartbeatAlone, 0.5), hP = percentile(heartbeatPage, 0.5);
+        const double rA = percentile(requestAlone, 0.5), rP = percentile(requestPage, 0.5);
+        state.counters["heartbeat_p50_ms_alone"] = hA;
+        state.counters["heartbeat_p50_ms_page"] = hP;
+        state.counters["heartbeat_ratio"] = hP / hA;
+        state.counters["request_p50_ms_alone"] = rA;
+        state.counters["request_p50_ms_page"] = rP;
+        state.counters["request_ratio"] = rP / rA;
+        state.counters["rss_delta_mib"] = static_cast<double>(rssMost - rssBefore) / 1024.0;
+    }
+    ::close(tcp);
+}
+BENCHMARK(BM_PageLoad)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
