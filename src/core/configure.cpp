@@ -117,6 +117,8 @@ std::string CConfigure::dataFolder(const char* sub)
     return folder.toUtf8().toStdString();
 }
 
+std::string CConfigure::getRunDataDir() { return dataFolder(""); }
+
 std::string CConfigure::getLogDir() { return dataFolder("/logs"); }
 
 std::string CConfigure::getProjectParamDirPath() { return dataFolder("/Projects"); }

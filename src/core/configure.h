@@ -27,6 +27,8 @@ public:
     static void ClearLocalData();
     static std::error_code CreateDirectorys(std::string path);
 
+    // This run's data folder (removed at exit), made when missing.
+    static std::string getRunDataDir();
     std::string getLogDir();
     std::string getProjectParamDirPath();
     std::string getProjectParamPath(const std::string& name, bool temp);

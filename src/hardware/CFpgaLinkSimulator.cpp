@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "core/FrameRoute.h"
 #include "core/frameWrapper.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/SimulatedHardware.h"
 #include "core/LittleEndian.h"
 
 namespace {
@@ -45,6 +47,8 @@ constexpr uint8_t kFlagsPortEnd = 0x04;
 constexpr uint8_t kFlagsReadBack = 0x01;
 constexpr uint8_t kDetectReply = 0x08;
 constexpr uint8_t kReadBackReply = 0x59;
+// What a cut card reply still carries: the report's head and 64 bytes.
+constexpr size_t kCutReplySize = kCardReply + 64;
 
 // Card replies: offsets after the reply-type byte.
 constexpr size_t kModuleBlocks = 0x28;
@@ -229,6 +233,10 @@ void CFpgaLinkSimulator::run()
             frame = std::move(q->frames.front());
             q->frames.pop_front();
         }
+        // A silent link answers nothing: what it was sent is lost.
+        if (CSimulatedHardware::instance().linkSilent()) {
+            continue;
+        }
         for (auto& bytes : repliesTo(frame)) {
             auto wrapper = std::make_shared<_stFrameWrapper>();
             wrapper->channelType = FrameChannelType_FTA_LAN;
@@ -263,6 +271,21 @@ CFpgaLinkSimulator::SPortCards CFpgaLinkSimulator::cardsOf(const COutputPortSimu
     return cards;
 }
 
+uint16_t CFpgaLinkSimulator::chainLength(uint16_t slot, uint8_t position) const
+{
+    if (const std::optional<uint16_t> chain = CSimulatedHardware::instance().chain(slot, position)) {
+        return *chain;
+    }
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr || board->GetSlot() != slot) {
+            continue;
+        }
+        const std::vector<COutputPortSimulator*> ports = board->getNetportSimulators();
+        return position < ports.size() ? cardsOf(*ports[position]).cards : 0;
+    }
+    return 0;
+}
+
 std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::repliesTo(const platform::SFpgaLinkFrame& frame) const
 {
     const std::vector<uint8_t>& bytes = frame.bytes;
@@ -293,13 +316,27 @@ std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::detectReplies(uint8_t dete
             continue;
         }
         const std::vector<COutputPortSimulator*> ports = board->getNetportSimulators();
+        const CSimulatedHardware& hardware = CSimulatedHardware::instance();
         for (size_t position = 0; position < ports.size(); ++position) {
-            const SPortCards cards = cardsOf(*ports[position]);
+            SPortCards cards = cardsOf(*ports[position]);
+            const auto onBoard = static_cast<uint8_t>(position);
+            if (const std::optional<uint16_t> chain = hardware.chain(board->GetSlot(), onBoard)) {
+                cards.cards = *chain;
+            }
             for (uint16_t number = 0; number < cards.cards; ++number) {
+                const CSimulatedHardware::SCard state = hardware.card(board->GetSlot(), onBoard, number);
+                if (!state.present) {
+                    continue;
+                }
                 std::vector<uint8_t> r =
                     report(*board, static_cast<uint16_t>(position), kFlagsCard, kDetectReply, kDetectReplySize);
-                const std::vector<uint8_t> reply = cardReply(detectType, board->GetSlot(), ports[position]->GetPortIdx(), number);
+                std::vector<uint8_t> reply = cardReply(detectType, board->GetSlot(), ports[position]->GetPortIdx(), number);
+                CSimulatedHardware::applyCard(state, detectType, reply);
                 std::memcpy(&r[kCardReply], reply.data(), reply.size());
+                if (state.spoil == CSimulatedHardware::ESpoil::Cut) {
+                    r.resize(kCutReplySize);
+                    putLe16(&r[14], static_cast<uint32_t>(r.size() - 16));
+                }
                 reports.push_back(std::move(r));
             }
             if (!cards.endWithheld) {

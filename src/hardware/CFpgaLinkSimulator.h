@@ -43,6 +43,10 @@ public:
     // table does not name keep that count. An empty table ends it.
     void setCardTable(std::map<uint8_t, SPortCards> table);
 
+    // Cards a detect pass finds on the port at that position of the output
+    // board in that slot, gone cards included; 0 when there is no such port.
+    uint16_t chainLength(uint16_t slot, uint8_t position) const;
+
     // The reports one frame gets, in sending order; empty for a frame the
     // devices do not answer.
     std::vector<std::vector<uint8_t>> repliesTo(const platform::SFpgaLinkFrame& frame) const;

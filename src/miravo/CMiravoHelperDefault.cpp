@@ -12,7 +12,11 @@
 #include "device/CDeviceBase.h"
 #include "device/CPrcBasicData.h"
 #include "device/CPrcStatusData.h"
+#include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputBoardVariants.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CMiravoHelper.h"
+#include "miravo/CTrans2Miravo.h"
 #include "storage/CMiravoAuxiliary.h"
 #include "storage/CZipImplement.h"
 
@@ -25,12 +29,6 @@ const char* const kDefaultPackFile = "SimulatorData/Miravo_Public.cbp";
 // The simulated processor's service, as its history log names it.
 const char* const kServiceAddress = "simulator://127.0.0.1";
 
-constexpr int kInputCount = 4;
-constexpr int kOutputPortCount = 40;
-constexpr int kConnectedPorts = 20;
-constexpr int kFiberCount = 4;
-constexpr int kConnectedFibers = 2;
-constexpr int kPortsPerFiber = 10;
 constexpr int kReceiverCount = 100;
 
 SFirmwareInfo firmware(int slot, int boardType, int chipType, int svn)
@@ -153,42 +151,69 @@ SInputSignal inputSignal(const SSignalMask& mask)
     return signal;
 }
 
+// The inputs, output ports and fibres are those of the boards that the
+// simulated processor's FPGAs report, so that the application and the
+// hardware describe one processor; each record holds the table's values.
 std::vector<SInputSignal> inputSignals()
 {
-    static const SSignalMask kMasks[kInputCount] = {
-        {16, 27, 0, 0, 1},
-        {16, 27, 0, 1, 1},
-        {17, 0, 0, 0, 2},
-        {17, 0, 0, 1, 2},
-    };
     std::vector<SInputSignal> signals;
-    for (const SSignalMask& mask : kMasks) {
-        signals.push_back(inputSignal(mask));
+    for (const auto& board : CDeviceSimulator::getInstance()->getInputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        for (const CInputPortSimulator* port : board->getInputPortSimulators()) {
+            if (port == nullptr) {
+                continue;
+            }
+            SInputSignal signal = inputSignal(signalMaskOf(*board, *port));
+            const CVideoSource* source = port->getVideoSource();
+            signal.bConnected = source != nullptr && (source->GetSignalInfo().signal & 0x01) != 0;
+            if (source != nullptr) {
+                signal.status = CTrans2Miravo::SignalStatusOf(*board, *port);
+            }
+            signals.push_back(signal);
+        }
     }
+    CInputBoardST2110Simulator::FilterST2110HDMInfo(signals);
     return signals;
 }
 
-// Slot, board type 0, board index 0 and the device-wide index.
-SOutputMask portKey(int slot, int globalIndex) { return SOutputMask{slot, 0, 0, globalIndex}; }
+SOutputMask portKey(const CBaseBoard& board, int globalIndex)
+{
+    return SOutputMask{board.GetSlot(), board.GetBoardType(), 0, globalIndex};
+}
 
-std::vector<SOutputPort> outputPorts()
+// No port: slot 0, board type 0, board index 0, global index -1.
+constexpr SOutputMask kNoPort{0, 0, 0, -1};
+
+bool linked(const COutputPortSimulator& port) { return (port.GetPortInfo().connected & 0x01) != 0; }
+
+std::vector<SOutputPort> outputPorts(const CTrans2Miravo* trans)
 {
     std::vector<SOutputPort> ports;
-    for (int i = 0; i < kOutputPortCount; ++i) {
-        SOutputPort port;
-        port.mask = portKey(i / 10, i);
-        port.ePortType = 0;
-        port.bConnected = i < kConnectedPorts;
-        port.bBackup = false;
-        port.primaryMask = portKey(0, -1);
-        port.dSpeed = 1.0;
-        port.color = SColor{193, 203, 206, 255};
-        port.bHasFixedBackup = false;
-        port.fixedBackup.mask = portKey(0, -1);
-        port.fixedBackup.ePortType = 0;
-        port.fixedBackup.bConnected = false;
-        port.fixedBackup.dSpeed = 1.0;
-        ports.push_back(port);
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
+            if (net == nullptr || net->GetBackup() != 0) {
+                continue;
+            }
+            SOutputPort port;
+            port.mask = portKey(*board, TransPortIdx(net->GetPortIdx()));
+            port.ePortType = trans != nullptr ? trans->TransOutPortType(net->GetPortType()) : 0;
+            port.bConnected = linked(*net);
+            port.bBackup = false;
+            port.primaryMask = kNoPort;
+            port.dSpeed = 1.0;
+            port.color = SColor{193, 203, 206, 255};
+            port.bHasFixedBackup = false;
+            port.fixedBackup.mask = kNoPort;
+            port.fixedBackup.ePortType = 0;
+            port.fixedBackup.bConnected = false;
+            port.fixedBackup.dSpeed = 1.0;
+            ports.push_back(port);
+        }
     }
     return ports;
 }
@@ -196,25 +221,43 @@ std::vector<SOutputPort> outputPorts()
 std::vector<SOutputFiber> fibers()
 {
     std::vector<SOutputFiber> list;
-    for (int j = 0; j < kFiberCount; ++j) {
-        SOutputFiber fiber;
-        fiber.mask = portKey(0, j);
-        fiber.bConnected = j < kConnectedFibers;
-        fiber.primaryMask = portKey(0, -1);
-        for (int k = 0; k < kPortsPerFiber; ++k) {
-            fiber.vecNetPorts.push_back(portKey(j, kPortsPerFiber * j + k));
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr || !board->isWithNextLevelPort()) {
+            continue;
         }
-        fiber.bHasFixedBackup = false;
-        fiber.fixedBackup.mask = portKey(0, -1);
-        list.push_back(fiber);
+        for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
+            if (fibre == nullptr || fibre->GetBackup() != 0) {
+                continue;
+            }
+            SOutputFiber fiber;
+            fiber.mask = portKey(*board, fibre->GetPortIdx());
+            fiber.bConnected = linked(*fibre);
+            fiber.primaryMask = kNoPort;
+            for (const COutputPortSimulator* net : fibre->getOutputPortSimulators()) {
+                if (net != nullptr) {
+                    fiber.vecNetPorts.push_back(portKey(*board, TransPortIdx(net->GetPortIdx())));
+                }
+            }
+            fiber.bHasFixedBackup = false;
+            fiber.fixedBackup.mask = kNoPort;
+            list.push_back(fiber);
+        }
     }
     return list;
 }
 
-SReceiverStatus receiver(int r)
+// Slot, board type 0, board index 0 and the device-wide index.
+SOutputMask portKey(int slot, int globalIndex) { return SOutputMask{slot, 0, 0, globalIndex}; }
+
+// Card r hangs on global port index r / 5 of the first reported output
+// board (the table's slot and board type 0 when there is none).
+SReceiverStatus receiver(int r, const std::vector<SOutputPort>& ports)
 {
     SReceiverStatus card;
     card.mask = portKey(r / 50, r / 5);
+    if (!ports.empty()) {
+        card.mask = SOutputMask{ports.front().mask.slot_number, ports.front().mask.board_type, 0, r / 5};
+    }
     card.rcv_index = r % 5;
     card.rcv_type = 35;
     card.serial_number = std::to_string(r + 1);
@@ -314,11 +357,12 @@ void CMiravoHelper::SetDefaultInfo()
     device->SetSupportInfos(capabilities());
     std::vector<SInputSignal> signals = inputSignals();
     device->SetInputSignalInfos(signals);
-    device->SetOutputPortInfos(outputPorts());
+    const std::vector<SOutputPort> ports = outputPorts(GetTrans2Miravo());
+    device->SetOutputPortInfos(ports);
     device->SetFiberInfos(fibers());
     std::vector<SReceiverStatus> cards;
     for (int r = 0; r < kReceiverCount; ++r) {
-        cards.push_back(receiver(r));
+        cards.push_back(receiver(r, ports));
     }
     device->SetReceiverInfos(cards);
 

@@ -1,5 +1,6 @@
 #include "miravo/CTrans2Miravo.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -495,24 +496,57 @@ void CTrans2Miravo::SetProcessorVsyncFrameRate()
     m_pDeviceBase->SetProcessorVsyncFrameRate(static_cast<double>(rate));
 }
 
+namespace {
+SGenlockSource genlockSourceOf(const CTrans2Miravo& trans, const tagSVsyncInfo& vsync)
+{
+    const tagSVsyncInfoCurVsyncSource& current = vsync.curSource;
+    SGenlockSource source;
+    source.source = trans.TransGenlockSource(tagEVsync{current.mode});
+    source.signal.slotNum = current.slot;
+    source.signal.boardType = current.boardType;
+    source.signal.sameBoardIndex = 0;
+    source.signal.sourceIndex = current.portIdx;
+    source.signal.eSignalType = CTrans2Miravo::TransSignalType(current.portType);
+    source.frameRate = static_cast<double>(vsync.outputFrameInterval);
+    return source;
+}
+
+bool sameGenlockSource(const SGenlockSource& a, const SGenlockSource& b)
+{
+    return a.source == b.source && a.signal.slotNum == b.signal.slotNum && a.signal.boardType == b.signal.boardType &&
+           a.signal.sourceIndex == b.signal.sourceIndex && a.signal.eSignalType == b.signal.eSignalType &&
+           std::abs(a.frameRate - b.frameRate) <= 1e-6;
+}
+}  // namespace
+
 void CTrans2Miravo::SetCurGenlockinfo(const bool& push)
 {
     if (m_pDeviceBase == nullptr) {
         return;
     }
     const tagSVsyncInfo vsync = basicData()->GetVsyncInfo();
-    const tagSVsyncInfoCurVsyncSource& current = vsync.curSource;
-    SGenlockSource source;
-    source.source = TransGenlockSource(tagEVsync{current.mode});
-    source.signal.slotNum = current.slot;
-    source.signal.boardType = current.boardType;
-    source.signal.sameBoardIndex = 0;
-    source.signal.sourceIndex = current.portIdx;
-    source.signal.eSignalType = TransSignalType(current.portType);
-    source.frameRate = static_cast<double>(vsync.outputFrameInterval);
+    const SGenlockSource source = genlockSourceOf(*this, vsync);
     if (m_pDeviceBase->SetCurGenlockSource(source) && push) {
         pushToHost(miravoToHost::getPrcCurGenlockSource(source));
     }
+    SReferenceInStatus status = referenceIn(vsync);
+    if (m_pDeviceBase->SetReferenceInStatus(status) && push) {
+        pushToHost(miravoToHost::getReferenceInChange(status));
+    }
+}
+
+void CTrans2Miravo::SetReportedGenlockInfo(bool push)
+{
+    if (m_pDeviceBase == nullptr) {
+        return;
+    }
+    const tagSVsyncInfo vsync = basicData()->GetVsyncInfo();
+    const SGenlockSource source = genlockSourceOf(*this, vsync);
+    if (m_reportedGenlock && !sameGenlockSource(*m_reportedGenlock, source) &&
+        m_pDeviceBase->SetCurGenlockSource(source) && push) {
+        pushToHost(miravoToHost::getPrcCurGenlockSource(source));
+    }
+    m_reportedGenlock = source;
     SReferenceInStatus status = referenceIn(vsync);
     if (m_pDeviceBase->SetReferenceInStatus(status) && push) {
         pushToHost(miravoToHost::getReferenceInChange(status));

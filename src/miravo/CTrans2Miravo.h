@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "device/CInputSignal.h"
@@ -56,6 +57,11 @@ public:
     void SetProcessorVsyncFrameRate();
     // Current genlock source and reference input; push sends what changed.
     void SetCurGenlockinfo(const bool& push);
+    // After a board report: the reference input as above, and the current
+    // genlock source only when the boards report another one than at the
+    // last report, so that a source the application chose stands until the
+    // boards' own source changes.
+    void SetReportedGenlockInfo(bool push);
     void SetSignalConnected();
     void SetSignalStatus();
     // The reported state of an input port from its video source (defaults
@@ -265,4 +271,6 @@ public:
 
 private:
     CDeviceBase* m_pDeviceBase = nullptr;
+    // The genlock source of the last board report, once there was one.
+    std::optional<SGenlockSource> m_reportedGenlock;
 };

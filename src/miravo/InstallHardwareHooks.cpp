@@ -66,7 +66,7 @@ void installBoardNoticeHooks()
     };
     hooks.curGenlockInfo = [](bool push) {
         if (CTrans2Miravo* trans = trans2Miravo()) {
-            trans->SetCurGenlockinfo(push);
+            trans->SetReportedGenlockInfo(push);
         }
     };
     CFpgaBoardInfoProcessor::setNoticeHooks(std::move(hooks));

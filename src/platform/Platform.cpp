@@ -1,12 +1,15 @@
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +41,8 @@ struct SState {
     std::map<std::string, SDevice> devices;
     std::string boardRoot;
     std::string thermalZoneFile;
+    // The simulated SoC's own reading; over the file when set.
+    std::optional<std::string> thermalZoneText;
 
     SState() { resetLocked(); }
 
@@ -60,6 +65,7 @@ struct SState {
         devices.clear();
         boardRoot = defaultBoardRoot();
         thermalZoneFile.clear();
+        thermalZoneText.reset();
     }
 
     static std::string defaultBoardRoot()
@@ -360,7 +366,11 @@ int ReadSocThermalZone(char* buffer, size_t max)
     SState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     int result = -1;
-    if (!s.thermalZoneFile.empty()) {
+    if (s.thermalZoneText) {
+        const size_t n = std::min(max, s.thermalZoneText->size());
+        std::memcpy(buffer, s.thermalZoneText->data(), n);
+        result = static_cast<int>(n);
+    } else if (!s.thermalZoneFile.empty()) {
         int fd = ::open(s.thermalZoneFile.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ssize_t n = ::read(fd, buffer, max);
@@ -398,6 +408,13 @@ void SetThermalZoneFile(const std::string& hostPath)
     SState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.thermalZoneFile = hostPath;
+}
+
+void SetThermalZoneText(const std::string& text)
+{
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.thermalZoneText = text;
 }
 
 std::vector<SPlatformCall> Calls()

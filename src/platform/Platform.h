@@ -152,6 +152,9 @@ void DetachDevice(const std::string& path);
 
 // Host file read as the SoC thermal zone; empty: absent.
 void SetThermalZoneFile(const std::string& hostPath);
+// Text the SoC thermal zone holds from now on (the simulated SoC's reading,
+// millidegrees Celsius), read in place of any file.
+void SetThermalZoneText(const std::string& text);
 
 void SetBoardRoot(const std::string& hostFolder);
 std::string BoardRoot();

@@ -18,6 +18,7 @@
 #include "service/libevent.h"
 #include "frames/host/htaframe0002.h"
 #include "core/networkUtils.h"
+#include "service/HardwareAccess.h"
 #include "service/NetWorkConfig.h"
 #include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
@@ -87,6 +88,8 @@ int bexonServiceMain(int argc, char** argv)
     // flight still leaves. After any other end of the loop, the output
     // threads end right after it.
     CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
+    hardwareaccess::installHooks();
+    hardwareaccess::loadScenario();
     // Off unless BEXON_INSPECT_PORT names a port.
     std::unique_ptr<CInspector> inspector = startInspector();
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
@@ -99,6 +102,7 @@ int bexonServiceMain(int argc, char** argv)
     if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {
         spdlog::info("{} request frames dropped: the device parameters were never ready", dropped);
     }
+    hardwareaccess::stop();
     CCenterManager::stopOutput();
 
     std::this_thread::sleep_for(std::chrono::seconds(1));

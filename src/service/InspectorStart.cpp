@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
+#include "service/HardwareRoutes.h"
 #include "service/Inspector.h"
 #include "service/InspectorState.h"
 #include "service/InspectorWall.h"
@@ -38,6 +39,7 @@ std::unique_ptr<CInspector> startInspector()
     addStateRoutes(*inspector);
     // The other route sets follow, one line each.
     addWallRoutes(*inspector);
+    addHardwareRoutes(*inspector);
     if (!inspector->start(port)) {
         return nullptr;
     }

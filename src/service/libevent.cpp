@@ -227,6 +227,7 @@ void CLibevent::destroyDelayInit()
 
 void CLibevent::createTimer(event_base* base)
 {
+    std::lock_guard<std::mutex> lock(m_timerMutex);
     m_timerEvent = evtimer_new(base, timerCallBack, this);
     if (m_timerEvent != nullptr) {
         evtimer_add(m_timerEvent, &kOneSecond);
@@ -235,6 +236,7 @@ void CLibevent::createTimer(event_base* base)
 
 void CLibevent::destroyTimer()
 {
+    std::lock_guard<std::mutex> lock(m_timerMutex);
     if (m_timerEvent != nullptr) {
         event_free(m_timerEvent);
         m_timerEvent = nullptr;

@@ -146,6 +146,9 @@ public:
     int32_t getUDPPort() const { return m_udpPort; }
     int32_t getTcpPort() const { return m_tcpPort; }
     event* getTimeContext() const { return m_timerEvent; }
+    // The board report goes out now instead of at the next second; from any
+    // thread, and nothing once the loop is torn down.
+    void replayNow();
     // The loop's event base while run() is dispatching, else null.
     event_base* getEventBase() const { return m_baseRunning.load(); }
     // The UDP port really bound by the host UDP server (0 while none).
@@ -353,6 +356,8 @@ private:
     event* m_rawEvent = nullptr;
     taSRawContextMac m_rawContextMac;
     event* m_timerEvent = nullptr;
+    // Guards m_timerEvent against replayNow from other threads.
+    std::mutex m_timerMutex;
     event* m_delayInitEvent = nullptr;
     event* m_spiSignalEvent = nullptr;
     int m_frontUartFd = 0;

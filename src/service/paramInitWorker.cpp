@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include "service/CenterManager.h"
+#include "service/HardwareAccess.h"
 #include "service/ThreadManager.h"
 #include "core/ValueTypes.h"
 #include "core/Worker.h"
@@ -65,6 +66,7 @@ void CParamInitWorker::process(const std::shared_ptr<CBaseEvent>& event)
                      dropped);
     }
     CMiravoBase::getInstance()->InitFinished(0);
+    hardwareaccess::onReady();
 
     if (!networkOk || !appOk) {
         CNetWorkConfig::ConfigLanIpAddressTry20s();

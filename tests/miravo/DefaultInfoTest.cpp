@@ -19,6 +19,7 @@
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/RequestFrames.h"
+#include "miravo/ShippedChassis.h"
 #include "storage/CMiravoAuxiliary.h"
 
 namespace default_info_test {
@@ -195,30 +196,26 @@ TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
     EXPECT_EQ(history, expected);
 }
 
+// The inputs, output ports and fibres are those of the reported chassis:
+// an HDMI input board (type 17) in slot 1, its first port with a 1920 x
+// 1080 60 Hz signal, and a net-port output board (type 131) in slot 7 with
+// eight ports, the first two linked; each with the table's values.
 TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
 {
+    shippedchassis::applyShippedReport();
     m_helper->SetDefaultInfo();
 
     std::vector<SInputSignal> signals;
     m_device->GetInputSignalInfos(signals);
-    ASSERT_EQ(signals.size(), 4u);
-    const int keys[4][5] = {{16, 27, 0, 0, 1}, {16, 27, 0, 1, 1}, {17, 0, 0, 0, 2}, {17, 0, 0, 1, 2}};
+    ASSERT_EQ(signals.size(), 2u);
     for (size_t i = 0; i < signals.size(); ++i) {
         const SInputSignal& s = signals[i];
         SCOPED_TRACE(i);
-        EXPECT_EQ(s.mask.slotNum, keys[i][0]);
-        EXPECT_EQ(s.mask.boardType, keys[i][1]);
-        EXPECT_EQ(s.mask.sameBoardIndex, keys[i][2]);
-        EXPECT_EQ(s.mask.sourceIndex, keys[i][3]);
-        EXPECT_EQ(s.mask.eSignalType, keys[i][4]);
-        EXPECT_TRUE(s.bConnected);
-        EXPECT_EQ(s.status.iWidth, 3840);
-        EXPECT_EQ(s.status.iHeight, 2160);
-        EXPECT_DOUBLE_EQ(s.status.dFrameRate, 60.0);
-        EXPECT_EQ(s.status.iColorDepth, 10);
-        EXPECT_EQ(s.status.iSampling, 2);
-        EXPECT_EQ(s.status.hdrStatus.eHDRFormat, 2);
-        EXPECT_DOUBLE_EQ(s.status.hdrStatus.blueY, 0.051);
+        EXPECT_EQ(s.mask, (SSignalMask{1, 17, 0, static_cast<int>(i), 1}));
+        EXPECT_EQ(s.bConnected, i == 0);
+        EXPECT_EQ(s.status.iWidth, i == 0 ? 1920 : 0);
+        EXPECT_EQ(s.status.iHeight, i == 0 ? 1080 : 0);
+        EXPECT_NEAR(s.status.dFrameRate, i == 0 ? 60.0 : 0.0, 1e-4);
         EXPECT_EQ(s.edidSupport, (SEDIDSupport{4096, 4096, 16777216}));
         EXPECT_EQ(s.edid, (SSignalEDID{1920, 1080, 60.0, 2, 0}));
         EXPECT_EQ(s.colorAdjust, (SColorAdjust{100, 100, 0, 100}));
@@ -231,11 +228,11 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
 
     std::map<SOutputMask, SOutputPort> ports;
     m_device->GetAllPortInfo(ports);
-    ASSERT_EQ(ports.size(), 40u);
-    for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(ports.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
         SOutputPort port;
-        ASSERT_TRUE(m_device->GetOutputPortInfo(SOutputMask{i / 10, 0, 0, i}, port)) << i;
-        EXPECT_EQ(port.bConnected, i < 20) << i;
+        ASSERT_TRUE(m_device->GetOutputPortInfo(SOutputMask{7, 131, 0, i}, port)) << i;
+        EXPECT_EQ(port.bConnected, i < 2) << i;
         EXPECT_DOUBLE_EQ(port.dSpeed, 1.0);
         EXPECT_EQ(port.color, (SColor{193, 203, 206, 255}));
         EXPECT_FALSE(port.bBackup);
@@ -247,21 +244,14 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
 
     std::map<SOutputMask, SOutputFiber> fibres;
     m_device->GetAllFiberInfo(fibres);
-    ASSERT_EQ(fibres.size(), 4u);
-    for (int j = 0; j < 4; ++j) {
-        const SOutputFiber fibre = m_device->GetFiberInfo(SOutputMask{0, 0, 0, j});
-        EXPECT_EQ(fibre.bConnected, j < 2) << j;
-        ASSERT_EQ(fibre.vecNetPorts.size(), 10u);
-        EXPECT_EQ(fibre.vecNetPorts.front(), (SOutputMask{j, 0, 0, 10 * j}));
-        EXPECT_EQ(fibre.vecNetPorts.back(), (SOutputMask{j, 0, 0, 10 * j + 9}));
-        EXPECT_EQ(fibre.fixedBackup.mask.global_port_index, -1);
-    }
+    EXPECT_TRUE(fibres.empty());
 
     std::vector<SReceiverStatus> cards;
     m_device->GetAllReceiversInfo(cards);
     ASSERT_EQ(cards.size(), 100u);
     SReceiverStatus card;
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{0, 0, 0, 3}, 1, card));
+    // The cards hang on the reported output board, five on each index.
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 3}, 1, card));
     EXPECT_EQ(card.serial_number, "17");
     EXPECT_DOUBLE_EQ(card.temperature, 40.0);
     EXPECT_DOUBLE_EQ(card.humidity, 50.0);
@@ -283,8 +273,8 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     EXPECT_EQ(card.module_infos.at(1).offset_y, 0);
     EXPECT_TRUE(card.module_infos.at(1).valid);
     EXPECT_FLOAT_EQ(card.after_gamut.wb, 883.0f);
-    // The last card sits on port 19 of slot 1.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{1, 0, 0, 19}, 4, card));
+    // The last card sits on index 19.
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 19}, 4, card));
     EXPECT_EQ(card.serial_number, "100");
 }
 

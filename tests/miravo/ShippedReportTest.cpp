@@ -15,26 +15,13 @@
 #include "hardware/CDeviceSimulator.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CTrans2Miravo.h"
+#include "miravo/ShippedChassis.h"
 
 namespace {
 
 const auto& g_shippedReportHome = TestHome::path();
 
-// Applies the report replayed at start the way the service applies it.
-void applyShippedReport()
-{
-    fpgatestfile::Frames frames;
-    ASSERT_TRUE(fpgatestfile::read(std::string(BEXON_BINARY_DIR) + "/test/fpgainfo", frames));
-    ASSERT_FALSE(frames.empty());
-    for (const auto& frame : frames) {
-        auto packet = std::make_shared<_stFrameWrapper>();
-        packet->channelType = FrameChannelType_FTA_SPI;
-        packet->setData(frame.data(), static_cast<int64_t>(frame.size()));
-        ASSERT_TRUE(CFpgaToArmFrame0a::isFrameValid(packet));
-        tagSBoardHotPlug plug;
-        CFpgaBoardInfoProcessor::parseFrame(packet, plug);
-    }
-}
+using shippedchassis::applyShippedReport;
 
 // The report, then the first copy of the hardware model into the device model.
 TEST(ShippedReport, SetsTheSixtyHertzVsyncRate)

@@ -10,7 +10,9 @@
 #include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
+#include "hardware/CBasicData.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/CInputPortSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/HardwareConversions.h"
 
@@ -64,6 +66,21 @@ void CFpgaBoardInfoProcessor::updateDeviceSimulator(const PacketList& packets, t
 {
     for (const auto& packet : packets) {
         parseFrame(packet, plug);
+    }
+    // The back board's record names the vsync source's slot before the
+    // input board's record of the same report made that board: its board
+    // and port types are looked up again once every record is applied.
+    CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
+    tagSVsyncInfoCurVsyncSource current = basic->GetVsyncInfo().curSource;
+    if (current.boardType != 0xFF) {
+        return;
+    }
+    if (auto board = CDeviceSimulator::getInstance()->getInputBoardSimulator(current.slot, 0xFF, 1)) {
+        current.boardType = board->GetBoardType();
+        if (const CInputPortSimulator* port = board->getInputPortSimulator(current.portIdx)) {
+            current.portType = port->GetPortType();
+        }
+        basic->SetCurVsyncSource(current);
     }
 }
 

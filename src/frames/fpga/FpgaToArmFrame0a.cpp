@@ -65,6 +65,14 @@ FrameList CFpgaToArmFrame0a::process()
     helper.DealLayerInputStable();
     helper.DealInputSignalChange();
     helper.ModifyBoardHotplug(plug);
+    // What the boards report reaches the application once the device is
+    // ready; each notice tells only what changed since the last report.
+    if (helper.GetDeviceParamReady()) {
+        CFpgaBoardInfoProcessor::notifyInputSignalChanged();
+        CFpgaBoardInfoProcessor::notifyOutputPortConnected();
+        CFpgaBoardInfoProcessor::notifyTemperatureChanged();
+        CFpgaBoardInfoProcessor::notifyActualGenlockChanged();
+    }
     return {};
 }
 

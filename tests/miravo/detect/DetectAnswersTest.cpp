@@ -11,6 +11,7 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/RequestFrames.h"
+#include "miravo/ShippedChassis.h"
 #include "miravo/detect/DetectModel.h"
 #include "vprotocal/ProtocDecode.h"
 #include "vprotocal/protobuf/DetectAnswer.pb.h"
@@ -438,6 +439,8 @@ protected:
         m_base = CMiravoBase::getInstance();
         ASSERT_NE(m_base, nullptr);
         detectmodel::fillDefaults(*m_base->getHelper()->getDeviceBase());
+        // The default data installed by the first detection describes it.
+        shippedchassis::applyShippedReport();
     }
     CMiravoBase* m_base = nullptr;
 };
@@ -473,12 +476,12 @@ TEST_F(DetectDispatch, EachSubFrameAnswersWithItsMessage)
     const std::vector<uint8_t> inputs = answerData(m_base, 3);
     DetectAnswer::AnswerDetectInputsignal signals;
     ASSERT_TRUE(signals.ParseFromArray(inputs.data(), static_cast<int>(inputs.size())));
-    EXPECT_EQ(signals.input_signals_size(), 4);
+    EXPECT_EQ(signals.input_signals_size(), 2);
     const std::vector<uint8_t> outputs = answerData(m_base, 4);
     DetectAnswer::AnswerDetectOutputPort ports;
     ASSERT_TRUE(ports.ParseFromArray(outputs.data(), static_cast<int>(outputs.size())));
-    EXPECT_EQ(ports.port_infos_size(), 40);
-    EXPECT_EQ(ports.fiber_infos_size(), 4);
+    EXPECT_EQ(ports.port_infos_size(), 8);
+    EXPECT_EQ(ports.fiber_infos_size(), 0);
     // A payload changes nothing.
     EXPECT_EQ(answerData(m_base, 1, {0x08, 0x05, 0x10, 0x01}), answerData(m_base, 1));
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Events that change the simulated hardware on purpose: an input's signal,
+// an output link, a board pulled, receiving cards, temperatures, the
+// genlock reference, a silent FPGA link. Each is checked whole before it
+// changes anything.
+namespace hwevents {
+
+struct SResult {
+    bool ok = false;
+    // On a refusal: the member of the event that is wrong ("" for the event
+    // as a whole) and what is wrong with it.
+    std::string field;
+    std::string message;
+};
+
+// Applies the event of that kind with its parameters (a JSON object).
+SResult apply(const std::string& kind, const nlohmann::json& params);
+// Parses the body first: bad JSON is refused naming the "body".
+SResult applyText(const std::string& kind, const std::string& body);
+
+// The events and their parameters, as {"events": [{"name", "description",
+// "parameters": [{"name", "type", "required", "minimum", "maximum", ...}]}]}.
+nlohmann::json catalogue();
+
+}  // namespace hwevents

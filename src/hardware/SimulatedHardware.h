@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// The simulated processor's own hardware state, as its FPGAs and receiving
+// cards would hold it: the board-information report the FPGAs send every
+// second, the receiving cards behind the output ports and whether the FPGA
+// link is silent. Changing it never touches the hardware model: the
+// service learns of a change only from the next report or card reply.
+class CSimulatedHardware {
+public:
+    using Frame = std::vector<uint8_t>;
+
+    // What one receiving card reports beyond its defaults.
+    enum class ESpoil { None, Checksum, Cut };
+    struct SCard {
+        bool present = true;
+        std::optional<int> temperature;    // degrees Celsius
+        std::optional<uint16_t> fanSpeed;  // both fans, revolutions a minute
+        std::optional<bool> powerNormal;   // every power supply
+        std::optional<double> voltage;     // both voltages, volts
+        ESpoil spoil = ESpoil::None;
+    };
+
+    // The service's side: told when the report or the cards changed.
+    struct SHooks {
+        std::function<void()> reportChanged;
+        std::function<void()> cardsChanged;
+    };
+
+    static CSimulatedHardware& instance();
+
+    void setHooks(SHooks hooks);
+
+    // The report frames as read at start.
+    void setReport(std::vector<Frame> frames);
+    bool hasReport() const;
+    // The frames the FPGAs send now and the change count they carry; none
+    // while the link is silent.
+    std::vector<Frame> reportFrames(uint64_t& generation) const;
+    uint64_t generation() const;
+    // The replay has handed the frames of that change count on.
+    void markFed(uint64_t generation);
+    // Waits until the frames of that change count were handed on, or the
+    // link is silent; false on the time-out.
+    bool waitFed(uint64_t generation, std::chrono::milliseconds timeout) const;
+
+    // Report changes. Each returns an empty text, or the name of the field
+    // that names nothing in the report ("slot", "port").
+    std::string setInputSignal(uint16_t slot, uint8_t port, bool present);
+    struct SFormat {
+        std::optional<uint16_t> width;
+        std::optional<uint16_t> height;
+        std::optional<double> frameRate;  // hertz
+        std::optional<int> colorDepth;    // 8, 10 or 12
+        std::optional<bool> interlaced;
+    };
+    std::string setInputFormat(uint16_t slot, uint8_t port, const SFormat& format);
+    std::string setOutputLink(uint16_t slot, uint8_t port, bool connected);
+    std::string setBoardPresent(uint16_t slot, bool present);
+    std::string setBoardTemperature(uint16_t slot, double celsius);
+    // Sensor 1 or 2 of the back board; no value: no reading.
+    std::string setAmbientTemperature(int sensor, std::optional<double> celsius);
+    std::string setGenlock(bool present, std::optional<double> frameRate);
+
+    // The FPGA link sends no report and no card reply for that long.
+    void silenceLink(std::chrono::milliseconds duration);
+    bool linkSilent() const;
+
+    // The report's boards, and their port counts (input ports of an input
+    // board, net or fibre ports of an output board).
+    struct SBoard {
+        uint16_t slot = 0;
+        uint8_t boardType = 0;
+        bool present = false;
+        uint8_t inputPorts = 0;
+        uint8_t outputPorts = 0;
+    };
+    std::vector<SBoard> boards() const;
+
+    // Receiving cards, by output board slot and port position on the board.
+    // A chain set here replaces the port's default count of cards.
+    void setChain(uint16_t slot, uint8_t port, uint16_t cards);
+    std::optional<uint16_t> chain(uint16_t slot, uint8_t port) const;
+    void setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state);
+    SCard card(uint16_t slot, uint8_t port, uint16_t card) const;
+    // A card reply (from its type byte on) as that card's state makes it:
+    // readings changed, module checksums spoiled.
+    static void applyCard(const SCard& state, uint8_t detectType, std::vector<uint8_t>& reply);
+
+    // Back to the state of a run that has read no report.
+    void reset();
+
+    // Degrees Celsius to a board's temperature word (12-bit sensor).
+    static uint16_t temperatureWord(double celsius);
+
+private:
+    CSimulatedHardware() = default;
+    using Key = std::tuple<uint16_t, uint8_t, uint16_t>;
+    struct SAt {
+        size_t frame;
+        size_t record;
+    };
+    // Records of the slot in report order.
+    std::vector<SAt> recordsOf(uint16_t slot) const;
+    // Those of an input board.
+    std::vector<SAt> inputRecordsOf(uint16_t slot) const;
+    // Counts the change and tells the service, outside the lock.
+    void changed(std::unique_lock<std::mutex>& lock, bool cards);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_fed;
+    SHooks m_hooks;
+    std::vector<Frame> m_frames;
+    bool m_hasReport = false;
+    uint64_t m_generation = 0;
+    uint64_t m_fedGeneration = 0;
+    std::chrono::steady_clock::time_point m_silentUntil{};
+    std::map<std::pair<uint16_t, uint8_t>, uint16_t> m_chains;
+    std::map<Key, SCard> m_cards;
+};

@@ -1,0 +1,28 @@
+#include "service/HardwareRoutes.h"
+
+#include "core/configure.h"
+#include "service/HardwareAccess.h"
+#include "service/Inspector.h"
+
+namespace {
+// An event's parameters are a small JSON object.
+constexpr size_t kMaxEventBytes = 16 * 1024;
+}  // namespace
+
+void addHardwareRoutes(CInspector& inspector)
+{
+    if (!hardwareaccess::enabled()) {
+        return;
+    }
+    hardwareaccess::makeToken(CConfigure::getRunDataDir());
+    inspector::Route events;
+    events.prefix = "/api/hardware/";
+    events.methods = {"POST"};
+    events.maxBodyBytes = kMaxEventBytes;
+    events.handler = hardwareaccess::postEvent;
+    inspector.addRoute(std::move(events));
+    inspector::Route list;
+    list.prefix = "/api/hardware";
+    list.handler = hardwareaccess::listEvents;
+    inspector.addRoute(std::move(list));
+}
