@@ -442,7 +442,7 @@ const inspector::Route* CInspector::routeFor(const std::string& path) const
     const inspector::Route* best = nullptr;
     for (const auto& route : m_routes) {
         const bool matches = path == route.prefix ||
-                             (!route.prefix.empty() && route.prefix.back() == '/' && path.rfind(route.prefix, 0) == 0);
+                             (route.prefix.size() > 1 && route.prefix.back() == '/' && path.rfind(route.prefix, 0) == 0);
         if (matches && (best == nullptr || route.prefix.size() > best->prefix.size())) {
             best = &route;
         }

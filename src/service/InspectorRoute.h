@@ -31,7 +31,7 @@ using Handler = std::function<Response(const Request&)>;
 
 struct Route {
     // "/api/state" matches that path only; a prefix ending in '/' matches
-    // every path below it.
+    // every path below it, except "/", which matches the root alone.
     std::string prefix;
     // The methods the route takes; HEAD goes wherever GET does.
     std::vector<std::string> methods{"GET"};

@@ -5,19 +5,6 @@
 #include "service/Inspector.h"
 #include "service/InspectorWall.h"
 
-namespace {
-
-inspector::Response notFound()
-{
-    inspector::Response r;
-    r.status = 404;
-    r.contentType = "text/plain; charset=utf-8";
-    r.body = "not found\n";
-    return r;
-}
-
-}  // namespace
-
 void addWallRoutes(CInspector& server)
 {
     server.addRoute({"/wall.svg", {"GET"}, 0, [](const inspector::Request&) {
@@ -33,10 +20,8 @@ void addWallRoutes(CInspector& server)
                          r.body = inspector::wallSvg(inspector::readWall(*device));
                          return r;
                      }});
-    // "/" as a prefix reaches every path no other route takes: only "/" itself is the page.
-    server.addRoute({"/", {"GET"}, 0, [](const inspector::Request& request) {
-                         if (request.path != "/")
-                             return notFound();
+    // The root alone: other paths no route takes stay 404 for every method.
+    server.addRoute({"/", {"GET"}, 0, [](const inspector::Request&) {
                          inspector::Response r;
                          r.contentType = "text/html; charset=utf-8";
                          r.body = inspector::pageHtml();

@@ -29,6 +29,9 @@ protected:
         inspector.addRoute({"/api/events/", {"GET", "POST"}, 16, [](const inspector::Request& r) {
                                 return inspector::Response{200, "text/plain", r.method + " " + r.path + " " + r.body, {}};
                             }});
+        inspector.addRoute({"/", {"GET"}, 0, [](const inspector::Request&) {
+                                return inspector::Response{200, "text/plain", "root", {}};
+                            }});
         inspector::WaitingRoute waiting;
         waiting.path = "/api/wait";
         waiting.refresh = [this] { ++refreshes; };
@@ -90,6 +93,8 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"not a method of the route", "POST /api/echo HTTP/1.1\r\n{host}Content-Length: 0\r\n\r\n", 405, "GET, HEAD", ""},
         {"not a method of a posting route", "DELETE /api/events/x HTTP/1.1\r\n{host}\r\n", 405, "GET, POST, HEAD", ""},
         {"an unknown path", "GET /missing HTTP/1.1\r\n{host}\r\n", 404, "", ""},
+        {"the root", "GET / HTTP/1.1\r\n{host}\r\n", 200, "", "root"},
+        {"an unknown path posted beside the root", "POST /missing HTTP/1.1\r\n{host}Content-Length: 0\r\n\r\n", 404, "", ""},
         {"a path up the tree", "GET /api/echo/../../etc/passwd HTTP/1.1\r\n{host}\r\n", 404, "", ""},
         {"an exact route only matches itself", "GET /api/echoes HTTP/1.1\r\n{host}\r\n", 404, "", ""},
         {"below a prefix route", "GET /api/events/a/b HTTP/1.1\r\n{host}\r\n", 200, "", "GET /api/events/a/b "},
