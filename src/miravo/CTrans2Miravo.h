@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/CInputSignal.h"
+#include "device/CNetwork.h"
 #include "hardware/BoardRecords.h"
 #include "hardware/HardwareRecords.h"
 #include "hardware/VsyncInfo.h"
