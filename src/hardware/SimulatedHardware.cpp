@@ -158,60 +158,62 @@ void CSimulatedHardware::changed(std::unique_lock<std::mutex>& lock, bool cards)
     }
 }
 
-std::string CSimulatedHardware::setInputSignal(uint16_t slot, uint8_t port, bool present)
+uint8_t* CSimulatedHardware::inputPortBytes(uint16_t slot, uint8_t port, std::string& missing)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
     const std::vector<SAt> records = inputRecordsOf(slot);
     for (const SAt& at : records) {
         uint8_t* rec = &m_frames[at.frame][at.record];
         const uint16_t length = le16(rec);
         for (size_t i = 0; i < rec[kPortCountAt]; ++i) {
             const size_t p = kInputPortsAt + kInputPortSize * i;
-            if (p + kInputPortSize > length || rec[p + 1] != port) {
-                continue;
+            if (p + kInputPortSize <= length && rec[p + 1] == port) {
+                return rec + p;
             }
-            rec[p + 2] = static_cast<uint8_t>(present ? (rec[p + 2] | 0x01) : (rec[p + 2] & ~0x01));
-            changed(lock, false);
-            return {};
         }
     }
-    return records.empty() ? "slot" : "port";
+    missing = records.empty() ? "slot" : "port";
+    return nullptr;
+}
+
+std::string CSimulatedHardware::setInputSignal(uint16_t slot, uint8_t port, bool present)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::string missing;
+    uint8_t* r = inputPortBytes(slot, port, missing);
+    if (r == nullptr) {
+        return missing;
+    }
+    r[2] = static_cast<uint8_t>(present ? (r[2] | 0x01) : (r[2] & ~0x01));
+    changed(lock, false);
+    return {};
 }
 
 std::string CSimulatedHardware::setInputFormat(uint16_t slot, uint8_t port, const SFormat& format)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const std::vector<SAt> records = inputRecordsOf(slot);
-    for (const SAt& at : records) {
-        uint8_t* rec = &m_frames[at.frame][at.record];
-        const uint16_t length = le16(rec);
-        for (size_t i = 0; i < rec[kPortCountAt]; ++i) {
-            const size_t p = kInputPortsAt + kInputPortSize * i;
-            if (p + kInputPortSize > length || rec[p + 1] != port) {
-                continue;
-            }
-            uint8_t* r = rec + p;
-            if (format.frameRate) {
-                putLe32(r + 3, ticksOf(*format.frameRate));
-            }
-            if (format.height) {
-                putLe16(r + 11, *format.height);
-            }
-            if (format.width) {
-                putLe16(r + 13, *format.width);
-            }
-            if (format.colorDepth) {
-                const uint8_t code = *format.colorDepth == 10 ? 1 : *format.colorDepth == 12 ? 2 : 0;
-                r[15] = static_cast<uint8_t>((r[15] & ~0x03) | code);
-            }
-            if (format.interlaced) {
-                r[15] = static_cast<uint8_t>(*format.interlaced ? (r[15] | 0x10) : (r[15] & ~0x10));
-            }
-            changed(lock, false);
-            return {};
-        }
+    std::string missing;
+    uint8_t* r = inputPortBytes(slot, port, missing);
+    if (r == nullptr) {
+        return missing;
     }
-    return records.empty() ? "slot" : "port";
+    if (format.frameRate) {
+        putLe32(r + 3, ticksOf(*format.frameRate));
+    }
+    if (format.height) {
+        putLe16(r + 11, *format.height);
+    }
+    if (format.width) {
+        putLe16(r + 13, *format.width);
+    }
+    if (format.colorDepth) {
+        const uint8_t code = *format.colorDepth == 10 ? 1 : *format.colorDepth == 12 ? 2 : 0;
+        r[15] = static_cast<uint8_t>((r[15] & ~0x03) | code);
+    }
+    if (format.interlaced) {
+        r[15] = static_cast<uint8_t>(*format.interlaced ? (r[15] | 0x10) : (r[15] & ~0x10));
+    }
+    changed(lock, false);
+    return {};
 }
 
 std::string CSimulatedHardware::setOutputLink(uint16_t slot, uint8_t port, bool connected)

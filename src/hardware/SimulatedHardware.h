@@ -114,6 +114,9 @@ private:
     std::vector<SAt> recordsOf(uint16_t slot) const;
     // Those of an input board.
     std::vector<SAt> inputRecordsOf(uint16_t slot) const;
+    // The bytes of the slot's input port in the held report (under the
+    // mutex); nullptr with missing set to "slot" or "port" when absent.
+    uint8_t* inputPortBytes(uint16_t slot, uint8_t port, std::string& missing);
     // Counts the change and tells the service, outside the lock.
     void changed(std::unique_lock<std::mutex>& lock, bool cards);
 
