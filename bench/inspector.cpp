@@ -38,9 +38,9 @@
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
 #include "miravo/RequestFrames.h"
-#include "service/Inspector.h"
-#include "service/InspectorState.h"
-#include "service/inspect/HttpProbe.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorState.h"
+#include "inspector/HttpProbe.h"
 
 namespace {
 

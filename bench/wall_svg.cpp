@@ -11,9 +11,9 @@
 #include "BenchHome.h"
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
-#include "service/Inspector.h"
-#include "service/InspectorWall.h"
-#include "service/inspect/HttpProbe.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorWall.h"
+#include "inspector/HttpProbe.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ frames/fpga
 miravo
 frames/host
 upgrade/jobs
-service
+service inspector
 '
 
 find src -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) | sort |

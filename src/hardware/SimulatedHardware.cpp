@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "hardware/CDeviceSimulator.h"
+
 namespace {
 // Report 0x0a: packet header, then the records; offsets in a record.
 constexpr size_t kRecordsAt = 24;
@@ -145,17 +147,27 @@ std::vector<CSimulatedHardware::SAt> CSimulatedHardware::inputRecordsOf(uint16_t
 
 void CSimulatedHardware::changed(std::unique_lock<std::mutex>& lock, bool cards)
 {
-    std::function<void()> hook;
-    if (cards) {
-        hook = m_hooks.cardsChanged;
-    } else {
+    if (!cards) {
         ++m_generation;
-        hook = m_hooks.reportChanged;
+        const std::function<void()> hook = m_hooks.reportChanged;
+        lock.unlock();
+        if (hook) {
+            hook();
+        }
+        return;
     }
+    const SHooks hooks = m_hooks;
     lock.unlock();
-    if (hook) {
-        hook();
+    if (!hooks.cardsChanged || hooks.cardsChanged() || !hooks.startDetection) {
+        return;
     }
+    // The detection's passes wait for the power-on parameter push, which
+    // this configuration never makes: only the detection reads that mark.
+    CDeviceSimulatorHelper& helper = CDeviceSimulator::m_helper;
+    if (!helper.GetInitParamSentPowOnFinish()) {
+        helper.InitParamSentPowOnFinish(1);
+    }
+    hooks.startDetection();
 }
 
 uint8_t* CSimulatedHardware::inputPortBytes(uint16_t slot, uint8_t port, std::string& missing)

@@ -33,8 +33,13 @@ public:
 
     // The service's side: told when the report or the cards changed.
     struct SHooks {
+        // The report changed: it goes out at once.
         std::function<void()> reportChanged;
-        std::function<void()> cardsChanged;
+        // The cards changed: the detection is told; false when its thread
+        // does not run yet.
+        std::function<bool()> cardsChanged;
+        // Starts the detection's thread.
+        std::function<void()> startDetection;
     };
 
     static CSimulatedHardware& instance();

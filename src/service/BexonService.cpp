@@ -10,16 +10,14 @@
 
 #include "core/AsyncLog.h"
 #include "service/CenterManager.h"
-#include "service/Inspector.h"
-#include "service/InspectorStart.h"
 #include "core/ConsoleParam.h"
 #include "core/MiscUtils.h"
 #include "core/configure.h"
 #include "service/libevent.h"
 #include "frames/host/htaframe0002.h"
 #include "core/networkUtils.h"
-#include "service/HardwareAccess.h"
 #include "service/NetWorkConfig.h"
+#include "service/RunAddOns.h"
 #include "miravo/CMiravoBase.h"
 #include "platform/Platform.h"
 
@@ -88,21 +86,17 @@ int bexonServiceMain(int argc, char** argv)
     // flight still leaves. After any other end of the loop, the output
     // threads end right after it.
     CLibevent::setInterruptHook([] { CCenterManager::interrupt(); });
-    hardwareaccess::installHooks();
-    hardwareaccess::loadScenario();
-    // Off unless BEXON_INSPECT_PORT names a port.
-    std::unique_ptr<CInspector> inspector = startInspector();
+    // The inspector and the hardware events, when the executable added them.
+    run_addons::beforeLoop();
     CLibevent::getInstance()->run(9999, static_cast<uint32_t>(param.getPort()));
-    // It reads the models and the output: it ends before they do.
-    if (inspector) {
-        inspector->stop();
-    }
+    // What reads the models and the output ends before they do.
+    run_addons::afterLoop();
     // The parameter initialisation counts them when it marks the device
     // ready; a run that never got there says so here.
     if (const uint64_t dropped = CHostToArmFrame000200::takeDroppedBeforeReady()) {
         spdlog::info("{} request frames dropped: the device parameters were never ready", dropped);
     }
-    hardwareaccess::stop();
+    run_addons::atStop();
     CCenterManager::stopOutput();
 
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -4,11 +4,11 @@
 #include <spdlog/spdlog.h>
 
 #include "service/CenterManager.h"
-#include "service/HardwareAccess.h"
 #include "service/ThreadManager.h"
 #include "core/ValueTypes.h"
 #include "core/Worker.h"
 #include "service/ParamInitWorker.h"
+#include "service/RunAddOns.h"
 #include "core/configure.h"
 #include "core/networkUtils.h"
 #include "service/NetWorkConfig.h"
@@ -66,7 +66,7 @@ void CParamInitWorker::process(const std::shared_ptr<CBaseEvent>& event)
                      dropped);
     }
     CMiravoBase::getInstance()->InitFinished(0);
-    hardwareaccess::onReady();
+    run_addons::onReady();
 
     if (!networkOk || !appOk) {
         CNetWorkConfig::ConfigLanIpAddressTry20s();

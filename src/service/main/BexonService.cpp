@@ -1,3 +1,4 @@
+#include "inspector/InspectorStart.h"
 #include "service/BexonService.h"
 #include "service/libevent.h"
 
@@ -5,4 +6,8 @@
 // kept for the loop instead of being lost or ignored.
 __attribute__((constructor(101))) static void takeInterruptEarly() { CLibevent::catchEarlyInterrupt(); }
 
-int main(int argc, char** argv) { return bexonServiceMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    installInspector();
+    return bexonServiceMain(argc, argv);
+}

@@ -1,4 +1,4 @@
-#include "service/Inspector.h"
+#include "inspector/Inspector.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

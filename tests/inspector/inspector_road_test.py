@@ -18,13 +18,13 @@ import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
+sys.path.insert(0, os.path.join(HERE, '..', 'miravo', 'road'))
 import request_road_test as road  # noqa: E402
 from picture_road_test import frame  # noqa: E402
 
 import jsonschema  # noqa: E402
 
-SCHEMA_PATH = os.path.join(HERE, '..', '..', '..', 'docs', 'inspector-state.schema.json')
+SCHEMA_PATH = os.path.join(HERE, '..', '..', 'docs', 'inspector-state.schema.json')
 INSPECT_PORT = 9980
 SIMULATOR_DATA = None
 # A request that waits for a change waits this long at most on the server.

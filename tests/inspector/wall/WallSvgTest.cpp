@@ -10,7 +10,7 @@
 
 #include "core/TestHome.h"
 #include "device/CProcessorKestin.h"
-#include "service/InspectorWall.h"
+#include "inspector/InspectorWall.h"
 
 namespace wall_svg_test {
 

@@ -10,7 +10,7 @@
 
 #include "hardware/TestDevice.h"
 #include "service/BoardFrameTap.h"
-#include "service/InspectorState.h"
+#include "inspector/InspectorState.h"
 
 namespace inspector_state_test {
 

@@ -2,8 +2,8 @@
 
 #include "device/CurrentDevice.h"
 #include "device/CDeviceBase.h"
-#include "service/Inspector.h"
-#include "service/InspectorWall.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorWall.h"
 
 void addWallRoutes(CInspector& server)
 {

@@ -1,8 +1,9 @@
-#include "service/HardwareRoutes.h"
+#include "inspector/HardwareRoutes.h"
 
 #include "core/configure.h"
-#include "service/HardwareAccess.h"
-#include "service/Inspector.h"
+#include "inspector/HardwareHandlers.h"
+#include "inspector/HardwareToken.h"
+#include "inspector/Inspector.h"
 
 namespace {
 // An event's parameters are a small JSON object.

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "service/InspectorRoute.h"
+#include "inspector/InspectorRoute.h"
 
 class CInspector;
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "service/InspectorRoute.h"
+#include "inspector/InspectorRoute.h"
 
 struct event_base;
 struct event;

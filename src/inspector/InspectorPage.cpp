@@ -4,7 +4,7 @@
 // the version changes; after a lost connection it retries with a growing
 // pause and starts again from a plain fetch of the state.
 
-#include "service/InspectorWall.h"
+#include "inspector/InspectorWall.h"
 
 namespace inspector {
 

@@ -1,4 +1,4 @@
-#include "service/InspectorWall.h"
+#include "inspector/InspectorWall.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,17 +1,21 @@
-#include "service/InspectorStart.h"
+#include "inspector/InspectorStart.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
-#include "service/HardwareRoutes.h"
-#include "service/Inspector.h"
-#include "service/InspectorState.h"
-#include "service/InspectorWall.h"
+#include "inspector/HardwareDetection.h"
+#include "inspector/HardwareScenario.h"
+#include "inspector/HardwareRoutes.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorState.h"
+#include "inspector/InspectorWall.h"
+#include "service/RunAddOns.h"
 
 uint16_t inspectPortSetting(const char* text)
 {
@@ -48,4 +52,26 @@ std::unique_ptr<CInspector> startInspector()
     std::cout << "inspector http://127.0.0.1:" << inspector->port() << "/" << std::endl;
     spdlog::info("inspector http://127.0.0.1:{}/", inspector->port());
     return inspector;
+}
+
+void installInspector()
+{
+    // Started before the loop, stopped right after it: one run at a time.
+    static std::unique_ptr<CInspector> running;
+    SRunAddOns addOns;
+    addOns.beforeLoop = [] {
+        hardwareaccess::installHooks();
+        hardwareaccess::loadScenario();
+        // Off unless BEXON_INSPECT_PORT names a port.
+        running = startInspector();
+    };
+    addOns.afterLoop = [] {
+        if (running) {
+            running->stop();
+            running.reset();
+        }
+    };
+    addOns.onReady = [] { hardwareaccess::onReady(); };
+    addOns.atStop = [] { hardwareaccess::stop(); };
+    setRunAddOns(std::move(addOns));
 }

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
-#include "service/Inspector.h"
-#include "service/InspectorStart.h"
-#include "service/inspect/HttpProbe.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorStart.h"
+#include "inspector/HttpProbe.h"
 
 namespace inspector_server_test {
 

@@ -1,4 +1,4 @@
-#include "service/InspectorState.h"
+#include "inspector/InspectorState.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "service/BoardFrameTap.h"
 #include "service/CenterManager.h"
-#include "service/Inspector.h"
+#include "inspector/Inspector.h"
 #include "service/ThreadManager.h"
 #include "service/libevent.h"
 

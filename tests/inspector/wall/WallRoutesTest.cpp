@@ -5,9 +5,9 @@
 #include "core/TestHome.h"
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
-#include "service/Inspector.h"
-#include "service/InspectorWall.h"
-#include "service/inspect/HttpProbe.h"
+#include "inspector/Inspector.h"
+#include "inspector/InspectorWall.h"
+#include "inspector/HttpProbe.h"
 
 namespace wall_routes_test {
 

@@ -1,0 +1,12 @@
+#pragma once
+
+// What a change of the simulated hardware sets going: a changed board
+// report goes out at once by the road of every report, and changed
+// receiving cards are found by the processor's detection passes, whose
+// thread is started with the first change.
+namespace hardwareaccess {
+
+// Installs the simulated hardware's hooks.
+void installHooks();
+
+}  // namespace hardwareaccess
