@@ -92,6 +92,41 @@ public:
     };
     std::vector<SBoard> boards() const;
 
+    // What the held report and the cards say now, decoded, for a reader.
+    struct SView {
+        struct SBoardView {
+            uint16_t slot = 0;
+            uint8_t boardType = 0;
+            bool present = false;
+            std::optional<double> celsius;
+        };
+        struct SInputView {
+            uint16_t slot = 0;
+            uint8_t port = 0;
+            bool signal = false;
+            uint16_t width = 0;
+            uint16_t height = 0;
+            double frameRate = 0;  // hertz; 0 without a frame period
+            int colorDepth = 8;
+            bool interlaced = false;
+        };
+        struct SLinkView {
+            uint16_t slot = 0;
+            uint8_t port = 0;
+            bool connected = false;
+        };
+        std::vector<SBoardView> boards;
+        std::vector<SInputView> inputs;
+        std::vector<SLinkView> links;
+        std::optional<double> ambient[2];
+        bool genlock = false;
+        double genlockRate = 0;
+        bool linkSilent = false;
+        std::map<std::pair<uint16_t, uint8_t>, uint16_t> chains;
+        std::map<std::tuple<uint16_t, uint8_t, uint16_t>, SCard> cards;
+    };
+    SView view() const;
+
     // Receiving cards, by output board slot and port position on the board.
     // A chain set here replaces the port's default count of cards.
     void setChain(uint16_t slot, uint8_t port, uint16_t cards);

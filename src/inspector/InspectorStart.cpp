@@ -40,9 +40,9 @@ std::unique_ptr<CInspector> startInspector()
     }
     auto inspector = std::make_unique<CInspector>();
     // Every route set of the inspector is added here, one call each.
-    addStateRoutes(*inspector);
+    const auto tracker = addStateRoutes(*inspector);
     // The other route sets follow, one line each.
-    addWallRoutes(*inspector);
+    addWallRoutes(*inspector, tracker);
     addHardwareRoutes(*inspector);
     if (!inspector->start(port)) {
         return nullptr;

@@ -13,12 +13,15 @@
 
 #include <fmt/format.h>
 
+#include "core/frameWrapper.h"
 #include "device/CDeviceBase.h"
 #include "device/CurrentDevice.h"
 #include "frames/output/OutputManager.h"
 #include "hardware/CBaseBoard.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/COutputGroup.h"
+#include "hardware/SimulatedHardware.h"
+#include "platform/Platform.h"
 #include "miravo/CDealHtaFrame0002Thread.h"
 #include "service/BoardFrameTap.h"
 #include "service/CenterManager.h"
@@ -38,13 +41,21 @@ json colorJson(const SColor& c) { return {{"red", c.red}, {"green", c.green}, {"
 
 json signalMaskJson(const SSignalMask& m)
 {
-    return {{"slot", m.slotNum}, {"board_type", m.boardType}, {"board_index", m.sameBoardIndex},
+    return {{"slot", m.slotNum}, {"board_type", m.boardType}, {"board_type_name", CDictUtils::boardType(m.boardType)},
+            {"board_index", m.sameBoardIndex},
             {"source_index", m.sourceIndex}, {"signal_type", m.eSignalType}};
+}
+
+// "slot 7 · port 1": an output port by its board's slot and its place on the board.
+std::string outputName(const SOutputMask& m)
+{
+    return fmt::format("slot {} \u00b7 port {}", m.slot_number, m.port_index + 1);
 }
 
 json outputMaskJson(const SOutputMask& m)
 {
-    return {{"slot", m.slot_number}, {"board_type", m.board_type}, {"port_index", m.port_index},
+    return {{"slot", m.slot_number}, {"board_type", m.board_type}, {"board_type_name", CDictUtils::boardType(m.board_type)},
+            {"port_index", m.port_index},
             {"global_index", m.global_port_index}};
 }
 
@@ -83,7 +94,8 @@ json processorJson(CDeviceBase& device)
     std::vector<SFirmwareInfo> infos;
     device.GetFirmwareInfos(infos);
     for (const auto& f : infos) {
-        firmware.push_back({{"slot", f.slot_number}, {"board_type", f.board_type}, {"board_index", f.board_index},
+        firmware.push_back({{"slot", f.slot_number}, {"board_type", f.board_type},
+                            {"board_type_name", CDictUtils::boardType(f.board_type)}, {"board_index", f.board_index},
                             {"chip_index", f.chip_index}, {"chip_type", f.chip_type},
                             {"version", std::to_string(f.main_version) + "." + std::to_string(f.sub_version)},
                             {"svn", f.svn_version}, {"software_version", f.software_version},
@@ -93,7 +105,8 @@ json processorJson(CDeviceBase& device)
     std::vector<SDeviceTemperature> readings;
     device.GetTemperatureInfo(readings);
     for (const auto& t : readings) {
-        temperatures.push_back({{"slot", t.iSlotNum}, {"board_type", t.iBoardType}, {"board_index", t.iSameBoardIndex},
+        temperatures.push_back({{"slot", t.iSlotNum}, {"board_type", t.iBoardType},
+                                {"board_type_name", CDictUtils::boardType(t.iBoardType)}, {"board_index", t.iSameBoardIndex},
                                 {"chip_index", t.iChipIndex}, {"chip_type", t.iChipType}, {"valid", t.bValid != 0},
                                 {"celsius", t.dTemperature}});
     }
@@ -122,6 +135,7 @@ json boardsJson(CDeviceBase& device)
             }
         }
         boards.push_back({{"slot", board->GetSlot()}, {"board_type", board->GetBoardType()},
+                          {"board_type_name", CDictUtils::boardType(board->GetBoardType())},
                           {"board_set", board->getBoardSet()}, {"present", board->isBoardValid()}, {"firmware", firmware}});
     }
     return boards;
@@ -134,7 +148,8 @@ json inputsJson(CDeviceBase& device)
     json out = json::array();
     for (const auto& in : inputs) {
         const SCnntSignalStatus& s = in.status;
-        out.push_back({{"mask", signalMaskJson(in.mask)},
+        out.push_back({{"name", inspector::inputName(in.mask)},
+                       {"mask", signalMaskJson(in.mask)},
                        {"signal_present", in.bConnected},
                        {"format", {{"interface_type", s.iInterfaceType}, {"color_depth", s.iColorDepth},
                                    {"sampling", s.iSampling}, {"interlaced", s.bInterlaced}}},
@@ -163,7 +178,7 @@ json outputsJson(CDeviceBase& device)
     device.GetAllPortInfo(ports);
     json portList = json::array();
     for (const auto& [mask, p] : ports) {
-        portList.push_back({{"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
+        portList.push_back({{"name", outputName(mask)}, {"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
                             {"color", colorJson(p.color)}, {"speed", p.dSpeed}, {"backup", p.bBackup},
                             {"primary", outputMaskJson(p.primaryMask)}, {"output_banned", p.bBanOutput}});
     }
@@ -175,7 +190,7 @@ json outputsJson(CDeviceBase& device)
         for (const auto& n : f.vecNetPorts) {
             netPorts.push_back(n.global_port_index);
         }
-        fiberList.push_back({{"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
+        fiberList.push_back({{"name", outputName(mask)}, {"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
                              {"primary", outputMaskJson(f.primaryMask)}, {"net_ports", netPorts}});
     }
     json groups = json::array();
@@ -207,10 +222,8 @@ void putNumber(std::string& out, double value)
 
 // The cabinets as a JSON array, written directly: a wall may hold tens of
 // thousands, and a document object for each would cost more than the rest.
-std::string cabinetsText(CDeviceBase& device)
+std::string cabinetsText(const std::vector<SCabinetInfo>& cabinets)
 {
-    std::vector<SCabinetInfo> cabinets;
-    device.GetAllCabinetInfo(cabinets);
     std::string out;
     out.reserve(cabinets.size() * 360 + 2);
     out += '[';
@@ -236,28 +249,24 @@ std::string cabinetsText(CDeviceBase& device)
     return out;
 }
 
-// The wall as JSON text.
-std::string wallText(CDeviceBase& device)
+// The wall's members before its cabinets, as JSON text without the
+// closing brace: the canvas, the canvas layers and the groups.
+std::string wallHeadText(const inspector::WallView& wall)
 {
-    const SSize canvas = device.GetCanvasSize();
-    std::vector<SCanvasLayerInfo> layers;
-    device.GetAllLayersInfo(layers);
     json layerList = json::array();
-    for (const auto& l : layers) {
+    for (const auto& l : wall.layers) {
         layerList.push_back({{"id", l.id.ToString()}, {"name", l.name}, {"z_order", l.iZOrder}, {"shown", l.bShow}});
     }
-    std::vector<SGroupInfo> groups;
-    device.GetAllGroupInfo(groups);
     json groupList = json::array();
-    for (const auto& g : groups) {
+    for (const auto& g : wall.groups) {
         groupList.push_back({{"id", g.id.ToString()}, {"name", g.name}, {"color", colorJson(g.color)},
                              {"position", {{"x", g.position.x}, {"y", g.position.y}}},
                              {"override_color", overrideColorJson(g.overrideColor)},
                              {"override_gain", overrideGainJson(g.overrideGain)}});
     }
-    const json canvasJson = {{"width", canvas.width}, {"height", canvas.height}};
+    const json canvasJson = {{"width", wall.canvas.width}, {"height", wall.canvas.height}};
     return R"({"canvas":)" + inspector::dumped(canvasJson) + R"(,"layers":)" + inspector::dumped(layerList) +
-           R"(,"groups":)" + inspector::dumped(groupList) + R"(,"cabinets":)" + cabinetsText(device) + "}";
+           R"(,"groups":)" + inspector::dumped(groupList);
 }
 
 json pictureJson(CDeviceBase& device)
@@ -295,33 +304,133 @@ json projectJson(CDeviceBase& device)
     return {{"current", project}, {"projects", projects}, {"presets", presets}};
 }
 
-json receiversJson(CDeviceBase& device)
+json upgradesJson(CDeviceBase& device)
 {
-    std::map<SOutputMask, std::map<int, SReceiverStatus>> all;
-    device.GetAllReceiversInfo(all);
-    json ports = json::array();
-    for (const auto& [mask, cards] : all) {
-        json list = json::array();
-        for (const auto& [index, card] : cards) {
-            list.push_back({{"index", index}, {"type", card.rcv_type}, {"serial", card.serial_number},
-                            {"cabinet_type", card.cabinet_type},
-                            {"temperature", card.temperature_valid ? json(card.temperature) : json(nullptr)},
-                            {"error_frames", card.error_frame_count}, {"work_time", card.work_time},
-                            {"fpga_version", std::to_string(card.fpga_main_version) + "." + std::to_string(card.fpga_sub_version)}});
-        }
-        ports.push_back({{"port", outputMaskJson(mask)}, {"count", cards.size()}, {"cards", list}});
-    }
     std::map<SPrcUpgradeTarget, STargetStatus> targets;
     device.GetAllUpgradeTargetStatus(targets);
     json jobs = json::array();
     for (const auto& [target, status] : targets) {
         jobs.push_back({{"target", {{"slot", target.iSlotNum}, {"board_type", target.iBoardType},
+                                    {"board_type_name", CDictUtils::boardType(target.iBoardType)},
                                     {"board_index", target.iBoardIndex}, {"program_type", target.iProgramType},
                                     {"program_index", target.iProgramIndex}, {"name", target.strName},
                                     {"version", target.strVersion}}},
                         {"selected", status.bSelected != 0}, {"state", status.uiStatus}, {"progress", status.uiProgress}});
     }
-    return {{"ports", ports}, {"upgrades", jobs}};
+    return jobs;
+}
+
+// What the receivers section shows of a card, for comparing two reads.
+bool sameCard(const SReceiverStatus& a, const SReceiverStatus& b)
+{
+    return a.rcv_type == b.rcv_type && a.serial_number == b.serial_number && a.cabinet_type == b.cabinet_type &&
+           a.temperature_valid == b.temperature_valid && (!a.temperature_valid || a.temperature == b.temperature) &&
+           a.error_frame_count == b.error_frame_count && a.work_time == b.work_time &&
+           a.fpga_main_version == b.fpga_main_version && a.fpga_sub_version == b.fpga_sub_version;
+}
+
+bool sameReceivers(const inspector::Receivers& a, const inspector::Receivers& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && std::equal(x.second.begin(), x.second.end(), y.second.begin(), y.second.end(),
+                                                [](const auto& c, const auto& d) {
+                                                    return c.first == d.first && sameCard(c.second, d.second);
+                                                });
+    });
+}
+
+std::string receiversText(const inspector::Receivers& all, const std::string& upgrades)
+{
+    json ports = json::array();
+    for (const auto& [mask, cards] : all) {
+        json list = json::array();
+        const std::string port = outputName(mask);
+        for (const auto& [index, card] : cards) {
+            list.push_back({{"name", fmt::format("{} \u00b7 card {}", port, index + 1)}, {"index", index},
+                            {"type", card.rcv_type}, {"serial", card.serial_number},
+                            {"cabinet_type", card.cabinet_type},
+                            {"temperature", card.temperature_valid ? json(card.temperature) : json(nullptr)},
+                            {"error_frames", card.error_frame_count}, {"work_time", card.work_time},
+                            {"fpga_version", std::to_string(card.fpga_main_version) + "." + std::to_string(card.fpga_sub_version)}});
+        }
+        ports.push_back({{"name", port}, {"port", outputMaskJson(mask)}, {"count", cards.size()}, {"cards", list}});
+    }
+    return R"({"ports":)" + inspector::dumped(ports) + R"(,"upgrades":)" + upgrades + "}";
+}
+
+json optionalJson(const std::optional<double>& v) { return v ? json(*v) : json(nullptr); }
+
+// The SoC's temperature as its thermal zone reads (millidegrees as text).
+json socCelsius()
+{
+    char text[16] = {};
+    const int n = platform::ReadSocThermalZone(text, sizeof(text) - 1);
+    if (n <= 0) {
+        return nullptr;
+    }
+    long milli = 0;
+    const auto [end, ec] = std::from_chars(text, text + n, milli);
+    if (ec != std::errc() || end == text) {
+        return nullptr;
+    }
+    return static_cast<double>(milli) / 1000.0;
+}
+
+const char* replyName(CSimulatedHardware::ESpoil spoil)
+{
+    switch (spoil) {
+    case CSimulatedHardware::ESpoil::Checksum: return "wrong-checksum";
+    case CSimulatedHardware::ESpoil::Cut: return "cut";
+    default: return "normal";
+    }
+}
+
+// The simulated hardware's own values: what the events set.
+json hardwareJson()
+{
+    const CSimulatedHardware::SView view = CSimulatedHardware::instance().view();
+    std::map<uint16_t, uint8_t> types;
+    json boards = json::array();
+    for (const auto& b : view.boards) {
+        types[b.slot] = b.boardType;
+        boards.push_back({{"name", fmt::format("slot {} \u00b7 {}", b.slot, CDictUtils::boardType(b.boardType))},
+                          {"slot", b.slot}, {"board_type", b.boardType},
+                          {"board_type_name", CDictUtils::boardType(b.boardType)}, {"present", b.present},
+                          {"celsius", optionalJson(b.celsius)}});
+    }
+    json inputs = json::array();
+    for (const auto& in : view.inputs) {
+        inputs.push_back({{"name", inspector::inputName(in.slot, types[in.slot], in.port)}, {"slot", in.slot},
+                          {"port", in.port}, {"signal", in.signal}, {"width", in.width}, {"height", in.height},
+                          {"frame_rate", in.frameRate}, {"color_depth", in.colorDepth}, {"interlaced", in.interlaced}});
+    }
+    const auto portName = [](uint16_t slot, int port) { return fmt::format("slot {} \u00b7 port {}", slot, port + 1); };
+    json cables = json::array();
+    for (const auto& l : view.links) {
+        cables.push_back({{"name", portName(l.slot, l.port)}, {"slot", l.slot}, {"port", l.port}, {"connected", l.connected}});
+    }
+    json chains = json::array();
+    for (const auto& [at, cards] : view.chains) {
+        chains.push_back({{"name", portName(at.first, at.second)}, {"slot", at.first}, {"port", at.second}, {"cards", cards}});
+    }
+    json cards = json::array();
+    for (const auto& [at, c] : view.cards) {
+        const auto& [slot, port, card] = at;
+        cards.push_back({{"name", fmt::format("{} \u00b7 card {}", portName(slot, port), card + 1)}, {"slot", slot},
+                         {"port", port}, {"card", card}, {"present", c.present},
+                         {"temperature", c.temperature ? json(*c.temperature) : json(nullptr)},
+                         {"fan_speed", c.fanSpeed ? json(*c.fanSpeed) : json(nullptr)},
+                         {"power_normal", c.powerNormal ? json(*c.powerNormal) : json(nullptr)},
+                         {"voltage", optionalJson(c.voltage)}, {"reply", replyName(c.spoil)}});
+    }
+    return {{"boards", boards},
+            {"inputs", inputs},
+            {"cables", cables},
+            {"chains", chains},
+            {"cards", cards},
+            {"temperatures", {{"soc", socCelsius()}, {"ambient", {optionalJson(view.ambient[0]), optionalJson(view.ambient[1])}}}},
+            {"genlock", {{"present", view.genlock}, {"frame_rate", view.genlockRate}}},
+            {"link_silent", view.linkSilent}};
 }
 
 json serviceJson()
@@ -376,40 +485,62 @@ std::string dumped(const json& doc)
     return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-StateParts stateParts()
+ModelRead readModels()
 {
-    StateParts parts;
+    ModelRead read;
+    read.service = serviceJson();
+    json peers = json::array();
+    for (const auto& connection : read.service["connections"]) {
+        peers.push_back(connection["peer"]);
+    }
+    read.peers = dumped(peers);
     CDeviceBase* device = currentDevice();
     if (device == nullptr) {
-        parts.sections = R"("processor":null)";
-    } else {
-        // In key order, as a document object would write them.
-        const std::pair<const char*, json> before[] = {
-            {"boards", boardsJson(*device)},
-            {"inputs", inputsJson(*device)},
-            {"outputs", outputsJson(*device)},
-            {"picture", pictureJson(*device)},
-            {"processor", processorJson(*device)},
-            {"project", projectJson(*device)},
-            {"receivers", receiversJson(*device)},
-            {"signal_layers", signalLayersJson(*device)},
-        };
-        for (const auto& [name, section] : before) {
-            parts.sections += std::string(parts.sections.empty() ? "\"" : ",\"") + name + "\":" + dumped(section);
-        }
-        parts.sections += R"(,"wall":)" + wallText(*device);
+        return read;
     }
-    parts.service = serviceJson();
-    return parts;
+    read.device = true;
+    // In key order, as a document object would write them.
+    const std::pair<const char*, json> head[] = {
+        {"boards", boardsJson(*device)},
+        {"hardware", hardwareJson()},
+        {"inputs", inputsJson(*device)},
+        {"outputs", outputsJson(*device)},
+        {"picture", pictureJson(*device)},
+        {"processor", processorJson(*device)},
+        {"project", projectJson(*device)},
+    };
+    for (const auto& [name, section] : head) {
+        read.head += std::string(read.head.empty() ? "\"" : ",\"") + name + "\":" + dumped(section);
+    }
+    device->GetAllReceiversInfo(read.receivers);
+    read.upgrades = dumped(upgradesJson(*device));
+    read.signalLayers = dumped(signalLayersJson(*device));
+    read.wall = readWall(*device);
+    read.wallHead = wallHeadText(read.wall);
+    return read;
 }
 
-std::string stateText(const StateParts& parts, uint64_t version)
+bool ModelRead::sameModel(const ModelRead& o) const
 {
-    return R"({"schema":1,)" + parts.sections + R"(,"service":)" + dumped(parts.service) +
-           R"(,"version":)" + std::to_string(version) + "}";
+    const auto sameWindow = [](const WallWindow& a, const WallWindow& b) {
+        return a.rect == b.rect && a.zValue == b.zValue && a.source == b.source;
+    };
+    return device == o.device && peers == o.peers && head == o.head && upgrades == o.upgrades &&
+           signalLayers == o.signalLayers && wallHead == o.wallHead && wall.lightness == o.wall.lightness &&
+           wall.cabinets == o.wall.cabinets &&
+           std::equal(wall.windows.begin(), wall.windows.end(), o.wall.windows.begin(), o.wall.windows.end(), sameWindow) &&
+           sameReceivers(receivers, o.receivers);
 }
 
-json stateDocument() { return json::parse(stateText(stateParts(), 0)); }
+std::string sectionsText(const ModelRead& read)
+{
+    if (!read.device) {
+        return R"("processor":null)";
+    }
+    return read.head + R"(,"receivers":)" + receiversText(read.receivers, read.upgrades) + R"(,"signal_layers":)" +
+           read.signalLayers + R"(,"wall":)" + read.wallHead + R"(,"cabinets":)" + cabinetsText(read.wall.cabinets) +
+           "}";
+}
 
 json framesDocument()
 {
@@ -417,7 +548,9 @@ json framesDocument()
     json frames = json::array();
     for (const auto& f : tap.last()) {
         frames.push_back({{"number", f.number}, {"name", f.name}, {"link", f.link},
-                          {"target", {{"slot", f.slot}, {"board_type", f.boardType}}}, {"size", f.size},
+                          {"target", {{"slot", f.slot}, {"board_type", f.boardType},
+                                      {"board_type_name", CDictUtils::boardType(f.boardType)}}},
+                          {"size", f.size},
                           {"bytes", hexText(f.bytes)}});
     }
     return {{"total", tap.total()}, {"by_kind", tap.counts()}, {"last", frames}};
@@ -425,20 +558,18 @@ json framesDocument()
 
 void CStateTracker::refresh()
 {
-    StateParts parts = stateParts();
+    auto read = std::make_shared<ModelRead>(readModels());
+    std::string service = dumped(read->service);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_service = std::move(service);
     // The service's counters and gauges move with the clock and with every
     // heartbeat: of the service only the connections' peers are compared.
-    json peers = json::array();
-    for (const auto& connection : parts.service["connections"]) {
-        peers.push_back(connection["peer"]);
+    if (m_read != nullptr && read->sameModel(*m_read)) {
+        return;
     }
-    std::string compared = parts.sections + dumped(peers);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_version == 0 || compared != m_compared) {
-        ++m_version;
-        m_compared = std::move(compared);
-    }
-    m_text = stateText(parts, m_version);
+    ++m_version;
+    m_read = std::move(read);
+    m_sections = sectionsText(*m_read);
 }
 
 uint64_t CStateTracker::version() const
@@ -450,7 +581,21 @@ uint64_t CStateTracker::version() const
 std::string CStateTracker::text() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_text;
+    return R"({"schema":1,)" + m_sections + R"(,"service":)" + m_service + R"(,"version":)" +
+           std::to_string(m_version) + "}";
+}
+
+CStateTracker::Drawing CStateTracker::drawing()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_read == nullptr || !m_read->device) {
+        return {};
+    }
+    if (m_drawnVersion != m_version) {
+        m_svg = wallSvg(m_read->wall, m_version);
+        m_drawnVersion = m_version;
+    }
+    return {m_version, m_svg};
 }
 
 std::optional<Response> CStateTracker::answer(const Request& request, bool last)
@@ -480,7 +625,7 @@ std::optional<Response> CStateTracker::answer(const Request& request, bool last)
 
 } // namespace inspector
 
-void addStateRoutes(CInspector& inspector)
+std::shared_ptr<inspector::CStateTracker> addStateRoutes(CInspector& inspector)
 {
     auto tracker = std::make_shared<inspector::CStateTracker>();
     inspector::WaitingRoute state;
@@ -491,4 +636,5 @@ void addStateRoutes(CInspector& inspector)
     inspector.addRoute({"/api/frames", {"GET"}, 0, [](const inspector::Request&) {
                             return inspector::Response{200, "application/json", inspector::dumped(inspector::framesDocument()), {}};
                         }});
+    return tracker;
 }

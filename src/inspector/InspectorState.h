@@ -1,34 +1,47 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "core/ValueTypes.h"
 #include "inspector/InspectorRoute.h"
+#include "inspector/InspectorWall.h"
 
 class CInspector;
 
 namespace inspector {
 
-// The processor as the state document shows it, in two parts: the JSON
-// members of the model's sections ("boards" to "wall", or "processor":null
-// without a device model), and the service's section. Read through the
-// device model's and the hardware model's interfaces, changing nothing in
-// them.
-struct StateParts {
-    std::string sections;
-    nlohmann::json service;
+using Receivers = std::map<SOutputMask, std::map<int, SReceiverStatus>>;
+
+// One read of the processor, through the device model's and the hardware
+// model's interfaces, changing nothing in them: the state document's
+// sections and the wall its drawing shows, copied at one time. What may
+// be large (the cabinets, the receiving cards) is kept as read, the rest
+// as JSON text, so that two reads compare without writing the document.
+struct ModelRead {
+    bool device = false;            // false: no device model yet
+    std::string head;               // "boards" to "project", JSON members
+    Receivers receivers;
+    std::string upgrades;           // JSON
+    std::string signalLayers;       // JSON
+    WallView wall;
+    std::string wallHead;           // the wall's canvas, layers and groups
+    std::string peers;              // the connections' peers, JSON
+    nlohmann::json service;         // counters and gauges, not compared
+    // Whether the two reads show the same processor (the service's counters aside).
+    bool sameModel(const ModelRead& other) const;
 };
-StateParts stateParts();
+ModelRead readModels();
 
-// The whole document as text, with its version.
-std::string stateText(const StateParts& parts, uint64_t version);
-
-// The same as a document, its version 0.
-nlohmann::json stateDocument();
+// The model's sections as JSON members ("boards" to "wall", or
+// "processor":null without a device model).
+std::string sectionsText(const ModelRead& read);
 
 // The frames that left for the boards: counts by kind and the last ones.
 nlohmann::json framesDocument();
@@ -36,18 +49,27 @@ nlohmann::json framesDocument();
 // A document as the answers carry it; bytes that are not UTF-8 replaced.
 std::string dumped(const nlohmann::json& doc);
 
-// The state document and its version. The version grows whenever a
-// rebuilt document differs from the last one in anything but the service's
+// The state document and its version. The version grows whenever a read
+// of the models differs from the last one in anything but the service's
 // counters and gauges (uptime, bytes held, frames sent and counted, queue
 // depths), which move with the clock and every heartbeat; a connection
-// that comes or goes is a change. It starts at 1.
+// that comes or goes is a change. It starts at 1. A read that shows no
+// change costs its copy and comparison only: the document is written
+// once a version, the drawing once a version when it is asked for.
 class CStateTracker {
 public:
-    // Rebuilds the document; the version grows when what it shows changed.
+    // Reads the models; the version grows when what they show changed.
     void refresh();
     uint64_t version() const;
-    // The document last built, with its version, as text.
+    // The document at the current version, as text.
     std::string text() const;
+    // The wall drawn from the read of the current version; version 0
+    // (and no drawing) without a device model.
+    struct Drawing {
+        uint64_t version = 0;
+        std::string svg;
+    };
+    Drawing drawing();
 
     // GET /api/state and GET /api/state?since=<version>, after a refresh:
     // the document, or nothing while since is the current version (304 on
@@ -58,11 +80,15 @@ public:
 private:
     mutable std::mutex m_mutex;
     uint64_t m_version = 0;
-    std::string m_compared;
-    std::string m_text;
+    std::shared_ptr<const ModelRead> m_read;  // of the current version
+    std::string m_sections;
+    std::string m_service;
+    uint64_t m_drawnVersion = 0;
+    std::string m_svg;
 };
 
 } // namespace inspector
 
-// Adds GET /api/state (with its long poll) and GET /api/frames.
-void addStateRoutes(CInspector& inspector);
+// Adds GET /api/state (with its long poll) and GET /api/frames; the
+// tracker is the one the wall's drawing is drawn from.
+std::shared_ptr<inspector::CStateTracker> addStateRoutes(CInspector& inspector);

@@ -26,17 +26,21 @@ constexpr size_t kTooltipCabinets = 500;
 // Group names are written on the wall up to this many groups.
 constexpr size_t kLabelledGroups = 64;
 
+std::shared_ptr<CInputPortSimulator> inputPort(int slot, int boardType, int index)
+{
+    CDeviceSimulator* simulator = CDeviceSimulator::getInstance();
+    if (simulator == nullptr || slot < 0 || index < 0)
+        return nullptr;
+    return simulator->getInputPortSimulator(static_cast<uint16_t>(slot), static_cast<uint8_t>(boardType),
+                                            static_cast<uint8_t>(index), 1);
+}
+
 // The name an input port was given, else its type and place.
 std::string sourceName(const SSignalMask& mask)
 {
     if (mask.eSignalType < 0)
         return "no source";
-    CDeviceSimulator* simulator = CDeviceSimulator::getInstance();
-    std::shared_ptr<CInputPortSimulator> port =
-        simulator == nullptr ? nullptr
-                             : simulator->getInputPortSimulator(static_cast<uint16_t>(mask.slotNum),
-                                                                static_cast<uint8_t>(mask.boardType),
-                                                                static_cast<uint8_t>(mask.sourceIndex), 1);
+    std::shared_ptr<CInputPortSimulator> port = inputPort(mask.slotNum, mask.boardType, mask.sourceIndex);
     if (port != nullptr && port->getVideoSource() != nullptr) {
         const tagSVibVideoName name = port->getVideoSource()->GetVideoName();
         const auto* bytes = reinterpret_cast<const char*>(name.name);
@@ -44,8 +48,7 @@ std::string sourceName(const SSignalMask& mask)
         if (!text.empty())
             return text;
     }
-    const std::string type = port != nullptr ? TransSignalTypeToString(port->GetPortType()) : "input";
-    return type + " " + std::to_string(mask.slotNum) + "-" + std::to_string(mask.sourceIndex + 1);
+    return inputName(mask);
 }
 
 // Brightness as the processor drives it: the ratio of the used cabinets'
@@ -158,7 +161,7 @@ struct Box {
 
 void putId(std::string& out, const SUUID& id) { out += xmlEscaped(id.ToString()); }
 
-// A caption in the top left corner of the canvas, line `row`.
+// A caption in the view's top left corner, line `row`.
 void caption(std::string& out, const char* cls, const std::string& text, const Box& view, int64_t size, int row)
 {
     add(out, "<text class=\"", cls, "\" x=\"", view.x0 + size / 2, "\" y=\"", view.y0 + size * (row + 1),
@@ -166,6 +169,15 @@ void caption(std::string& out, const char* cls, const std::string& text, const B
 }
 
 }  // namespace
+
+std::string inputName(int slot, int boardType, int index)
+{
+    const std::shared_ptr<CInputPortSimulator> port = inputPort(slot, boardType, index);
+    const std::string type = port != nullptr ? TransSignalTypeToString(port->GetPortType()) : "input";
+    return "slot " + std::to_string(slot) + " \u00b7 " + type + " " + std::to_string(index + 1);
+}
+
+std::string inputName(const SSignalMask& mask) { return inputName(mask.slotNum, mask.boardType, mask.sourceIndex); }
 
 std::string xmlEscaped(const std::string& text)
 {
@@ -247,7 +259,7 @@ WallView readWall(CDeviceBase& device)
     return wall;
 }
 
-std::string wallSvg(const WallView& wall)
+std::string wallSvg(const WallView& wall, uint64_t version)
 {
     // The view: the canvas and whatever lies outside it, with a margin.
     Box view;
@@ -267,6 +279,9 @@ std::string wallSvg(const WallView& wall)
     view.x1 += margin;
     view.y1 += margin;
     const int64_t font = std::max<int64_t>(8, longest / 40);
+    // The captions' band above everything drawn, off the canvas's edge.
+    const int captions = 1 + (wall.blackout ? 1 : 0) + (wall.freeze ? 1 : 0) + (wall.testPattern ? 1 : 0);
+    view.y0 -= font * captions + font / 2;
 
     std::string out;
     out.reserve(4096 + wall.cabinets.size() * 200);
@@ -276,7 +291,8 @@ std::string wallSvg(const WallView& wall)
         view.x1 - view.x0, ' ', view.y1 - view.y0, "\" preserveAspectRatio=\"xMidYMid meet\" data-cabinets=\"",
         wall.cabinets.size(), "\" data-brightness=\"", wall.brightness, "\" data-lightness=\"", lightness,
         "\" data-blackout=\"", wall.blackout ? 1 : 0, "\" data-freeze=\"", wall.freeze ? 1 : 0,
-        "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"", wall.patternType, "\">\n");
+        "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"", wall.patternType,
+        "\" data-version=\"", static_cast<int64_t>(version), "\">\n");
     // Strokes keep one screen pixel at any zoom.
     add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet{stroke:#707070;stroke-width:0.5}"
              ".chain{fill:none;stroke-width:1.5;opacity:0.9}.group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"

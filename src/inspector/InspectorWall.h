@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -43,17 +46,32 @@ WallView readWall(CDeviceBase& device);
 
 // The drawing: a viewBox over the canvas, every cabinet a rect of class
 // "cabinet" with its id in data-id, each port's chain a polyline of class
-// "chain"; names from the model escaped.
-std::string wallSvg(const WallView& wall);
+// "chain"; names from the model escaped; the root's data-version is the
+// state's version the wall was read at.
+std::string wallSvg(const WallView& wall, uint64_t version = 0);
+
+// An input port by its place: "slot 1 · HDMI 1" (the type as the hardware
+// model's port has it, else "input"; the port's index counted from 1).
+std::string inputName(int slot, int boardType, int index);
+std::string inputName(const SSignalMask& mask);
 
 // Text for XML content and attribute values: the five special characters as
 // entities, control characters and bytes that are not UTF-8 as U+FFFD.
 std::string xmlEscaped(const std::string& text);
 
-// The inspector's single page, with its script and style inline.
-const std::string& pageHtml();
+// The page's files, embedded at build time: its path ("/", "/page.css",
+// "/page.js"), content type and bytes.
+struct PageFile {
+    const char* path;
+    const char* contentType;
+    std::string_view bytes;
+};
+const std::vector<PageFile>& pageFiles();
+
+class CStateTracker;
 
 }  // namespace inspector
 
-// Registers GET "/wall.svg" and "/" on the inspector.
-void addWallRoutes(CInspector& inspector);
+// Registers GET "/wall.svg", the page's files and "/" on the inspector;
+// the drawing is of the tracker's reads (one of its own when none is given).
+void addWallRoutes(CInspector& inspector, std::shared_ptr<inspector::CStateTracker> tracker = nullptr);

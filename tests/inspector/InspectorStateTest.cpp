@@ -2,13 +2,22 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/fpgaTestFile.h"
+#include "core/frameWrapper.h"
+#include "hardware/HardwareEvents.h"
+#include "hardware/SimulatedHardware.h"
 #include "hardware/TestDevice.h"
+#include "miravo/ShippedChassis.h"
+#include "platform/Platform.h"
 #include "service/BoardFrameTap.h"
 #include "inspector/InspectorState.h"
 
@@ -121,6 +130,166 @@ TEST(InspectorState, TheLongPollAnswersANewerOrForeignVersionAtOnceAndWaitsOnThe
             EXPECT_EQ(json::parse(answer->body)["version"], current);
         }
     }
+}
+
+// The simulated hardware as the shipped board report makes it, taken into
+// the hardware model as the FPGA link's replay would.
+class StateHardware : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testDevice();
+        platform::desktop::Reset();
+        CSimulatedHardware::instance().reset();
+        fpgatestfile::Frames frames;
+        ASSERT_TRUE(fpgatestfile::read(BEXON_SHIPPED_FPGAINFO, frames));
+        CSimulatedHardware::instance().setReport(frames);
+        takeReport();
+    }
+    void TearDown() override { CSimulatedHardware::instance().reset(); }
+
+    static void takeReport()
+    {
+        uint64_t generation = 0;
+        shippedchassis::applyReport(CSimulatedHardware::instance().reportFrames(generation));
+    }
+
+    // The one row of the list with that name.
+    static json row(const json& list, const std::string& name)
+    {
+        for (const json& r : list)
+            if (r.value("name", "") == name)
+                return r;
+        ADD_FAILURE() << "no row " << name << " in " << list.dump();
+        return json::object();
+    }
+
+    inspector::CStateTracker tracker;
+};
+
+TEST_F(StateHardware, TheHardwareMemberShowsWhatEachEventSetAndEachIsAChange)
+{
+    tracker.refresh();
+    json doc = json::parse(tracker.text());
+    ASSERT_TRUE(doc.contains("hardware"));
+    const json& before = doc["hardware"];
+    EXPECT_EQ(row(before["boards"], "slot 1 \u00b7 Board_HDMIx4In")["board_type"], 17);
+    EXPECT_EQ(row(before["inputs"], "slot 1 \u00b7 HDMI 1")["signal"], true);
+    EXPECT_EQ(row(before["cables"], "slot 7 \u00b7 port 2")["connected"], true);
+    EXPECT_EQ(before["link_silent"], false);
+    EXPECT_TRUE(before["chains"].empty());
+
+    struct Case {
+        const char* kind;
+        json params;
+        std::function<void(const json&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"input-signal", {{"slot", 1}, {"port", 0}, {"present", false}},
+         [](const json& hw) { EXPECT_EQ(row(hw["inputs"], "slot 1 \u00b7 HDMI 1")["signal"], false); }},
+        {"input-format", {{"slot", 1}, {"port", 1}, {"width", 3840}, {"height", 2160}, {"frameRate", 50}, {"colorDepth", 12}},
+         [](const json& hw) {
+             const json in = row(hw["inputs"], "slot 1 \u00b7 HDMI 2");
+             EXPECT_EQ(in["width"], 3840);
+             EXPECT_EQ(in["height"], 2160);
+             EXPECT_NEAR(in["frame_rate"].get<double>(), 50.0, 0.01);
+             EXPECT_EQ(in["color_depth"], 12);
+         }},
+        {"output-link", {{"slot", 7}, {"port", 1}, {"connected", false}},
+         [](const json& hw) { EXPECT_EQ(row(hw["cables"], "slot 7 \u00b7 port 2")["connected"], false); }},
+        {"board-temperature", {{"slot", 1}, {"celsius", 71.5}},
+         [](const json& hw) {
+             EXPECT_NEAR(row(hw["boards"], "slot 1 \u00b7 Board_HDMIx4In")["celsius"].get<double>(), 71.5, 0.2);
+         }},
+        {"ambient-temperature", {{"sensor", 2}, {"celsius", 31.25}},
+         [](const json& hw) { EXPECT_DOUBLE_EQ(hw["temperatures"]["ambient"][1].get<double>(), 31.25); }},
+        {"ambient-temperature", {{"sensor", 2}, {"celsius", nullptr}},
+         [](const json& hw) { EXPECT_TRUE(hw["temperatures"]["ambient"][1].is_null()); }},
+        {"genlock", {{"present", true}, {"frameRate", 50}},
+         [](const json& hw) {
+             EXPECT_EQ(hw["genlock"]["present"], true);
+             EXPECT_NEAR(hw["genlock"]["frame_rate"].get<double>(), 50.0, 0.01);
+         }},
+        {"receiving-chain", {{"slot", 7}, {"port", 0}, {"cards", 3}},
+         [](const json& hw) { EXPECT_EQ(row(hw["chains"], "slot 7 \u00b7 port 1")["cards"], 3); }},
+        {"receiving-card", {{"slot", 7}, {"port", 0}, {"card", 1}, {"temperature", 66}, {"reply", "cut"}},
+         [](const json& hw) {
+             const json card = row(hw["cards"], "slot 7 \u00b7 port 1 \u00b7 card 2");
+             EXPECT_EQ(card["temperature"], 66);
+             EXPECT_EQ(card["reply"], "cut");
+         }},
+        {"soc-temperature", {{"celsius", 55.5}},
+         [](const json& hw) { EXPECT_DOUBLE_EQ(hw["temperatures"]["soc"].get<double>(), 55.5); }},
+        {"fpga-link-silent", {{"seconds", 600}}, [](const json& hw) { EXPECT_EQ(hw["link_silent"], true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + (" " + c.params.dump()));
+        const uint64_t version = tracker.version();
+        ASSERT_TRUE(hwevents::apply(c.kind, c.params).ok);
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version + 1);
+        doc = json::parse(tracker.text());
+        c.check(doc["hardware"]);
+    }
+    EXPECT_TRUE(passesSchema(tracker.text()));
+}
+
+TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
+{
+    CDeviceBase& device = *testDevice();
+    SOutputPort port;
+    port.mask = SOutputMask{7, 131, 0, 0};
+    device.SetOutputPortInfos({port});
+    SInputSignal input;
+    input.mask.slotNum = 1;
+    input.mask.boardType = 17;
+    input.mask.sourceIndex = 1;
+    input.mask.eSignalType = 17;
+    ASSERT_TRUE(device.AddInputSignalInfo(input));
+    SReceiverStatus card;
+    card.mask = port.mask;
+    card.rcv_index = 2;
+    std::map<int, SReceiverStatus> cards{{2, card}};
+    ASSERT_TRUE(device.SetPortReceiversInfo(port.mask, cards));
+    tracker.refresh();
+    const std::string text = tracker.text();
+    const json doc = json::parse(text);
+    const json out = row(doc["outputs"]["ports"], "slot 7 \u00b7 port 1");
+    EXPECT_EQ(out["mask"]["board_type_name"], "Board_5GNetport");
+    const json in = row(doc["inputs"], "slot 1 \u00b7 HDMI 2");
+    EXPECT_EQ(in["mask"]["board_type_name"], "Board_HDMIx4In");
+    const json receivers = row(doc["receivers"]["ports"], "slot 7 \u00b7 port 1");
+    EXPECT_EQ(row(receivers["cards"], "slot 7 \u00b7 port 1 \u00b7 card 3")["index"], 2);
+    for (const json& board : doc["boards"])
+        EXPECT_EQ(board["board_type_name"], CDictUtils::boardType(board["board_type"].get<int>()));
+    EXPECT_TRUE(passesSchema(text));
+    device.ClearReceiverInfos();
+    device.SetOutputPortInfos({});
+}
+
+TEST(InspectorState, TheDrawingIsOfTheReadTheStateShows)
+{
+    CDeviceBase& device = *testDevice();
+    device.DeleteAllCabinet(false);
+    ASSERT_TRUE(addTestCabinet(device, 1, 1, 0x7100, 0));
+    inspector::CStateTracker tracker;
+    tracker.refresh();
+    const uint64_t version = tracker.version();
+    // The model changes after the read: until the next read, the state and
+    // its drawing both show the wall as read, with the version of that read.
+    ASSERT_TRUE(addTestCabinet(device, 1, 1, 0x7101, 1));
+    EXPECT_EQ(json::parse(tracker.text())["wall"]["cabinets"].size(), 1u);
+    inspector::CStateTracker::Drawing drawing = tracker.drawing();
+    EXPECT_EQ(drawing.version, version);
+    EXPECT_NE(drawing.svg.find("data-cabinets=\"1\""), std::string::npos);
+    EXPECT_NE(drawing.svg.find("data-version=\"" + std::to_string(version) + "\""), std::string::npos);
+    tracker.refresh();
+    drawing = tracker.drawing();
+    EXPECT_EQ(drawing.version, version + 1);
+    EXPECT_EQ(tracker.version(), version + 1);
+    EXPECT_NE(drawing.svg.find("data-cabinets=\"2\""), std::string::npos);
+    EXPECT_EQ(json::parse(tracker.text())["wall"]["cabinets"].size(), 2u);
+    device.DeleteAllCabinet(false);
 }
 
 TEST(BoardFrameTap, KeepsTheLastFramesInOrderAndCountsEveryKind)

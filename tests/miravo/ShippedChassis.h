@@ -14,11 +14,9 @@
 
 namespace shippedchassis {
 
-inline void applyShippedReport()
+// Report frames applied as the service applies them.
+inline void applyReport(const fpgatestfile::Frames& frames)
 {
-    fpgatestfile::Frames frames;
-    ASSERT_TRUE(fpgatestfile::read(std::string(BEXON_BINARY_DIR) + "/test/fpgainfo", frames));
-    ASSERT_FALSE(frames.empty());
     for (const auto& frame : frames) {
         auto packet = std::make_shared<_stFrameWrapper>();
         packet->channelType = FrameChannelType_FTA_SPI;
@@ -27,6 +25,14 @@ inline void applyShippedReport()
         tagSBoardHotPlug plug;
         CFpgaBoardInfoProcessor::parseFrame(packet, plug);
     }
+}
+
+inline void applyShippedReport()
+{
+    fpgatestfile::Frames frames;
+    ASSERT_TRUE(fpgatestfile::read(std::string(BEXON_BINARY_DIR) + "/test/fpgainfo", frames));
+    ASSERT_FALSE(frames.empty());
+    applyReport(frames);
 }
 
 }  // namespace shippedchassis

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/TestHome.h"
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
 #include "inspector/Inspector.h"
+#include "inspector/InspectorState.h"
 #include "inspector/InspectorWall.h"
 #include "inspector/HttpProbe.h"
 
@@ -45,19 +51,85 @@ protected:
     uint16_t port = 0;
 };
 
-TEST_F(WallRoutes, ThePageIsWholeAndOnlyAtTheRoot)
+std::string sourceFile(const std::string& name)
 {
-    const httpprobe::Answer page = ask(port, get("/", port));
-    ASSERT_EQ(page.status, 200);
-    EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
-    EXPECT_EQ(page.body, inspector::pageHtml());
-    // It follows the long poll and loads nothing from elsewhere.
-    EXPECT_NE(page.body.find("/api/state?since="), std::string::npos);
-    for (const char* outside : {"http://", "https://", "//cdn", "@import", "<link", "src="})
-        EXPECT_EQ(page.body.find(outside), std::string::npos) << outside;
-    // The root's route takes every path below it: the others are not found.
-    for (const char* path : {"/index.html", "/wall", "/wall.svg/x", "/../etc/passwd"})
+    std::ifstream in(std::string(BEXON_SOURCE_DIR) + "/src/inspector/page/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every href="..." and src="..." value of the text.
+std::vector<std::string> references(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string key : {" href=\"", " src=\""}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const size_t begin = at + key.size();
+            found.push_back(text.substr(begin, text.find('"', begin) - begin));
+        }
+    }
+    return found;
+}
+
+// The digits after the last `key`, 0 without them.
+uint64_t numberAfter(const std::string& text, const std::string& key)
+{
+    const size_t at = text.rfind(key);
+    return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + key.size(), nullptr, 10);
+}
+
+TEST_F(WallRoutes, ThePageIsItsFilesAsTheyAreInTheSourceAndOnlyAtTheirPaths)
+{
+    const std::vector<std::pair<const char*, const char*>> files = {
+        {"/", "index.html"}, {"/page.css", "page.css"}, {"/page.js", "page.js"}};
+    for (const auto& [path, name] : files) {
+        SCOPED_TRACE(path);
+        const httpprobe::Answer answer = ask(port, get(path, port));
+        ASSERT_EQ(answer.status, 200);
+        const std::string source = sourceFile(name);
+        ASSERT_FALSE(source.empty());
+        EXPECT_EQ(answer.body, source);
+    }
+    const std::string html = ask(port, get("/", port)).body;
+    EXPECT_EQ(ask(port, get("/", port)).header("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(ask(port, get("/page.js", port)).header("content-type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(ask(port, get("/page.css", port)).header("content-type"), "text/css; charset=utf-8");
+    // It loads nothing from elsewhere: its own two files and an inline icon.
+    const std::vector<std::string> used = references(html);
+    EXPECT_EQ(used.size(), 3u);
+    for (const std::string& r : used)
+        EXPECT_TRUE(r == "/page.css" || r == "/page.js" || r.rfind("data:image/svg+xml;base64,", 0) == 0) << r;
+    EXPECT_NE(html.find("rel=\"icon\""), std::string::npos);
+    // The script follows the long poll.
+    EXPECT_NE(ask(port, get("/page.js", port)).body.find("/api/state?since="), std::string::npos);
+    // The root's route takes the root alone: the other paths are not found.
+    for (const char* path : {"/index.html", "/wall", "/wall.svg/x", "/page.js/x", "/../etc/passwd"})
         EXPECT_EQ(ask(port, get(path, port)).status, 404) << path;
+}
+
+TEST_F(WallRoutes, TheDrawingIsOfTheStatesVersion)
+{
+    CInspector both;
+    const auto tracker = addStateRoutes(both);
+    addWallRoutes(both, tracker);
+    ASSERT_TRUE(both.start(kFirstPort + 10));
+    const uint16_t at = both.port();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const httpprobe::Answer state = ask(at, get("/api/state", at));
+        const httpprobe::Answer svg = ask(at, get("/wall.svg", at));
+        const uint64_t version = numberAfter(state.body, "\"version\":");
+        EXPECT_EQ(version, static_cast<uint64_t>(round + 1));
+        EXPECT_EQ(numberAfter(svg.body, "data-version=\""), version);
+        EXPECT_EQ(svg.header("x-state-version"), std::to_string(version));
+        // A change drawn is a change of the state's version too.
+        SCabinetInfo more;
+        more.id.data1 = 0xC0DE0100u + static_cast<uint32_t>(round);
+        device.AddNewCabinet(more);
+        const httpprobe::Answer drawnFirst = ask(at, get("/wall.svg", at));
+        EXPECT_EQ(numberAfter(drawnFirst.body, "data-version=\""), version + 1);
+        EXPECT_EQ(numberAfter(ask(at, get("/api/state", at)).body, "\"version\":"), version + 1);
+    }
+    both.stop();
 }
 
 TEST_F(WallRoutes, TheDrawingIsTheDeviceModelsWallNow)

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -214,10 +216,10 @@ TEST_F(WallSvg, SignalLayerWindowsAreOutlinedAboveTheCabinets)
     EXPECT_EQ(windows[0]->IntAttribute("x"), 10);
     EXPECT_EQ(windows[0]->IntAttribute("width"), 640);
     // No such port in the hardware model: named by its place.
-    EXPECT_STREQ(windows[0]->Attribute("data-source"), "input 3-2");
+    EXPECT_STREQ(windows[0]->Attribute("data-source"), "slot 3 \u00b7 input 2");
     const auto labels = all("window-label");
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_STREQ(labels[0]->GetText(), "input 3-2");
+    EXPECT_STREQ(labels[0]->GetText(), "slot 3 \u00b7 input 2");
     // Drawn after every cabinet.
     EXPECT_GT(svg.find("class=\"window\""), svg.rfind("class=\"cabinet\""));
 }
@@ -272,6 +274,36 @@ TEST_F(WallSvg, BrightnessDimsTheTestPatternAndIsWritten)
     // The white bar at half lightness.
     EXPECT_NE(svg.find("fill=\"#808080\""), std::string::npos);
     EXPECT_EQ(svg.find("fill=\"#ffffff\""), std::string::npos);
+}
+
+TEST_F(WallSvg, TheCaptionsSitOffTheCanvasAboveEveryCabinet)
+{
+    // A cabinet at the canvas's top left corner, where a caption would cover it.
+    ASSERT_TRUE(device.AddNewCabinet(cabinet(7, 0, 3, -64, -64)));
+    device.SetBlackoutOnOff(true);
+    device.SetFreezeOnOff(true);
+    XMLElement* root = draw();
+    ASSERT_NE(root, nullptr);
+    int top = 0;
+    for (XMLElement* c : all("cabinet"))
+        top = std::min(top, c->IntAttribute("y"));
+    const auto captions = all("state");
+    ASSERT_EQ(captions.size(), 3u);
+    int viewTop = 0;
+    ASSERT_EQ(std::sscanf(root->Attribute("viewBox"), "%*d %d", &viewTop), 1);
+    for (XMLElement* caption : captions) {
+        SCOPED_TRACE(caption->GetText());
+        // Its baseline above the highest cabinet, less a descender; inside the view.
+        EXPECT_LT(caption->IntAttribute("y") + caption->IntAttribute("font-size") / 4, top);
+        EXPECT_GT(caption->IntAttribute("y") - caption->IntAttribute("font-size"), viewTop - 1);
+    }
+}
+
+TEST_F(WallSvg, TheRootCarriesTheVersionItWasDrawnAt)
+{
+    svg = inspector::wallSvg(inspector::readWall(device), 42);
+    ASSERT_EQ(doc.Parse(svg.c_str(), svg.size()), tinyxml2::XML_SUCCESS);
+    EXPECT_EQ(doc.RootElement()->IntAttribute("data-version"), 42);
 }
 
 TEST(XmlEscaped, KeepsTextAndUtf8)

@@ -1,0 +1,470 @@
+// The inspector's page: the wall drawing, the simulated hardware, the
+// activity log, forms for the hardware events, the state's sections and
+// the last frames sent to the boards. It follows the state's long poll and
+// draws the wall only from a drawing of the state's version; after a lost
+// connection it dims the page, retries with a growing pause and starts
+// again with no version known (a restarted service counts from 1).
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+function el(tag, text, cls) {
+  const e = document.createElement(tag);
+  if (text !== undefined && text !== null) e.textContent = text;
+  if (cls) e.className = cls;
+  return e;
+}
+function scalar(v) { return v === null || v === undefined ? '–' : typeof v === 'object' ? JSON.stringify(v) : String(v); }
+function isPlain(v) { return v === null || typeof v !== 'object'; }
+
+// A table of rows with the given columns: [heading, value of a row].
+function table(rows, columns, cls) {
+  if (!rows || rows.length === 0) return el('span', '(none)', 'empty');
+  const t = el('table', undefined, cls), head = el('tr');
+  columns.forEach(([heading]) => head.appendChild(el('th', heading)));
+  t.appendChild(head);
+  rows.forEach((r) => {
+    const row = el('tr');
+    columns.forEach(([heading, value], i) => row.appendChild(el('td', scalar(value(r)), i === 0 ? 'name' : '')));
+    t.appendChild(row);
+  });
+  return t;
+}
+
+// Any JSON value as a tree: objects as key/value tables, arrays of objects
+// as tables with a column per key (a row's name first), everything else as text.
+function render(v) {
+  if (isPlain(v)) return el('span', scalar(v));
+  if (Array.isArray(v)) {
+    if (v.length === 0) return el('span', '(none)', 'empty');
+    if (v.every((x) => x && typeof x === 'object' && !Array.isArray(x))) {
+      const keys = [];
+      v.forEach((x) => Object.keys(x).forEach((k) => { if (!keys.includes(k)) keys.push(k); }));
+      if (keys.includes('name')) keys.splice(0, 0, ...keys.splice(keys.indexOf('name'), 1));
+      const t = el('table'), head = el('tr');
+      keys.forEach((k) => head.appendChild(el('th', k)));
+      t.appendChild(head);
+      v.forEach((x) => {
+        const row = el('tr');
+        keys.forEach((k) => {
+          const cell = el('td', undefined, k === 'name' ? 'name' : '');
+          if (k in x) cell.appendChild(isPlain(x[k]) ? el('span', scalar(x[k])) : fold(k, x[k], false));
+          row.appendChild(cell);
+        });
+        t.appendChild(row);
+      });
+      return t;
+    }
+    if (v.every(isPlain)) return el('span', v.map(scalar).join(', '));
+  }
+  const t = el('table');
+  Object.entries(v).forEach(([k, x]) => {
+    const row = el('tr');
+    row.appendChild(el('th', k));
+    const cell = el('td');
+    cell.appendChild(isPlain(x) ? el('span', scalar(x)) : fold(k, x, true));
+    row.appendChild(cell);
+    t.appendChild(row);
+  });
+  return t;
+}
+
+// A section that can fold; it keeps what the user opened or closed, and
+// its content is made only once it is open (10,000 cabinets stay cheap).
+const folds = {};
+function fold(name, v, open) {
+  const d = el('details');
+  const count = Array.isArray(v) ? v.length : Object.keys(v).length;
+  d.appendChild(el('summary', name + (Array.isArray(v) ? ' [' + count + ']' : '')));
+  d.open = name in folds ? folds[name] : open && count <= 32;
+  let made = false;
+  const make = () => {
+    if (!made && d.open) {
+      made = true;
+      d.appendChild(render(v));
+    }
+  };
+  d.addEventListener('toggle', () => { folds[name] = d.open; make(); });
+  make();
+  return d;
+}
+
+function showState(state) {
+  $('version').textContent = String(state.version);
+  $('service').replaceChildren(state.service !== undefined ? render(state.service) : el('span', '(none)', 'empty'));
+  showHardware(state.hardware);
+  const parts = [];
+  Object.entries(state).forEach(([k, v]) => {
+    if (k === 'service' || k === 'hardware') return;
+    if (isPlain(v)) {
+      const p = el('div');
+      p.appendChild(el('b', k + ': '));
+      p.appendChild(el('span', scalar(v)));
+      parts.push(p);
+    } else {
+      const d = fold(k, v, true);
+      d.classList.add('state-section');
+      d.dataset.section = k;
+      parts.push(d);
+    }
+  });
+  $('state').replaceChildren(...parts);
+}
+
+// ---- the simulated hardware ----
+
+const yesNo = (on, yes, no) => (on ? yes : no);
+function showHardware(hw) {
+  const box = $('hardware');
+  if (!hw) { box.replaceChildren(el('span', '(not in this state)', 'empty')); return; }
+  const parts = [];
+  const part = (title, content) => { parts.push(el('h3', title)); parts.push(content); };
+  const link = el('div', hw.link_silent ? 'FPGA link silent: no report, no card reply' : 'FPGA link talking',
+                  hw.link_silent ? 'off silent-link' : 'on silent-link');
+  parts.push(link);
+  part('Signals', table(hw.inputs, [
+    ['input', (r) => r.name], ['signal', (r) => yesNo(r.signal, 'present', 'none')],
+    ['format', (r) => r.width + '×' + r.height + (r.interlaced ? 'i' : 'p') + ' ' + r.frame_rate + ' Hz'],
+    ['depth', (r) => r.color_depth + ' bit']], 'signals'));
+  part('Cables', table(hw.cables, [
+    ['output port', (r) => r.name], ['cable', (r) => yesNo(r.connected, 'connected', 'unplugged')]], 'cables'));
+  part('Chains', table(hw.chains, [['output port', (r) => r.name], ['cards', (r) => r.cards]], 'chains'));
+  if (hw.cards && hw.cards.length) {
+    part('Receiving cards set', table(hw.cards, [
+      ['card', (r) => r.name], ['present', (r) => r.present], ['°C', (r) => r.temperature], ['fans', (r) => r.fan_speed],
+      ['power', (r) => r.power_normal], ['volts', (r) => r.voltage], ['reply', (r) => r.reply]], 'cards'));
+  }
+  const t = hw.temperatures || {};
+  const ambient = t.ambient || [];
+  const temps = [{name: 'SoC', c: t.soc}, {name: 'ambient 1', c: ambient[0]}, {name: 'ambient 2', c: ambient[1]}];
+  (hw.boards || []).forEach((b) => temps.push({name: b.name + (b.present ? '' : ' (pulled)'), c: b.celsius}));
+  part('Temperatures', table(temps, [['sensor', (r) => r.name], ['°C', (r) => r.c]], 'temperatures'));
+  const g = hw.genlock || {};
+  part('Genlock', el('div', g.present ? 'reference present, ' + g.frame_rate + ' Hz' : 'no reference', 'genlock'));
+  box.replaceChildren(...parts);
+}
+
+// ---- the frames to the boards ----
+
+function toHex(bytes) {
+  if (typeof bytes === 'string') return bytes.replace(/\s+/g, '').replace(/(..)(?!$)/g, '$1 ');
+  if (Array.isArray(bytes)) return bytes.map((b) => (b & 255).toString(16).padStart(2, '0')).join(' ');
+  return scalar(bytes);
+}
+function target(t) {
+  if (t && typeof t === 'object') {
+    return 'slot ' + scalar(t.slot) + ' · ' + (t.board_type_name !== undefined ? t.board_type_name : scalar(t.board_type));
+  }
+  return scalar(t);
+}
+// The frames newest first: number, name, link, target, size, bytes.
+function showFrames(doc) {
+  const list = doc && Array.isArray(doc.last) ? doc.last : [];
+  $('frame-total').textContent = doc && doc.total !== undefined ? String(doc.total) : '-';
+  if (list.length === 0) { $('frames').replaceChildren(el('span', '(none yet)', 'empty')); return; }
+  const t = el('table'), head = el('tr');
+  ['#', 'frame', 'link', 'target', 'size', 'bytes'].forEach((k) => head.appendChild(el('th', k)));
+  t.appendChild(head);
+  list.slice().reverse().forEach((f) => {
+    const row = el('tr', undefined, 'frame');
+    [f.number, f.name, f.link, target(f.target), f.size].forEach((v) => row.appendChild(el('td', scalar(v))));
+    row.appendChild(el('td', toHex(f.bytes), 'hex'));
+    t.appendChild(row);
+  });
+  $('frames').replaceChildren(t);
+}
+
+// ---- the activity log ----
+
+const kLogKept = 4096;
+const kLogShown = 500;
+const log = {entries: [], lastSeq: 0, dropped: 0, available: null};
+
+function hex6(id) { return '0x' + Number(id).toString(16).padStart(6, '0'); }
+function entryText(e) {
+  switch (e.kind) {
+  case 'request':
+    return (e.name || '?') + ' (' + e.main + ',' + e.sub + ',' + e.grand + ') serial ' + e.serial + ' → ' +
+      (e.result === 0 ? 'success' : 'result ' + e.result) + (e.reason ? ': ' + e.reason : '') +
+      (e.took_ms !== undefined ? ' in ' + e.took_ms + ' ms' : '');
+  case 'notification':
+    return e.name + ' ' + hex6(e.id) + ' ' + JSON.stringify(e.fields || {});
+  case 'hardware-event':
+    return e.event + ' ' + JSON.stringify(e.parameters || {}) + ' from ' + e.from + ': ' +
+      (e.applied ? (e.changed ? 'applied' : 'applied, nothing changed') : 'refused: ' + (e.reason || ''));
+  case 'connection':
+    return e.what + ' ' + (e.peer || '') + (e.why ? ' (' + e.why + ')' : '');
+  default:
+    return JSON.stringify(e);
+  }
+}
+function connectionOf(e) {
+  if (e.connection !== undefined && e.connection !== null) return String(e.connection);
+  return e.transport === 'udp' ? 'udp' : '';
+}
+function refused(e) { return (e.kind === 'request' && e.result !== 0) || (e.kind === 'hardware-event' && !e.applied); }
+
+function showLog() {
+  const box = $('log');
+  if (log.available === false) {
+    box.replaceChildren(el('span', 'The activity log is not available from this service.', 'empty log-missing'));
+    $('log-count').textContent = '';
+    return;
+  }
+  const kind = $('log-kind').value, connection = $('log-connection').value;
+  const picked = [];
+  for (let i = log.entries.length - 1; i >= 0 && picked.length < kLogShown; --i) {
+    const e = log.entries[i];
+    if ((kind === '' || e.kind === kind) && (connection === '' || connectionOf(e) === connection)) picked.push(e);
+  }
+  $('log-count').textContent = log.entries.length + ' kept' + (log.dropped ? ', ' + log.dropped + ' dropped' : '');
+  if (picked.length === 0) { box.replaceChildren(el('span', '(nothing yet)', 'empty')); return; }
+  const t = el('table'), head = el('tr');
+  ['#', 's', 'kind', 'connection', 'what'].forEach((k) => head.appendChild(el('th', k)));
+  t.appendChild(head);
+  picked.forEach((e) => {
+    const row = el('tr', undefined, 'entry' + (refused(e) ? ' refused' : ''));
+    row.dataset.kind = e.kind;
+    row.dataset.seq = String(e.seq);
+    row.appendChild(el('td', String(e.seq)));
+    row.appendChild(el('td', typeof e.t_s === 'number' ? e.t_s.toFixed(3) : scalar(e.t_s)));
+    row.appendChild(el('td', e.kind));
+    row.appendChild(el('td', connectionOf(e)));
+    row.appendChild(el('td', entryText(e), 'what'));
+    t.appendChild(row);
+  });
+  box.replaceChildren(t);
+}
+
+// Takes one answer of /api/log; a last_seq below the one known is of a
+// new run or a reset: what was kept goes.
+function takeLog(doc) {
+  log.available = true;
+  if (doc.last_seq < log.lastSeq) log.entries = [];
+  (doc.entries || []).forEach((e) => { if (e.seq > log.lastSeq || log.entries.length === 0) log.entries.push(e); });
+  if (log.entries.length > kLogKept) log.entries.splice(0, log.entries.length - kLogKept);
+  log.lastSeq = doc.last_seq;
+  log.dropped = doc.dropped || 0;
+  const select = $('log-connection'), known = new Set([...select.options].map((o) => o.value));
+  log.entries.forEach((e) => {
+    const c = connectionOf(e);
+    if (c !== '' && !known.has(c)) { known.add(c); select.appendChild(el('option', c === 'udp' ? 'UDP' : '#' + c)).value = c; }
+  });
+  showLog();
+}
+
+async function followLog() {
+  let since = null, pause = 250;
+  for (;;) {
+    try {
+      const r = await fetch(since === null ? '/api/log' : '/api/log?since=' + since, {cache: 'no-store'});
+      if (r.status === 404) {
+        log.available = false;
+        showLog();
+        since = null;
+        await sleep(10000);
+        continue;
+      }
+      if (r.status === 304) continue;
+      if (!r.ok) throw new Error('/api/log: HTTP ' + r.status);
+      takeLog(await r.json());
+      since = log.lastSeq;
+      pause = 250;
+    } catch (e) {
+      since = null;
+      await sleep(pause);
+      pause = Math.min(pause * 2, 4000);
+    }
+  }
+}
+
+// ---- the hardware events' forms ----
+
+// The token is asked for once and held here only: never in storage or a cookie.
+let token = null;
+function holdToken(value) {
+  token = value;
+  $('token').value = '';
+  $('token-ask').hidden = token !== null;
+  $('token-held').hidden = token === null;
+}
+
+function parameterInput(p) {
+  let input;
+  if (p.type === 'boolean' || (p.type === 'string' && Array.isArray(p.choices))) {
+    input = el('select');
+    if (!p.required) input.appendChild(el('option', '(not given)')).value = '';
+    (p.type === 'boolean' ? ['true', 'false'] : p.choices).forEach((c) => { input.appendChild(el('option', c)).value = c; });
+  } else {
+    input = el('input');
+    if (p.type === 'integer' || p.type === 'number') {
+      input.type = 'number';
+      input.step = p.type === 'integer' ? '1' : 'any';
+      if (p.minimum !== undefined) input.min = p.minimum;
+      if (p.maximum !== undefined) input.max = p.maximum;
+    }
+    input.placeholder = p.type === 'number or null' ? 'number, or empty: null' : p.required ? 'needed' : '(not given)';
+  }
+  input.name = p.name;
+  input.title = p.description || '';
+  return input;
+}
+
+// The form's values as the event's parameters; an empty optional one is left out.
+function parameters(form, list) {
+  const out = {};
+  list.forEach((p) => {
+    const v = form.elements[p.name].value;
+    if (p.type === 'number or null') {
+      if (v !== '') out[p.name] = Number(v);
+      else if (p.required) out[p.name] = null;
+    } else if (v === '') {
+      if (p.required) out[p.name] = p.type === 'string' ? '' : null;
+    } else if (p.type === 'boolean') out[p.name] = v === 'true';
+    else if (p.type === 'integer' || p.type === 'number') out[p.name] = Number(v);
+    else out[p.name] = v;
+  });
+  return out;
+}
+
+async function sendEvent(form, event, result) {
+  if (token === null) {
+    const given = $('token').value.trim();
+    if (given === '') {
+      result.textContent = 'the token first (the run\'s hardware-events.token)';
+      result.className = 'result refused';
+      $('token').focus();
+      return;
+    }
+    holdToken(given);
+  }
+  result.textContent = 'sending…';
+  result.className = 'result';
+  try {
+    const r = await fetch('/api/hardware/' + encodeURIComponent(event.name), {
+      method: 'POST', cache: 'no-store',
+      headers: {'Authorization': 'Bearer ' + token, 'Content-Type': 'application/json'},
+      body: JSON.stringify(parameters(form, event.parameters || [])),
+    });
+    const answer = await r.json().catch(() => ({}));
+    if (r.status === 401) holdToken(null);
+    result.textContent = r.ok ? 'applied' : 'refused (' + r.status + '): ' + (answer.error || '');
+    result.className = 'result ' + (r.ok ? 'applied' : 'refused');
+  } catch (e) {
+    result.textContent = 'not sent: ' + e.message;
+    result.className = 'result refused';
+  }
+}
+
+function showEvents(catalogue) {
+  const forms = (catalogue.events || []).map((event) => {
+    const form = el('form', undefined, 'event');
+    form.dataset.event = event.name;
+    form.appendChild(el('b', event.name + ' '));
+    form.appendChild(el('span', event.description || '', 'hint'));
+    form.appendChild(el('br'));
+    (event.parameters || []).forEach((p) => {
+      const label = el('label', p.name + ' ');
+      label.appendChild(parameterInput(p));
+      form.appendChild(label);
+    });
+    form.appendChild(el('button', 'send')).type = 'submit';
+    const result = form.appendChild(el('span', '', 'result'));
+    form.addEventListener('submit', (e) => { e.preventDefault(); sendEvent(form, event, result); });
+    return form;
+  });
+  $('events').replaceChildren(...(forms.length ? forms : [el('span', '(no events)', 'empty')]));
+}
+
+async function loadEvents() {
+  for (;;) {
+    try {
+      const r = await fetch('/api/hardware', {cache: 'no-store'});
+      if (r.status === 404) { $('events').replaceChildren(el('span', 'Hardware events are off in this service.', 'empty')); return; }
+      if (r.ok) { showEvents(await r.json()); return; }
+    } catch (e) { /* tried again below */ }
+    await sleep(1000);
+  }
+}
+
+// ---- the state's long poll and the wall ----
+
+async function fetchOk(url) {
+  const r = await fetch(url, {cache: 'no-store'});
+  if (!r.ok && r.status !== 304) throw new Error(url + ': HTTP ' + r.status);
+  return r;
+}
+// The drawing as the service has it now, parsed; not put in the page yet.
+async function fetchWall() {
+  const text = await (await fetchOk('/wall.svg')).text();
+  const svg = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+  if (svg.nodeName !== 'svg') throw new Error('/wall.svg is no drawing');
+  return svg;
+}
+async function refreshFrames() { showFrames(await (await fetchOk('/api/frames')).json()); }
+
+let lostAt = null;
+function setLink(live) {
+  const l = $('link');
+  l.textContent = live ? 'live' : 'reconnecting';
+  l.className = live ? 'live' : 'lost';
+  if (live) lostAt = null;
+  else if (lostAt === null) lostAt = new Date();
+  document.body.classList.toggle('lost', !live);
+  $('lost-since').textContent = live ? '' : 'since ' + lostAt.toLocaleTimeString() + ': what is shown is from before';
+}
+
+// The long poll: a plain fetch first (and after every failure), then
+// ?since= the last version seen. A state and its drawing are shown together,
+// only when the drawing is of the state's version; otherwise the next
+// answer comes at once with the newer version.
+async function follow() {
+  let shown = null, since = null, pause = 250;
+  for (;;) {
+    try {
+      const r = await fetchOk(since === null ? '/api/state' : '/api/state?since=' + encodeURIComponent(since));
+      if (r.status === 304) continue;
+      const state = await r.json();
+      setLink(true);
+      pause = 250;
+      since = state.version;
+      if (state.version !== shown) {
+        const frames = refreshFrames();
+        const svg = await fetchWall();
+        await frames;
+        if (Number(svg.getAttribute('data-version')) === state.version) {
+          $('wall').replaceChildren(document.importNode(svg, true));
+          showState(state);
+          shown = state.version;
+        }
+      }
+    } catch (e) {
+      setLink(false);
+      // A restarted service counts its versions from 1 again: nothing shown is known to it.
+      since = null;
+      shown = null;
+      await sleep(pause);
+      pause = Math.min(pause * 2, 4000);
+    }
+  }
+}
+
+// The frames to the boards leave the state's version alone: they are
+// fetched again every second as well.
+async function followFrames() {
+  for (;;) {
+    await sleep(1000);
+    try { await refreshFrames(); } catch (e) { /* the long poll reports the link */ }
+  }
+}
+
+$('log-kind').addEventListener('change', showLog);
+$('log-connection').addEventListener('change', showLog);
+$('token-forget').addEventListener('click', () => holdToken(null));
+// For tests: the log list from a given answer.
+window.inspectorPage = {takeLog};
+follow();
+followFrames();
+followLog();
+loadEvents();
