@@ -46,10 +46,26 @@ json signalMaskJson(const SSignalMask& m)
             {"source_index", m.sourceIndex}, {"signal_type", m.eSignalType}};
 }
 
-// "slot 7 · port 1": an output port by its board's slot and its place on the board.
-std::string outputName(const SOutputMask& m)
+// "slot 7 · port 1": an output port by its board's slot and its place on
+// the board, which is its flat number less the board's first (a mask's
+// port_index tells boards of one type apart, not ports).
+std::string outputName(const SOutputMask& m, const inspector::PortPlaces& firsts, const char* what = "port")
 {
-    return fmt::format("slot {} \u00b7 port {}", m.slot_number, m.port_index + 1);
+    const auto first = firsts.find({m.slot_number, m.board_type, m.port_index});
+    const int place = first == firsts.end() ? 0 : m.global_port_index - first->second;
+    return fmt::format("slot {} \u00b7 {} {}", m.slot_number, what, place + 1);
+}
+
+template <typename Ports>
+inspector::PortPlaces firstPlaces(const Ports& ports)
+{
+    inspector::PortPlaces firsts;
+    for (const auto& entry : ports) {
+        const SOutputMask& m = entry.first;
+        const auto [at, added] = firsts.try_emplace({m.slot_number, m.board_type, m.port_index}, m.global_port_index);
+        at->second = std::min(at->second, m.global_port_index);
+    }
+    return firsts;
 }
 
 json outputMaskJson(const SOutputMask& m)
@@ -172,25 +188,27 @@ json signalLayersJson(CDeviceBase& device)
     return out;
 }
 
-json outputsJson(CDeviceBase& device)
+json outputsJson(CDeviceBase& device, inspector::PortPlaces& portFirsts)
 {
     std::map<SOutputMask, SOutputPort> ports;
     device.GetAllPortInfo(ports);
+    portFirsts = firstPlaces(ports);
     json portList = json::array();
     for (const auto& [mask, p] : ports) {
-        portList.push_back({{"name", outputName(mask)}, {"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
+        portList.push_back({{"name", outputName(mask, portFirsts)}, {"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
                             {"color", colorJson(p.color)}, {"speed", p.dSpeed}, {"backup", p.bBackup},
                             {"primary", outputMaskJson(p.primaryMask)}, {"output_banned", p.bBanOutput}});
     }
     std::map<SOutputMask, SOutputFiber> fibers;
     device.GetAllFiberInfo(fibers);
+    const inspector::PortPlaces fibreFirsts = firstPlaces(fibers);
     json fiberList = json::array();
     for (const auto& [mask, f] : fibers) {
         json netPorts = json::array();
         for (const auto& n : f.vecNetPorts) {
             netPorts.push_back(n.global_port_index);
         }
-        fiberList.push_back({{"name", outputName(mask)}, {"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
+        fiberList.push_back({{"name", outputName(mask, fibreFirsts, "fibre")}, {"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
                              {"primary", outputMaskJson(f.primaryMask)}, {"net_ports", netPorts}});
     }
     json groups = json::array();
@@ -339,12 +357,13 @@ bool sameReceivers(const inspector::Receivers& a, const inspector::Receivers& b)
     });
 }
 
-std::string receiversText(const inspector::Receivers& all, const std::string& upgrades)
+std::string receiversText(const inspector::Receivers& all, const inspector::PortPlaces& portFirsts,
+                          const std::string& upgrades)
 {
     json ports = json::array();
     for (const auto& [mask, cards] : all) {
         json list = json::array();
-        const std::string port = outputName(mask);
+        const std::string port = outputName(mask, portFirsts);
         for (const auto& [index, card] : cards) {
             list.push_back({{"name", fmt::format("{} \u00b7 card {}", port, index + 1)}, {"index", index},
                             {"type", card.rcv_type}, {"serial", card.serial_number},
@@ -504,7 +523,7 @@ ModelRead readModels()
         {"boards", boardsJson(*device)},
         {"hardware", hardwareJson()},
         {"inputs", inputsJson(*device)},
-        {"outputs", outputsJson(*device)},
+        {"outputs", outputsJson(*device, read.portFirsts)},
         {"picture", pictureJson(*device)},
         {"processor", processorJson(*device)},
         {"project", projectJson(*device)},
@@ -537,7 +556,7 @@ std::string sectionsText(const ModelRead& read)
     if (!read.device) {
         return R"("processor":null)";
     }
-    return read.head + R"(,"receivers":)" + receiversText(read.receivers, read.upgrades) + R"(,"signal_layers":)" +
+    return read.head + R"(,"receivers":)" + receiversText(read.receivers, read.portFirsts, read.upgrades) + R"(,"signal_layers":)" +
            read.signalLayers + R"(,"wall":)" + read.wallHead + R"(,"cabinets":)" + cabinetsText(read.wall.cabinets) +
            "}";
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,9 @@ class CInspector;
 namespace inspector {
 
 using Receivers = std::map<SOutputMask, std::map<int, SReceiverStatus>>;
+// The first flat port number of each output board: slot, board type and
+// the index among boards of that type.
+using PortPlaces = std::map<std::tuple<int, int, int>, int>;
 
 // One read of the processor, through the device model's and the hardware
 // model's interfaces, changing nothing in them: the state document's
@@ -28,6 +32,7 @@ struct ModelRead {
     bool device = false;            // false: no device model yet
     std::string head;               // "boards" to "project", JSON members
     Receivers receivers;
+    PortPlaces portFirsts;          // of the output ports read
     std::string upgrades;           // JSON
     std::string signalLayers;       // JSON
     WallView wall;

@@ -237,9 +237,12 @@ TEST_F(StateHardware, TheHardwareMemberShowsWhatEachEventSetAndEachIsAChange)
 TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
 {
     CDeviceBase& device = *testDevice();
-    SOutputPort port;
-    port.mask = SOutputMask{7, 131, 0, 0};
-    device.SetOutputPortInfos({port});
+    // Ports of one board carry the board's index among its type, their
+    // place in their flat number.
+    SOutputPort port, second;
+    port.mask = SOutputMask{7, 131, 0, 4};
+    second.mask = SOutputMask{7, 131, 0, 6};
+    device.SetOutputPortInfos({port, second});
     SInputSignal input;
     input.mask.slotNum = 1;
     input.mask.boardType = 17;
@@ -256,6 +259,7 @@ TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
     const json doc = json::parse(text);
     const json out = row(doc["outputs"]["ports"], "slot 7 \u00b7 port 1");
     EXPECT_EQ(out["mask"]["board_type_name"], "Board_5GNetport");
+    EXPECT_EQ(row(doc["outputs"]["ports"], "slot 7 \u00b7 port 3")["mask"]["global_index"], 6);
     const json in = row(doc["inputs"], "slot 1 \u00b7 HDMI 2");
     EXPECT_EQ(in["mask"]["board_type_name"], "Board_HDMIx4In");
     const json receivers = row(doc["receivers"]["ports"], "slot 7 \u00b7 port 1");

@@ -158,6 +158,7 @@ function target(t) {
   }
   return scalar(t);
 }
+const kHexShown = 3 * 32 - 1;
 // The frames newest first: number, name, link, target, size, bytes.
 function showFrames(doc) {
   const list = doc && Array.isArray(doc.last) ? doc.last : [];
@@ -169,7 +170,9 @@ function showFrames(doc) {
   list.slice().reverse().forEach((f) => {
     const row = el('tr', undefined, 'frame');
     [f.number, f.name, f.link, target(f.target), f.size].forEach((v) => row.appendChild(el('td', scalar(v))));
-    row.appendChild(el('td', toHex(f.bytes), 'hex'));
+    // The first bytes in the table, all of them in the cell's tooltip.
+    const bytes = toHex(f.bytes), cell = row.appendChild(el('td', bytes.length > kHexShown ? bytes.slice(0, kHexShown) + ' …' : bytes, 'hex'));
+    cell.title = bytes;
     t.appendChild(row);
   });
   $('frames').replaceChildren(t);
@@ -304,7 +307,7 @@ function parameterInput(p) {
       if (p.minimum !== undefined) input.min = p.minimum;
       if (p.maximum !== undefined) input.max = p.maximum;
     }
-    input.placeholder = p.type === 'number or null' ? 'number, or empty: null' : p.required ? 'needed' : '(not given)';
+    input.placeholder = p.type === 'number or null' ? 'empty: null' : p.required ? 'needed' : 'optional';
   }
   input.name = p.name;
   input.title = p.description || '';
@@ -412,13 +415,14 @@ function setLink(live) {
   if (live) lostAt = null;
   else if (lostAt === null) lostAt = new Date();
   document.body.classList.toggle('lost', !live);
-  $('lost-since').textContent = live ? '' : 'since ' + lostAt.toLocaleTimeString() + ': what is shown is from before';
+  $('lost-since').textContent = live ? '' : 'since ' + lostAt.toTimeString().slice(0, 8) + ': what is shown is from before';
 }
 
 // The long poll: a plain fetch first (and after every failure), then
 // ?since= the last version seen. A state and its drawing are shown together,
 // only when the drawing is of the state's version; otherwise the next
-// answer comes at once with the newer version.
+// answer comes at once with the newer version. The link is "live" once the
+// page shows the service's current version.
 async function follow() {
   let shown = null, since = null, pause = 250;
   for (;;) {
@@ -426,7 +430,6 @@ async function follow() {
       const r = await fetchOk(since === null ? '/api/state' : '/api/state?since=' + encodeURIComponent(since));
       if (r.status === 304) continue;
       const state = await r.json();
-      setLink(true);
       pause = 250;
       since = state.version;
       if (state.version !== shown) {
@@ -439,6 +442,8 @@ async function follow() {
           shown = state.version;
         }
       }
+      // Live once what the page shows is the service's current state.
+      if (shown === state.version) setLink(true);
     } catch (e) {
       setLink(false);
       // A restarted service counts its versions from 1 again: nothing shown is known to it.

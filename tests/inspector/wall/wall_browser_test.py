@@ -2,14 +2,21 @@
 """The inspector's page in a real browser: headless chromium, driven by
 selenium, opens the page of the running service, finds every cabinet of the
 layout drawn, then sees a brightness change and a layout change sent over
-the desktop protocol appear, and goes on with a service started again."""
+the desktop protocol appear, dims while the service is gone and goes on with
+a service started again, even one at the version it last drew. The rows are
+named, the simulated hardware shown, a hardware event sent from its form
+with the token held in the page's memory only, and the activity log listed
+newest first and filtered."""
 
+import glob
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
@@ -120,6 +127,26 @@ class WallBrowser(road.RequestRoad):
             pass
         return seen[-1] if seen else None
 
+    def state(self):
+        with urllib.request.urlopen(self.url + 'api/state', timeout=30) as answer:
+            return json.load(answer)
+
+    def token(self):
+        (path,) = glob.glob(os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs/*/hardware-events.token'))
+        with open(path) as f:
+            return f.read().strip()
+
+    def set_brightness(self, value):
+        self.assertEqual(self.request(5, 9, 1, b'\x08' + picture.varint(value)), '1')
+
+    def version_at_least(self, version):
+        """Changes the brightness until the state's version is at least this one."""
+        value = 100
+        while self.state()['version'] < version:
+            value += 1
+            self.set_brightness(value)
+        return self.state()['version']
+
     def test_page_follows_the_wall(self):
         first = grid(4, 3, 2)
         self.import_layout(first)
@@ -147,18 +174,141 @@ class WallBrowser(road.RequestRoad):
         chains = 'return document.querySelectorAll("#wall svg .chain").length'
         self.assertEqual(self.wait_page(driver, chains, 3), 3)
 
-        # The service restarts on the same port: the page reconnects and
-        # follows the new one, whose versions count from the start again.
+        # The page drew some version of this service; the next service is
+        # brought to that same version with another wall while the page
+        # cannot reach it. A page that kept the version it drew would take
+        # the new service's first answer for the wall it shows.
+        drawn = self.version_at_least(6)
+        version = 'return document.getElementById("version").textContent'
+        self.assertEqual(self.wait_page(driver, version, str(drawn)), str(drawn))
+        self.assertEqual(driver.execute_script(count), len(second))
         url = self.url
+        driver.set_network_conditions(offline=True, latency=0, download_throughput=-1, upload_throughput=-1)
         self.stop()
         link = 'return document.getElementById("link").textContent'
         self.assertEqual(self.wait_page(driver, link, 'reconnecting'), 'reconnecting')
+        # The whole page dimmed, saying since when.
+        dimmed = 'return [document.body.classList.contains("lost"), document.getElementById("lost-since").textContent]'
+        lost, since = driver.execute_script(dimmed)
+        self.assertTrue(lost)
+        self.assertRegex(since, r'^since \d\d:\d\d:\d\d')
         self.start_service()
         self.assertEqual(self.url, url)
         third = grid(2, 2, 1)
         self.import_layout(third)
-        self.assertEqual(self.wait_page(driver, count, len(third)), len(third))
-        self.assertEqual(driver.execute_script(link), 'live')
+        self.assertLessEqual(self.state()['version'], drawn, 'the new service starts past the version drawn')
+        self.assertEqual(self.version_at_least(drawn), drawn)
+        driver.set_network_conditions(offline=False, latency=0, download_throughput=-1, upload_throughput=-1)
+        # Live again only once it shows the new service's wall.
+        self.assertEqual(self.wait_page(driver, link, 'live'), 'live')
+        self.assertEqual(driver.execute_script(count), len(third))
+        self.assertEqual(driver.execute_script(dimmed)[0], False)
+
+    def text_of(self, driver, selector):
+        return driver.execute_script('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)',
+                                     selector)
+
+    def test_rows_are_named_and_a_hardware_event_goes_from_its_form(self):
+        driver = self.browser()
+        driver.get(self.url)
+        cables = 'return [...document.querySelectorAll("#hardware table.cables tr")].map((r) => r.textContent)'
+        self.assertTrue(self.wait_page(driver, cables + '.includes("slot 7 · port 2connected")', True))
+        # The state's rows by name: output ports, inputs, receivers; board types by their names.
+        names = 'return [...document.querySelectorAll("#state td.name")].map((e) => e.textContent)'
+        wanted = ['slot 7 · port 1', 'slot 7 · port 2', 'slot 1 · HDMI 1', 'slot 1 · HDMI 2']
+        has = names + '.filter((n) => %s.includes(n)).filter((n, i, all) => all.indexOf(n) === i).length' % json.dumps(wanted)
+        self.assertEqual(self.wait_page(driver, has, len(wanted)), len(wanted), driver.execute_script(names))
+        boards = 'return document.querySelector("[data-section=boards]").textContent'
+        for name in ('Board_HDMIx4In', 'Board_5GNetport', 'Board_Main'):
+            self.assertIn(name, driver.execute_script(boards))
+        temperatures = self.text_of(driver, '#hardware table.temperatures td.name')
+        self.assertIn('slot 1 · Board_HDMIx4In', temperatures)
+
+        # The event's form: the token asked once, then held in memory only.
+        form = '#events form[data-event="output-link"]'
+        self.assertTrue(self.wait_page(driver, 'return !!document.querySelector(%r)' % form, True))
+        driver.find_element('id', 'token').send_keys(self.token())
+        for name, value in (('slot', '7'), ('port', '1')):
+            driver.find_element('css selector', form + ' [name=%s]' % name).send_keys(value)
+        driver.execute_script('document.querySelector(%r).value = "false"' % (form + ' [name=connected]'))
+        driver.find_element('css selector', form + ' button').click()
+        result = 'return document.querySelector(%r).textContent' % (form + ' .result')
+        self.assertEqual(self.wait_page(driver, result, 'applied'), 'applied', self.output()[-3000:])
+        self.assertEqual(self.wait_page(driver, cables + '.includes("slot 7 · port 2unplugged")', True), True)
+        kept = ('return [localStorage.length, sessionStorage.length, document.cookie, document.getElementById("token").value,'
+                ' document.getElementById("token-ask").hidden]')
+        self.assertEqual(driver.execute_script(kept), [0, 0, '', '', True])
+        # The next event goes without asking again.
+        signal = '#events form[data-event="input-signal"]'
+        for name, value in (('slot', '1'), ('port', '0')):
+            driver.find_element('css selector', signal + ' [name=%s]' % name).send_keys(value)
+        driver.execute_script('document.querySelector(%r).value = "false"' % (signal + ' [name=present]'))
+        driver.find_element('css selector', signal + ' button').click()
+        result = 'return document.querySelector(%r).textContent' % (signal + ' .result')
+        self.assertEqual(self.wait_page(driver, result, 'applied'), 'applied')
+        signals = 'return [...document.querySelectorAll("#hardware table.signals tr")].map((r) => r.textContent)'
+        self.assertEqual(self.wait_page(driver, signals + '.some((t) => t.startsWith("slot 1 · HDMI 1none"))', True),
+                         True)
+
+    def test_the_log_lists_newest_first_and_filters(self):
+        driver = self.browser()
+        # A fake of the log's route in the page: the test gives its answers.
+        driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': FAKE_LOG})
+        driver.get(self.url)
+        rows = 'return [...document.querySelectorAll("#log tr.entry")].map((r) => r.dataset.seq)'
+        # No log from the service: the list says so.
+        driver.execute_script('window.fakeLog.answer(404, null)')
+        missing = 'return document.querySelector("#log .log-missing") !== null'
+        self.assertTrue(self.wait_page(driver, missing, True))
+        driver.execute_script('window.fakeLog.answer(200, arguments[0])', LOG)
+        self.assertEqual(self.wait_page(driver, rows, ['5', '4', '3', '2', '1']), ['5', '4', '3', '2', '1'])
+        what = self.text_of(driver, '#log tr.entry td.what')
+        self.assertTrue(what[4].startswith('GetDeviceInfoRequest (1,1,0) serial 7'), what[4])
+        self.assertIn('refused: no such slot', what[2])
+        self.assertIn('CTemperatureNotice 0x010202', what[3])
+        driver.execute_script('const s = document.getElementById("log-kind"); s.value = "request";'
+                              ' s.dispatchEvent(new Event("change"))')
+        self.assertEqual(driver.execute_script(rows), ['4', '1'])
+        driver.execute_script('const k = document.getElementById("log-kind"); k.value = "";'
+                              ' const s = document.getElementById("log-connection"); s.value = "2";'
+                              ' s.dispatchEvent(new Event("change"))')
+        self.assertEqual(driver.execute_script(rows), ['5', '4'])
+        # Newer entries come on top.
+        driver.execute_script('window.fakeLog.answer(200, arguments[0])',
+                              dict(LOG, first_seq=1, last_seq=6, entries=[dict(LOG['entries'][0], seq=6, connection=2)]))
+        self.assertEqual(self.wait_page(driver, rows, ['6', '5', '4']), ['6', '5', '4'])
+
+
+# The log's route as the page's script fetches it, answered by the test:
+# each fetch of /api/log waits for the test's next answer.
+FAKE_LOG = """
+(() => {
+  const real = window.fetch.bind(window);
+  const waiting = [], given = [];
+  window.fakeLog = {answer(status, doc) {
+    const r = new Response(doc === null ? '' : JSON.stringify(doc), {status, headers: {'Content-Type': 'application/json'}});
+    if (waiting.length) waiting.shift()(r); else given.push(r);
+  }};
+  window.fetch = (url, options) => {
+    if (String(url).startsWith('/api/log')) {
+      return given.length ? Promise.resolve(given.shift()) : new Promise((done) => waiting.push(done));
+    }
+    return real(url, options);
+  };
+})();
+"""
+
+LOG = {'schema': 1, 'first_seq': 1, 'last_seq': 5, 'dropped': 0, 'entries': [
+    {'seq': 1, 't_s': 1.5, 'kind': 'request', 'connection': 1, 'main': 1, 'sub': 1, 'grand': 0,
+     'name': 'GetDeviceInfoRequest', 'serial': 7, 'result': 0, 'took_ms': 0.4},
+    {'seq': 2, 't_s': 2.0, 'kind': 'notification', 'id': 66050, 'name': 'CTemperatureNotice', 'connection': 1,
+     'fields': {'celsius': 70}},
+    {'seq': 3, 't_s': 2.5, 'kind': 'hardware-event', 'event': 'board', 'parameters': {'slot': 9, 'present': False},
+     'applied': False, 'reason': 'no such slot', 'changed': False, 'from': 'http'},
+    {'seq': 4, 't_s': 3.0, 'kind': 'request', 'connection': 2, 'main': 5, 'sub': 9, 'grand': 1,
+     'name': 'SetBrightnessRequest', 'serial': 8, 'result': 3, 'reason': 'busy', 'took_ms': 1.25},
+    {'seq': 5, 't_s': 3.5, 'kind': 'connection', 'connection': 2, 'what': 'opened', 'peer': '127.0.0.1:54321'},
+]}
 
 
 def main():
