@@ -9,6 +9,15 @@
 // waits, then a brightness change (5,9,1) goes over the desktop protocol:
 // wake_p50_ms and wake_max_ms from the change's send to the answer, over
 // 10 changes.
+// BM_StateLook/cabinets:<n>: what a look of a waiting GET /api/state costs
+// when nothing changed (the models read and compared with the last read),
+// on a device model of n cabinets, each with its receiving card: ms a look.
+// BM_IdlePageCpu/cabinets:<n>: an inspector of this program (the state's,
+// the drawing's and the page's routes) on a device model of n cabinets, each
+// with its receiving card, and nothing changing, with one page open: a GET
+// /api/state?since=<current> parked and /api/frames fetched every second.
+// inspector_cpu_pct: the inspector thread's processor time (utime + stime
+// of /proc/self/task/<tid>/stat) over 10 s, in percent of one core.
 // BM_PageLoad: the service process, with a desktop connection: rounds of
 // 1 s taking turns, without a page and with a page fetching /api/state 20
 // times a second: the median heartbeat and (1,1,0) round trips of each
@@ -26,6 +35,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <set>
+#include <sstream>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -40,6 +52,7 @@
 #include "miravo/RequestFrames.h"
 #include "inspector/Inspector.h"
 #include "inspector/InspectorState.h"
+#include "inspector/InspectorWall.h"
 #include "inspector/HttpProbe.h"
 
 namespace {
@@ -234,6 +247,121 @@ void BM_LongPollWake(benchmark::State& state)
     ::close(tcp);
 }
 BENCHMARK(BM_LongPollWake)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A receiving card behind each of makeWall's cabinets.
+void addCards(CDeviceBase& device, int cabinets)
+{
+    std::map<SOutputMask, std::map<int, SReceiverStatus>> cards;
+    for (int n = 0; n < cabinets; ++n) {
+        const SOutputMask port{1 + n % 64 / 16, 131, 0, n % 64};
+        SReceiverStatus card;
+        card.mask = port;
+        card.rcv_index = n / 64;
+        card.serial_number = "S" + std::to_string(n);
+        cards[port][n / 64] = card;
+    }
+    for (auto& [port, list] : cards) {
+        device.SetPortReceiversInfo(port, list);
+    }
+}
+
+// One look of a waiting request when nothing changed: the read and its comparison.
+void BM_StateLook(benchmark::State& state)
+{
+    CDeviceBase& device = benchDevice();
+    makeWall(device, static_cast<int>(state.range(0)));
+    addCards(device, static_cast<int>(state.range(0)));
+    inspector::CStateTracker tracker;
+    tracker.refresh();
+    const uint64_t version = tracker.version();
+    for (auto _ : state) {
+        tracker.refresh();
+    }
+    state.counters["version_moved"] = static_cast<double>(tracker.version() - version);
+    device.ClearReceiverInfos();
+    device.DeleteAllCabinet(false);
+}
+BENCHMARK(BM_StateLook)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+std::set<long> threadIds()
+{
+    std::set<long> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(std::stol(entry.path().filename().string()));
+    }
+    return ids;
+}
+
+// utime + stime of one thread of this process, in clock ticks.
+long threadTicks(long tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int n = 3; fields >> field; ++n) {
+        if (n == 14) {
+            utime = std::stol(field);
+        } else if (n == 15) {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+void BM_IdlePageCpu(benchmark::State& state)
+{
+    CDeviceBase& device = benchDevice();
+    const int cabinets = static_cast<int>(state.range(0));
+    makeWall(device, cabinets);
+    addCards(device, cabinets);
+    CInspector inspector;
+    const auto tracker = addStateRoutes(inspector);
+    addWallRoutes(inspector, tracker);
+    const std::set<long> before = threadIds();
+    if (!inspector.start(39710)) {
+        state.SkipWithError("no port");
+        return;
+    }
+    std::vector<long> started;
+    for (long id : threadIds()) {
+        if (before.count(id) == 0) {
+            started.push_back(id);
+        }
+    }
+    if (started.size() != 1) {
+        state.SkipWithError("the inspector's thread not found");
+        inspector.stop();
+        return;
+    }
+    const uint16_t port = inspector.port();
+    // The page's first load: the state and the drawing.
+    const uint64_t version = versionOf(httpprobe::ask(port, httpprobe::get("/api/state", port)).body);
+    httpprobe::ask(port, httpprobe::get("/wall.svg", port));
+    for (auto _ : state) {
+        httpprobe::Socket poll(port);
+        poll.send(httpprobe::get("/api/state?since=" + std::to_string(version), port));
+        httpprobe::Socket frames(port);
+        const long ticksBefore = threadTicks(started[0]);
+        const auto start = Clock::now();
+        for (int second = 0; second < 10; ++second) {
+            std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
+            frames.send(httpprobe::get("/api/frames", port));
+            frames.read();
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long ticks = threadTicks(started[0]) - ticksBefore;
+        state.counters["inspector_cpu_pct"] = 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+        state.counters["version_moved"] = static_cast<double>(tracker->version() - version);
+    }
+    inspector.stop();
+    device.ClearReceiverInfos();
+    device.DeleteAllCabinet(false);
+}
+BENCHMARK(BM_IdlePageCpu)->ArgName("cabinets")->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 long residentKiB(pid_t pid)
 {

@@ -399,6 +399,8 @@ public:
     bool SetReceiverInfos(std::vector<SReceiverStatus>& cards) override;
     void GetAllReceiversInfo(std::vector<SReceiverStatus>& cards) override;
     void GetAllReceiversInfo(std::map<SOutputMask, std::map<int, SReceiverStatus>>& cards) override;
+    // Grows with every call that may change the receiving cards.
+    uint64_t ReceiversChangeCount() const;
     bool SetPortReceiversInfo(SOutputMask port, std::map<int, SReceiverStatus>& cards) override;
     void GetPortReceiversInfo(SOutputMask port, std::map<int, SReceiverStatus>& cards) override;
     bool GetReceiverInfo(int globalPortIndex, int card, SReceiverStatus& info) override;

@@ -184,6 +184,8 @@ void CDeviceBase::GetAllReceiversInfo(std::map<SOutputMask, std::map<int, SRecei
     m_pRcvStatusData->GetAllReceiversInfo(cards);
 }
 
+uint64_t CDeviceBase::ReceiversChangeCount() const { return m_pRcvStatusData->ChangeCount(); }
+
 bool CDeviceBase::SetPortReceiversInfo(SOutputMask port, std::map<int, SReceiverStatus>& cards)
 {
     if (!m_pRcvStatusData->SetPortReceiversInfo(port, cards))

@@ -55,6 +55,7 @@ bool HasNaN(const SDColorGamutInfo& g)
 void CRcvStatusData::AdjustRcvStore(std::vector<SOutputPort>& ports)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     std::erase_if(m_store, [&](const auto& entry) {
         for (const auto& p : ports) {
             if (p.mask == entry.first)
@@ -69,6 +70,7 @@ void CRcvStatusData::AdjustRcvStore(std::vector<SOutputPort>& ports)
 void CRcvStatusData::CreateSimulateData(SOutputMask port)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     srand(static_cast<unsigned>(time(nullptr)));
     for (int i = 0; i < 5; ++i) {
         SReceiverStatus card;
@@ -130,6 +132,7 @@ void CRcvStatusData::CreateSimulateData(SOutputMask port)
 void CRcvStatusData::ClearReceiverInfos(int globalPortIndex)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     for (auto& [mask, cards] : m_store) {
         if (mask.global_port_index == globalPortIndex) {
             cards.clear();
@@ -141,12 +144,14 @@ void CRcvStatusData::ClearReceiverInfos(int globalPortIndex)
 void CRcvStatusData::ClearReceiverInfos()
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     m_store.clear();
 }
 
 bool CRcvStatusData::AddReceiverInfo(SOutputMask mask, SReceiverStatus info)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     auto& cards = m_store[mask];
     auto it = cards.find(info.rcv_index);
     if (it != cards.end() && IsSameReceiver(it->second, info))
@@ -158,6 +163,7 @@ bool CRcvStatusData::AddReceiverInfo(SOutputMask mask, SReceiverStatus info)
 bool CRcvStatusData::AddReceiverInfos(std::vector<SReceiverStatus>& infos)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     bool stored = false;
     for (const auto& info : infos) {
         auto& cards = m_store[info.mask];
@@ -173,6 +179,7 @@ bool CRcvStatusData::AddReceiverInfos(std::vector<SReceiverStatus>& infos)
 bool CRcvStatusData::RemoveReceiverInfo(SOutputMask mask, int card)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     auto port = m_store.find(mask);
     return port != m_store.end() && port->second.erase(card) > 0;
 }
@@ -180,6 +187,7 @@ bool CRcvStatusData::RemoveReceiverInfo(SOutputMask mask, int card)
 bool CRcvStatusData::RemoveReceiverInfos(std::vector<SReceiverMask>& masks)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     bool erased = false;
     for (const auto& m : masks) {
         auto port = m_store.find(m.port);
@@ -198,6 +206,7 @@ bool CRcvStatusData::SetReceiverInfos(std::vector<SReceiverStatus>& infos)
     for (const auto& info : infos)
         fresh[info.mask][info.rcv_index] = info;
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     if (fresh.size() == m_store.size()) {
         bool same = true;
         for (auto i = fresh.begin(), j = m_store.begin(); i != fresh.end(); ++i, ++j) {
@@ -232,6 +241,7 @@ void CRcvStatusData::GetAllReceiversInfo(PortRcvMap& infos)
 bool CRcvStatusData::SetPortReceiversInfo(SOutputMask mask, RcvMap& infos)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     auto& cards = m_store[mask];
     if (SameCards(cards, infos))
         return false;
@@ -251,6 +261,7 @@ void CRcvStatusData::GetPortReceiversInfo(SOutputMask mask, RcvMap& infos)
 bool CRcvStatusData::SetReceiverBeacon(SOutputMask mask, int card, bool on)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->beacon, on);
 }
@@ -258,6 +269,7 @@ bool CRcvStatusData::SetReceiverBeacon(SOutputMask mask, int card, bool on)
 bool CRcvStatusData::SetReceiverTestPattern(SOutputMask mask, int card, int pattern, float value)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
@@ -271,6 +283,7 @@ bool CRcvStatusData::SetReceiverTestPattern(SOutputMask mask, int card, int patt
 bool CRcvStatusData::SetReceiverCalibType(SOutputMask mask, int card, int type)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->calibration_type, type);
 }
@@ -278,6 +291,7 @@ bool CRcvStatusData::SetReceiverCalibType(SOutputMask mask, int card, int type)
 bool CRcvStatusData::SetAllReceiverCalibType(int type)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     for (auto& [mask, cards] : m_store) {
         for (auto& [index, card] : cards)
             card.calibration_type = type;
@@ -288,6 +302,7 @@ bool CRcvStatusData::SetAllReceiverCalibType(int type)
 bool CRcvStatusData::SetReceiverOSDEnable(SOutputMask mask, int card, bool on)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->osd_enable, on);
 }
@@ -295,6 +310,7 @@ bool CRcvStatusData::SetReceiverOSDEnable(SOutputMask mask, int card, bool on)
 bool CRcvStatusData::SetReceiverOSDShowFont(SOutputMask mask, int card, bool large)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->osd_large_font, large);
 }
@@ -302,6 +318,7 @@ bool CRcvStatusData::SetReceiverOSDShowFont(SOutputMask mask, int card, bool lar
 bool CRcvStatusData::SetReceiverCalibData(SOutputMask mask, int card, SDColorGamutInfo before, SDColorGamutInfo after)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
@@ -323,6 +340,7 @@ void CRcvStatusData::DealReceiverCalibData(SOutputMask mask, int card, SDColorGa
 bool CRcvStatusData::SetReceiverModuleInfo(SOutputMask mask, int card, int module, SDModuleInfo info)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
@@ -336,6 +354,7 @@ bool CRcvStatusData::SetReceiverModuleInfo(SOutputMask mask, int card, int modul
 bool CRcvStatusData::GetReceiverModuleInfo(SOutputMask mask, int card, int module, SDModuleInfo& info)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
@@ -350,6 +369,7 @@ bool CRcvStatusData::SetReceiverModuleColorGamut(bool after, SOutputMask mask, i
                                                  SDColorGamutInfo& gamut)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
@@ -365,6 +385,7 @@ bool CRcvStatusData::SetReceiverModuleColorGamut(bool after, SOutputMask mask, i
 bool CRcvStatusData::ClearCableError(SOutputMask mask)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     auto clear = [](RcvMap& cards) {
         for (auto& [index, card] : cards) {
             card.error_frame_count = 0;
@@ -386,6 +407,7 @@ bool CRcvStatusData::ClearCableError(SOutputMask mask)
 bool CRcvStatusData::SetReceiverUpgradeInfo(SOutputMask mask, int card, SRcvUpgradeStatus status)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->upgrade_status, status);
 }
@@ -393,6 +415,7 @@ bool CRcvStatusData::SetReceiverUpgradeInfo(SOutputMask mask, int card, SRcvUpgr
 bool CRcvStatusData::SetReceiverUpgradeStatus(SOutputMask mask, int card, int status)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->upgrade_status.cur_status, status);
 }
@@ -400,6 +423,7 @@ bool CRcvStatusData::SetReceiverUpgradeStatus(SOutputMask mask, int card, int st
 bool CRcvStatusData::ClearAllReceiverUpgradeStatus()
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     for (auto& [mask, cards] : m_store) {
         for (auto& [index, card] : cards)
             card.upgrade_status = SRcvUpgradeStatus();
@@ -410,6 +434,7 @@ bool CRcvStatusData::ClearAllReceiverUpgradeStatus()
 bool CRcvStatusData::SetReceiverBrightness(SOutputMask mask, int card, float brightness)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     SReceiverStatus* c = FindCard(mask, card);
     return c && StoreIfChanged(c->brightness, brightness);  // exact; NaN counts as a change
 }
@@ -427,6 +452,7 @@ bool CRcvStatusData::GetSeamEnable()
 bool CRcvStatusData::SetSeamEnable(bool on)
 {
     CWriteLocker lock(&m_lock);
+    ++m_changes;
     for (auto& [mask, cards] : m_store) {
         for (auto& [index, card] : cards)
             card.seam_enable = on;

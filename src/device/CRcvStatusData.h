@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -61,9 +62,14 @@ public:
     // Full equality used to decide whether a record is new.
     static bool IsSameReceiver(const SReceiverStatus& a, const SReceiverStatus& b);
 
+    // Grows with every call that may change the cards: a reader that saw
+    // the same count holds the same cards.
+    uint64_t ChangeCount() const { return m_changes.load(); }
+
 private:
     SReceiverStatus* FindCard(const SOutputMask& mask, int card);
 
     CReadWriteLock m_lock;
     PortRcvMap m_store;
+    std::atomic<uint64_t> m_changes{0};
 };

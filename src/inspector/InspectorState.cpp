@@ -504,7 +504,7 @@ std::string dumped(const json& doc)
     return doc.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-ModelRead readModels()
+ModelRead readModels(const ModelRead* last)
 {
     ModelRead read;
     read.service = serviceJson();
@@ -531,7 +531,15 @@ ModelRead readModels()
     for (const auto& [name, section] : head) {
         read.head += std::string(read.head.empty() ? "\"" : ",\"") + name + "\":" + dumped(section);
     }
-    device->GetAllReceiversInfo(read.receivers);
+    // Counted before the copy: a change during it shows at the next read.
+    read.receiversCount = device->ReceiversChangeCount();
+    if (last != nullptr && last->device && last->receivers != nullptr && last->receiversCount == read.receiversCount) {
+        read.receivers = last->receivers;
+    } else {
+        auto cards = std::make_shared<Receivers>();
+        device->GetAllReceiversInfo(*cards);
+        read.receivers = std::move(cards);
+    }
     read.upgrades = dumped(upgradesJson(*device));
     read.signalLayers = dumped(signalLayersJson(*device));
     read.wall = readWall(*device);
@@ -548,7 +556,7 @@ bool ModelRead::sameModel(const ModelRead& o) const
            signalLayers == o.signalLayers && wallHead == o.wallHead && wall.lightness == o.wall.lightness &&
            wall.cabinets == o.wall.cabinets &&
            std::equal(wall.windows.begin(), wall.windows.end(), o.wall.windows.begin(), o.wall.windows.end(), sameWindow) &&
-           sameReceivers(receivers, o.receivers);
+           (receivers == o.receivers || (receivers != nullptr && o.receivers != nullptr && sameReceivers(*receivers, *o.receivers)));
 }
 
 std::string sectionsText(const ModelRead& read)
@@ -556,7 +564,7 @@ std::string sectionsText(const ModelRead& read)
     if (!read.device) {
         return R"("processor":null)";
     }
-    return read.head + R"(,"receivers":)" + receiversText(read.receivers, read.portFirsts, read.upgrades) + R"(,"signal_layers":)" +
+    return read.head + R"(,"receivers":)" + receiversText(read.receivers != nullptr ? *read.receivers : Receivers{}, read.portFirsts, read.upgrades) + R"(,"signal_layers":)" +
            read.signalLayers + R"(,"wall":)" + read.wallHead + R"(,"cabinets":)" + cabinetsText(read.wall.cabinets) +
            "}";
 }
@@ -577,7 +585,12 @@ json framesDocument()
 
 void CStateTracker::refresh()
 {
-    auto read = std::make_shared<ModelRead>(readModels());
+    std::shared_ptr<const ModelRead> last;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        last = m_read;
+    }
+    auto read = std::make_shared<ModelRead>(readModels(last.get()));
     std::string service = dumped(read->service);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_service = std::move(service);

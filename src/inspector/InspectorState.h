@@ -31,7 +31,8 @@ using PortPlaces = std::map<std::tuple<int, int, int>, int>;
 struct ModelRead {
     bool device = false;            // false: no device model yet
     std::string head;               // "boards" to "project", JSON members
-    Receivers receivers;
+    std::shared_ptr<const Receivers> receivers;
+    uint64_t receiversCount = 0;    // the device model's change count of them
     PortPlaces portFirsts;          // of the output ports read
     std::string upgrades;           // JSON
     std::string signalLayers;       // JSON
@@ -42,7 +43,9 @@ struct ModelRead {
     // Whether the two reads show the same processor (the service's counters aside).
     bool sameModel(const ModelRead& other) const;
 };
-ModelRead readModels();
+// The cards are shared with the last read when the device model's change
+// count of them has not moved since.
+ModelRead readModels(const ModelRead* last = nullptr);
 
 // The model's sections as JSON members ("boards" to "wall", or
 // "processor":null without a device model).

@@ -271,6 +271,53 @@ TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
     device.SetOutputPortInfos({});
 }
 
+TEST(InspectorState, EveryChangeOfTheReceivingCardsIsSeen)
+{
+    CDeviceBase& device = *testDevice();
+    const SOutputMask port{7, 131, 0, 0};
+    SReceiverStatus card;
+    card.mask = port;
+    std::map<int, SReceiverStatus> cards{{0, card}};
+    ASSERT_TRUE(device.SetPortReceiversInfo(port, cards));
+    inspector::CStateTracker tracker;
+    tracker.refresh();
+    const auto shown = [&] { return json::parse(tracker.text())["receivers"]["ports"][0]["cards"]; };
+    // Each way the cards change, one after the other, is a new version showing it.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"temperature", [&] {
+             cards[0].temperature_valid = true;
+             cards[0].temperature = 61.5;
+             ASSERT_TRUE(device.SetPortReceiversInfo(port, cards));
+         }},
+        {"added", [&] {
+             SReceiverStatus more = card;
+             more.rcv_index = 1;
+             ASSERT_TRUE(device.AddReceiverInfo(port, more));
+         }},
+        {"removed", [&] { ASSERT_TRUE(device.RemoveReceiverInfo(port, 1)); }},
+        {"cleared", [&] { device.ClearReceiverInfos(); }},
+    };
+    const std::vector<std::function<void(const json&)>> checks = {
+        [](const json& c) { EXPECT_EQ(c[0]["temperature"], 61.5); },
+        [](const json& c) { EXPECT_EQ(c.size(), 2u); },
+        [](const json& c) { EXPECT_EQ(c.size(), 1u); },
+        [](const json&) {},
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].first);
+        const uint64_t version = tracker.version();
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version) << "nothing changed yet";
+        changes[i].second();
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version + 1);
+        if (i + 1 < changes.size())
+            checks[i](shown());
+        else
+            EXPECT_TRUE(json::parse(tracker.text())["receivers"]["ports"].empty());
+    }
+}
+
 TEST(InspectorState, TheDrawingIsOfTheReadTheStateShows)
 {
     CDeviceBase& device = *testDevice();
