@@ -533,7 +533,9 @@ ModelRead readModels(const ModelRead* last)
     }
     // Counted before the copy: a change during it shows at the next read.
     read.receiversCount = device->ReceiversChangeCount();
-    if (last != nullptr && last->device && last->receivers != nullptr && last->receiversCount == read.receiversCount) {
+    read.deviceAt = device;
+    if (last != nullptr && last->deviceAt == device && last->receivers != nullptr &&
+        last->receiversCount == read.receiversCount) {
         read.receivers = last->receivers;
     } else {
         auto cards = std::make_shared<Receivers>();

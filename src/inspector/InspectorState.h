@@ -30,6 +30,7 @@ using PortPlaces = std::map<std::tuple<int, int, int>, int>;
 // as JSON text, so that two reads compare without writing the document.
 struct ModelRead {
     bool device = false;            // false: no device model yet
+    const void* deviceAt = nullptr; // the device model read, to compare its counts only with its own
     std::string head;               // "boards" to "project", JSON members
     std::shared_ptr<const Receivers> receivers;
     uint64_t receiversCount = 0;    // the device model's change count of them
