@@ -240,12 +240,16 @@ function showLog() {
   box.replaceChildren(t);
 }
 
-// Takes one answer of /api/log; a last_seq below the one known is of a
-// new run or a reset: what was kept goes.
-function takeLog(doc) {
+// Takes one answer of /api/log: a whole list (a plain fetch, after a lost
+// connection too) replaces what was kept, as does one whose last_seq is
+// below the one known (a new run, or a reset); else its entries follow.
+function takeLog(doc, whole) {
   log.available = true;
-  if (doc.last_seq < log.lastSeq) log.entries = [];
-  (doc.entries || []).forEach((e) => { if (e.seq > log.lastSeq || log.entries.length === 0) log.entries.push(e); });
+  if (whole || doc.last_seq < log.lastSeq) {
+    log.entries = [];
+    log.lastSeq = 0;
+  }
+  (doc.entries || []).forEach((e) => { if (e.seq > log.lastSeq) log.entries.push(e); });
   if (log.entries.length > kLogKept) log.entries.splice(0, log.entries.length - kLogKept);
   log.lastSeq = doc.last_seq;
   log.dropped = doc.dropped || 0;
@@ -271,7 +275,7 @@ async function followLog() {
       }
       if (r.status === 304) continue;
       if (!r.ok) throw new Error('/api/log: HTTP ' + r.status);
-      takeLog(await r.json());
+      takeLog(await r.json(), since === null);
       since = log.lastSeq;
       pause = 250;
     } catch (e) {

@@ -277,6 +277,12 @@ class WallBrowser(road.RequestRoad):
         driver.execute_script('window.fakeLog.answer(200, arguments[0])',
                               dict(LOG, first_seq=1, last_seq=6, entries=[dict(LOG['entries'][0], seq=6, connection=2)]))
         self.assertEqual(self.wait_page(driver, rows, ['6', '5', '4']), ['6', '5', '4'])
+        # A log of a new run, or after a reset, counts from 1 again: it replaces the list.
+        driver.execute_script('const s = document.getElementById("log-connection"); s.value = "";'
+                              ' s.dispatchEvent(new Event("change"))')
+        driver.execute_script('window.fakeLog.answer(200, arguments[0])',
+                              dict(LOG, first_seq=1, last_seq=2, entries=LOG['entries'][:2]))
+        self.assertEqual(self.wait_page(driver, rows, ['2', '1']), ['2', '1'])
 
 
 # The log's route as the page's script fetches it, answered by the test:
