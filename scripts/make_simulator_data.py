@@ -252,8 +252,7 @@ def main(out_dir):
     os.makedirs(folder, exist_ok=True)
     write_archive(os.path.join(folder, "123456.dodo"),
                   [("BasicInformation", BASIC_INFORMATION), ("Functions", FUNCTIONS),
-                   ("CabinetLayout", CABINET_LAYOUT)]
-                  + [("CabinetFiles/" + rcvbp_name(c), rcvbp(c)) for c in CABINET_TYPES])
+                   ("CabinetLayout", CABINET_LAYOUT)])
     write_archive(os.path.join(folder, "Miravo_Public.cbp"),
                   [("CabinetPackage/manifest.xml", MANIFEST), ("CabinetPackage/manufacturers.xml", MANUFACTURERS)]
                   + [("CabinetPackage/" + c["file"], cabinet_xml(c)) for c in CABINET_TYPES]

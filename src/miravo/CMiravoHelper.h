@@ -498,6 +498,10 @@ public:
     // derived from them anew (wallchains::apply). tell: the service hears
     // of a changed chain as of a card event.
     void SyncWallChains(bool tell = true);
+    // The receivers of every net port of the present output boards as the
+    // simulated cards' replies make them, stored without notifications:
+    // the cards the processor found at power-on.
+    void TakeSimulatedCards();
     // ---- end of simulator default data ----
     // ---- Projects and cabinet parameter packs (main frames 3 and 4) ----
     // Each writes its line on the operation log. Project and pack ids that
@@ -790,10 +794,6 @@ private:
     bool m_secondStage = false;
     mutable std::mutex m_markerMutex;
 
-    // The receivers of every net port of the present output boards as the
-    // simulated cards' replies make them, stored without notifications:
-    // the cards the processor found at power-on.
-    void takeSimulatedCards();
     std::mutex m_wallChainsMutex;
     bool m_wallChainsSynced = false;
     uint64_t m_wallChainsGeneration = 0;

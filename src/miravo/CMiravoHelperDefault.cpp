@@ -309,7 +309,7 @@ void CMiravoHelper::SetDefaultInfo()
     // The default wall's cards were cabled before power-on: the chains are
     // set and their cards taken in without a notification.
     SyncWallChains(false);
-    takeSimulatedCards();
+    TakeSimulatedCards();
 
     std::string packPath = m_auxiliary->GetParamPacksPath(processorId, kDefaultPackId);
     const std::string subPath = m_auxiliary->GetParamPacksSubPath(processorId, kDefaultPackId);

@@ -32,7 +32,7 @@ void CMiravoHelper::SyncWallChains(bool tell)
     (void)wallchains::apply(cabinets, tell);
 }
 
-void CMiravoHelper::takeSimulatedCards()
+void CMiravoHelper::TakeSimulatedCards()
 {
     const CFpgaLinkSimulator* link = CFpgaLinkSimulator::getInstance();
     for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {

@@ -246,36 +246,29 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     m_device->GetAllFiberInfo(fibres);
     EXPECT_TRUE(fibres.empty());
 
-    std::vector<SReceiverStatus> cards;
-    m_device->GetAllReceiversInfo(cards);
-    ASSERT_EQ(cards.size(), 100u);
+    // The cards are those of the default wall: twelve cabinets on each of
+    // the two linked ports, one card each, as the simulated cards report
+    // them.
+    std::map<SOutputMask, std::map<int, SReceiverStatus>> byPort;
+    m_device->GetAllReceiversInfo(byPort);
+    size_t total = 0;
+    for (const auto& [mask, cards] : byPort) {
+        total += cards.size();
+        EXPECT_EQ(cards.size(), mask.global_port_index < 2 ? 12u : 0u) << mask.global_port_index;
+    }
+    EXPECT_EQ(total, 24u);
     SReceiverStatus card;
-    // The cards hang on the reported output board, five on each index.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 3}, 1, card));
-    EXPECT_EQ(card.serial_number, "17");
-    EXPECT_DOUBLE_EQ(card.temperature, 40.0);
-    EXPECT_DOUBLE_EQ(card.humidity, 50.0);
-    EXPECT_EQ(card.rcv_type, 35);
-    EXPECT_EQ(card.frame_sum, 1000000);
-    EXPECT_EQ(card.work_time, 10);
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 1}, 11, card));
+    EXPECT_EQ(card.rcv_index, 11);
+    EXPECT_EQ(card.serial_number, "S07P01C000B");
+    EXPECT_EQ(card.rcv_type, 0x23);
     EXPECT_EQ(card.manufacture_id, 27629);
     EXPECT_EQ(card.product_family, 2);
-    EXPECT_EQ(card.quenda_tv_sid, 1);
     EXPECT_EQ(card.max_brightness, 4000);
-    EXPECT_TRUE(card.support_22a && card.support_pemra_bit);
-    EXPECT_FALSE(card.beacon || card.osd_enable || card.seam_enable);
-    ASSERT_EQ(card.voltage_infos.size(), 2u);
-    EXPECT_DOUBLE_EQ(card.voltage_infos.at(1).voltage, 5.0);
-    EXPECT_TRUE(card.power_infos.at(1).normal);
     EXPECT_EQ(card.fan_infos.at(0).speed, 4000);
-    ASSERT_EQ(card.module_infos.size(), 2u);
-    EXPECT_EQ(card.module_infos.at(1).offset_x, 128);
-    EXPECT_EQ(card.module_infos.at(1).offset_y, 0);
-    EXPECT_TRUE(card.module_infos.at(1).valid);
     EXPECT_FLOAT_EQ(card.after_gamut.wb, 883.0f);
-    // The last card sits on index 19.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 19}, 4, card));
-    EXPECT_EQ(card.serial_number, "100");
+    EXPECT_EQ(card.module_infos.size(), 2u);
+    EXPECT_FALSE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 1}, 12, card));
 }
 
 TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
@@ -304,7 +297,8 @@ TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
         entries.push_back(name);
     }
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"manifest.xml", "manufacturers.xml"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"VT500-128.xml", "VT500T-128x256.xml", "manifest.xml",
+                                                 "manufacturers.xml"}));
 }
 
 TEST_F(DefaultInfoTest, ShippedMembersAreWellFormed)
