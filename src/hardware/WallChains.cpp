@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
+#include "hardware/COutputPortSimulator.h"
 #include "hardware/HardwareConversions.h"
 #include "hardware/SimulatedHardware.h"
 

@@ -1,10 +1,14 @@
 // The simulated hardware's receiving cards follow the wall's layout.
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "device/CDeviceBase.h"
 #include "frames/output/Rtaframe08.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/CFpgaLinkSimulator.h"
+#include "hardware/COutputBoardSimulator.h"
+#include "hardware/COutputPortSimulator.h"
 #include "hardware/HardwareConversions.h"
 #include "hardware/WallChains.h"
 #include "miravo/CMiravoHelper.h"
