@@ -6,7 +6,6 @@ never answered."""
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
@@ -32,9 +31,6 @@ def progress_frames(task):
     return frames
 
 
-SIMULATOR_DATA = None
-
-
 class RcvCardRoad(picture.PictureRoad):
     """The picture road's service set-up with the simulator's default data:
     the default wall's 24 cards, twelve on each of ports 0 and 1; its own
@@ -43,14 +39,6 @@ class RcvCardRoad(picture.PictureRoad):
     test_exact_answers = None
     test_unanswered_requests = None
     test_picture_digest = None
-
-    def setUp(self):
-        self.start(with_test_file=True)
-        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
-        self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
-        self.client = self.clients[0]
-        self.detect_serial = 0x40
-        self.detect()
 
     def notes(self, count, wait=road.EVENT_WAIT):
         """Waits until count notifications of a reload or save arrived since
@@ -182,13 +170,6 @@ class RcvCardRoad(picture.PictureRoad):
             self.assertIn('CMiravoHelper/' + name + '\n', log)
 
 
-def main():
-    global SIMULATOR_DATA
-    at = sys.argv.index('--simulator-data')
-    SIMULATOR_DATA = sys.argv[at + 1]
-    del sys.argv[at:at + 2]
-    road.main()
-
-
 if __name__ == '__main__':
-    main()
+    RcvCardRoad.simulator_data = picture.take_simulator_data()
+    road.main()
