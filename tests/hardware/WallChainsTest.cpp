@@ -67,7 +67,10 @@ TEST_F(WallChains, ALayoutChangesOnlyThePortsItChangedAndDetectionFindsThem)
 {
     CSimulatedHardware& hardware = CSimulatedHardware::instance();
     int told = 0;
-    hardware.setHooks({{}, [&] { ++told; }});
+    hardware.setHooks({{}, [&] {
+        ++told;
+        return true;
+    }, {}});
 
     // The wall at power-on: set without a word.
     EXPECT_TRUE(hardware.setWallChains({{{7, 0}, 3}, {{7, 1}, 2}}, false));
