@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
+#include "hardware/SimulatedHardware.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/RequestFrames.h"
@@ -269,6 +272,70 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     EXPECT_FLOAT_EQ(card.after_gamut.wb, 883.0f);
     EXPECT_EQ(card.module_infos.size(), 2u);
     EXPECT_FALSE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 1}, 12, card));
+}
+
+// The shipped pack, read by the cabinet library, holds the simulator's two
+// cabinet types with their receiving-card files; the default project a wall
+// of them, whose chains the simulated hardware holds.
+TEST_F(DefaultInfoTest, ThePackHoldsTwoCabinetTypesAndTheProjectAWallOfThem)
+{
+    shippedchassis::applyShippedReport();
+    m_helper->SetDefaultInfo();
+    struct SType {
+        uint32_t id;
+        int width, height, millimetresHigh, modulesDown;
+        const char* name;
+    };
+    const std::map<uint32_t, SType> types = {{0x6BED0201, {0x6BED0201, 128, 128, 500, 2, "VT500 128x128"}},
+                                             {0x6BED0202, {0x6BED0202, 128, 256, 1000, 4, "VT500T 128x256"}}};
+    for (const auto& [id, type] : types) {
+        SCOPED_TRACE(type.name);
+        const SCabinetParam p = m_device->GetCabinetParamById(id);
+        EXPECT_EQ(p.param_id, id);
+        EXPECT_EQ(p.pack_id, SUUID(kPackId));
+        EXPECT_EQ(p.param_name, type.name);
+        EXPECT_EQ(p.company_name, "Vantrel");
+        EXPECT_EQ(p.status, "Public");
+        EXPECT_EQ(p.width, type.width);
+        EXPECT_EQ(p.height, type.height);
+        EXPECT_EQ(p.physical_width, 500);
+        EXPECT_EQ(p.physical_height, type.millimetresHigh);
+        EXPECT_EQ(p.module_cols, 2);
+        EXPECT_EQ(p.module_rows, type.modulesDown);
+        EXPECT_EQ(p.max_luminance, 1500);
+        EXPECT_DOUBLE_EQ(p.brightness_efficiency, 85.0);
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%08x", id);
+        const std::string file = CMiravoAuxiliary().GetCabParamFilePath(m_device->GetProcessorID().ToString(),
+                                                                        kPackId, digits);
+        EXPECT_EQ(fs::file_size(file), 64u) << file;
+    }
+
+    std::vector<SCanvasLayerInfo> layers;
+    m_device->GetAllLayersInfo(layers);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].name, "Wall");
+    std::vector<SGroupInfo> groups;
+    m_device->GetAllGroupInfo(groups);
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_EQ(m_device->GetCanvasSize(), (SSize{1024, 512}));
+    std::vector<SCabinetInfo> cabinets;
+    m_device->GetAllCabinetInfo(cabinets);
+    ASSERT_EQ(cabinets.size(), 24u);
+    std::map<int, std::set<int>> places;
+    for (const SCabinetInfo& c : cabinets) {
+        ASSERT_EQ(types.count(c.uParamType), 1u) << c.uParamType;
+        EXPECT_EQ(c.size, (SSize{types.at(c.uParamType).width, types.at(c.uParamType).height}));
+        EXPECT_EQ(c.layerId, layers[0].id);
+        places[c.iPortIndex].insert(c.iStringIndex);
+    }
+    std::set<int> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.insert(i);
+    }
+    EXPECT_EQ(places, (std::map<int, std::set<int>>{{0, twelve}, {1, twelve}}));
+    EXPECT_EQ(CSimulatedHardware::instance().chain(7, 0), 12);
+    EXPECT_EQ(CSimulatedHardware::instance().chain(7, 1), 12);
 }
 
 TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
