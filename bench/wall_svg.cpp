@@ -1,4 +1,5 @@
-// The inspector's wall drawing of a layout with n cabinets on 64 ports,
+// The inspector's wall drawing of a layout with n cabinets on 64 ports (over
+// HTTP also on the simulator's 8),
 // with groups, canvas layers and a signal layer: read from the device
 // model and written as SVG (what GET /wall.svg answers), and the writing
 // alone, and GET /wall.svg of the inspector's server over a loopback socket.
@@ -17,12 +18,14 @@
 
 namespace {
 
-std::unique_ptr<CProcessorKestin> makeDevice(int cabinets)
+// n cabinets chained over that many ports (64, or the simulator's board
+// of 8 with chains of 1,250 cabinets at 10,000).
+std::unique_ptr<CProcessorKestin> makeDevice(int cabinets, int portCount = 64)
 {
     static CBenchHome home;
     auto device = std::make_unique<CProcessorKestin>(SUUID("0A0B0C0D-0E0F-1011-1213141516171840"), true);
     std::vector<SOutputPort> ports;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < portCount; ++i) {
         SOutputPort p;
         p.mask = SOutputMask{1 + i / 16, 2, i % 16, i};
         p.color = SColor{(i * 37) % 256, (i * 91) % 256, (i * 53) % 256, 255};
@@ -46,8 +49,8 @@ std::unique_ptr<CProcessorKestin> makeDevice(int cabinets)
         SCabinetInfo c;
         c.id.data1 = static_cast<uint32_t>(n) * 2654435761u;
         c.id.data2 = static_cast<uint16_t>(n);
-        c.iPortIndex = n % 64;
-        c.iStringIndex = n / 64;
+        c.iPortIndex = n % portCount;
+        c.iStringIndex = n / portCount;
         c.layerId.data1 = 0x1A000000u + static_cast<uint32_t>(n % 4);
         c.groupId.data1 = 0x6B000000u + static_cast<uint32_t>(n % 16);
         c.position = SPoint{(n % 100) * 128, (n / 100) * 128};
@@ -88,7 +91,7 @@ void BM_WallSvgDrawOnly(benchmark::State& state)
 
 void BM_WallSvgOverHttp(benchmark::State& state)
 {
-    auto device = makeDevice(static_cast<int>(state.range(0)));
+    auto device = makeDevice(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     setCurrentDevice(device.get());
     CInspector server;
     addWallRoutes(server);
@@ -111,6 +114,6 @@ void BM_WallSvgOverHttp(benchmark::State& state)
 
 BENCHMARK(BM_WallSvgReadAndDraw)->Arg(0)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WallSvgDrawOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WallSvgOverHttp)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WallSvgOverHttp)->Args({10000, 64})->Args({10000, 8})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

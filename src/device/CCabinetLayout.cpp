@@ -85,6 +85,8 @@ void CCabinetLayout::Release()
     CWriteLocker locker(&m_lock);
     m_mapLayers.clear();
     m_mapGroups.clear();
+    if (!m_mapCabinets.empty())
+        cabinetsChanged();
     m_mapCabinets.clear();
     m_mapUsedParams.clear();
     m_mapDiffGamut.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -80,6 +81,9 @@ public:
     // keepUsedParams false also empties the used parameters.
     bool DeleteAllCabinet(bool keepUsedParams);
     int GetCabinetCount();
+    // Grows whenever a cabinet is added, removed, replaced or given another
+    // place in its port's chain.
+    uint64_t GetCabinetGeneration() const { return m_cabinetGeneration.load(); }
     // Number of cabinets of one parameter type.
     int GetCabinetCountByParam(unsigned int paramType);
     SCabinetInfo GetCabinetInfo(SUUID id);
@@ -147,7 +151,10 @@ private:
     template <typename Fn>
     bool EditLayer(const SUUID& id, Fn&& edit);
 
+    void cabinetsChanged() { m_cabinetGeneration.fetch_add(1); }
+
     CReadWriteLock m_lock;
+    std::atomic<uint64_t> m_cabinetGeneration{0};
     CCabinetLibraryData* m_pCabinetLibrary;
     COutputPort* m_pOutputPort;
     CFailover* m_pFailover;

@@ -28,6 +28,7 @@ bool CCabinetLayout::AddNewCabinet(SCabinetInfo info)
         // a new type moves the replaced record's use to it.
         const uint32_t oldType = it->second.uParamType;
         it->second = info;
+        cabinetsChanged();
         if (oldType != info.uParamType) {
             DropParamUse(oldType);
             CountParamUse(info.uParamType);
@@ -35,6 +36,7 @@ bool CCabinetLayout::AddNewCabinet(SCabinetInfo info)
         return true;
     }
     m_mapCabinets.emplace(info.id, info);
+    cabinetsChanged();
     CountParamUse(info.uParamType);
     return true;
 }
@@ -47,6 +49,7 @@ bool CCabinetLayout::DeleteCabinet(SUUID id)
         return false;
     const uint32_t type = it->second.uParamType;
     m_mapCabinets.erase(it);
+    cabinetsChanged();
     DropParamUse(type);
     return true;
 }
@@ -57,6 +60,7 @@ bool CCabinetLayout::DeleteAllCabinet(bool keepUsedParams)
     if (m_mapCabinets.empty())
         return false;
     m_mapCabinets.clear();
+    cabinetsChanged();
     if (!keepUsedParams)
         m_mapUsedParams.clear();
     return true;
@@ -228,7 +232,11 @@ SPoint CCabinetLayout::GetCabinetPosition(SUUID id)
 
 bool CCabinetLayout::SetCabinetLayoutIndex(SUUID id, int stringIndex)
 {
-    return EditCabinet(id, [&](SCabinetInfo& c) { return StoreIfChanged(c.iStringIndex, stringIndex); });
+    const bool changed =
+        EditCabinet(id, [&](SCabinetInfo& c) { return StoreIfChanged(c.iStringIndex, stringIndex); });
+    if (changed)
+        cabinetsChanged();
+    return changed;
 }
 
 int CCabinetLayout::GetCabinetLayoutIndex(SUUID id)

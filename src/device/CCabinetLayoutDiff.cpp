@@ -243,6 +243,7 @@ void CCabinetLayout::CopyToOther(CCabinetLayout* other)
         }
     }
     other->m_mapUsedParams = m_mapUsedParams;
+    other->cabinetsChanged();
 }
 
 bool CCabinetLayout::CompareWithOther(CCabinetLayout* other)

@@ -490,6 +490,8 @@ public:
     bool DeleteCabinet(SUUID id) override = 0;
     bool DeleteAllCabinet(bool keepUsedParams) override;
     int GetCabinetCount() override;
+    // Grows with every change of the cabinets or their chain places.
+    uint64_t GetCabinetGeneration() const;
     SCabinetInfo GetCabinetInfo(SUUID id) override;
     void GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets) override;
     void GetCabinetInfoByPort(int port, std::vector<SCabinetInfo>& cabinets) override;

@@ -314,6 +314,11 @@ int CDeviceBase::GetCabinetCount()
     return m_pCabinetLayout->GetCabinetCount();
 }
 
+uint64_t CDeviceBase::GetCabinetGeneration() const
+{
+    return m_pCabinetLayout->GetCabinetGeneration();
+}
+
 SCabinetInfo CDeviceBase::GetCabinetInfo(SUUID id)
 {
     return m_pCabinetLayout->GetCabinetInfo(id);

@@ -308,6 +308,43 @@ std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::repliesTo(const platform::
     return {};
 }
 
+std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::cardReplies(uint8_t detectType, uint16_t slot,
+                                                                   uint8_t position, const COutputPortSimulator& port,
+                                                                   uint16_t cards) const
+{
+    const CSimulatedHardware& hardware = CSimulatedHardware::instance();
+    std::vector<std::vector<uint8_t>> replies;
+    for (uint16_t number = 0; number < cards; ++number) {
+        const CSimulatedHardware::SCard state = hardware.card(slot, position, number);
+        if (!state.present) {
+            continue;
+        }
+        std::vector<uint8_t> reply = cardReply(detectType, slot, port.GetPortIdx(), number);
+        CSimulatedHardware::applyCard(state, detectType, reply);
+        if (state.spoil == CSimulatedHardware::ESpoil::Cut) {
+            reply.resize(kCutReplySize - kCardReply);
+        }
+        replies.push_back(std::move(reply));
+    }
+    return replies;
+}
+
+std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::portCardReplies(uint8_t detectType, uint16_t slot,
+                                                                       uint8_t position) const
+{
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr || board->GetSlot() != slot) {
+            continue;
+        }
+        const std::vector<COutputPortSimulator*> ports = board->getNetportSimulators();
+        if (position >= ports.size() || ports[position] == nullptr) {
+            return {};
+        }
+        return cardReplies(detectType, slot, position, *ports[position], chainLength(slot, position));
+    }
+    return {};
+}
+
 std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::detectReplies(uint8_t detectType) const
 {
     std::vector<std::vector<uint8_t>> reports;
@@ -323,20 +360,11 @@ std::vector<std::vector<uint8_t>> CFpgaLinkSimulator::detectReplies(uint8_t dete
             if (const std::optional<uint16_t> chain = hardware.chain(board->GetSlot(), onBoard)) {
                 cards.cards = *chain;
             }
-            for (uint16_t number = 0; number < cards.cards; ++number) {
-                const CSimulatedHardware::SCard state = hardware.card(board->GetSlot(), onBoard, number);
-                if (!state.present) {
-                    continue;
-                }
-                std::vector<uint8_t> r =
-                    report(*board, static_cast<uint16_t>(position), kFlagsCard, kDetectReply, kDetectReplySize);
-                std::vector<uint8_t> reply = cardReply(detectType, board->GetSlot(), ports[position]->GetPortIdx(), number);
-                CSimulatedHardware::applyCard(state, detectType, reply);
+            for (const std::vector<uint8_t>& reply :
+                 cardReplies(detectType, board->GetSlot(), onBoard, *ports[position], cards.cards)) {
+                std::vector<uint8_t> r = report(*board, static_cast<uint16_t>(position), kFlagsCard, kDetectReply,
+                                                kCardReply + reply.size());
                 std::memcpy(&r[kCardReply], reply.data(), reply.size());
-                if (state.spoil == CSimulatedHardware::ESpoil::Cut) {
-                    r.resize(kCutReplySize);
-                    putLe16(&r[14], static_cast<uint32_t>(r.size() - 16));
-                }
                 reports.push_back(std::move(r));
             }
             if (!cards.endWithheld) {

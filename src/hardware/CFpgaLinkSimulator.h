@@ -54,6 +54,12 @@ public:
     // The reports of a detect request of that detect type, in sending order.
     std::vector<std::vector<uint8_t>> detectReplies(uint8_t detectType) const;
 
+    // The replies of the present cards of the port at that position of the
+    // output board in that slot to a detect type, in chain order, each from
+    // its type byte on as the card's state makes it (a cut reply is the
+    // part that arrives).
+    std::vector<std::vector<uint8_t>> portCardReplies(uint8_t detectType, uint16_t slot, uint8_t position) const;
+
     // The card reply (from its type byte 0x08 on) of one card to a detect type.
     static std::vector<uint8_t> cardReply(uint8_t detectType, uint16_t slot, uint8_t portIdx, uint16_t card);
 
@@ -63,6 +69,8 @@ private:
     CFpgaLinkSimulator();
     void run();
     SPortCards cardsOf(const COutputPortSimulator& port) const;
+    std::vector<std::vector<uint8_t>> cardReplies(uint8_t detectType, uint16_t slot, uint8_t position,
+                                                  const COutputPortSimulator& port, uint16_t cards) const;
     std::vector<std::vector<uint8_t>> trimmingReply(const std::vector<uint8_t>& bytes) const;
 
     std::shared_ptr<SQueue> m_queue;

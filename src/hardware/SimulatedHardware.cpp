@@ -403,6 +403,30 @@ void CSimulatedHardware::setChain(uint16_t slot, uint8_t port, uint16_t cards)
     changed(lock, true);
 }
 
+bool CSimulatedHardware::setWallChains(const std::map<std::pair<uint16_t, uint8_t>, uint16_t>& chains, bool tell)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    bool any = false;
+    for (const auto& [port, cards] : chains) {
+        auto last = m_wallChains.find(port);
+        if (last == m_wallChains.end() || last->second != cards) {
+            m_chains[port] = cards;
+            any = true;
+        }
+    }
+    for (const auto& [port, cards] : m_wallChains) {
+        if (chains.count(port) == 0) {
+            m_chains[port] = 0;
+            any = true;
+        }
+    }
+    m_wallChains = chains;
+    if (any && tell) {
+        changed(lock, true);
+    }
+    return any;
+}
+
 std::optional<uint16_t> CSimulatedHardware::chain(uint16_t slot, uint8_t port) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -470,5 +494,6 @@ void CSimulatedHardware::reset()
     m_fedGeneration = 0;
     m_silentUntil = {};
     m_chains.clear();
+    m_wallChains.clear();
     m_cards.clear();
 }

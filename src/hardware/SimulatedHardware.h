@@ -130,6 +130,13 @@ public:
     // Receiving cards, by output board slot and port position on the board.
     // A chain set here replaces the port's default count of cards.
     void setChain(uint16_t slot, uint8_t port, uint16_t cards);
+    // The chains of the wall's layout, by slot and port position. Only the
+    // ports whose chain differs from the last layout's are set (a port the
+    // layout no longer names to 0 cards), so that what events did to the
+    // others stays. tell: the service hears of a change as of a card event;
+    // otherwise the cards were there from the start. True when a chain
+    // changed.
+    bool setWallChains(const std::map<std::pair<uint16_t, uint8_t>, uint16_t>& chains, bool tell);
     std::optional<uint16_t> chain(uint16_t slot, uint8_t port) const;
     void setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state);
     SCard card(uint16_t slot, uint8_t port, uint16_t card) const;
@@ -169,5 +176,6 @@ private:
     uint64_t m_fedGeneration = 0;
     std::chrono::steady_clock::time_point m_silentUntil{};
     std::map<std::pair<uint16_t, uint8_t>, uint16_t> m_chains;
+    std::map<std::pair<uint16_t, uint8_t>, uint16_t> m_wallChains;
     std::map<Key, SCard> m_cards;
 };

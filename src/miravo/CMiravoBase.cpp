@@ -368,6 +368,8 @@ std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
         return answers;
     }
     op->handler(*m_pHelper, request, outcome);
+    // A request that changed the wall's cabinets changes the cards behind them.
+    m_pHelper->SyncWallChains();
     answer(request, op->answer, outcome, answers);
     return answers;
 }

@@ -188,7 +188,11 @@ public:
     void SetRcvUpdateBegin(int portNumber);
     void SetReceiverBasicInfos(const std::vector<SRcvBuffer>& replies, bool keepModules);
     void SetReceiverUpgradeStatus(const std::vector<SRcvBuffer>& replies);
-    void SetRcvUpdateFinished();
+    // The replies to one detect type (0xFF with the keep flag, 0x0B, 0x0F,
+    // 0x0D or 0x09) to the reader of that type.
+    void SetRcvReplies(int detectType, const std::vector<SRcvBuffer>& replies, bool keepModules);
+    // notify false stores the port's cards without telling the application.
+    void SetRcvUpdateFinished(bool notify = true);
 
     // Output-port connection intake.
     void SetPortConnectBegin();
@@ -489,6 +493,15 @@ public:
     void CheckSimulatorFolder();
     // Whether the default project loaded into the device model.
     bool IsProjectLoaded() const { return m_bProjectLoaded; }
+    // The simulated hardware's receiving-card chains are the wall's: when
+    // the layout's cabinets changed since the last call, the chains are
+    // derived from them anew (wallchains::apply). tell: the service hears
+    // of a changed chain as of a card event.
+    void SyncWallChains(bool tell = true);
+    // The receivers of every net port of the present output boards as the
+    // simulated cards' replies make them, stored without notifications:
+    // the cards the processor found at power-on.
+    void TakeSimulatedCards();
     // ---- end of simulator default data ----
     // ---- Projects and cabinet parameter packs (main frames 3 and 4) ----
     // Each writes its line on the operation log. Project and pack ids that
@@ -780,4 +793,8 @@ private:
     bool m_firstStage = false;
     bool m_secondStage = false;
     mutable std::mutex m_markerMutex;
+
+    std::mutex m_wallChainsMutex;
+    bool m_wallChainsSynced = false;
+    uint64_t m_wallChainsGeneration = 0;
 };

@@ -129,9 +129,14 @@ bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets)
     if (cabinets.size() > kMaxCabinetList) {
         return false;
     }
-    for (size_t i = 0; i < cabinets.size(); ++i) {
-        if (!cabinetTypeUsable(static_cast<uint32_t>(cabinets[i].typeId), false)) {
-            return false;
+    // Each type is looked up once, however many cabinets it has.
+    std::set<int32_t> usable;
+    for (const SRkAddCaninets& cabinet : cabinets) {
+        if (usable.count(cabinet.typeId) == 0) {
+            if (!cabinetTypeUsable(static_cast<uint32_t>(cabinet.typeId), false)) {
+                return false;
+            }
+            usable.insert(cabinet.typeId);
         }
     }
     if (!roomForCabinets(cabinets)) {

@@ -29,8 +29,6 @@ const char* const kDefaultPackFile = "SimulatorData/Miravo_Public.cbp";
 // The simulated processor's service, as its history log names it.
 const char* const kServiceAddress = "simulator://127.0.0.1";
 
-constexpr int kReceiverCount = 100;
-
 SFirmwareInfo firmware(int slot, int boardType, int chipType, int svn)
 {
     SFirmwareInfo info;
@@ -246,69 +244,6 @@ std::vector<SOutputFiber> fibers()
     return list;
 }
 
-// Slot, board type 0, board index 0 and the device-wide index.
-SOutputMask portKey(int slot, int globalIndex) { return SOutputMask{slot, 0, 0, globalIndex}; }
-
-// Card r hangs on global port index r / 5 of the first reported output
-// board (the table's slot and board type 0 when there is none).
-SReceiverStatus receiver(int r, const std::vector<SOutputPort>& ports)
-{
-    SReceiverStatus card;
-    card.mask = portKey(r / 50, r / 5);
-    if (!ports.empty()) {
-        card.mask = SOutputMask{ports.front().mask.slot_number, ports.front().mask.board_type, 0, r / 5};
-    }
-    card.rcv_index = r % 5;
-    card.rcv_type = 35;
-    card.serial_number = std::to_string(r + 1);
-    card.cabinet_type.clear();
-    card.arm_main_version = 1;
-    card.arm_sub_version = 0;
-    card.fpga_main_version = 1;
-    card.fpga_sub_version = 0;
-    card.temperature_valid = true;
-    card.temperature = 38 + (100 * r) % 17;
-    card.humidity_valid = true;
-    card.humidity = 30 + (50 * r) % 26;
-    card.error_frame_count = 0;
-    card.frame_sum = 1000000;
-    card.work_time = 10;
-    card.beacon = false;
-    card.support_brightness_calib = false;
-    card.support_color_calib = false;
-    card.osd_enable = false;
-    card.osd_large_font = false;
-    card.seam_enable = false;
-    card.support_22a = true;
-    card.support_pemra_bit = true;
-    card.calibration_type = 0;
-    card.test_module_type = 0;
-    card.manufacture_id = 27629;
-    card.product_family = 2;
-    card.quenda_tv_sid = 1;
-    card.max_brightness = 4000;
-    card.brightness = 1.0f;
-    for (int i = 0; i < 2; ++i) {
-        card.voltage_infos[i] = SDVoltageInfo{0, i, true, 5.0};
-        card.power_infos[i] = SDPowerInfo{0, i, true, true};
-        card.fan_infos[i] = SDFanInfo{0, i, true, 4000};
-    }
-    const SDColorGamutInfo gamut{244.0f, 0.687f, 0.3128f, 584.0f, 0.188f, 0.711f,
-                                 55.0f,  0.137f, 0.051f,  883.0f, 0.3127f, 0.3295f};
-    for (int m = 0; m < 2; ++m) {
-        SDModuleInfo module;
-        module.valid = true;
-        module.offset_x = 128 * (m % 2);
-        module.offset_y = 128 * (m / 2);
-        module.width = 128;
-        module.height = 128;
-        card.module_infos[m] = module;
-    }
-    card.origin_gamut = gamut;
-    card.after_gamut = gamut;
-    return card;
-}
-
 std::vector<std::string> historyLines()
 {
     // Formatted, not concatenated: GCC 12 misreads the inlined concatenation
@@ -360,11 +295,10 @@ void CMiravoHelper::SetDefaultInfo()
     const std::vector<SOutputPort> ports = outputPorts(GetTrans2Miravo());
     device->SetOutputPortInfos(ports);
     device->SetFiberInfos(fibers());
-    std::vector<SReceiverStatus> cards;
-    for (int r = 0; r < kReceiverCount; ++r) {
-        cards.push_back(receiver(r, ports));
-    }
-    device->SetReceiverInfos(cards);
+    // The receiving cards are those the wall's cabinets carry: found below
+    // once the default project's layout is in.
+    std::vector<SReceiverStatus> noCards;
+    device->SetReceiverInfos(noCards);
 
     const std::string runDir = m_auxiliary->GetCurrentRunDirPath();
     const std::string processorId = GetPrcUUID();
@@ -372,6 +306,10 @@ void CMiravoHelper::SetDefaultInfo()
     CZipImplement::CreatedFolder(projectPath, true);
     CZipImplement::DCopyFile(runDir + kDefaultProjectFile, projectPath);
     m_bProjectLoaded = device->LoadProjectFromFile(projectPath, SProjectContainInfo(), true);
+    // The default wall's cards were cabled before power-on: the chains are
+    // set and their cards taken in without a notification.
+    SyncWallChains(false);
+    TakeSimulatedCards();
 
     std::string packPath = m_auxiliary->GetParamPacksPath(processorId, kDefaultPackId);
     const std::string subPath = m_auxiliary->GetParamPacksSubPath(processorId, kDefaultPackId);

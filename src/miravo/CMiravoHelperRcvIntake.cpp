@@ -507,7 +507,30 @@ bool cardChanged(const SReceiverStatus& reported, const SReceiverStatus& stored)
 
 }  // namespace
 
-void CMiravoHelper::SetRcvUpdateFinished()
+void CMiravoHelper::SetRcvReplies(int detectType, const std::vector<SRcvBuffer>& replies, bool keepModules)
+{
+    switch (detectType) {
+    case 0xFF:
+        SetReceiverBasicInfos(replies, keepModules);
+        break;
+    case 0x0B:
+        SetRcvModuleColorGamutInfoOriginal0t15(replies);
+        break;
+    case 0x0F:
+        SetRcvModuleColorGamutInfoAfter0t15(replies);
+        break;
+    case 0x0D:
+        SetRcvModuleCabinetTypeInfo0t15(replies);
+        break;
+    case 0x09:
+        SetReceiverUpgradeStatus(replies);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMiravoHelper::SetRcvUpdateFinished(bool notify)
 {
     const std::map<int32_t, SReceiverStatus> backup = m_tmpRcvInfos;
     std::map<int, SReceiverStatus> stored;
@@ -563,6 +586,9 @@ void CMiravoHelper::SetRcvUpdateFinished()
     }
     m_pDeviceBase->SetPortReceiversInfo(m_rcvUpdatePortMask, m_tmpRcvInfos);
     spdlog::debug("CMiravoHelper/SetRcvUpdateFinished() {} {} {}", added.size(), missed.size(), changed.size());
+    if (!notify) {
+        return;
+    }
     if (!added.empty()) {
         pushToHost(miravoToHost::getReceiverAdd(added));
     }

@@ -90,26 +90,7 @@ void installRcvCardIntakeHooks()
     SRcvCardIntakeHooks hooks;
     hooks.updateBegin = toHelper([](CMiravoHelper& h, int port) { h.SetRcvUpdateBegin(port); });
     hooks.updateData = toHelper([](CMiravoHelper& h, int type, const RcvRecords& records, bool keep) {
-        const std::vector<SRcvBuffer> buffers = rcvBuffers(records);
-        switch (type) {
-        case 0xFF:
-            h.SetReceiverBasicInfos(buffers, keep);
-            break;
-        case 0x0B:
-            h.SetRcvModuleColorGamutInfoOriginal0t15(buffers);
-            break;
-        case 0x0F:
-            h.SetRcvModuleColorGamutInfoAfter0t15(buffers);
-            break;
-        case 0x0D:
-            h.SetRcvModuleCabinetTypeInfo0t15(buffers);
-            break;
-        case 0x09:
-            h.SetReceiverUpgradeStatus(buffers);
-            break;
-        default:
-            break;
-        }
+        h.SetRcvReplies(type, rcvBuffers(records), keep);
     });
     hooks.updateFinished = toHelper([](CMiravoHelper& h) { h.SetRcvUpdateFinished(); });
     hooks.plausible = [](int type, const RcvRecords& records) {

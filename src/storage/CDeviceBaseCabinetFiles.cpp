@@ -1,8 +1,11 @@
 // The file steps of the device object's cabinet layout: the run folder's
 // cabinet parameter files and the layout files.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +21,17 @@ std::string typeFileName(unsigned int paramType)
     char name[16];
     std::snprintf(name, sizeof(name), "%08x", paramType);
     return name;
+}
+
+// Whether both files exist and hold the same bytes.
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream left(a, std::ios::binary);
+    std::ifstream right(b, std::ios::binary);
+    if (!left || !right)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
 }
 }  // namespace
 
@@ -53,8 +67,10 @@ bool CDeviceBase::AddNewCabinet(SCabinetInfo info)
     CMiravoAuxiliary auxiliary;
     const std::string source = auxiliary.GetCabParamFilePath(GetProcessorID().ToString(), param.pack_id.ToString(),
                                                              typeFileName(info.uParamType));
-    // The copy replaces the project's file only once it is complete.
-    if (!source.empty() && CZipImplement::FileExist(source))
+    // The copy replaces the project's file only once it is complete; a
+    // copy that already holds the pack's bytes is kept (a wall of one type
+    // copies its file once, not once per cabinet).
+    if (!source.empty() && CZipImplement::FileExist(source) && !sameBytes(source, target))
         CZipImplement::DCopyFile(source, target);
     return added;
 }

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "device/CDeviceBase.h"
+#include "hardware/SimulatedHardware.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/RequestFrames.h"
@@ -246,36 +249,93 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
     m_device->GetAllFiberInfo(fibres);
     EXPECT_TRUE(fibres.empty());
 
-    std::vector<SReceiverStatus> cards;
-    m_device->GetAllReceiversInfo(cards);
-    ASSERT_EQ(cards.size(), 100u);
+    // The cards are those of the default wall: twelve cabinets on each of
+    // the two linked ports, one card each, as the simulated cards report
+    // them.
+    std::map<SOutputMask, std::map<int, SReceiverStatus>> byPort;
+    m_device->GetAllReceiversInfo(byPort);
+    size_t total = 0;
+    for (const auto& [mask, cards] : byPort) {
+        total += cards.size();
+        EXPECT_EQ(cards.size(), mask.global_port_index < 2 ? 12u : 0u) << mask.global_port_index;
+    }
+    EXPECT_EQ(total, 24u);
     SReceiverStatus card;
-    // The cards hang on the reported output board, five on each index.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 3}, 1, card));
-    EXPECT_EQ(card.serial_number, "17");
-    EXPECT_DOUBLE_EQ(card.temperature, 40.0);
-    EXPECT_DOUBLE_EQ(card.humidity, 50.0);
-    EXPECT_EQ(card.rcv_type, 35);
-    EXPECT_EQ(card.frame_sum, 1000000);
-    EXPECT_EQ(card.work_time, 10);
+    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 1}, 11, card));
+    EXPECT_EQ(card.rcv_index, 11);
+    EXPECT_EQ(card.serial_number, "S07P01C000B");
+    EXPECT_EQ(card.rcv_type, 0x23);
     EXPECT_EQ(card.manufacture_id, 27629);
     EXPECT_EQ(card.product_family, 2);
-    EXPECT_EQ(card.quenda_tv_sid, 1);
     EXPECT_EQ(card.max_brightness, 4000);
-    EXPECT_TRUE(card.support_22a && card.support_pemra_bit);
-    EXPECT_FALSE(card.beacon || card.osd_enable || card.seam_enable);
-    ASSERT_EQ(card.voltage_infos.size(), 2u);
-    EXPECT_DOUBLE_EQ(card.voltage_infos.at(1).voltage, 5.0);
-    EXPECT_TRUE(card.power_infos.at(1).normal);
     EXPECT_EQ(card.fan_infos.at(0).speed, 4000);
-    ASSERT_EQ(card.module_infos.size(), 2u);
-    EXPECT_EQ(card.module_infos.at(1).offset_x, 128);
-    EXPECT_EQ(card.module_infos.at(1).offset_y, 0);
-    EXPECT_TRUE(card.module_infos.at(1).valid);
     EXPECT_FLOAT_EQ(card.after_gamut.wb, 883.0f);
-    // The last card sits on index 19.
-    ASSERT_TRUE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 19}, 4, card));
-    EXPECT_EQ(card.serial_number, "100");
+    EXPECT_EQ(card.module_infos.size(), 2u);
+    EXPECT_FALSE(m_device->GetReceiverInfo(SOutputMask{7, 131, 0, 1}, 12, card));
+}
+
+// The shipped pack, read by the cabinet library, holds the simulator's two
+// cabinet types with their receiving-card files; the default project a wall
+// of them, whose chains the simulated hardware holds.
+TEST_F(DefaultInfoTest, ThePackHoldsTwoCabinetTypesAndTheProjectAWallOfThem)
+{
+    shippedchassis::applyShippedReport();
+    m_helper->SetDefaultInfo();
+    struct SType {
+        uint32_t id;
+        int width, height, millimetresHigh, modulesDown;
+        const char* name;
+    };
+    const std::map<uint32_t, SType> types = {{0x6BED0201, {0x6BED0201, 128, 128, 500, 2, "VT500 128x128"}},
+                                             {0x6BED0202, {0x6BED0202, 128, 256, 1000, 4, "VT500T 128x256"}}};
+    for (const auto& [id, type] : types) {
+        SCOPED_TRACE(type.name);
+        const SCabinetParam p = m_device->GetCabinetParamById(id);
+        EXPECT_EQ(p.param_id, id);
+        EXPECT_EQ(p.pack_id, SUUID(kPackId));
+        EXPECT_EQ(p.param_name, type.name);
+        EXPECT_EQ(p.company_name, "Vantrel");
+        EXPECT_EQ(p.status, "Public");
+        EXPECT_EQ(p.width, type.width);
+        EXPECT_EQ(p.height, type.height);
+        EXPECT_EQ(p.physical_width, 500);
+        EXPECT_EQ(p.physical_height, type.millimetresHigh);
+        EXPECT_EQ(p.module_cols, 2);
+        EXPECT_EQ(p.module_rows, type.modulesDown);
+        EXPECT_EQ(p.max_luminance, 1500);
+        EXPECT_DOUBLE_EQ(p.brightness_efficiency, 85.0);
+        char digits[16];
+        std::snprintf(digits, sizeof(digits), "%08x", id);
+        const std::string file = CMiravoAuxiliary().GetCabParamFilePath(m_device->GetProcessorID().ToString(),
+                                                                        kPackId, digits);
+        EXPECT_EQ(fs::file_size(file), 64u) << file;
+    }
+
+    std::vector<SCanvasLayerInfo> layers;
+    m_device->GetAllLayersInfo(layers);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].name, "Wall");
+    std::vector<SGroupInfo> groups;
+    m_device->GetAllGroupInfo(groups);
+    EXPECT_EQ(groups.size(), 2u);
+    EXPECT_EQ(m_device->GetCanvasSize(), (SSize{1024, 512}));
+    std::vector<SCabinetInfo> cabinets;
+    m_device->GetAllCabinetInfo(cabinets);
+    ASSERT_EQ(cabinets.size(), 24u);
+    std::map<int, std::set<int>> places;
+    for (const SCabinetInfo& c : cabinets) {
+        ASSERT_EQ(types.count(c.uParamType), 1u) << c.uParamType;
+        EXPECT_EQ(c.size, (SSize{types.at(c.uParamType).width, types.at(c.uParamType).height}));
+        EXPECT_EQ(c.layerId, layers[0].id);
+        places[c.iPortIndex].insert(c.iStringIndex);
+    }
+    std::set<int> twelve;
+    for (int i = 0; i < 12; ++i) {
+        twelve.insert(i);
+    }
+    EXPECT_EQ(places, (std::map<int, std::set<int>>{{0, twelve}, {1, twelve}}));
+    EXPECT_EQ(CSimulatedHardware::instance().chain(7, 0), 12);
+    EXPECT_EQ(CSimulatedHardware::instance().chain(7, 1), 12);
 }
 
 TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
@@ -304,7 +364,8 @@ TEST_F(DefaultInfoTest, InstallsTheShippedProjectAndPack)
         entries.push_back(name);
     }
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"manifest.xml", "manufacturers.xml"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"VT500-128.xml", "VT500T-128x256.xml", "manifest.xml",
+                                                 "manufacturers.xml"}));
 }
 
 TEST_F(DefaultInfoTest, ShippedMembersAreWellFormed)

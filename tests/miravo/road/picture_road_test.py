@@ -5,6 +5,7 @@ running service; answers decoded by protoc."""
 
 import hashlib
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -42,6 +43,14 @@ def varint(value):
             return out + bytes([byte])
 
 
+def take_simulator_data():
+    """The folder after --simulator-data, taken off the arguments."""
+    at = sys.argv.index('--simulator-data')
+    folder = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
+    return folder
+
+
 def pictures(*elements):
     """CImportPicture with these file_datas elements."""
     return b''.join(b'\x0a' + varint(len(e)) + e for e in elements)
@@ -53,9 +62,13 @@ class PictureRoad(road.RequestRoad):
 
     test_before_second_stage_nothing_is_answered = None
     test_after_second_stage_and_exit = None
+    # The simulator's default data to start with (its folder), or none.
+    simulator_data = None
 
     def setUp(self):
         self.start(with_test_file=True)
+        if self.simulator_data:
+            shutil.copytree(self.simulator_data, os.path.join(self.dir, 'SimulatorData'))
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
         self.client = self.clients[0]
         self.detect_serial = 0x40

@@ -32,7 +32,9 @@ def progress_frames(task):
 
 
 class RcvCardRoad(picture.PictureRoad):
-    """The picture road's service set-up; its own cases run in its own test."""
+    """The picture road's service set-up with the simulator's default data:
+    the default wall's 24 cards, twelve on each of ports 0 and 1; its own
+    cases run in its own test."""
 
     test_exact_answers = None
     test_unanswered_requests = None
@@ -70,7 +72,7 @@ class RcvCardRoad(picture.PictureRoad):
         result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectRcvInfo', 'DetectAnswer.proto'],
                                 cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
         blocks = re.findall(r'^receiver_infos \{\n(.*?)^\}', result.stdout.decode(), re.S | re.M)
-        self.assertEqual(len(blocks), 100)
+        self.assertEqual(len(blocks), 24)
         return blocks
 
     @staticmethod
@@ -90,9 +92,10 @@ class RcvCardRoad(picture.PictureRoad):
 
     def test_reload_and_save_push_their_course(self):
         self.settle()
+        # Cards 0 and 1 of port 1.
         request = ('02 00 00 29 00 00 00 FF FF 00 00 00 00 00 02 00 06 01 04 91 00 00 00 00 01 00 00 00 18 00 00 00 '
-                   '0A 06 08 03 12 02 00 01 10')
-        self.assertEqual(picture.frame(6, 1, 4, 0x91, bytes.fromhex('0A 06 08 03 12 02 00 01')),
+                   '0A 06 08 01 12 02 00 01 0E')
+        self.assertEqual(picture.frame(6, 1, 4, 0x91, bytes.fromhex('0A 06 08 01 12 02 00 01')),
                          bytes.fromhex(request))
         self.exact(request, 'F6 00 00 1B 00 00 00 00 01 06 01 04 91 00 01 00 00 00 08 06 10 01 18 04 20 01 0B')
         notes = self.notes(103)
@@ -100,8 +103,8 @@ class RcvCardRoad(picture.PictureRoad):
         self.assertEqual(tuple(notes[0][9:12]), (1, 5, 6))
         first = self.decode_change(notes[0])
         self.assertEqual(first.count('serial_number'), 2)
-        self.assertIn('serial_number: "16"', first)
-        self.assertIn('serial_number: "17"', first)
+        self.assertIn('serial_number: "S07P01C0000"', first)
+        self.assertIn('serial_number: "S07P01C0001"', first)
         self.assertIn('voltage: 500', first)
         self.assertEqual(first.count('cur_status: 2'), 2)
         self.assertEqual([n.hex() for n in notes[1:102]], [f.hex() for f in progress_frames(4)])
@@ -139,16 +142,17 @@ class RcvCardRoad(picture.PictureRoad):
         for ids, serial, body, tail in [((6, 1, 5), 0x96, missing + b'\x10\x03', '08 06 10 01 18 05 EF'),
                                         ((6, 3, 1), 0x97, b'', '08 06 10 03 18 01 EC'),
                                         ((6, 1, 1), 0x98, b'\x10\x01', '08 06 10 01 18 01 20 01 0C'),
-                                        ((6, 2, 5), 0x93, b'\x08\x03', '08 06 10 02 18 05 20 01 11')]:
+                                        ((6, 2, 5), 0x93, b'\x08\x01', '08 06 10 02 18 05 20 01 11')]:
             with self.subTest(ids=ids):
                 self.sync_tail(ids, serial, body, tail)
-        # Only port 3's cards lost their counts.
+        # Only port 1's cards lost their counts (the simulated cards count
+        # frames in units of 256).
         cards = self.cards(0xB1)
-        port3 = [c for c in cards if self.port(c) == 3]
-        self.assertEqual(len(port3), 5)
+        port1 = [c for c in cards if self.port(c) == 1]
+        self.assertEqual(len(port1), 12)
         for card in cards:
-            cleared = self.port(card) == 3
-            self.assertEqual(self.number(card, 'frame_sum'), 0 if cleared else 1000000)
+            cleared = self.port(card) == 1
+            self.assertEqual(self.number(card, 'frame_sum'), 0 if cleared else 1000000 // 256 * 256)
             if cleared:
                 self.assertEqual(self.number(card, 'error_frame_count'), 0)
         # The global calibration sets every card's calibration type.
@@ -167,4 +171,5 @@ class RcvCardRoad(picture.PictureRoad):
 
 
 if __name__ == '__main__':
+    RcvCardRoad.simulator_data = picture.take_simulator_data()
     road.main()

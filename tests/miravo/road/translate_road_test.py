@@ -18,12 +18,12 @@ import request_road_test as road  # noqa: E402
 
 INPUT_SLOT = 1
 INPUT_TYPE = 17
-# A push of the receiving cards' colour to the output board (one chip, net
-# ports 0 to 7, each with cards known): the colour-space batch is a switch
-# off, a data frame per port and a switch on; the colour batch a switch off,
-# a data frame and a switch on per port.
-SPACE_FRAMES = 1 + 8 + 1
-COLOUR_FRAMES = 3 * 8
+# A push of the receiving cards' colour to the output board (one chip, the
+# default wall's cards on net ports 0 and 1): the colour-space batch is a
+# switch off, a data frame per port and a switch on; the colour batch a
+# switch off, a data frame and a switch on per port.
+SPACE_FRAMES = 1 + 2 + 1
+COLOUR_FRAMES = 3 * 2
 
 
 def host_frame(command, payload):
@@ -124,4 +124,5 @@ class TranslateRoad(picture.PictureRoad):
 
 
 if __name__ == '__main__':
+    TranslateRoad.simulator_data = picture.take_simulator_data()
     road.main()

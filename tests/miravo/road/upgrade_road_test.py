@@ -175,21 +175,23 @@ class UpgradeRoad(project.ProjectRoad):
     def test_detection_answers(self):
         cards = self.decode('DetectAnswer.AnswerDetectRcvInfo', self.data((1, 5, 0), 0x40, b''))
         blocks = re.findall(r'^receiver_infos \{\n(.*?)^\}', cards, re.S | re.M)
-        self.assertEqual(len(blocks), 100)
+        # The default wall's cards: twelve on each of ports 0 and 1.
+        self.assertEqual(len(blocks), 24)
         def port_of(block):
             found = re.search(r'global_port_index: (\d+)', block)
             return int(found.group(1)) if found else 0  # 0 is not written
         ports = [port_of(b) for b in blocks]
         self.assertEqual(ports, sorted(ports))
-        card = blocks[16]
-        self.assertIn('global_port_index: 3\n', card)
-        for line in ('string_index: 1\n', 'serial_number: "17"\n', 'temperature: 400\n', 'humidity: 500\n',
-                     'work_time: 10\n', 'rb: 24400000\n', 'rx: 68700\n', 'ry: 31279\n'):
+        card = blocks[13]
+        self.assertIn('global_port_index: 1\n', card)
+        for line in ('string_index: 1\n', 'serial_number: "S07P01C0001"\n', 'temperature: 530\n',
+                     'humidity: 540\n', 'work_time: 10\n', 'rb: 24400000\n', 'rx: 68700\n', 'ry: 31279\n'):
             self.assertIn(line, card)
+        # The card's four voltages: 5.0 V on the first two.
         voltages = re.findall(r'voltage_infos \{\n(.*?)\}', card, re.S)
-        self.assertEqual(len(voltages), 2)
+        self.assertEqual(len(voltages), 4)
         for index, text in enumerate(voltages):
-            self.assertIn('voltage: 50\n', text)
+            self.assertEqual('voltage: 50\n' in text, index < 2)
             self.assertEqual('index: %d\n' % index in text or index == 0, True)
         self.assertNotIn('cabinet_type', card)
 

@@ -101,16 +101,17 @@ class GroupNotifyRoad(network.NetworkRoad):
         return out
 
     def test_screen_and_brightness_notifications(self):
-        # Nits: no cabinet parameter is in use, so the maximum is taken as 4000.
+        # Nits of the brightness ratio.
         nits = host_frame(0x106c, 0, bytes(6) + struct.pack('<H', 2000))
         self.send(nits, 'groupIdx=0,BrightNits=2000')
         self.assertEqual(self.brightness_notes(), [2000])
         self.send(nits, 'groupIdx=0,BrightNits=2000')
         self.assertEqual(self.brightness_notes(), [], 'a repeat pushes nothing')
-        # A ratio: the nits follow from the maximum in use, 0 without cabinets.
+        # A ratio: the nits follow from the maximum of the cabinet types in
+        # use, the default wall's 1500 nits.
         ratio = host_frame(0x1050, 0, struct.pack('<BH', 0, 2500))
         self.send(ratio, 'groupIdx=0,brightness=2500')
-        self.assertEqual(self.brightness_notes(), [0])
+        self.assertEqual(self.brightness_notes(), [375])
         self.send(ratio, 'groupIdx=0,brightness=2500')
         self.assertEqual(self.brightness_notes(), [])
 
