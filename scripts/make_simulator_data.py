@@ -41,14 +41,23 @@ INPUT_SIGNAL = ("    <DynamicInfo>\n        <DynaOnOff>false</DynaOnOff>\n    </
                 + "".join(f"        <{name}>{value}</{name}>\n" for name, value in DYNA_COLOR_SPACE)
                 + "    </DynaColorSpace>\n")
 
+# A processor out of its box: full brightness (in hundredths of a per cent),
+# gamma 2.2, 6500 K.
+GLOBAL_COLOR = ("    <Brightness>10000</Brightness>\n    <BrightnessAdjustType>0</BrightnessAdjustType>\n"
+                "    <OverridePercent>100</OverridePercent>\n    <ColorTemperatureOnOff>false</ColorTemperatureOnOff>\n"
+                "    <ColorTemperature>6500</ColorTemperature>\n    <Gamma>2.2</Gamma>\n")
+
 FUNCTION_BLOCKS = ("InputSignal", "OutputPort", "ColorReplace", "ColorMagic", "ColorCurves", "D3DLUT", "Scaler",
                    "TestPattern", "Blackout", "GlobalColor", "Network", "Failover", "DynaColorGamut", "ViewParam",
                    "PresetsParam", "HealthSetting")
-BLOCK_CONTENT = {"InputSignal": INPUT_SIGNAL}
+BLOCK_CONTENT = {"InputSignal": INPUT_SIGNAL, "GlobalColor": GLOBAL_COLOR}
 FUNCTIONS = DECLARATION + "".join(f"<{block}>\n{BLOCK_CONTENT[block]}</{block}>\n" if block in BLOCK_CONTENT
                                   else f"<{block}/>\n" for block in FUNCTION_BLOCKS)
 
-CABINET_LAYOUT = DECLARATION + "<Layer/>\n<Group/>\n<CabinetParam/>\n<Cabinet/>\n"
+# The canvas layer a fresh processor has.
+CABINET_LAYOUT = (DECLARATION + "<Layer>\n    <LayerInfo>\n        <id>DB0954DB-19A5-40CC-AD62434FBED000F1</id>\n"
+                  "        <name>Layer 1</name>\n        <zOrder>0</zOrder>\n        <bShow>true</bShow>\n"
+                  "    </LayerInfo>\n</Layer>\n<Group/>\n<CabinetParam/>\n<Cabinet/>\n")
 
 MANIFEST = DECLARATION + f"""<CabinetPackage FormatVersion="0">
     <BasicData>

@@ -189,6 +189,9 @@ public:
     void SetReceiverBasicInfos(const std::vector<SRcvBuffer>& replies, bool keepModules);
     void SetReceiverUpgradeStatus(const std::vector<SRcvBuffer>& replies);
     void SetRcvUpdateFinished();
+    // The cards behind a port whose board is gone: dropped, and told as
+    // missed.
+    void DropPortReceivers(const SOutputMask& port);
 
     // Output-port connection intake.
     void SetPortConnectBegin();
@@ -197,6 +200,9 @@ public:
     void SetPortConnectFinished();
 
     // Input-signal intake.
+    // A report's target primaries when the board reports some, else those
+    // stored (the default data's).
+    static void KeepUnreportedTargets(const SHDRStatus& stored, SCnntSignalStatus& reported);
     void SetSignalUpdateBegin();
     void AddCnntSignalStatus(const SSignalMask& mask, const SCnntSignalStatus& status);
     void AddDisCnntSignal(const SSignalMask& mask);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
+#include <vector>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -15,6 +17,7 @@
 #include "hardware/CInputPortSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/HardwareConversions.h"
+#include "platform/Platform.h"
 
 namespace {
 constexpr size_t kRecordsAt = 24;
@@ -23,6 +26,20 @@ constexpr int kTemperatureEvery = 5;
 std::mutex g_hooksMutex;
 std::shared_ptr<const SBoardNoticeHooks> g_hooks;
 std::atomic<int> g_temperatureCalls{0};
+
+// What the last report held: its bytes with the SoC reading, and the net
+// ports and fibres it listed.
+struct SLastReport {
+    std::mutex mutex;
+    std::vector<uint8_t> bytes;
+    std::set<SOutputMask> nets;
+    std::set<SOutputMask> fibres;
+};
+SLastReport& lastReport()
+{
+    static SLastReport last;
+    return last;
+}
 
 SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
 {
@@ -111,6 +128,8 @@ void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
     if (hooks->portConnectBegin) {
         hooks->portConnectBegin();
     }
+    std::set<SOutputMask> nets;
+    std::set<SOutputMask> fibres;
     for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
         if (board == nullptr) {
             continue;
@@ -118,19 +137,69 @@ void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
         if (board->isWithNextLevelPort()) {
             for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
                 if (fibre != nullptr && hooks->fiberConnect) {
+                    fibres.insert(outputMask(*board, fibre->GetPortIdx()));
                     hooks->fiberConnect(outputMask(*board, fibre->GetPortIdx()), connected(*fibre));
                 }
             }
         }
         for (const COutputPortSimulator* net : board->getNetportSimulators()) {
             if (net != nullptr && hooks->portConnect) {
+                nets.insert(outputMask(*board, TransPortIdx(net->GetPortIdx())));
                 hooks->portConnect(outputMask(*board, TransPortIdx(net->GetPortIdx())), connected(*net));
             }
+        }
+    }
+    // A board that is gone takes its links with it.
+    std::vector<SOutputMask> goneNets;
+    {
+        SLastReport& last = lastReport();
+        std::lock_guard<std::mutex> lock(last.mutex);
+        for (const SOutputMask& mask : last.fibres) {
+            if (fibres.count(mask) == 0 && hooks->fiberConnect) {
+                hooks->fiberConnect(mask, false);
+            }
+        }
+        for (const SOutputMask& mask : last.nets) {
+            if (nets.count(mask) == 0) {
+                goneNets.push_back(mask);
+            }
+        }
+        last.nets = std::move(nets);
+        last.fibres = std::move(fibres);
+    }
+    for (const SOutputMask& mask : goneNets) {
+        if (hooks->portConnect) {
+            hooks->portConnect(mask, false);
         }
     }
     if (hooks->portConnectFinished) {
         hooks->portConnectFinished();
     }
+    for (const SOutputMask& mask : goneNets) {
+        if (hooks->portCardsGone) {
+            hooks->portCardsGone(mask);
+        }
+    }
+}
+
+bool CFpgaBoardInfoProcessor::reportDiffers(const PacketList& packets)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& packet : packets) {
+        if (packet && packet->data != nullptr && packet->bufferSize > 0) {
+            bytes.insert(bytes.end(), packet->data, packet->data + packet->bufferSize);
+        }
+    }
+    // The SoC's reading is no part of the report, but is read with it.
+    char soc[16] = {};
+    const int n = platform::ReadSocThermalZone(soc, sizeof(soc));
+    bytes.push_back(static_cast<uint8_t>(n < 0 ? 0xFF : n));
+    bytes.insert(bytes.end(), soc, soc + std::max(n, 0));
+    SLastReport& last = lastReport();
+    std::lock_guard<std::mutex> lock(last.mutex);
+    const bool differs = bytes != last.bytes;
+    last.bytes = std::move(bytes);
+    return differs;
 }
 
 void CFpgaBoardInfoProcessor::notifyInputSignalChanged()
@@ -184,9 +253,9 @@ void CFpgaBoardInfoProcessor::notifyInputSignalChanged()
     }
 }
 
-void CFpgaBoardInfoProcessor::notifyTemperatureChanged()
+void CFpgaBoardInfoProcessor::notifyTemperatureChanged(bool reportChanged)
 {
-    if (g_temperatureCalls.fetch_add(1) + 1 < kTemperatureEvery) {
+    if (g_temperatureCalls.fetch_add(1) + 1 < kTemperatureEvery && !reportChanged) {
         return;
     }
     g_temperatureCalls = 0;

@@ -50,6 +50,7 @@ bool CFpgaToArmFrame0a::isComplete()
 FrameList CFpgaToArmFrame0a::process()
 {
     tagSBoardHotPlug plug = CFpgaBoardInfoProcessor::process(m_packets);
+    const bool reportChanged = CFpgaBoardInfoProcessor::reportDiffers(m_packets);
     m_packets.clear();
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {
@@ -70,7 +71,7 @@ FrameList CFpgaToArmFrame0a::process()
     if (helper.GetDeviceParamReady()) {
         CFpgaBoardInfoProcessor::notifyInputSignalChanged();
         CFpgaBoardInfoProcessor::notifyOutputPortConnected();
-        CFpgaBoardInfoProcessor::notifyTemperatureChanged();
+        CFpgaBoardInfoProcessor::notifyTemperatureChanged(reportChanged);
         CFpgaBoardInfoProcessor::notifyActualGenlockChanged();
     }
     return {};
