@@ -207,6 +207,9 @@ const std::vector<SEvent>& events()
              if (SResult port = checkCardPort(p); !port.ok) {
                  return port;
              }
+             if (CFpgaLinkSimulator::getInstance()->chainLength(u16(p, "slot"), u8(p, "port")) == u16(p, "cards")) {
+                 return ok(false);
+             }
              return ok(CSimulatedHardware::instance().setChain(u16(p, "slot"), u8(p, "port"), u16(p, "cards")));
          }},
         {"receiving-card",

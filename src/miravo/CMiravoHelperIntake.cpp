@@ -217,6 +217,11 @@ void CMiravoHelper::SetSignalUpdateFinished()
         signal.bConnected = true;
         signal.status = status;
         fresh.push_back(signal);
+        // A signal new to the model (its board inserted again) is heard as
+        // one that came.
+        if (match == stored.end()) {
+            added.push_back(signal);
+        }
     }
     for (const SSignalMask& mask : m_tmpDisCnntSignals) {
         auto match = storedMatch(mask);

@@ -87,17 +87,21 @@ void CFpgaBoardInfoProcessor::updateDeviceSimulator(const PacketList& packets, t
     // The back board's record names the vsync source's slot before the
     // input board's record of the same report made that board: its board
     // and port types are looked up again once every record is applied.
+    // Looked up whatever the back board's record found, so that a board
+    // pulled or inserted in this report shows at once, not one report later.
     CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
-    tagSVsyncInfoCurVsyncSource current = basic->GetVsyncInfo().curSource;
-    if (current.boardType != 0xFF) {
-        return;
-    }
+    const tagSVsyncInfoCurVsyncSource current = basic->GetVsyncInfo().curSource;
+    tagSVsyncInfoCurVsyncSource looked = current;
+    looked.boardType = 0xFF;
+    looked.portType = tagSVsyncInfoCurVsyncSource{}.portType;
     if (auto board = CDeviceSimulator::getInstance()->getInputBoardSimulator(current.slot, 0xFF, 1)) {
-        current.boardType = board->GetBoardType();
+        looked.boardType = board->GetBoardType();
         if (const CInputPortSimulator* port = board->getInputPortSimulator(current.portIdx)) {
-            current.portType = port->GetPortType();
+            looked.portType = port->GetPortType();
         }
-        basic->SetCurVsyncSource(current);
+    }
+    if (looked.boardType != current.boardType || looked.portType != current.portType) {
+        basic->SetCurVsyncSource(looked);
     }
 }
 

@@ -251,7 +251,8 @@ class HardwareEvents(unittest.TestCase):
 
     def send(self, service, kind, params):
         status, body = service.post(kind, params)
-        self.assertEqual((status, body), (200, {'event': kind, 'applied': True}), service.output()[-2000:])
+        self.assertEqual((status, body), (200, {'event': kind, 'applied': True, 'changed': True}),
+                         service.output()[-2000:])
 
     def test_each_event_gives_its_notifications_and_the_state_shows_it(self):
         service = Service(self)
