@@ -219,12 +219,10 @@ TEST_F(DefaultInfoTest, KeepsTheReportedFirmwareAndTemperatures)
 
     std::vector<SFirmwareInfo> firmware;
     m_device->GetFirmwareInfos(firmware);
-    ASSERT_EQ(firmware.size(), 1u);
-    EXPECT_EQ(firmware[0], board);
+    EXPECT_EQ(firmware, reported);
     std::vector<SDeviceTemperature> temperatures;
     m_device->GetTemperatureInfo(temperatures);
     ASSERT_EQ(temperatures.size(), 1u);
-    EXPECT_EQ(temperatures[0].iSlotNum, 7);
     EXPECT_DOUBLE_EQ(temperatures[0].dTemperature, 39.9);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -27,6 +28,21 @@ std::mutex g_hooksMutex;
 std::shared_ptr<const SBoardNoticeHooks> g_hooks;
 std::atomic<int> g_temperatureCalls{0};
 
+
+SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
+{
+    SOutputMask mask;
+    mask.slot_number = board.GetSlot();
+    mask.board_type = board.GetBoardType();
+    mask.global_port_index = globalIndex;
+    return mask;
+}
+
+bool connected(const COutputPortSimulator& port)
+{
+    return (port.GetPortInfo().connected & 0x01) != 0;
+}
+
 // What the last report held: its bytes with the SoC reading, and the net
 // ports and fibres it listed.
 struct SLastReport {
@@ -41,18 +57,32 @@ SLastReport& lastReport()
     return last;
 }
 
-SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
+// The fibres and net ports of the present output boards, with their links.
+struct SPortsNow {
+    std::map<SOutputMask, bool> fibres;
+    std::map<SOutputMask, bool> nets;
+};
+SPortsNow portsNow()
 {
-    SOutputMask mask;
-    mask.slot_number = board.GetSlot();
-    mask.board_type = board.GetBoardType();
-    mask.global_port_index = globalIndex;
-    return mask;
-}
-
-bool connected(const COutputPortSimulator& port)
-{
-    return (port.GetPortInfo().connected & 0x01) != 0;
+    SPortsNow now;
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        if (board->isWithNextLevelPort()) {
+            for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
+                if (fibre != nullptr) {
+                    now.fibres[outputMask(*board, fibre->GetPortIdx())] = connected(*fibre);
+                }
+            }
+        }
+        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
+            if (net != nullptr) {
+                now.nets[outputMask(*board, TransPortIdx(net->GetPortIdx()))] = connected(*net);
+            }
+        }
+    }
+    return now;
 }
 }  // namespace
 
@@ -132,44 +162,32 @@ void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
     if (hooks->portConnectBegin) {
         hooks->portConnectBegin();
     }
-    std::set<SOutputMask> nets;
-    std::set<SOutputMask> fibres;
-    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
-        if (board == nullptr) {
-            continue;
-        }
-        if (board->isWithNextLevelPort()) {
-            for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
-                if (fibre != nullptr && hooks->fiberConnect) {
-                    fibres.insert(outputMask(*board, fibre->GetPortIdx()));
-                    hooks->fiberConnect(outputMask(*board, fibre->GetPortIdx()), connected(*fibre));
-                }
-            }
-        }
-        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
-            if (net != nullptr && hooks->portConnect) {
-                nets.insert(outputMask(*board, TransPortIdx(net->GetPortIdx())));
-                hooks->portConnect(outputMask(*board, TransPortIdx(net->GetPortIdx())), connected(*net));
-            }
+    const SPortsNow now = portsNow();
+    for (const auto& [mask, on] : now.fibres) {
+        if (hooks->fiberConnect) {
+            hooks->fiberConnect(mask, on);
         }
     }
-    // A board that is gone takes its links with it.
+    for (const auto& [mask, on] : now.nets) {
+        if (hooks->portConnect) {
+            hooks->portConnect(mask, on);
+        }
+    }
+    // A board that is gone since the report before takes its links with it.
     std::vector<SOutputMask> goneNets;
     {
         SLastReport& last = lastReport();
         std::lock_guard<std::mutex> lock(last.mutex);
         for (const SOutputMask& mask : last.fibres) {
-            if (fibres.count(mask) == 0 && hooks->fiberConnect) {
+            if (now.fibres.count(mask) == 0 && hooks->fiberConnect) {
                 hooks->fiberConnect(mask, false);
             }
         }
         for (const SOutputMask& mask : last.nets) {
-            if (nets.count(mask) == 0) {
+            if (now.nets.count(mask) == 0) {
                 goneNets.push_back(mask);
             }
         }
-        last.nets = std::move(nets);
-        last.fibres = std::move(fibres);
     }
     for (const SOutputMask& mask : goneNets) {
         if (hooks->portConnect) {
@@ -183,6 +201,21 @@ void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
         if (hooks->portCardsGone) {
             hooks->portCardsGone(mask);
         }
+    }
+}
+
+void CFpgaBoardInfoProcessor::notePorts()
+{
+    const SPortsNow now = portsNow();
+    SLastReport& last = lastReport();
+    std::lock_guard<std::mutex> lock(last.mutex);
+    last.nets.clear();
+    last.fibres.clear();
+    for (const auto& [mask, on] : now.nets) {
+        last.nets.insert(mask);
+    }
+    for (const auto& [mask, on] : now.fibres) {
+        last.fibres.insert(mask);
     }
 }
 

@@ -63,6 +63,9 @@ public:
     // before (or a SoC reading that does), copies the temperatures and
     // pushes what changed.
     static void notifyTemperatureChanged(bool reportChanged = false);
+    // Keeps the net ports and fibres of the report just taken in, which the
+    // next report's port notice compares with; called after every report.
+    static void notePorts();
     // Whether the report's packets differ from those of the report before.
     static bool reportDiffers(const PacketList& packets);
     static void notifyActualGenlockChanged();

@@ -54,6 +54,7 @@ FrameList CFpgaToArmFrame0a::process()
     m_packets.clear();
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {
+        CFpgaBoardInfoProcessor::notePorts();
         auto event = std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr);
         currentinstance::use<CWorkerManager>([&event](CWorkerManager& workers) { workers.run(event); });
         return {};
@@ -74,6 +75,7 @@ FrameList CFpgaToArmFrame0a::process()
         CFpgaBoardInfoProcessor::notifyTemperatureChanged(reportChanged);
         CFpgaBoardInfoProcessor::notifyActualGenlockChanged();
     }
+    CFpgaBoardInfoProcessor::notePorts();
     return {};
 }
 

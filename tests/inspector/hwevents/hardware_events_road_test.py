@@ -402,7 +402,8 @@ class HardwareEvents(unittest.TestCase):
         self.assertEqual((status, fields.get('Allow')), (405, 'POST'))
 
 
-def main():
+def parse_arguments():
+    """Sets ARGS from the command line; the arguments left for unittest."""
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument('--service', required=True)
@@ -412,7 +413,11 @@ def main():
     parser.add_argument('--simulator-data', required=True)
     ARGS, rest = parser.parse_known_args()
     road.ARGS = ARGS
-    unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
+    return [sys.argv[0]] + rest
+
+
+def main():
+    unittest.main(module='__main__', argv=parse_arguments())
 
 
 if __name__ == '__main__':

@@ -26,6 +26,7 @@
 #include "hardware/HardwareEvents.h"
 #include "hardware/SimulatedHardware.h"
 #include "platform/Platform.h"
+#include "miravo/hwevents/ShippedHardware.h"
 
 namespace hardware_events_test {
 namespace {
@@ -77,12 +78,7 @@ protected:
     void SetUp() override
     {
         (void)g_home;
-        platform::desktop::Reset();
-        CSimulatedHardware::instance().reset();
-        CFpgaLinkSimulator::getInstance()->setCardTable({});
-        fpgatestfile::Frames frames;
-        ASSERT_TRUE(fpgatestfile::read(BEXON_SHIPPED_FPGAINFO, frames));
-        CSimulatedHardware::instance().setReport(frames);
+        resetToShippedHardware();
         takeReport();
     }
 

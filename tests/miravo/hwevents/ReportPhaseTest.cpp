@@ -9,16 +9,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/fpgaTestFile.h"
 #include "core/frameWrapper.h"
 #include "frames/fpga/FpgaToArmFrame0a.h"
 #include "hardware/CDeviceSimulator.h"
-#include "hardware/CFpgaLinkSimulator.h"
 #include "hardware/HardwareEvents.h"
 #include "hardware/SimulatedHardware.h"
 #include "miravo/InstallHardwareHooks.h"
+#include "miravo/hwevents/ShippedHardware.h"
 #include "miravo/notify/IntakeFixture.h"
-#include "platform/Platform.h"
 
 namespace report_phase_test {
 namespace {
@@ -38,12 +36,7 @@ protected:
     // default data installed, and the reports that settle it.
     void start()
     {
-        platform::desktop::Reset();
-        CSimulatedHardware::instance().reset();
-        CFpgaLinkSimulator::getInstance()->setCardTable({});
-        fpgatestfile::Frames frames;
-        ASSERT_TRUE(fpgatestfile::read(BEXON_SHIPPED_FPGAINFO, frames));
-        CSimulatedHardware::instance().setReport(frames);
+        resetToShippedHardware();
         report();  // the first starts the parameter initialisation
         report();
         CDeviceSimulator::m_helper.SetDeviceParamReady(1);
