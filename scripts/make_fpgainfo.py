@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the replayed board-information report src/service/test/fpgainfo: one
 0x0a packet of a small chassis, the back board (one input board from slot 1,
-one output board from slot 7, 60 Hz output vsync), an HDMI input board in
+one output board from slot 7, 60 Hz output vsync, a 60 Hz genlock
+reference connected), an HDMI input board in
 slot 1 (two ports, the first with a 1920x1080 60 Hz signal) and a 5G net-port
 output board in slot 7."""
 import json
@@ -34,6 +35,8 @@ def back_board():
     struct.pack_into("<H", rec, 44, 4)         # signal layers
     struct.pack_into("<H", rec, 50, 1)         # vsync source: slot 1, port 0
     struct.pack_into("<I", rec, 53, TICKS_60HZ)
+    rec[65] = 1                                # a 60 Hz genlock reference
+    struct.pack_into("<I", rec, 66, TICKS_60HZ)
     rec[584:588] = bytes([127, 255, 127, 255])  # no ambient sensors
     struct.pack_into("<I", rec, 618, TICKS_60HZ)  # output frame interval
     return rec

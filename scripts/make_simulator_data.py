@@ -42,6 +42,12 @@ INPUT_SIGNAL = ("    <DynamicInfo>\n        <DynaOnOff>false</DynaOnOff>\n    </
                 + "".join(f"        <{name}>{value}</{name}>\n" for name, value in DYNA_COLOR_SPACE)
                 + "    </DynaColorSpace>\n")
 
+# A processor out of its box: full brightness (in hundredths of a per cent),
+# gamma 2.2, 6500 K.
+GLOBAL_COLOR = ("    <Brightness>10000</Brightness>\n    <BrightnessAdjustType>0</BrightnessAdjustType>\n"
+                "    <OverridePercent>100</OverridePercent>\n    <ColorTemperatureOnOff>false</ColorTemperatureOnOff>\n"
+                "    <ColorTemperature>6500</ColorTemperature>\n    <Gamma>2.2</Gamma>\n")
+
 FUNCTION_BLOCKS = ("InputSignal", "OutputPort", "ColorReplace", "ColorMagic", "ColorCurves", "D3DLUT", "Scaler",
                    "TestPattern", "Blackout", "GlobalColor", "Network", "Failover", "DynaColorGamut", "ViewParam",
                    "PresetsParam", "HealthSetting")
@@ -49,7 +55,7 @@ FUNCTION_BLOCKS = ("InputSignal", "OutputPort", "ColorReplace", "ColorMagic", "C
 # pixels high.
 CANVAS = (1024, 512)
 VIEW_PARAM = f"    <Canvas>\n        <width>{CANVAS[0]}</width>\n        <height>{CANVAS[1]}</height>\n    </Canvas>\n"
-BLOCK_CONTENT = {"InputSignal": INPUT_SIGNAL, "ViewParam": VIEW_PARAM}
+BLOCK_CONTENT = {"InputSignal": INPUT_SIGNAL, "ViewParam": VIEW_PARAM, "GlobalColor": GLOBAL_COLOR}
 FUNCTIONS = DECLARATION + "".join(f"<{block}>\n{BLOCK_CONTENT[block]}</{block}>\n" if block in BLOCK_CONTENT
                                   else f"<{block}/>\n" for block in FUNCTION_BLOCKS)
 

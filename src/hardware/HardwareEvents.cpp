@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -40,14 +42,18 @@ struct SEvent {
     Apply apply;
 };
 
-SResult ok() { return SResult{true, {}, {}}; }
-SResult refused(std::string field, std::string message) { return SResult{false, std::move(field), std::move(message)}; }
-
-// A change of the report that named nothing there.
-SResult named(const std::string& wrong, const Params& p)
+SResult ok(bool changed = true) { return SResult{true, changed, {}, {}}; }
+SResult refused(std::string field, std::string message)
 {
+    return SResult{false, false, std::move(field), std::move(message)};
+}
+
+// A change of the report, or one that named nothing there.
+SResult named(const CSimulatedHardware::SChange& change, const Params& p)
+{
+    const std::string& wrong = change.missing;
     if (wrong.empty()) {
-        return ok();
+        return ok(change.changed);
     }
     if (p.contains(wrong)) {
         return refused(wrong, fmt::format("no such {} {} on the processor", wrong, p.at(wrong).dump()));
@@ -87,10 +93,10 @@ SResult checkCardPort(const Params& p)
 {
     for (const CSimulatedHardware::SBoard& board : CSimulatedHardware::instance().boards()) {
         if (board.slot == u16(p, "slot") && board.outputPorts > 0) {
-            return u8(p, "port") < board.outputPorts ? ok() : named("port", p);
+            return u8(p, "port") < board.outputPorts ? ok() : named(CSimulatedHardware::SChange("port"), p);
         }
     }
-    return named("slot", p);
+    return named(CSimulatedHardware::SChange("slot"), p);
 }
 
 SResult receivingCard(const Params& p)
@@ -127,8 +133,7 @@ SResult receivingCard(const Params& p)
                      : reply == "cut"          ? CSimulatedHardware::ESpoil::Cut
                                                : CSimulatedHardware::ESpoil::None;
     }
-    CSimulatedHardware::instance().setCard(slotNumber, position, number, card);
-    return ok();
+    return ok(CSimulatedHardware::instance().setCard(slotNumber, position, number, card));
 }
 
 const std::vector<SEvent>& events()
@@ -202,8 +207,10 @@ const std::vector<SEvent>& events()
              if (SResult port = checkCardPort(p); !port.ok) {
                  return port;
              }
-             CSimulatedHardware::instance().setChain(u16(p, "slot"), u8(p, "port"), u16(p, "cards"));
-             return ok();
+             if (CFpgaLinkSimulator::getInstance()->chainLength(u16(p, "slot"), u8(p, "port")) == u16(p, "cards")) {
+                 return ok(false);
+             }
+             return ok(CSimulatedHardware::instance().setChain(u16(p, "slot"), u8(p, "port"), u16(p, "cards")));
          }},
         {"receiving-card",
          "One receiving card gone or back, its readings, or its replies spoiled.",
@@ -222,7 +229,14 @@ const std::vector<SEvent>& events()
          {{"celsius", EType::Number, true, -40, 150, {}, "degrees Celsius"}},
          [](const Params& p) {
              const auto milli = std::lround(p.at("celsius").get<double>() * 1000.0);
-             platform::desktop::SetThermalZoneText(fmt::format("{}\n", milli));
+             const std::string text = fmt::format("{}\n", milli);
+             char was[32] = {};
+             const int n = platform::ReadSocThermalZone(was, sizeof(was));
+             if (n >= 0 && std::string(was, static_cast<size_t>(n)) == text) {
+                 return ok(false);
+             }
+             platform::desktop::SetThermalZoneText(text);
+             CSimulatedHardware::instance().socChanged();
              return ok();
          }},
         {"board-temperature",
@@ -380,6 +394,31 @@ json catalogue()
         list.push_back({{"name", event.name}, {"description", event.description}, {"parameters", params}});
     }
     return json{{"events", list}};
+}
+
+json linkState()
+{
+    const auto ends = CSimulatedHardware::instance().silenceEnds();
+    if (!ends) {
+        return json{{"silent", false}, {"silence_ends", nullptr}};
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ends->time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[96];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    return json{{"silent", true}, {"silence_ends", text}};
+}
+
+json reportAgeSeconds()
+{
+    const auto fed = CSimulatedHardware::instance().lastFed();
+    if (!fed) {
+        return nullptr;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - *fed).count();
 }
 
 }  // namespace hwevents

@@ -12,6 +12,9 @@ namespace hwevents {
 
 struct SResult {
     bool ok = false;
+    // Applied: whether the hardware's state changed (an event that finds
+    // it so already changes nothing and sends nothing).
+    bool changed = false;
     // On a refusal: the member of the event that is wrong ("" for the event
     // as a whole) and what is wrong with it.
     std::string field;
@@ -26,5 +29,11 @@ SResult applyText(const std::string& kind, const std::string& body);
 // The events and their parameters, as {"events": [{"name", "description",
 // "parameters": [{"name", "type", "required", "minimum", "maximum", ...}]}]}.
 nlohmann::json catalogue();
+
+// The FPGA link as the state shows it: {"silent", "silence_ends"} (the end
+// as UTC text while silent, else null).
+nlohmann::json linkState();
+// Seconds since the last board report was handed on; null before the first.
+nlohmann::json reportAgeSeconds();
 
 }  // namespace hwevents

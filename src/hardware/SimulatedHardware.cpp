@@ -99,6 +99,7 @@ void CSimulatedHardware::markFed(uint64_t generation)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_fedGeneration = std::max(m_fedGeneration, generation);
+        m_lastFed = std::chrono::steady_clock::now();
     }
     m_fed.notify_all();
 }
@@ -158,6 +159,11 @@ void CSimulatedHardware::changed(std::unique_lock<std::mutex>& lock, bool cards)
     }
     const SHooks hooks = m_hooks;
     lock.unlock();
+    tellCards(hooks);
+}
+
+void CSimulatedHardware::tellCards(const SHooks& hooks)
+{
     if (!hooks.cardsChanged || hooks.cardsChanged() || !hooks.startDetection) {
         return;
     }
@@ -168,6 +174,26 @@ void CSimulatedHardware::changed(std::unique_lock<std::mutex>& lock, bool cards)
         helper.InitParamSentPowOnFinish(1);
     }
     hooks.startDetection();
+}
+
+CSimulatedHardware::SChange CSimulatedHardware::settle(std::unique_lock<std::mutex>& lock,
+                                                      const std::vector<Frame>& before, bool cardsToo)
+{
+    if (m_frames == before) {
+        return SChange{{}, false};
+    }
+    const SHooks hooks = m_hooks;
+    changed(lock, false);
+    if (cardsToo) {
+        tellCards(hooks);
+    }
+    return SChange{{}, true};
+}
+
+void CSimulatedHardware::socChanged()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    changed(lock, false);
 }
 
 uint8_t* CSimulatedHardware::inputPortBytes(uint16_t slot, uint8_t port, std::string& missing)
@@ -187,22 +213,23 @@ uint8_t* CSimulatedHardware::inputPortBytes(uint16_t slot, uint8_t port, std::st
     return nullptr;
 }
 
-std::string CSimulatedHardware::setInputSignal(uint16_t slot, uint8_t port, bool present)
+CSimulatedHardware::SChange CSimulatedHardware::setInputSignal(uint16_t slot, uint8_t port, bool present)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     std::string missing;
     uint8_t* r = inputPortBytes(slot, port, missing);
     if (r == nullptr) {
         return missing;
     }
     r[2] = static_cast<uint8_t>(present ? (r[2] | 0x01) : (r[2] & ~0x01));
-    changed(lock, false);
-    return {};
+    return settle(lock, before);
 }
 
-std::string CSimulatedHardware::setInputFormat(uint16_t slot, uint8_t port, const SFormat& format)
+CSimulatedHardware::SChange CSimulatedHardware::setInputFormat(uint16_t slot, uint8_t port, const SFormat& format)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     std::string missing;
     uint8_t* r = inputPortBytes(slot, port, missing);
     if (r == nullptr) {
@@ -224,13 +251,13 @@ std::string CSimulatedHardware::setInputFormat(uint16_t slot, uint8_t port, cons
     if (format.interlaced) {
         r[15] = static_cast<uint8_t>(*format.interlaced ? (r[15] | 0x10) : (r[15] & ~0x10));
     }
-    changed(lock, false);
-    return {};
+    return settle(lock, before);
 }
 
-std::string CSimulatedHardware::setOutputLink(uint16_t slot, uint8_t port, bool connected)
+CSimulatedHardware::SChange CSimulatedHardware::setOutputLink(uint16_t slot, uint8_t port, bool connected)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     const std::vector<SAt> records = recordsOf(slot);
     for (const SAt& at : records) {
         uint8_t* rec = &m_frames[at.frame][at.record];
@@ -252,8 +279,7 @@ std::string CSimulatedHardware::setOutputLink(uint16_t slot, uint8_t port, bool 
             const auto bit = static_cast<uint8_t>(1u << port);
             rec[kLinkMaskAt] = static_cast<uint8_t>(connected ? (rec[kLinkMaskAt] | bit) : (rec[kLinkMaskAt] & ~bit));
         }
-        changed(lock, false);
-        return {};
+        return settle(lock, before);
     }
     const bool output = std::any_of(records.begin(), records.end(), [&](const SAt& at) {
         return isOutputBoard(m_frames[at.frame][at.record + kBoardTypeAt]);
@@ -261,19 +287,21 @@ std::string CSimulatedHardware::setOutputLink(uint16_t slot, uint8_t port, bool 
     return output ? "port" : "slot";
 }
 
-std::string CSimulatedHardware::setBoardPresent(uint16_t slot, bool present)
+CSimulatedHardware::SChange CSimulatedHardware::setBoardPresent(uint16_t slot, bool present)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     const std::vector<SAt> records = recordsOf(slot);
     if (records.empty() || m_frames[records.front().frame][records.front().record + kBoardTypeAt] == kBackBoard) {
         return "slot";
     }
+    const bool output = isOutputBoard(m_frames[records.front().frame][records.front().record + kBoardTypeAt]);
     for (const SAt& at : records) {
         uint8_t& status = m_frames[at.frame][at.record + kStatusAt];
         status = static_cast<uint8_t>(present ? (status | 0x01) : (status & ~0x01));
     }
-    changed(lock, false);
-    return {};
+    // The cards behind an output board are found again by detection.
+    return settle(lock, before, output);
 }
 
 uint16_t CSimulatedHardware::temperatureWord(double celsius)
@@ -282,9 +310,10 @@ uint16_t CSimulatedHardware::temperatureWord(double celsius)
     return static_cast<uint16_t>(0x8000 | 0x2000 | (std::clamp<long>(code, 0, 0xFFF) & 0xFFF));
 }
 
-std::string CSimulatedHardware::setBoardTemperature(uint16_t slot, double celsius)
+CSimulatedHardware::SChange CSimulatedHardware::setBoardTemperature(uint16_t slot, double celsius)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     const std::vector<SAt> records = recordsOf(slot);
     if (records.empty()) {
         return "slot";
@@ -292,13 +321,13 @@ std::string CSimulatedHardware::setBoardTemperature(uint16_t slot, double celsiu
     for (const SAt& at : records) {
         putLe16(&m_frames[at.frame][at.record + kTemperatureAt], temperatureWord(celsius));
     }
-    changed(lock, false);
-    return {};
+    return settle(lock, before);
 }
 
-std::string CSimulatedHardware::setAmbientTemperature(int sensor, std::optional<double> celsius)
+CSimulatedHardware::SChange CSimulatedHardware::setAmbientTemperature(int sensor, std::optional<double> celsius)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     for (const SAt& at : recordsOf(0)) {
         uint8_t* rec = &m_frames[at.frame][at.record];
         if (rec[kBoardTypeAt] != kBackBoard || le16(rec) < kAmbientAt + 4) {
@@ -313,15 +342,15 @@ std::string CSimulatedHardware::setAmbientTemperature(int sensor, std::optional<
             bytes[0] = static_cast<uint8_t>(static_cast<int8_t>(whole));
             bytes[1] = static_cast<uint8_t>(std::lround(std::abs(*celsius - whole) / 0.0625));
         }
-        changed(lock, false);
-        return {};
+        return settle(lock, before);
     }
     return "sensor";
 }
 
-std::string CSimulatedHardware::setGenlock(bool present, std::optional<double> frameRate)
+CSimulatedHardware::SChange CSimulatedHardware::setGenlock(bool present, std::optional<double> frameRate)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const std::vector<Frame> before = m_frames;
     for (const SAt& at : recordsOf(0)) {
         uint8_t* rec = &m_frames[at.frame][at.record];
         if (rec[kBoardTypeAt] != kBackBoard || le16(rec) < kGenlockTicksAt + 4) {
@@ -333,8 +362,7 @@ std::string CSimulatedHardware::setGenlock(bool present, std::optional<double> f
         } else if (frameRate) {
             putLe32(rec + kGenlockTicksAt, ticksOf(*frameRate));
         }
-        changed(lock, false);
-        return {};
+        return settle(lock, before);
     }
     return "genlock";
 }
@@ -344,6 +372,7 @@ void CSimulatedHardware::silenceLink(std::chrono::milliseconds duration)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_silentUntil = std::chrono::steady_clock::now() + duration;
+        m_silenceEndsAt = std::chrono::system_clock::now() + duration;
     }
     m_fed.notify_all();
 }
@@ -352,6 +381,21 @@ bool CSimulatedHardware::linkSilent() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::chrono::steady_clock::now() < m_silentUntil;
+}
+
+std::optional<std::chrono::system_clock::time_point> CSimulatedHardware::silenceEnds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (std::chrono::steady_clock::now() >= m_silentUntil) {
+        return std::nullopt;
+    }
+    return m_silenceEndsAt;
+}
+
+std::optional<std::chrono::steady_clock::time_point> CSimulatedHardware::lastFed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastFed;
 }
 
 std::vector<CSimulatedHardware::SBoard> CSimulatedHardware::boards() const
@@ -396,11 +440,16 @@ std::vector<CSimulatedHardware::SBoard> CSimulatedHardware::boards() const
     return list;
 }
 
-void CSimulatedHardware::setChain(uint16_t slot, uint8_t port, uint16_t cards)
+bool CSimulatedHardware::setChain(uint16_t slot, uint8_t port, uint16_t cards)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_chains.find({slot, port});
+    if (it != m_chains.end() && it->second == cards) {
+        return false;
+    }
     m_chains[{slot, port}] = cards;
     changed(lock, true);
+    return true;
 }
 
 bool CSimulatedHardware::setWallChains(const std::map<std::pair<uint16_t, uint8_t>, uint16_t>& chains, bool tell)
@@ -437,11 +486,18 @@ std::optional<uint16_t> CSimulatedHardware::chain(uint16_t slot, uint8_t port) c
     return it->second;
 }
 
-void CSimulatedHardware::setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state)
+bool CSimulatedHardware::setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_cards.find(Key{slot, port, card});
+    const SCard& was = it == m_cards.end() ? SCard{} : it->second;
+    if (was.present == state.present && was.temperature == state.temperature && was.fanSpeed == state.fanSpeed &&
+        was.powerNormal == state.powerNormal && was.voltage == state.voltage && was.spoil == state.spoil) {
+        return false;
+    }
     m_cards[Key{slot, port, card}] = state;
     changed(lock, true);
+    return true;
 }
 
 CSimulatedHardware::SCard CSimulatedHardware::card(uint16_t slot, uint8_t port, uint16_t card) const
@@ -492,6 +548,7 @@ void CSimulatedHardware::reset()
     m_hasReport = false;
     m_generation = 0;
     m_fedGeneration = 0;
+    m_lastFed.reset();
     m_silentUntil = {};
     m_chains.clear();
     m_wallChains.clear();

@@ -59,9 +59,16 @@ public:
     // link is silent; false on the time-out.
     bool waitFed(uint64_t generation, std::chrono::milliseconds timeout) const;
 
-    // Report changes. Each returns an empty text, or the name of the field
-    // that names nothing in the report ("slot", "port").
-    std::string setInputSignal(uint16_t slot, uint8_t port, bool present);
+    // What a change did: the name of the field that names nothing in the
+    // report ("slot", "port"), else whether anything changed.
+    struct SChange {
+        SChange(std::string field = {}, bool differs = false) : missing(std::move(field)), changed(differs) {}
+        SChange(const char* field) : missing(field) {}
+        std::string missing;
+        bool changed = false;
+    };
+    // Report changes; one that changes nothing sends no report.
+    SChange setInputSignal(uint16_t slot, uint8_t port, bool present);
     struct SFormat {
         std::optional<uint16_t> width;
         std::optional<uint16_t> height;
@@ -69,17 +76,25 @@ public:
         std::optional<int> colorDepth;    // 8, 10 or 12
         std::optional<bool> interlaced;
     };
-    std::string setInputFormat(uint16_t slot, uint8_t port, const SFormat& format);
-    std::string setOutputLink(uint16_t slot, uint8_t port, bool connected);
-    std::string setBoardPresent(uint16_t slot, bool present);
-    std::string setBoardTemperature(uint16_t slot, double celsius);
+    SChange setInputFormat(uint16_t slot, uint8_t port, const SFormat& format);
+    SChange setOutputLink(uint16_t slot, uint8_t port, bool connected);
+    SChange setBoardPresent(uint16_t slot, bool present);
+    SChange setBoardTemperature(uint16_t slot, double celsius);
     // Sensor 1 or 2 of the back board; no value: no reading.
-    std::string setAmbientTemperature(int sensor, std::optional<double> celsius);
-    std::string setGenlock(bool present, std::optional<double> frameRate);
+    SChange setAmbientTemperature(int sensor, std::optional<double> celsius);
+    SChange setGenlock(bool present, std::optional<double> frameRate);
+
+    // The SoC's reading changed: a report follows at once, as after a
+    // change of the report.
+    void socChanged();
 
     // The FPGA link sends no report and no card reply for that long.
     void silenceLink(std::chrono::milliseconds duration);
     bool linkSilent() const;
+    // When the silence ends; none while the link is not silent.
+    std::optional<std::chrono::system_clock::time_point> silenceEnds() const;
+    // When the replay last handed a report on; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> lastFed() const;
 
     // The report's boards, and their port counts (input ports of an input
     // board, net or fibre ports of an output board).
@@ -129,7 +144,7 @@ public:
 
     // Receiving cards, by output board slot and port position on the board.
     // A chain set here replaces the port's default count of cards.
-    void setChain(uint16_t slot, uint8_t port, uint16_t cards);
+    bool setChain(uint16_t slot, uint8_t port, uint16_t cards);
     // The chains of the wall's layout, by slot and port position. Only the
     // ports whose chain differs from the last layout's are set (a port the
     // layout no longer names to 0 cards), so that what events did to the
@@ -138,7 +153,7 @@ public:
     // changed.
     bool setWallChains(const std::map<std::pair<uint16_t, uint8_t>, uint16_t>& chains, bool tell);
     std::optional<uint16_t> chain(uint16_t slot, uint8_t port) const;
-    void setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state);
+    bool setCard(uint16_t slot, uint8_t port, uint16_t card, const SCard& state);
     SCard card(uint16_t slot, uint8_t port, uint16_t card) const;
     // A card reply (from its type byte on) as that card's state makes it:
     // readings changed, module checksums spoiled.
@@ -166,6 +181,10 @@ private:
     uint8_t* inputPortBytes(uint16_t slot, uint8_t port, std::string& missing);
     // Counts the change and tells the service, outside the lock.
     void changed(std::unique_lock<std::mutex>& lock, bool cards);
+    // Tells the detection that the cards changed (starting its thread).
+    static void tellCards(const SHooks& hooks);
+    // Tells the change when the frames differ from those before it.
+    SChange settle(std::unique_lock<std::mutex>& lock, const std::vector<Frame>& before, bool cardsToo = false);
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_fed;
@@ -174,7 +193,10 @@ private:
     bool m_hasReport = false;
     uint64_t m_generation = 0;
     uint64_t m_fedGeneration = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_lastFed;
     std::chrono::steady_clock::time_point m_silentUntil{};
+    // The same end on the wall clock, as the state shows it.
+    std::chrono::system_clock::time_point m_silenceEndsAt{};
     std::map<std::pair<uint16_t, uint8_t>, uint16_t> m_chains;
     std::map<std::pair<uint16_t, uint8_t>, uint16_t> m_wallChains;
     std::map<Key, SCard> m_cards;

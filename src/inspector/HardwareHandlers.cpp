@@ -28,7 +28,7 @@ inspector::Response jsonResponse(int status, const json& body)
 void logOutcome(const std::string& kind, const hwevents::SResult& result, const char* from)
 {
     if (result.ok) {
-        spdlog::info("hardware event {} from {} applied", kind, from);
+        spdlog::info("hardware event {} from {} applied{}", kind, from, result.changed ? "" : ": nothing changed");
     } else {
         spdlog::info("hardware event {} from {} refused: {} ({})", kind, from, result.message,
                      result.field.empty() ? "event" : result.field);
@@ -52,7 +52,7 @@ inspector::Response postEvent(const inspector::Request& request)
     if (!result.ok) {
         return jsonResponse(400, {{"error", result.message}, {"field", result.field.empty() ? "event" : result.field}});
     }
-    return jsonResponse(200, {{"event", kind}, {"applied", true}});
+    return jsonResponse(200, {{"event", kind}, {"applied", true}, {"changed", result.changed}});
 }
 
 inspector::Response listEvents(const inspector::Request&) { return jsonResponse(200, hwevents::catalogue()); }

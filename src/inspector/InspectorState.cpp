@@ -19,6 +19,7 @@
 #include "frames/output/OutputManager.h"
 #include "hardware/CBaseBoard.h"
 #include "hardware/CDeviceSimulator.h"
+#include "hardware/HardwareEvents.h"
 #include "hardware/COutputGroup.h"
 #include "hardware/SimulatedHardware.h"
 #include "platform/Platform.h"
@@ -127,7 +128,11 @@ json processorJson(CDeviceBase& device)
                                 {"celsius", t.dTemperature}});
     }
     const SGenlockSource genlock = device.GetCurGenlockSource();
+    SReferenceInStatus reference;
+    device.GetReferenceInStatus(reference);
     return {{"id", device.GetProcessorID().ToString()},
+            {"board_report", hwevents::linkState()},
+            {"reference_in", {{"connected", reference.bConnected}, {"frame_rate", reference.dFrameRate}}},
             {"kind", kindName(device.GetProcessorType())},
             {"name", device.GetProcessorName()},
             {"firmware", firmware},
@@ -476,6 +481,7 @@ json serviceJson()
     }
     const CBoardFrameTap& tap = CBoardFrameTap::instance();
     return {{"uptime_s", std::chrono::duration<double>(std::chrono::steady_clock::now() - kServiceStart).count()},
+            {"board_report_age_s", hwevents::reportAgeSeconds()},
             {"connections", connections},
             {"request_queue_bytes", requests != nullptr ? requests->queuedBytes() : 0},
             {"output_queue_bytes", queues},

@@ -193,6 +193,9 @@ public:
     void SetRcvReplies(int detectType, const std::vector<SRcvBuffer>& replies, bool keepModules);
     // notify false stores the port's cards without telling the application.
     void SetRcvUpdateFinished(bool notify = true);
+    // The cards behind a port whose board is gone: dropped, and told as
+    // missed.
+    void DropPortReceivers(const SOutputMask& port);
 
     // Output-port connection intake.
     void SetPortConnectBegin();
@@ -201,6 +204,9 @@ public:
     void SetPortConnectFinished();
 
     // Input-signal intake.
+    // A report's target primaries when the board reports some, else those
+    // stored (the default data's).
+    static void KeepUnreportedTargets(const SHDRStatus& stored, SCnntSignalStatus& reported);
     void SetSignalUpdateBegin();
     void AddCnntSignalStatus(const SSignalMask& mask, const SCnntSignalStatus& status);
     void AddDisCnntSignal(const SSignalMask& mask);

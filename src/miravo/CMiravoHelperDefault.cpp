@@ -167,7 +167,9 @@ std::vector<SInputSignal> inputSignals()
             const CVideoSource* source = port->getVideoSource();
             signal.bConnected = source != nullptr && (source->GetSignalInfo().signal & 0x01) != 0;
             if (source != nullptr) {
-                signal.status = CTrans2Miravo::SignalStatusOf(*board, *port);
+                SCnntSignalStatus reported = CTrans2Miravo::SignalStatusOf(*board, *port);
+                CMiravoHelper::KeepUnreportedTargets(signal.status.hdrStatus, reported);
+                signal.status = reported;
             }
             signals.push_back(signal);
         }
@@ -277,11 +279,20 @@ void CMiravoHelper::SetDefaultInfo()
     m_bInit = true;
     CDeviceBase* device = m_pDeviceBase;
     device->SetProcessorMACAddr("00-00-00-00-00-00");
-    device->SetFirmwareInfos({firmware(0, 240, 2, 9527), firmware(1, 241, 1, 0)});
+    // What the boards reported stays; the table stands in only for none.
+    std::vector<SFirmwareInfo> reportedFirmware;
+    device->GetFirmwareInfos(reportedFirmware);
+    if (reportedFirmware.empty()) {
+        device->SetFirmwareInfos({firmware(0, 240, 2, 9527), firmware(1, 241, 1, 0)});
+    }
     device->SetPreEchoViewAddress("rtsp://" + CConfigure::getPreviewHost() + ":8000/preview/data");
     device->SetProcessorName("Simulator");
-    device->SetTemperatureInfo(
-        std::vector<SDeviceTemperature>{temperature(0, 240, 2, 50.0), temperature(1, 241, 1, 52.0)});
+    std::vector<SDeviceTemperature> reportedTemperatures;
+    device->GetTemperatureInfo(reportedTemperatures);
+    if (reportedTemperatures.empty()) {
+        device->SetTemperatureInfo(
+            std::vector<SDeviceTemperature>{temperature(0, 240, 2, 50.0), temperature(1, 241, 1, 52.0)});
+    }
     const SProjectBasicInfo project = defaultProject();
     device->SetProjectBasicInfos({{project.project_id, project}});
     device->SetCurrentProjectID(project.project_id);
@@ -294,6 +305,10 @@ void CMiravoHelper::SetDefaultInfo()
     device->SetInputSignalInfos(signals);
     const std::vector<SOutputPort> ports = outputPorts(GetTrans2Miravo());
     device->SetOutputPortInfos(ports);
+    if (CTrans2Miravo* trans = GetTrans2Miravo()) {
+        // The speeds the output boards report.
+        trans->SetNetworkPortSpeed();
+    }
     device->SetFiberInfos(fibers());
     // The receiving cards are those the wall's cabinets carry: found below
     // once the default project's layout is in.

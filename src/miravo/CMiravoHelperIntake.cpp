@@ -47,6 +47,24 @@ void CMiravoHelper::pushToHost(const SPushToHostFrame& frame)
     }
 }
 
+void CMiravoHelper::KeepUnreportedTargets(const SHDRStatus& stored, SCnntSignalStatus& reported)
+{
+    SHDRStatus& r = reported.hdrStatus;
+    const bool none = r.redX == 0 && r.redY == 0 && r.greenX == 0 && r.greenY == 0 && r.blueX == 0 && r.blueY == 0 &&
+                      r.whiteX == 0 && r.whiteY == 0;
+    if (!none) {
+        return;
+    }
+    r.redX = stored.redX;
+    r.redY = stored.redY;
+    r.greenX = stored.greenX;
+    r.greenY = stored.greenY;
+    r.blueX = stored.blueX;
+    r.blueY = stored.blueY;
+    r.whiteX = stored.whiteX;
+    r.whiteY = stored.whiteY;
+}
+
 void CMiravoHelper::SetPortConnectBegin()
 {
     m_tmpPortConnects.clear();
@@ -154,6 +172,14 @@ void CMiravoHelper::SetSignalUpdateFinished()
     std::vector<SInputSignal> changed;
     std::vector<SSignalMask> missed;
     std::vector<SInputSignal> fresh;
+    // Target primaries the board does not report stay as stored.
+    for (auto& [mask, status] : m_tmpCnntSignals) {
+        for (const SInputSignal& signal : stored) {
+            if (signal.mask.IsSameSignal(mask)) {
+                KeepUnreportedTargets(signal.status.hdrStatus, status);
+            }
+        }
+    }
 
     for (const SInputSignal& original : stored) {
         SInputSignal signal = original;
@@ -191,6 +217,11 @@ void CMiravoHelper::SetSignalUpdateFinished()
         signal.bConnected = true;
         signal.status = status;
         fresh.push_back(signal);
+        // A signal new to the model (its board inserted again) is heard as
+        // one that came.
+        if (match == stored.end()) {
+            added.push_back(signal);
+        }
     }
     for (const SSignalMask& mask : m_tmpDisCnntSignals) {
         auto match = storedMatch(mask);

@@ -599,3 +599,22 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
         pushToHost(miravoToHost::getReceiverChange(changed));
     }
 }
+
+void CMiravoHelper::DropPortReceivers(const SOutputMask& port)
+{
+    const SOutputMask mask = m_pDeviceBase->GetOutputPortMask(port.global_port_index);
+    std::map<int, SReceiverStatus> stored;
+    m_pDeviceBase->GetPortReceiversInfo(mask, stored);
+    if (stored.empty()) {
+        return;
+    }
+    std::vector<SReceiverMask> missed;
+    for (const auto& [index, card] : stored) {
+        missed.push_back(SReceiverMask{mask, index});
+    }
+    std::map<int, SReceiverStatus> none;
+    m_pDeviceBase->SetPortReceiversInfo(mask, none);
+    spdlog::info("CMiravoHelper/DropPortReceivers: {} cards of port {} gone with its board", missed.size(),
+                 mask.global_port_index);
+    pushToHost(miravoToHost::getReceiverMiss(missed));
+}

@@ -50,6 +50,7 @@ void installBoardNoticeHooks()
     hooks.fiberConnect = toHelper([](CMiravoHelper& h, const SOutputMask& m, bool on) { h.SetFiberConnect(m, on); });
     hooks.portConnect = toHelper([](CMiravoHelper& h, const SOutputMask& m, bool on) { h.SetPortConnect(m, on); });
     hooks.portConnectFinished = toHelper([](CMiravoHelper& h) { h.SetPortConnectFinished(); });
+    hooks.portCardsGone = toHelper([](CMiravoHelper& h, const SOutputMask& m) { h.DropPortReceivers(m); });
     hooks.signalUpdateBegin = toHelper([](CMiravoHelper& h) { h.SetSignalUpdateBegin(); });
     hooks.addDisCnntSignal = toHelper([](CMiravoHelper& h, const SSignalMask& m) { h.AddDisCnntSignal(m); });
     hooks.addCnntSignalStatus = toHelper(

@@ -98,6 +98,11 @@ TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
     EXPECT_TRUE(m_helper->IsInit());
     // The shipped default project loads from its archive.
     EXPECT_TRUE(m_helper->IsProjectLoaded());
+    // Its picture is a processor's out of its box.
+    EXPECT_EQ(m_device->GetBrightness(), 10000);
+    EXPECT_DOUBLE_EQ(m_device->GetGamma(), 2.2);
+    EXPECT_EQ(m_device->GetColorTemperature(), 6500);
+    EXPECT_EQ(m_device->GetLayerCount(), 1);
     EXPECT_EQ(m_device->GetProcessorMACAddr(), "00-00-00-00-00-00");
     EXPECT_EQ(m_device->GetProcessorName(), "Simulator");
     EXPECT_EQ(m_device->GetPreEchoViewAddress(), "rtsp://127.0.0.1:8000/preview/data");
@@ -199,6 +204,31 @@ TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
     EXPECT_EQ(history, expected);
 }
 
+// What the boards reported before the first detection stays: the table's
+// firmware and temperatures stand in only for a model that holds none.
+TEST_F(DefaultInfoTest, KeepsTheReportedFirmwareAndTemperatures)
+{
+    SFirmwareInfo board{7, 131, 0, 0, 1, 1, 3, 0, "", "", "", ""};
+    std::vector<SFirmwareInfo> reported = {board};
+    m_device->SetFirmwareInfos(reported);
+    SDeviceTemperature reading;
+    reading.iSlotNum = 7;
+    reading.iBoardType = 131;
+    reading.iChipType = 1;
+    reading.bValid = 1;
+    reading.dTemperature = 39.9;
+    m_device->SetTemperatureInfo(std::vector<SDeviceTemperature>{reading});
+    m_helper->SetDefaultInfo();
+
+    std::vector<SFirmwareInfo> firmware;
+    m_device->GetFirmwareInfos(firmware);
+    EXPECT_EQ(firmware, reported);
+    std::vector<SDeviceTemperature> temperatures;
+    m_device->GetTemperatureInfo(temperatures);
+    ASSERT_EQ(temperatures.size(), 1u);
+    EXPECT_DOUBLE_EQ(temperatures[0].dTemperature, 39.9);
+}
+
 // The inputs, output ports and fibres are those of the reported chassis:
 // an HDMI input board (type 17) in slot 1, its first port with a 1920 x
 // 1080 60 Hz signal, and a net-port output board (type 131) in slot 7 with
@@ -223,6 +253,9 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
         EXPECT_EQ(s.edid, (SSignalEDID{1920, 1080, 60.0, 2, 0}));
         EXPECT_EQ(s.colorAdjust, (SColorAdjust{100, 100, 0, 100}));
         EXPECT_DOUBLE_EQ(s.colorSpace.greenTargetX, 0.170);
+        // The board reports no target primaries: the table's stay.
+        EXPECT_DOUBLE_EQ(s.status.hdrStatus.blueY, 0.051);
+        EXPECT_DOUBLE_EQ(s.status.hdrStatus.whiteX, 0.3127);
         EXPECT_DOUBLE_EQ(s.colorSpace.colorTemperature, 6500.0);
         EXPECT_EQ(s.balance, (SBalance{8, 3, 3}));
         EXPECT_EQ(s.viewportRect, (SDRect{0, 0, 1920, 1080}));
@@ -236,7 +269,7 @@ TEST_F(DefaultInfoTest, FillsInputsPortsFibresAndCards)
         SOutputPort port;
         ASSERT_TRUE(m_device->GetOutputPortInfo(SOutputMask{7, 131, 0, i}, port)) << i;
         EXPECT_EQ(port.bConnected, i < 2) << i;
-        EXPECT_DOUBLE_EQ(port.dSpeed, 1.0);
+        EXPECT_DOUBLE_EQ(port.dSpeed, 5.0);  // as the 5G board reports it
         EXPECT_EQ(port.color, (SColor{193, 203, 206, 255}));
         EXPECT_FALSE(port.bBackup);
         EXPECT_EQ(port.primaryMask, (SOutputMask{0, 0, 0, -1}));

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 #include <utility>
 
 #include <spdlog/spdlog.h>
@@ -15,6 +18,7 @@
 #include "hardware/CInputPortSimulator.h"
 #include "hardware/CInputBoardVariants.h"
 #include "hardware/HardwareConversions.h"
+#include "platform/Platform.h"
 
 namespace {
 constexpr size_t kRecordsAt = 24;
@@ -23,6 +27,7 @@ constexpr int kTemperatureEvery = 5;
 std::mutex g_hooksMutex;
 std::shared_ptr<const SBoardNoticeHooks> g_hooks;
 std::atomic<int> g_temperatureCalls{0};
+
 
 SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
 {
@@ -36,6 +41,48 @@ SOutputMask outputMask(const CBaseBoard& board, int32_t globalIndex)
 bool connected(const COutputPortSimulator& port)
 {
     return (port.GetPortInfo().connected & 0x01) != 0;
+}
+
+// What the last report held: its bytes with the SoC reading, and the net
+// ports and fibres it listed.
+struct SLastReport {
+    std::mutex mutex;
+    std::vector<uint8_t> bytes;
+    std::set<SOutputMask> nets;
+    std::set<SOutputMask> fibres;
+};
+SLastReport& lastReport()
+{
+    static SLastReport last;
+    return last;
+}
+
+// The fibres and net ports of the present output boards, with their links.
+struct SPortsNow {
+    std::map<SOutputMask, bool> fibres;
+    std::map<SOutputMask, bool> nets;
+};
+SPortsNow portsNow()
+{
+    SPortsNow now;
+    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
+        if (board == nullptr) {
+            continue;
+        }
+        if (board->isWithNextLevelPort()) {
+            for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
+                if (fibre != nullptr) {
+                    now.fibres[outputMask(*board, fibre->GetPortIdx())] = connected(*fibre);
+                }
+            }
+        }
+        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
+            if (net != nullptr) {
+                now.nets[outputMask(*board, TransPortIdx(net->GetPortIdx()))] = connected(*net);
+            }
+        }
+    }
+    return now;
 }
 }  // namespace
 
@@ -70,17 +117,21 @@ void CFpgaBoardInfoProcessor::updateDeviceSimulator(const PacketList& packets, t
     // The back board's record names the vsync source's slot before the
     // input board's record of the same report made that board: its board
     // and port types are looked up again once every record is applied.
+    // Looked up whatever the back board's record found, so that a board
+    // pulled or inserted in this report shows at once, not one report later.
     CBasicData* basic = CDeviceSimulator::m_helper.getBasicData();
-    tagSVsyncInfoCurVsyncSource current = basic->GetVsyncInfo().curSource;
-    if (current.boardType != 0xFF) {
-        return;
-    }
+    const tagSVsyncInfoCurVsyncSource current = basic->GetVsyncInfo().curSource;
+    tagSVsyncInfoCurVsyncSource looked = current;
+    looked.boardType = 0xFF;
+    looked.portType = tagSVsyncInfoCurVsyncSource{}.portType;
     if (auto board = CDeviceSimulator::getInstance()->getInputBoardSimulator(current.slot, 0xFF, 1)) {
-        current.boardType = board->GetBoardType();
+        looked.boardType = board->GetBoardType();
         if (const CInputPortSimulator* port = board->getInputPortSimulator(current.portIdx)) {
-            current.portType = port->GetPortType();
+            looked.portType = port->GetPortType();
         }
-        basic->SetCurVsyncSource(current);
+    }
+    if (looked.boardType != current.boardType || looked.portType != current.portType) {
+        basic->SetCurVsyncSource(looked);
     }
 }
 
@@ -111,26 +162,81 @@ void CFpgaBoardInfoProcessor::notifyOutputPortConnected()
     if (hooks->portConnectBegin) {
         hooks->portConnectBegin();
     }
-    for (const auto& board : CDeviceSimulator::getInstance()->getOutputBoardSimulators(1)) {
-        if (board == nullptr) {
-            continue;
+    const SPortsNow now = portsNow();
+    for (const auto& [mask, on] : now.fibres) {
+        if (hooks->fiberConnect) {
+            hooks->fiberConnect(mask, on);
         }
-        if (board->isWithNextLevelPort()) {
-            for (const COutputPortSimulator* fibre : board->getOutputPortSimulators()) {
-                if (fibre != nullptr && hooks->fiberConnect) {
-                    hooks->fiberConnect(outputMask(*board, fibre->GetPortIdx()), connected(*fibre));
-                }
+    }
+    for (const auto& [mask, on] : now.nets) {
+        if (hooks->portConnect) {
+            hooks->portConnect(mask, on);
+        }
+    }
+    // A board that is gone since the report before takes its links with it.
+    std::vector<SOutputMask> goneNets;
+    {
+        SLastReport& last = lastReport();
+        std::lock_guard<std::mutex> lock(last.mutex);
+        for (const SOutputMask& mask : last.fibres) {
+            if (now.fibres.count(mask) == 0 && hooks->fiberConnect) {
+                hooks->fiberConnect(mask, false);
             }
         }
-        for (const COutputPortSimulator* net : board->getNetportSimulators()) {
-            if (net != nullptr && hooks->portConnect) {
-                hooks->portConnect(outputMask(*board, TransPortIdx(net->GetPortIdx())), connected(*net));
+        for (const SOutputMask& mask : last.nets) {
+            if (now.nets.count(mask) == 0) {
+                goneNets.push_back(mask);
             }
+        }
+    }
+    for (const SOutputMask& mask : goneNets) {
+        if (hooks->portConnect) {
+            hooks->portConnect(mask, false);
         }
     }
     if (hooks->portConnectFinished) {
         hooks->portConnectFinished();
     }
+    for (const SOutputMask& mask : goneNets) {
+        if (hooks->portCardsGone) {
+            hooks->portCardsGone(mask);
+        }
+    }
+}
+
+void CFpgaBoardInfoProcessor::notePorts()
+{
+    const SPortsNow now = portsNow();
+    SLastReport& last = lastReport();
+    std::lock_guard<std::mutex> lock(last.mutex);
+    last.nets.clear();
+    last.fibres.clear();
+    for (const auto& [mask, on] : now.nets) {
+        last.nets.insert(mask);
+    }
+    for (const auto& [mask, on] : now.fibres) {
+        last.fibres.insert(mask);
+    }
+}
+
+bool CFpgaBoardInfoProcessor::reportDiffers(const PacketList& packets)
+{
+    std::vector<uint8_t> bytes;
+    for (const auto& packet : packets) {
+        if (packet && packet->data != nullptr && packet->bufferSize > 0) {
+            bytes.insert(bytes.end(), packet->data, packet->data + packet->bufferSize);
+        }
+    }
+    // The SoC's reading is no part of the report, but is read with it.
+    char soc[16] = {};
+    const int n = platform::ReadSocThermalZone(soc, sizeof(soc));
+    bytes.push_back(static_cast<uint8_t>(n < 0 ? 0xFF : n));
+    bytes.insert(bytes.end(), soc, soc + std::max(n, 0));
+    SLastReport& last = lastReport();
+    std::lock_guard<std::mutex> lock(last.mutex);
+    const bool differs = bytes != last.bytes;
+    last.bytes = std::move(bytes);
+    return differs;
 }
 
 void CFpgaBoardInfoProcessor::notifyInputSignalChanged()
@@ -184,9 +290,9 @@ void CFpgaBoardInfoProcessor::notifyInputSignalChanged()
     }
 }
 
-void CFpgaBoardInfoProcessor::notifyTemperatureChanged()
+void CFpgaBoardInfoProcessor::notifyTemperatureChanged(bool reportChanged)
 {
-    if (g_temperatureCalls.fetch_add(1) + 1 < kTemperatureEvery) {
+    if (g_temperatureCalls.fetch_add(1) + 1 < kTemperatureEvery && !reportChanged) {
         return;
     }
     g_temperatureCalls = 0;

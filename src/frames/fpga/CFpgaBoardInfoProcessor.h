@@ -33,6 +33,8 @@ struct SBoardNoticeHooks {
     // The translator's temperature and genlock copies.
     std::function<void(bool push, bool replace)> temperatureInfo;
     std::function<void(bool push)> curGenlockInfo;
+    // The receiving cards behind a net port whose board is gone.
+    std::function<void(const SOutputMask& mask)> portCardsGone;
 };
 
 // Feeds the board-information records of report 0x0a into the hardware
@@ -51,12 +53,21 @@ public:
     // record's plug-in is not lost to a later record's refresh.
     static void parseFrame(const std::shared_ptr<_stFrameWrapper>& packet, tagSBoardHotPlug& plug);
 
-    // Connection state of every fibre and net port of the present output boards.
+    // Connection state of every fibre and net port of the present output
+    // boards; a port reported before whose board is gone is reported
+    // unlinked, and the cards behind it gone.
     static void notifyOutputPortConnected();
     // Signal state of every port of the present input boards.
     static void notifyInputSignalChanged();
-    // Every fifth call copies the temperatures and pushes what changed.
-    static void notifyTemperatureChanged();
+    // Every fifth call, and a call after a report that differs from the one
+    // before (or a SoC reading that does), copies the temperatures and
+    // pushes what changed.
+    static void notifyTemperatureChanged(bool reportChanged = false);
+    // Keeps the net ports and fibres of the report just taken in, which the
+    // next report's port notice compares with; called after every report.
+    static void notePorts();
+    // Whether the report's packets differ from those of the report before.
+    static bool reportDiffers(const PacketList& packets);
     static void notifyActualGenlockChanged();
 
     // Replaces the installed notice hooks.

@@ -50,9 +50,11 @@ bool CFpgaToArmFrame0a::isComplete()
 FrameList CFpgaToArmFrame0a::process()
 {
     tagSBoardHotPlug plug = CFpgaBoardInfoProcessor::process(m_packets);
+    const bool reportChanged = CFpgaBoardInfoProcessor::reportDiffers(m_packets);
     m_packets.clear();
     bool expected = false;
     if (g_paramInited.compare_exchange_strong(expected, true)) {
+        CFpgaBoardInfoProcessor::notePorts();
         auto event = std::make_shared<CBaseEvent>(AppEventType_ParamInit, nullptr);
         currentinstance::use<CWorkerManager>([&event](CWorkerManager& workers) { workers.run(event); });
         return {};
@@ -70,9 +72,10 @@ FrameList CFpgaToArmFrame0a::process()
     if (helper.GetDeviceParamReady()) {
         CFpgaBoardInfoProcessor::notifyInputSignalChanged();
         CFpgaBoardInfoProcessor::notifyOutputPortConnected();
-        CFpgaBoardInfoProcessor::notifyTemperatureChanged();
+        CFpgaBoardInfoProcessor::notifyTemperatureChanged(reportChanged);
         CFpgaBoardInfoProcessor::notifyActualGenlockChanged();
     }
+    CFpgaBoardInfoProcessor::notePorts();
     return {};
 }
 

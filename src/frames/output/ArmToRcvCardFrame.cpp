@@ -210,12 +210,12 @@ std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchStart_ex() { return
 
 std::shared_ptr<_stFrameWrapper> CArmToRcvCardFrame::setBatchEnd_ex() { return batchMarker(); }
 
-void CArmToRcvCardFrame::detectRcvCard(int detectType, int subCmd)
+bool CArmToRcvCardFrame::detectRcvCard(int detectType, int subCmd)
 {
     const std::vector<uint8_t> types = CDeviceSimulator::m_helper.getOutputBoardTypes();
     if (types.empty()) {
         spdlog::warn("CArmToRcvCardFrame/{}: output board empty, discard frame", "detectRcvCard");
-        return;
+        return false;
     }
     tagSA2RDetectRcvCard request;
     uint8_t* p = request.header;
@@ -237,6 +237,7 @@ void CArmToRcvCardFrame::detectRcvCard(int detectType, int subCmd)
     spdlog::info("tagSA2FSendToRcv cmdType: {}  portIdx: {}  back: {} ethPortCnt: {}", p[16], p[17] | (p[18] << 8),
                  p[19], p[20]);
     sendFrameAutoDetectRcv(request);
+    return true;
 }
 
 void CArmToRcvCardFrame::sendFrameAutoDetectRcv(const tagSA2RDetectRcvCard& request)

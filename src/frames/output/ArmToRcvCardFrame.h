@@ -193,8 +193,8 @@ public:
 
     // The detect request of a detect type (frame 07) to every card behind
     // every port, sent as an automatic-detection frame; nothing without an
-    // output board.
-    static void detectRcvCard(int detectType, int subCmd);
+    // output board (false).
+    static bool detectRcvCard(int detectType, int subCmd);
     // The request payload: the tunnel header and the card data.
     struct tagSA2RDetectRcvCard {
         uint8_t header[kTunnelHeaderSize] = {};

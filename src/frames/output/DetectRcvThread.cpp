@@ -102,7 +102,12 @@ void CDetectRcvThread::detect()
         m_passEnded = false;
     }
     m_detecting = true;
-    CArmToRcvCardFrame::detectRcvCard(item.detectType, item.subCmd);
+    if (!CArmToRcvCardFrame::detectRcvCard(item.detectType, item.subCmd)) {
+        // No output board to ask: no pass to wait for.
+        m_detecting = false;
+        pauseFor(kIdlePauseMs);
+        return;
+    }
     if (item.count != -1 && item.count != 0) {
         --item.count;
     }

@@ -251,7 +251,8 @@ class HardwareEvents(unittest.TestCase):
 
     def send(self, service, kind, params):
         status, body = service.post(kind, params)
-        self.assertEqual((status, body), (200, {'event': kind, 'applied': True}), service.output()[-2000:])
+        self.assertEqual((status, body), (200, {'event': kind, 'applied': True, 'changed': True}),
+                         service.output()[-2000:])
 
     def test_each_event_gives_its_notifications_and_the_state_shows_it(self):
         service = Service(self)
@@ -401,7 +402,8 @@ class HardwareEvents(unittest.TestCase):
         self.assertEqual((status, fields.get('Allow')), (405, 'POST'))
 
 
-def main():
+def parse_arguments():
+    """Sets ARGS from the command line; the arguments left for unittest."""
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument('--service', required=True)
@@ -411,7 +413,11 @@ def main():
     parser.add_argument('--simulator-data', required=True)
     ARGS, rest = parser.parse_known_args()
     road.ARGS = ARGS
-    unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
+    return [sys.argv[0]] + rest
+
+
+def main():
+    unittest.main(module='__main__', argv=parse_arguments())
 
 
 if __name__ == '__main__':

@@ -26,6 +26,7 @@
 #include "hardware/HardwareEvents.h"
 #include "hardware/SimulatedHardware.h"
 #include "platform/Platform.h"
+#include "miravo/hwevents/ShippedHardware.h"
 
 namespace hardware_events_test {
 namespace {
@@ -77,12 +78,7 @@ protected:
     void SetUp() override
     {
         (void)g_home;
-        platform::desktop::Reset();
-        CSimulatedHardware::instance().reset();
-        CFpgaLinkSimulator::getInstance()->setCardTable({});
-        fpgatestfile::Frames frames;
-        ASSERT_TRUE(fpgatestfile::read(BEXON_SHIPPED_FPGAINFO, frames));
-        CSimulatedHardware::instance().setReport(frames);
+        resetToShippedHardware();
         takeReport();
     }
 
@@ -133,12 +129,18 @@ TEST_F(HardwareEvents, EachEventChangesWhatTheNextReportTellsTheModel)
              const tagSTemperatureEnv env = model()->getBackBoardSimulator(1)->GetTemperatureEnv();
              return env.valid == 1 && env.temperature == 3100;
          }},
-        {"genlock", "genlock", {{"present", true}, {"frameRate", 50}},
-         [] { return CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock.present == 0; },
+        {"genlock rate", "genlock", {{"present", true}, {"frameRate", 50}},
+         [] {
+             const auto genlock = CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock;
+             return genlock.present == 1 && std::abs(genlock.frameRate - 60.0F) < 0.01F;
+         },
          [] {
              const auto genlock = CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock;
              return genlock.present == 1 && std::abs(genlock.frameRate - 50.0F) < 0.01F;
          }},
+        {"genlock lost", "genlock", {{"present", false}},
+         [] { return CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock.present == 1; },
+         [] { return CDeviceSimulator::m_helper.getBasicData()->GetVsyncInfo().genlock.present == 0; }},
         {"soc", "soc-temperature", {{"celsius", 55.5}},
          [] {
              char text[16] = {};
@@ -163,8 +165,35 @@ TEST_F(HardwareEvents, EachEventChangesWhatTheNextReportTellsTheModel)
         EXPECT_TRUE(c.before());
         const hwevents::SResult result = send(c.kind, c.params);
         EXPECT_TRUE(result.ok) << result.field << ": " << result.message;
+        EXPECT_TRUE(result.changed);
         EXPECT_TRUE(c.after());
     }
+}
+
+// An event that finds the hardware as it would leave it changes nothing:
+// it says so and sends no report.
+TEST_F(HardwareEvents, EventsThatChangeNothingSayChangedFalse)
+{
+    const std::vector<std::pair<const char*, json>> cases = {
+        {"input-signal", {{"slot", 1}, {"port", 0}, {"present", true}}},
+        {"input-signal", {{"slot", 1}, {"port", 1}, {"present", false}}},
+        {"output-link", {{"slot", 7}, {"port", 5}, {"connected", false}}},
+        {"board", {{"slot", 7}, {"present", true}}},
+        {"genlock", {{"present", true}, {"frameRate", 60}}},
+        {"ambient-temperature", {{"celsius", nullptr}}},
+        {"receiving-chain", {{"slot", 7}, {"port", 0}, {"cards", 0}}},
+    };
+    for (const auto& [kind, params] : cases) {
+        SCOPED_TRACE(std::string(kind) + " " + params.dump());
+        const uint64_t before = CSimulatedHardware::instance().generation();
+        const hwevents::SResult result = hwevents::apply(kind, params);
+        EXPECT_TRUE(result.ok) << result.field << ": " << result.message;
+        EXPECT_FALSE(result.changed);
+        EXPECT_EQ(CSimulatedHardware::instance().generation(), before);
+    }
+    // The SoC: the same reading twice.
+    EXPECT_TRUE(hwevents::apply("soc-temperature", {{"celsius", 48}}).changed);
+    EXPECT_FALSE(hwevents::apply("soc-temperature", {{"celsius", 48}}).changed);
 }
 
 TEST_F(HardwareEvents, BoardInsertedAgainIsBackInTheModel)
