@@ -1,6 +1,7 @@
 #include "inspector/Inspector.h"
 
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -56,6 +57,36 @@ struct ParsedHead {
     std::string authority;
 };
 
+// A long body in pages of its own, apart from the heap that the building of
+// documents reuses: held long by clients that do not read, it would pin
+// that heap and make it grow.
+struct LongBody {
+    explicit LongBody(const std::string& text)
+    {
+        void* pages = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            m_data = static_cast<char*>(pages);
+            m_size = text.size();
+            std::memcpy(m_data, text.data(), m_size);
+        }
+    }
+    ~LongBody()
+    {
+        if (m_data != nullptr) {
+            ::munmap(m_data, m_size);
+        }
+    }
+    LongBody(const LongBody&) = delete;
+    LongBody& operator=(const LongBody&) = delete;
+    const char* data() const { return m_data; }
+    // 0 when no pages could be had.
+    size_t size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 } // namespace inspector
 
 namespace {
@@ -73,6 +104,8 @@ constexpr timeval kWaitLookTv{0, static_cast<suseconds_t>(CInspector::kWaitLook.
 // A body at least this long shares the bytes it starts with in common with
 // the last such body still queued.
 constexpr size_t kShareAtLeast = 64 * 1024;
+// Room for an answer's head.
+constexpr size_t kHeadChain = 2048;
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 timeval timevalOf(std::chrono::milliseconds span)
@@ -239,15 +272,20 @@ std::string headerOf(const inspector::Request& request, const std::string& name)
     return it == request.headers.end() ? std::string() : it->second;
 }
 
-void releaseShared(const void*, size_t, void* holder) { delete static_cast<std::shared_ptr<const std::string>*>(holder); }
-
-// Queues length bytes of body by reference; body lives while they wait.
-void addShared(evbuffer* output, const std::shared_ptr<const std::string>& body, size_t length)
+template <typename Bytes>
+void releaseShared(const void*, size_t, void* holder)
 {
-    auto* holder = new std::shared_ptr<const std::string>(body);
-    if (evbuffer_add_reference(output, body->data(), length, releaseShared, holder) != 0) {
+    delete static_cast<std::shared_ptr<const Bytes>*>(holder);
+}
+
+// Queues the first length bytes by reference; they live while they wait.
+template <typename Bytes>
+void addShared(evbuffer* output, const std::shared_ptr<const Bytes>& bytes, size_t length)
+{
+    auto* holder = new std::shared_ptr<const Bytes>(bytes);
+    if (evbuffer_add_reference(output, bytes->data(), length, releaseShared<Bytes>, holder) != 0) {
         delete holder;
-        evbuffer_add(output, body->data(), length);
+        evbuffer_add(output, bytes->data(), length);
     }
 }
 
@@ -792,6 +830,10 @@ void CInspector::dispatch(Connection* c, Incoming& in)
     if (headOnly) {
         request.method = "GET";
     }
+    // The answer's head gets its chain before the body is built, so that
+    // the bytes a held answer keeps are not left amid the building's, which
+    // would scatter the free heap the next building needs whole.
+    evbuffer_expand(bufferevent_get_output(c->bev), kHeadChain);
     inspector::Response response;
     if (in.waiting != nullptr) {
         std::optional<inspector::Response> now = waitingAnswer(*in.waiting, request, false, true);
@@ -856,21 +898,27 @@ void CInspector::addBody(evbuffer* output, std::string body)
     }
     // Connections that do not read hold one copy of a large document: a
     // body that starts as the last long one queued shares those bytes.
-    std::shared_ptr<const std::string> last = m_lastLongBody.lock();
+    std::shared_ptr<const inspector::LongBody> last = m_lastLongBody.lock();
     size_t common = 0;
     if (last) {
         const size_t most = std::min(last->size(), body.size());
-        common = static_cast<size_t>(std::mismatch(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(most),
-                                                   last->begin()).first - body.begin());
+        common = static_cast<size_t>(
+            std::mismatch(last->data(), last->data() + most, body.data()).first - last->data());
     }
     if (common < kShareAtLeast) {
-        last = std::make_shared<const std::string>(std::move(body));
+        last = std::make_shared<const inspector::LongBody>(body);
+        if (last->size() != body.size()) {
+            evbuffer_add(output, body.data(), body.size());
+            return;
+        }
         m_lastLongBody = last;
         addShared(output, last, last->size());
         return;
     }
     addShared(output, last, common);
-    evbuffer_add(output, body.data() + common, body.size() - common);
+    // A chain of its own: one added after a reference is sized after it.
+    const auto tail = std::make_shared<const std::string>(body, common);
+    addShared(output, tail, tail->size());
 }
 
 void CInspector::refuse(Connection* c, int status, std::vector<std::pair<std::string, std::string>> headers,

@@ -34,6 +34,8 @@ struct WaitingRoute {
     std::chrono::milliseconds longest{25000};
 };
 
+struct LongBody;
+
 // The reason phrase of an HTTP status ("Not Found").
 const char* statusReason(int status);
 
@@ -127,5 +129,5 @@ private:
     std::chrono::milliseconds m_headDeadline;
     // The last long body queued, while some output still holds it: a new
     // one that starts the same shares those bytes.
-    std::weak_ptr<const std::string> m_lastLongBody;
+    std::weak_ptr<const inspector::LongBody> m_lastLongBody;
 };
