@@ -98,14 +98,23 @@ void makeWall(CDeviceBase& device, int cabinets)
     }
 }
 
+// An inspector with the state's routes on a model of cabinets cabinets,
+// from port up; false, the benchmark skipped, when no port is free.
+bool startStateInspector(benchmark::State& state, CInspector& inspector, int cabinets, uint16_t port)
+{
+    makeWall(benchDevice(), cabinets);
+    addStateRoutes(inspector);
+    if (!inspector.start(port)) {
+        state.SkipWithError("no port");
+        return false;
+    }
+    return true;
+}
+
 void BM_StateFetch(benchmark::State& state)
 {
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
     CInspector inspector;
-    addStateRoutes(inspector);
-    if (!inspector.start(39700)) {
-        state.SkipWithError("no port");
+    if (!startStateInspector(state, inspector, static_cast<int>(state.range(0)), 39700)) {
         return;
     }
     httpprobe::Socket socket(inspector.port());
@@ -123,7 +132,7 @@ void BM_StateFetch(benchmark::State& state)
     }
     state.counters["state_bytes"] = static_cast<double>(bytes);
     inspector.stop();
-    device.DeleteAllCabinet(false);
+    benchDevice().DeleteAllCabinet(false);
 }
 BENCHMARK(BM_StateFetch)->ArgName("cabinets")->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -341,20 +350,12 @@ void BM_PageLoad(benchmark::State& state)
 }
 BENCHMARK(BM_PageLoad)->Iterations(1)->Unit(benchmark::kSecond);
 
-}  // namespace
-
-namespace {
-
 void BM_NonReaders(benchmark::State& state)
 {
     constexpr size_t kClients = CInspector::kMaxConnections;
     constexpr int kRequests = 2000;
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
     CInspector inspector;
-    addStateRoutes(inspector);
-    if (!inspector.start(39710)) {
-        state.SkipWithError("no port");
+    if (!startStateInspector(state, inspector, static_cast<int>(state.range(0)), 39710)) {
         return;
     }
     const uint16_t port = inspector.port();
@@ -398,19 +399,15 @@ void BM_NonReaders(benchmark::State& state)
         state.counters["requests_sent"] = std::accumulate(sent.begin(), sent.end(), 0.0) / kClients;
     }
     inspector.stop();
-    device.DeleteAllCabinet(false);
+    benchDevice().DeleteAllCabinet(false);
 }
 BENCHMARK(BM_NonReaders)->ArgName("cabinets")->Arg(0)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_SlowHeads(benchmark::State& state)
 {
     constexpr size_t kSlow = CInspector::kMaxConnections;
-    CDeviceBase& device = benchDevice();
-    makeWall(device, 0);
     CInspector inspector;
-    addStateRoutes(inspector);
-    if (!inspector.start(39720)) {
-        state.SkipWithError("no port");
+    if (!startStateInspector(state, inspector, 0, 39720)) {
         return;
     }
     const uint16_t port = inspector.port();
