@@ -26,11 +26,23 @@
 // over alone) and the service's resident set before the page and at most
 // while it fetched (rss_delta_mib). Run in a network namespace of its own,
 // as the port tests run.
+// BM_NonReaders/cabinets:<n>: an inspector of this program on a model of n
+// cabinets; 32 connections pipeline GET /api/state, up to 2,000 each, as
+// fast as their sockets take them, and never read, for 5 s: this
+// program's resident set at most then, over what it was after one fetch
+// (rss_delta_mib), and the requests each connection sent (requests_sent).
+// BM_SlowHeads: an inspector of this program, the default model; 32
+// connections trickle a head, a byte each every 100 ms, taking a new
+// connection when theirs is closed, while 20 requests, one at a time on
+// connections of their own, fetch /api/state: answer_p50_ms,
+// answer_max_ms, and the slow heads closed meanwhile (heads_closed).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <numeric>
 
 #include <algorithm>
 #include <atomic>
@@ -99,14 +111,23 @@ void makeWall(CDeviceBase& device, int cabinets)
     }
 }
 
+// An inspector with the state's routes on a model of cabinets cabinets,
+// from port up; false, the benchmark skipped, when no port is free.
+bool startStateInspector(benchmark::State& state, CInspector& inspector, int cabinets, uint16_t port)
+{
+    makeWall(benchDevice(), cabinets);
+    addStateRoutes(inspector);
+    if (!inspector.start(port)) {
+        state.SkipWithError("no port");
+        return false;
+    }
+    return true;
+}
+
 void BM_StateFetch(benchmark::State& state)
 {
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
     CInspector inspector;
-    addStateRoutes(inspector);
-    if (!inspector.start(39700)) {
-        state.SkipWithError("no port");
+    if (!startStateInspector(state, inspector, static_cast<int>(state.range(0)), 39700)) {
         return;
     }
     httpprobe::Socket socket(inspector.port());
@@ -124,7 +145,7 @@ void BM_StateFetch(benchmark::State& state)
     }
     state.counters["state_bytes"] = static_cast<double>(bytes);
     inspector.stop();
-    device.DeleteAllCabinet(false);
+    benchDevice().DeleteAllCabinet(false);
 }
 BENCHMARK(BM_StateFetch)->ArgName("cabinets")->Arg(0)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -456,5 +477,110 @@ void BM_PageLoad(benchmark::State& state)
     ::close(tcp);
 }
 BENCHMARK(BM_PageLoad)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_NonReaders(benchmark::State& state)
+{
+    constexpr size_t kClients = CInspector::kMaxConnections;
+    constexpr int kRequests = 2000;
+    CInspector inspector;
+    if (!startStateInspector(state, inspector, static_cast<int>(state.range(0)), 39710)) {
+        return;
+    }
+    const uint16_t port = inspector.port();
+    const std::string request = httpprobe::get("/api/state", port);
+    // A page's first fetches: the documents' building at its working set.
+    for (int i = 0; i < 3; ++i) {
+        if (httpprobe::ask(port, request).status != 200) {
+            state.SkipWithError("no state");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const long before = residentKiB(::getpid());
+        long most = before;
+        std::vector<std::unique_ptr<httpprobe::Socket>> clients;
+        std::vector<int> sent(kClients, 0);
+        std::vector<size_t> offset(kClients, 0);  // into the request being sent
+        for (size_t i = 0; i < kClients; ++i) {
+            clients.push_back(std::make_unique<httpprobe::Socket>(port));
+        }
+        const auto end = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < end) {
+            for (size_t i = 0; i < kClients; ++i) {
+                while (sent[i] < kRequests) {
+                    const ssize_t n = ::send(clients[i]->fd(), request.data() + offset[i], request.size() - offset[i],
+                                             MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (n <= 0) {
+                        break;
+                    }
+                    offset[i] += static_cast<size_t>(n);
+                    if (offset[i] == request.size()) {
+                        offset[i] = 0;
+                        ++sent[i];
+                    }
+                }
+            }
+            most = std::max(most, residentKiB(::getpid()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        state.counters["rss_delta_mib"] = static_cast<double>(most - before) / 1024.0;
+        state.counters["requests_sent"] = std::accumulate(sent.begin(), sent.end(), 0.0) / kClients;
+    }
+    inspector.stop();
+    benchDevice().DeleteAllCabinet(false);
+}
+BENCHMARK(BM_NonReaders)->ArgName("cabinets")->Arg(0)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_SlowHeads(benchmark::State& state)
+{
+    constexpr size_t kSlow = CInspector::kMaxConnections;
+    CInspector inspector;
+    if (!startStateInspector(state, inspector, 0, 39720)) {
+        return;
+    }
+    const uint16_t port = inspector.port();
+    const std::string opening = "GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Slow: ";
+    std::atomic<bool> stop{false};
+    std::atomic<int> closed{0};
+    std::thread trickle([&] {
+        std::vector<std::unique_ptr<httpprobe::Socket>> slow(kSlow);
+        while (!stop.load()) {
+            for (auto& socket : slow) {
+                if (socket && (socket->closedWithin(0) || !socket->send("a"))) {
+                    ++closed;
+                    socket.reset();
+                }
+                if (!socket) {
+                    socket = std::make_unique<httpprobe::Socket>(port);
+                    socket->send(opening);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const auto full = Clock::now() + std::chrono::seconds(5);
+    while (inspector.connectionCount() < kSlow && Clock::now() < full) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto _ : state) {
+        std::vector<double> answers;
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const auto start = Clock::now();
+            if (httpprobe::ask(port, httpprobe::get("/api/state", port)).status != 200) {
+                state.SkipWithError("a request got no state");
+                break;
+            }
+            answers.push_back(msSince(start));
+        }
+        state.counters["answer_p50_ms"] = percentile(answers, 0.5);
+        state.counters["answer_max_ms"] = percentile(answers, 1.0);
+        state.counters["heads_closed"] = closed.load();
+    }
+    stop = true;
+    trickle.join();
+    inspector.stop();
+}
+BENCHMARK(BM_SlowHeads)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "inspector/Inspector.h"
 
 #include <netinet/in.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ const char* statusReason(int status)
     case 411: return "Length Required";
     case 413: return "Content Too Large";
     case 421: return "Misdirected Request";
+    case 417: return "Expectation Failed";
     case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -41,9 +43,55 @@ const char* statusReason(int status)
     }
 }
 
+// The parsed head of a request, or the status that refuses it.
+struct ParsedHead {
+    int refusal = 0;
+    inspector::Request request;
+    bool http11 = false;
+    bool hasLength = false;
+    size_t contentLength = 0;
+    bool chunked = false;
+    // The scheme and authority of an absolute-form target, in lower case;
+    // empty for a path.
+    std::string scheme;
+    std::string authority;
+};
+
+// A long body in pages of its own, apart from the heap that the building of
+// documents reuses: held long by clients that do not read, it would pin
+// that heap and make it grow.
+struct LongBody {
+    explicit LongBody(const std::string& text)
+    {
+        void* pages = ::mmap(nullptr, text.size(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) {
+            m_data = static_cast<char*>(pages);
+            m_size = text.size();
+            std::memcpy(m_data, text.data(), m_size);
+        }
+    }
+    ~LongBody()
+    {
+        if (m_data != nullptr) {
+            ::munmap(m_data, m_size);
+        }
+    }
+    LongBody(const LongBody&) = delete;
+    LongBody& operator=(const LongBody&) = delete;
+    const char* data() const { return m_data; }
+    // 0 when no pages could be had.
+    size_t size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 } // namespace inspector
 
 namespace {
+
+using Head = inspector::ParsedHead;
 
 // Refused connections past the bound that may still be finishing their 503
 // at once; past them a new one is closed without an answer.
@@ -53,6 +101,17 @@ constexpr size_t kMaxRefusedLingering = 64;
 constexpr timeval kLinger{2, 0};
 constexpr timeval kIdle{CInspector::kIdleTimeout.count(), 0};
 constexpr timeval kWaitLookTv{0, static_cast<suseconds_t>(CInspector::kWaitLook.count() * 1000)};
+// A body at least this long shares the bytes it starts with in common with
+// the last such body still queued.
+constexpr size_t kShareAtLeast = 64 * 1024;
+// Room for an answer's head.
+constexpr size_t kHeadChain = 2048;
+constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+
+timeval timevalOf(std::chrono::milliseconds span)
+{
+    return {static_cast<time_t>(span.count() / 1000), static_cast<suseconds_t>((span.count() % 1000) * 1000)};
+}
 
 std::string lowerCase(std::string text)
 {
@@ -106,15 +165,37 @@ bool hasToken(const std::string& list, const std::string& token)
     return false;
 }
 
-// The parsed head of a request, or the status that refuses it.
-struct Head {
-    int refusal = 0;
-    inspector::Request request;
-    bool http11 = false;
-    bool hasLength = false;
-    size_t contentLength = 0;
-    bool chunked = false;
-};
+bool isScheme(const std::string& text)
+{
+    if (text.empty() || std::isalpha(static_cast<unsigned char>(text[0])) == 0) {
+        return false;
+    }
+    return std::all_of(text.begin(), text.end(), [](unsigned char ch) {
+        return std::isalnum(ch) != 0 || ch == '+' || ch == '-' || ch == '.';
+    });
+}
+
+// Takes the scheme and authority off an absolute-form target, leaving its
+// path and query; false when the target is neither a path nor one.
+bool originForm(std::string& target, Head& head)
+{
+    if (!target.empty() && target[0] == '/') {
+        return true;
+    }
+    const size_t schemeEnd = target.find("://");
+    if (schemeEnd == std::string::npos || !isScheme(target.substr(0, schemeEnd))) {
+        return false;
+    }
+    const size_t start = schemeEnd + 3;
+    const size_t rest = target.find_first_of("/?", start);
+    head.scheme = lowerCase(target.substr(0, schemeEnd));
+    head.authority = lowerCase(target.substr(start, rest - start));
+    target = rest == std::string::npos ? "/" : target.substr(rest);
+    if (target[0] == '?') {
+        target.insert(0, "/");
+    }
+    return true;
+}
 
 Head parseHead(const std::string& text)
 {
@@ -129,10 +210,9 @@ Head parseHead(const std::string& text)
         return head;
     }
     head.request.method = requestLine.substr(0, sp1);
-    const std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
+    std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string version = requestLine.substr(sp2 + 1);
-    if (!isToken(head.request.method) || target.empty() || target[0] != '/' ||
-        version.rfind("HTTP/", 0) != 0) {
+    if (!isToken(head.request.method) || !originForm(target, head) || version.rfind("HTTP/", 0) != 0) {
         head.refusal = 400;
         return head;
     }
@@ -160,6 +240,10 @@ Head parseHead(const std::string& text)
         }
         const std::string name = lowerCase(line.substr(0, colon));
         const std::string value = trimmed(line.substr(colon + 1));
+        if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+            head.refusal = 400;
+            return head;
+        }
         auto [it, fresh] = head.request.headers.emplace(name, value);
         if (!fresh) {
             if (name == "host" || name == "content-length") {
@@ -180,6 +264,29 @@ Head parseHead(const std::string& text)
     }
     head.chunked = head.request.headers.count("transfer-encoding") != 0;
     return head;
+}
+
+std::string headerOf(const inspector::Request& request, const std::string& name)
+{
+    const auto it = request.headers.find(name);
+    return it == request.headers.end() ? std::string() : it->second;
+}
+
+template <typename Bytes>
+void releaseShared(const void*, size_t, void* holder)
+{
+    delete static_cast<std::shared_ptr<const Bytes>*>(holder);
+}
+
+// Queues the first length bytes by reference; they live while they wait.
+template <typename Bytes>
+void addShared(evbuffer* output, const std::shared_ptr<const Bytes>& bytes, size_t length)
+{
+    auto* holder = new std::shared_ptr<const Bytes>(bytes);
+    if (evbuffer_add_reference(output, bytes->data(), length, releaseShared<Bytes>, holder) != 0) {
+        delete holder;
+        evbuffer_add(output, bytes->data(), length);
+    }
 }
 
 const inspector::Response kFailed{500, "text/plain", "internal error\n", {}};
@@ -220,6 +327,24 @@ struct CInspector::Connection {
     bool waitingHeadOnly = false;
     bool waitingKeepAlive = false;
     std::chrono::steady_clock::time_point deadline;
+    // Its last answer is unsent: it is read no further until it is.
+    bool held = false;
+    // A head has begun and is not whole yet: since when, and the timer that
+    // ends the connection when it takes too long.
+    bool headPending = false;
+    std::chrono::steady_clock::time_point headStart;
+    event* headTimer = nullptr;
+    // 100 Continue went out for the request whose body is awaited.
+    bool continueSent = false;
+};
+
+// A request being taken off a connection's input.
+struct CInspector::Incoming {
+    Head head;
+    size_t headBytes = 0;
+    const inspector::WaitingRoute* waiting = nullptr;
+    const inspector::Route* route = nullptr;
+    bool expectsContinue = false;
 };
 
 struct InspectorAccess {
@@ -243,6 +368,11 @@ struct InspectorAccess {
         auto* c = static_cast<CInspector::Connection*>(arg);
         owner(c)->drop(c);
     }
+    static void headDeadline(evutil_socket_t, short, void* arg)
+    {
+        auto* c = static_cast<CInspector::Connection*>(arg);
+        owner(c)->onHeadDeadline(c);
+    }
     static void accept(evconnlistener*, evutil_socket_t fd, sockaddr*, int, void* arg)
     {
         static_cast<CInspector*>(arg)->onAccept(fd);
@@ -252,7 +382,7 @@ struct InspectorAccess {
     static CInspector* owner(CInspector::Connection* c) { return c->owner; }
 };
 
-CInspector::CInspector() = default;
+CInspector::CInspector(std::chrono::milliseconds headDeadline) : m_headDeadline(headDeadline) {}
 
 CInspector::~CInspector() { stop(); }
 
@@ -328,6 +458,9 @@ void CInspector::stop()
 
 void CInspector::onAccept(int fd)
 {
+    if (m_connectionCount.load() >= kMaxConnections && evictOldestHead()) {
+        spdlog::info("inspector: {} connections already, the one whose head began first closed", kMaxConnections);
+    }
     const bool counted = m_connectionCount.load() < kMaxConnections;
     if (!counted) {
         const size_t refused = m_connections.size() - m_connectionCount.load();
@@ -372,7 +505,7 @@ void CInspector::onRead(Connection* c)
         evbuffer_drain(input, evbuffer_get_length(input));
         return;
     }
-    if (c->waitingRoute != nullptr) {
+    if (c->waitingRoute != nullptr || c->held) {
         return;  // read on after the answer
     }
     serveNext(c);
@@ -384,15 +517,10 @@ void CInspector::onEvent(Connection* c, short what)
         // A peer that only shut its side still gets what it asked for.
         c->peerDone = true;
         bufferevent_disable(c->bev, EV_READ);
-        if (c->waitingRoute != nullptr) {
-            return;
-        }
-        if (!c->closing) {
+        if (c->waitingRoute == nullptr && !c->closing && !c->held) {
             serveNext(c);
         }
-        if (c->waitingRoute == nullptr) {
-            closeAfterWrite(c);
-        }
+        endIfPeerDone(c);
         return;
     }
     drop(c);  // an error, the idle time-out, or the end of a lingering close
@@ -400,7 +528,20 @@ void CInspector::onEvent(Connection* c, short what)
 
 void CInspector::onWritten(Connection* c)
 {
-    if (!c->closing || c->lingering || evbuffer_get_length(bufferevent_get_output(c->bev)) != 0) {
+    if (c->lingering || evbuffer_get_length(bufferevent_get_output(c->bev)) != 0) {
+        return;
+    }
+    if (c->held) {
+        // The client took the last answer: the next request may be read.
+        c->held = false;
+        if (!c->peerDone) {
+            bufferevent_enable(c->bev, EV_READ);
+        }
+        serveNext(c);
+        endIfPeerDone(c);
+        return;
+    }
+    if (!c->closing) {
         return;
     }
     if (c->peerDone) {
@@ -415,9 +556,23 @@ void CInspector::onWritten(Connection* c)
     bufferevent_enable(c->bev, EV_READ);
 }
 
+void CInspector::hold(Connection* c)
+{
+    c->held = true;
+    bufferevent_disable(c->bev, EV_READ);
+}
+
+void CInspector::endIfPeerDone(Connection* c)
+{
+    if (c->peerDone && !c->closing && !c->held && c->waitingRoute == nullptr) {
+        closeAfterWrite(c);
+    }
+}
+
 void CInspector::closeAfterWrite(Connection* c)
 {
     c->closing = true;
+    disarmHeadDeadline(c);
     onWritten(c);
 }
 
@@ -430,11 +585,57 @@ void CInspector::drop(Connection* c)
     if (c->lingerTimer != nullptr) {
         event_free(c->lingerTimer);
     }
+    if (c->headTimer != nullptr) {
+        event_free(c->headTimer);
+    }
     bufferevent_free(c->bev);
     if (c->counted) {
         --m_connectionCount;
     }
     m_connections.erase(it);
+}
+
+void CInspector::armHeadDeadline(Connection* c)
+{
+    if (c->headPending) {
+        return;
+    }
+    if (c->headTimer == nullptr) {
+        c->headTimer = evtimer_new(m_base, InspectorAccess::headDeadline, c);
+    }
+    c->headPending = true;
+    c->headStart = std::chrono::steady_clock::now();
+    const timeval span = timevalOf(m_headDeadline);
+    evtimer_add(c->headTimer, &span);
+}
+
+void CInspector::disarmHeadDeadline(Connection* c)
+{
+    if (c->headPending) {
+        c->headPending = false;
+        evtimer_del(c->headTimer);
+    }
+}
+
+void CInspector::onHeadDeadline(Connection* c)
+{
+    spdlog::info("inspector: a request head not whole {} ms after its first byte, closed", m_headDeadline.count());
+    drop(c);
+}
+
+bool CInspector::evictOldestHead()
+{
+    Connection* oldest = nullptr;
+    for (const auto& c : m_connections) {
+        if (c->counted && c->headPending && (oldest == nullptr || c->headStart < oldest->headStart)) {
+            oldest = c.get();
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    drop(oldest);
+    return true;
 }
 
 const inspector::Route* CInspector::routeFor(const std::string& path) const
@@ -462,131 +663,207 @@ const inspector::WaitingRoute* CInspector::waitingRouteFor(const std::string& pa
 
 void CInspector::serveNext(Connection* c)
 {
-    evbuffer* input = bufferevent_get_input(c->bev);
+    evbuffer* output = bufferevent_get_output(c->bev);
     while (!c->closing && c->waitingRoute == nullptr) {
-        const size_t available = evbuffer_get_length(input);
-        if (available == 0) {
+        // What a connection may queue: one answer. The next request is not
+        // read, nor its answer built, until the client has taken it.
+        if (evbuffer_get_length(output) != 0) {
+            hold(c);
             return;
         }
-        std::string text(std::min(available, kMaxHeadBytes + 1), '\0');
-        evbuffer_copyout(input, text.data(), text.size());
-        const size_t end = text.find("\r\n\r\n");
-        if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
-            if (end == std::string::npos && available <= kMaxHeadBytes) {
-                if (c->peerDone) {
-                    refuse(c, 400);
-                }
-                return;  // the rest of the head is still to come
-            }
-            spdlog::info("inspector: a request head over {} bytes refused", kMaxHeadBytes);
-            refuse(c, 431);
+        Incoming in;
+        Step step = takeHead(c, in);
+        if (step == Step::Ready) {
+            step = checkRequest(c, in);
+        }
+        if (step == Step::Wait) {
             return;
         }
-        const size_t headBytes = end + 4;
-        Head head = parseHead(text.substr(0, end + 2));
-        if (head.refusal != 0) {
-            spdlog::info("inspector: a malformed request refused ({})", head.refusal);
-            refuse(c, head.refusal);
+        if (step == Step::Ready) {
+            dispatch(c, in);
+        }
+    }
+}
+
+CInspector::Step CInspector::takeHead(Connection* c, Incoming& in)
+{
+    evbuffer* input = bufferevent_get_input(c->bev);
+    const size_t available = evbuffer_get_length(input);
+    if (available == 0) {
+        return Step::Wait;
+    }
+    std::string text(std::min(available, kMaxHeadBytes + 1), '\0');
+    evbuffer_copyout(input, text.data(), text.size());
+    const size_t end = text.find("\r\n\r\n");
+    if (end == std::string::npos && available <= kMaxHeadBytes) {
+        if (c->peerDone) {
+            refuse(c, 400);
+            return Step::Answered;
+        }
+        armHeadDeadline(c);
+        return Step::Wait;  // the rest of the head is still to come
+    }
+    disarmHeadDeadline(c);
+    if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
+        spdlog::info("inspector: a request head over {} bytes refused", kMaxHeadBytes);
+        refuse(c, 431);
+        return Step::Answered;
+    }
+    in.headBytes = end + 4;
+    in.head = parseHead(text.substr(0, end + 2));
+    if (in.head.refusal != 0) {
+        spdlog::info("inspector: a malformed request refused ({})", in.head.refusal);
+        refuse(c, in.head.refusal);
+        return Step::Answered;
+    }
+    return Step::Ready;
+}
+
+namespace {
+
+// Whether the connection goes on after the answer to head, whose request
+// takes requestBytes of the input; a peer that shut its side is answered
+// "close" on the last request it sent.
+bool keepsAlive(const Head& head, bool peerDone, size_t inputBytes, size_t requestBytes)
+{
+    return head.http11 && !(peerDone && inputBytes <= requestBytes) &&
+           !hasToken(headerOf(head.request, "connection"), "close");
+}
+
+} // namespace
+
+CInspector::Step CInspector::checkRequest(Connection* c, Incoming& in)
+{
+    const inspector::Request& request = in.head.request;
+    const std::string method = forLog(request.method);
+    const std::string path = forLog(request.path);
+    const std::string port = std::to_string(m_port.load());
+    const auto ours = [&port](const std::string& host) { return host == "127.0.0.1:" + port || host == "localhost:" + port; };
+    const std::string host = headerOf(request, "host");
+    if (!ours(lowerCase(host))) {
+        spdlog::info("inspector: {} {} refused: Host \"{}\"", method, path, forLog(host));
+        refuse(c, 421);
+        return Step::Answered;
+    }
+    if (!in.head.scheme.empty() && (in.head.scheme != "http" || !ours(in.head.authority))) {
+        spdlog::info("inspector: {} {} refused: target \"{}://{}\"", method, path, forLog(in.head.scheme),
+                     forLog(in.head.authority));
+        refuse(c, 421);
+        return Step::Answered;
+    }
+    const std::string expect = lowerCase(headerOf(request, "expect"));
+    if (!expect.empty() && expect != "100-continue") {
+        spdlog::info("inspector: {} {} refused: an expectation not met", method, path);
+        refuse(c, 417);
+        return Step::Answered;
+    }
+    // An HTTP/1.0 client does not wait for 100 Continue.
+    in.expectsContinue = in.head.http11 && !expect.empty();
+
+    evbuffer* input = bufferevent_get_input(c->bev);
+    const size_t available = evbuffer_get_length(input);
+    in.waiting = waitingRouteFor(request.path);
+    in.route = in.waiting == nullptr ? routeFor(request.path) : nullptr;
+    // 404 and 405 keep a connection that goes on when no body follows.
+    const bool bodyFollows = in.head.chunked || in.head.contentLength > 0;
+    const size_t keepBytes =
+        !bodyFollows && keepsAlive(in.head, c->peerDone, available, in.headBytes) ? in.headBytes : 0;
+    const bool headOnly = request.method == "HEAD";
+    if (in.waiting == nullptr && in.route == nullptr) {
+        spdlog::info("inspector: {} {} not found", method, path);
+        refuse(c, 404, {}, headOnly, keepBytes);
+        return Step::Answered;
+    }
+    std::vector<std::string> methods = in.waiting != nullptr ? std::vector<std::string>{"GET"} : in.route->methods;
+    if (std::find(methods.begin(), methods.end(), "GET") != methods.end() &&
+        std::find(methods.begin(), methods.end(), "HEAD") == methods.end()) {
+        methods.push_back("HEAD");
+    }
+    if (std::find(methods.begin(), methods.end(), request.method) == methods.end()) {
+        std::string allow;
+        for (const auto& m : methods) {
+            allow += (allow.empty() ? "" : ", ") + m;
+        }
+        spdlog::info("inspector: {} {} refused: not allowed", method, path);
+        refuse(c, 405, {{"Allow", allow}}, headOnly, keepBytes);
+        return Step::Answered;
+    }
+    if (in.head.chunked) {
+        spdlog::info("inspector: {} {} refused: a body without a length", method, path);
+        refuse(c, 411);
+        return Step::Answered;
+    }
+    const size_t maxBody = in.waiting != nullptr ? 0 : in.route->maxBodyBytes;
+    if (in.head.contentLength > maxBody) {
+        spdlog::info("inspector: {} {} refused: a body of {} bytes, {} allowed", method, path, in.head.contentLength,
+                     maxBody);
+        refuse(c, 413);
+        return Step::Answered;
+    }
+    if (available < in.headBytes + in.head.contentLength) {
+        if (c->peerDone) {
+            refuse(c, 400);
+            return Step::Answered;
+        }
+        if (in.expectsContinue && !c->continueSent) {
+            evbuffer_add(bufferevent_get_output(c->bev), kContinue, sizeof(kContinue) - 1);
+            c->continueSent = true;
+        }
+        return Step::Wait;  // the body is still to come
+    }
+    return Step::Ready;
+}
+
+void CInspector::dispatch(Connection* c, Incoming& in)
+{
+    evbuffer* input = bufferevent_get_input(c->bev);
+    inspector::Request& request = in.head.request;
+    const size_t bodyBytes = in.head.contentLength;
+    const bool keepAlive = keepsAlive(in.head, c->peerDone, evbuffer_get_length(input), in.headBytes + bodyBytes);
+    evbuffer_drain(input, in.headBytes);
+    request.body.resize(bodyBytes);
+    if (bodyBytes > 0) {
+        evbuffer_remove(input, request.body.data(), bodyBytes);
+    }
+    c->continueSent = false;
+    const bool headOnly = request.method == "HEAD";
+    if (headOnly) {
+        request.method = "GET";
+    }
+    // The answer's head gets its chain before the body is built, so that
+    // the bytes a held answer keeps are not left amid the building's, which
+    // would scatter the free heap the next building needs whole.
+    evbuffer_expand(bufferevent_get_output(c->bev), kHeadChain);
+    inspector::Response response;
+    if (in.waiting != nullptr) {
+        std::optional<inspector::Response> now = waitingAnswer(*in.waiting, request, false, true);
+        if (!now) {
+            c->waitingRoute = in.waiting;
+            c->waitingRequest = std::move(request);
+            c->waitingHeadOnly = headOnly;
+            c->waitingKeepAlive = keepAlive;
+            c->deadline = std::chrono::steady_clock::now() + in.waiting->longest;
+            // Waiting is not idling; a peer that leaves is still seen.
+            bufferevent_set_timeouts(c->bev, nullptr, &kIdle);
+            armWaitLook();
             return;
         }
-        inspector::Request& request = head.request;
-        const auto host = request.headers.find("host");
-        const std::string port = std::to_string(m_port.load());
-        const std::string hostName = host == request.headers.end() ? std::string() : lowerCase(host->second);
-        if (hostName != "127.0.0.1:" + port && hostName != "localhost:" + port) {
-            spdlog::info("inspector: {} {} refused: Host \"{}\"", forLog(request.method), forLog(request.path),
-                         host == request.headers.end() ? std::string() : forLog(host->second));
-            refuse(c, 421);
-            return;
+        response = std::move(*now);
+    } else {
+        try {
+            response = in.route->handler(request);
+        } catch (const std::exception& e) {
+            spdlog::error("inspector: {} {} failed: {}", forLog(request.method), forLog(request.path), e.what());
+            response = kFailed;
         }
-        const inspector::WaitingRoute* waiting = waitingRouteFor(request.path);
-        const inspector::Route* route = waiting == nullptr ? routeFor(request.path) : nullptr;
-        const bool bodyFollows = head.chunked || head.contentLength > 0;
-        if (waiting == nullptr && route == nullptr) {
-            spdlog::info("inspector: {} {} not found", forLog(request.method), forLog(request.path));
-            refuse(c, 404, {}, request.method == "HEAD");
-            if (bodyFollows) {
-                closeAfterWrite(c);
-            }
-            continue;
-        }
-        std::vector<std::string> methods = waiting != nullptr ? std::vector<std::string>{"GET"} : route->methods;
-        if (std::find(methods.begin(), methods.end(), "GET") != methods.end() &&
-            std::find(methods.begin(), methods.end(), "HEAD") == methods.end()) {
-            methods.push_back("HEAD");
-        }
-        if (std::find(methods.begin(), methods.end(), request.method) == methods.end()) {
-            std::string allow;
-            for (const auto& m : methods) {
-                allow += (allow.empty() ? "" : ", ") + m;
-            }
-            spdlog::info("inspector: {} {} refused: not allowed", forLog(request.method), forLog(request.path));
-            refuse(c, 405, {{"Allow", allow}}, request.method == "HEAD");
-            if (bodyFollows) {
-                closeAfterWrite(c);
-            }
-            continue;
-        }
-        if (head.chunked) {
-            spdlog::info("inspector: {} {} refused: a body without a length", forLog(request.method), forLog(request.path));
-            refuse(c, 411);
-            return;
-        }
-        const size_t maxBody = waiting != nullptr ? 0 : route->maxBodyBytes;
-        if (head.contentLength > maxBody) {
-            spdlog::info("inspector: {} {} refused: a body of {} bytes, {} allowed", forLog(request.method),
-                         forLog(request.path), head.contentLength, maxBody);
-            refuse(c, 413);
-            return;
-        }
-        if (available < headBytes + head.contentLength) {
-            if (c->peerDone) {
-                refuse(c, 400);
-            }
-            return;  // the body is still to come
-        }
-        evbuffer_drain(input, headBytes);
-        request.body.resize(head.contentLength);
-        if (head.contentLength > 0) {
-            evbuffer_remove(input, request.body.data(), head.contentLength);
-        }
-        const bool headOnly = request.method == "HEAD";
-        if (headOnly) {
-            request.method = "GET";
-        }
-        const bool keepAlive = head.http11 && !c->peerDone &&
-                               !hasToken(request.headers.count("connection") ? request.headers["connection"] : "", "close");
-        inspector::Response response;
-        if (waiting != nullptr) {
-            std::optional<inspector::Response> now = waitingAnswer(*waiting, request, false, true);
-            if (!now) {
-                c->waitingRoute = waiting;
-                c->waitingRequest = std::move(request);
-                c->waitingHeadOnly = headOnly;
-                c->waitingKeepAlive = keepAlive;
-                c->deadline = std::chrono::steady_clock::now() + waiting->longest;
-                // Waiting is not idling; a peer that leaves is still seen.
-                bufferevent_set_timeouts(c->bev, nullptr, &kIdle);
-                armWaitLook();
-                return;
-            }
-            response = std::move(*now);
-        } else {
-            try {
-                response = route->handler(request);
-            } catch (const std::exception& e) {
-                spdlog::error("inspector: {} {} failed: {}", forLog(request.method), forLog(request.path), e.what());
-                response = kFailed;
-            }
-        }
-        if (headOnly) {
-            request.method = "HEAD";
-        }
-        c->closing = !keepAlive;
-        answer(c, request, std::move(response));
-        if (!keepAlive) {
-            closeAfterWrite(c);
-        }
+    }
+    if (headOnly) {
+        request.method = "HEAD";
+    }
+    c->closing = !keepAlive;
+    answer(c, request, std::move(response));
+    if (!keepAlive) {
+        closeAfterWrite(c);
     }
 }
 
@@ -609,32 +886,55 @@ void CInspector::answer(Connection* c, const inspector::Request& request, inspec
     evbuffer* output = bufferevent_get_output(c->bev);
     evbuffer_add(output, head.data(), head.size());
     if (!noBody && request.method != "HEAD") {
-        evbuffer_add(output, response.body.data(), response.body.size());
+        addBody(output, std::move(response.body));
     }
 }
 
+void CInspector::addBody(evbuffer* output, std::string body)
+{
+    if (body.size() < kShareAtLeast) {
+        evbuffer_add(output, body.data(), body.size());
+        return;
+    }
+    // Connections that do not read hold one copy of a large document: a
+    // body that starts as the last long one queued shares those bytes.
+    std::shared_ptr<const inspector::LongBody> last = m_lastLongBody.lock();
+    size_t common = 0;
+    if (last) {
+        const size_t most = std::min(last->size(), body.size());
+        common = static_cast<size_t>(
+            std::mismatch(last->data(), last->data() + most, body.data()).first - last->data());
+    }
+    if (common < kShareAtLeast) {
+        last = std::make_shared<const inspector::LongBody>(body);
+        if (last->size() != body.size()) {
+            evbuffer_add(output, body.data(), body.size());
+            return;
+        }
+        m_lastLongBody = last;
+        addShared(output, last, last->size());
+        return;
+    }
+    addShared(output, last, common);
+    // A chain of its own: one added after a reference is sized after it.
+    const auto tail = std::make_shared<const std::string>(body, common);
+    addShared(output, tail, tail->size());
+}
+
 void CInspector::refuse(Connection* c, int status, std::vector<std::pair<std::string, std::string>> headers,
-                        bool headOnly)
+                        bool headOnly, size_t takeBytes)
 {
     inspector::Response response;
     response.status = status;
     response.contentType = "text/plain";
     response.body = std::to_string(status) + " " + inspector::statusReason(status) + "\n";
     response.headers = std::move(headers);
-    // 404 and 405 keep the connection; the other refusals end it.
-    const bool keeps = status == 404 || status == 405;
-    if (!keeps) {
-        c->closing = true;
-    }
     evbuffer* input = bufferevent_get_input(c->bev);
-    if (!keeps) {
+    if (takeBytes == 0) {
+        c->closing = true;
         evbuffer_drain(input, evbuffer_get_length(input));
     } else {
-        // The refused request's head is taken off; the next one may follow.
-        const size_t available = evbuffer_get_length(input);
-        std::string text(std::min(available, kMaxHeadBytes + 1), '\0');
-        evbuffer_copyout(input, text.data(), text.size());
-        evbuffer_drain(input, text.find("\r\n\r\n") + 4);
+        evbuffer_drain(input, takeBytes);
     }
     inspector::Request none;
     none.method = headOnly ? "HEAD" : "GET";
@@ -688,10 +988,11 @@ void CInspector::onWaitLook()
             }
             answer(c, request, std::move(*response));
             bufferevent_set_timeouts(c->bev, &kIdle, &kIdle);
-            if (c->closing || c->peerDone) {
+            if (c->closing) {
                 closeAfterWrite(c);
             } else {
                 serveNext(c);
+                endIfPeerDone(c);
             }
         }
     }

@@ -17,6 +17,7 @@ struct event_base;
 struct event;
 struct evconnlistener;
 struct bufferevent;
+struct evbuffer;
 
 namespace inspector {
 
@@ -33,6 +34,8 @@ struct WaitingRoute {
     std::chrono::milliseconds longest{25000};
 };
 
+struct LongBody;
+
 // The reason phrase of an HTTP status ("Not Found").
 const char* statusReason(int status);
 
@@ -40,17 +43,20 @@ const char* statusReason(int status);
 
 // The inspector's HTTP server: a read-only window on the processor for
 // browsers and tests, on 127.0.0.1 only, on a thread and event base of its
-// own. Requests are bounded (head size, body size per route, connections,
-// idle time, the Host header) before any route sees them.
+// own. Requests are bounded (head size and time, body size per route,
+// connections, idle time, the Host header) before any route sees them, and
+// a connection gets no new answer while its last one is unsent.
 class CInspector {
 public:
     static constexpr size_t kMaxHeadBytes = 8 * 1024;
     static constexpr size_t kMaxConnections = 32;
     static constexpr std::chrono::seconds kIdleTimeout{10};
+    // How long a request head may take from its first byte.
+    static constexpr std::chrono::milliseconds kHeadDeadline{10000};
     // How often waiting requests look again.
     static constexpr std::chrono::milliseconds kWaitLook{100};
 
-    CInspector();
+    explicit CInspector(std::chrono::milliseconds headDeadline = kHeadDeadline);
     ~CInspector();
     CInspector(const CInspector&) = delete;
     CInspector& operator=(const CInspector&) = delete;
@@ -73,6 +79,8 @@ public:
     struct Connection;
 
 private:
+    struct Incoming;
+    enum class Step { Ready, Wait, Answered };
     friend struct InspectorAccess;
     void run();
     void onAccept(int fd);
@@ -80,13 +88,29 @@ private:
     void onEvent(Connection* c, short what);
     void onWritten(Connection* c);
     void onWaitLook();
-    // Takes the next whole request off the connection's input, if any.
+    // Serves the requests waiting in the connection's input, one answer at
+    // a time: each is built only once the last one is written.
     void serveNext(Connection* c);
+    // The three steps of one request: its head framed and parsed, the
+    // request checked against the bounds and routes, and the answer made
+    // (or the request parked on its waiting route).
+    Step takeHead(Connection* c, Incoming& in);
+    Step checkRequest(Connection* c, Incoming& in);
+    void dispatch(Connection* c, Incoming& in);
     void answer(Connection* c, const inspector::Request& request, inspector::Response response);
+    void addBody(evbuffer* output, std::string body);
+    // takeBytes: the refused request's bytes, taken off while the
+    // connection goes on; 0 ends the connection after the answer.
     void refuse(Connection* c, int status, std::vector<std::pair<std::string, std::string>> headers = {},
-                bool headOnly = false);
+                bool headOnly = false, size_t takeBytes = 0);
+    void hold(Connection* c);
+    void endIfPeerDone(Connection* c);
     void closeAfterWrite(Connection* c);
     void drop(Connection* c);
+    void armHeadDeadline(Connection* c);
+    void disarmHeadDeadline(Connection* c);
+    void onHeadDeadline(Connection* c);
+    bool evictOldestHead();
     void armWaitLook();
     const inspector::Route* routeFor(const std::string& path) const;
     const inspector::WaitingRoute* waitingRouteFor(const std::string& path) const;
@@ -102,4 +126,8 @@ private:
     std::atomic<size_t> m_connectionCount{0};
     std::vector<std::unique_ptr<Connection>> m_connections;
     bool m_waitArmed = false;
+    std::chrono::milliseconds m_headDeadline;
+    // The last long body queued, while some output still holds it: a new
+    // one that starts the same shares those bytes.
+    std::weak_ptr<const inspector::LongBody> m_lastLongBody;
 };

@@ -34,9 +34,14 @@ struct Answer {
 
 class Socket {
 public:
-    explicit Socket(uint16_t port)
+    // receiveBuffer: the socket's receive buffer in bytes, fixed before it
+    // connects (0: the system's, which grows as the client reads).
+    explicit Socket(uint16_t port, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0) {
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -140,6 +145,13 @@ public:
             readMore(10);
             return m_eof;
         });
+    }
+
+    // Whether the server closes within timeoutMs, sending nothing first.
+    bool closedWithin(int timeoutMs)
+    {
+        readMore(timeoutMs);
+        return m_eof;
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EventWait.h"
+#include "core/LogCapture.h"
 #include "inspector/Inspector.h"
 #include "inspector/InspectorStart.h"
 #include "inspector/HttpProbe.h"
@@ -28,6 +29,10 @@ protected:
                             }});
         inspector.addRoute({"/api/events/", {"GET", "POST"}, 16, [](const inspector::Request& r) {
                                 return inspector::Response{200, "text/plain", r.method + " " + r.path + " " + r.body, {}};
+                            }});
+        inspector.addRoute({"/api/big", {"GET"}, 0, [this](const inspector::Request& r) {
+                                ++built;
+                                return inspector::Response{200, "text/plain", bigBody(r.query), {}};
                             }});
         inspector.addRoute({"/", {"GET"}, 0, [](const inspector::Request&) {
                                 return inspector::Response{200, "text/plain", "root", {}};
@@ -51,9 +56,12 @@ protected:
     }
 
     std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+    static std::string bigBody(const std::string& query) { return std::string(kBigBody, '.') + query; }
 
+    static constexpr size_t kBigBody = 256 * 1024;
     std::atomic<bool> ready{false};
     std::atomic<int> refreshes{0};
+    std::atomic<int> built{0};  // answers of /api/big
     CInspector inspector;
     uint16_t port = 0;
 };
@@ -116,6 +124,24 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"a request line over 8 KiB", "GET /" + std::string(9000, 'a'), 431, "", ""},
         {"a long path under the bound", "GET /" + longName + " HTTP/1.1\r\n{host}\r\n", 404, "", ""},
         {"not a request", "HELLO\r\n\r\n", 400, "", ""},
+        {"a target neither a path nor absolute", "GET api/echo HTTP/1.1\r\n{host}\r\n", 400, "", ""},
+        {"a bare LF in a field value", "GET /api/echo HTTP/1.1\r\n{host}X-A: a\nb\r\n\r\n", 400, "", ""},
+        {"a bare CR in a field value", "GET /api/echo HTTP/1.1\r\n{host}X-A: a\rb\r\n\r\n", 400, "", ""},
+        {"a NUL in a field value", "GET /api/echo HTTP/1.1\r\n{host}X-A: a" + std::string(1, '\0') + "b\r\n\r\n", 400, "", ""},
+        {"an absolute target of the service", "GET http://127.0.0.1:" + p + "/api/echo?x=2 HTTP/1.1\r\n{host}\r\n", 200, "",
+         "/api/echo?x=2"},
+        {"an absolute target in capitals", "GET HTTP://LocalHost:" + p + "/api/echo HTTP/1.1\r\n{host}\r\n", 200, "", "/api/echo?"},
+        {"an absolute target without a path", "GET http://127.0.0.1:" + p + " HTTP/1.1\r\n{host}\r\n", 200, "", "root"},
+        {"an absolute target of another host", "GET http://evil.example:" + p + "/api/echo HTTP/1.1\r\n{host}\r\n", 421, "", ""},
+        {"an absolute target of another port",
+         "GET http://127.0.0.1:" + std::to_string(port + 1) + "/api/echo HTTP/1.1\r\n{host}\r\n", 421, "", ""},
+        {"an absolute target of another scheme", "GET https://127.0.0.1:" + p + "/api/echo HTTP/1.1\r\n{host}\r\n", 421, "", ""},
+        {"an absolute target beside another Host",
+         "GET http://127.0.0.1:" + p + "/api/echo HTTP/1.1\r\nHost: evil.example\r\n\r\n", 421, "", ""},
+        {"an expectation it cannot meet", "GET /api/echo HTTP/1.1\r\n{host}Expect: 200-ok\r\n\r\n", 417, "", ""},
+        {"100-continue without a body", "GET /api/echo HTTP/1.1\r\n{host}Expect: 100-continue\r\n\r\n", 200, "", "/api/echo?"},
+        {"100-continue on a body past the bound",
+         "POST /api/events/x HTTP/1.1\r\n{host}Expect: 100-continue\r\nContent-Length: 17\r\n\r\n", 413, "", ""},
         {"another protocol", "GET /api/echo HTTP/2.0\r\n{host}\r\n", 505, "", ""},
     };
     for (const auto& c : cases) {
@@ -226,6 +252,163 @@ TEST_F(InspectorServer, TakesTheNextFreePortAndStopsWhileConnectionsWait)
     EXPECT_EQ(inspector.port(), 0);
     EXPECT_TRUE(waiting.closedByServer());
     second.stop();
+}
+
+TEST_F(InspectorServer, AnswersExpectContinueBeforeTheBodyComes)
+{
+    Socket socket(port);
+    ASSERT_TRUE(socket.send("POST /api/events/x HTTP/1.1\r\n" + host() + "Expect: 100-continue\r\nContent-Length: 4\r\n\r\n"));
+    EXPECT_EQ(socket.read().status, 100);
+    ASSERT_TRUE(socket.send("abcd"));
+    const Answer answer = socket.read();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "POST /api/events/x abcd");
+    // The next request, with its body at once, gets no 100 of its own.
+    ASSERT_TRUE(socket.send("POST /api/events/y HTTP/1.1\r\n" + host() + "Expect: 100-continue\r\nContent-Length: 2\r\n\r\nef"));
+    EXPECT_EQ(socket.read().body, "POST /api/events/y ef");
+}
+
+TEST_F(InspectorServer, EveryAnswerHonoursAClose)
+{
+    struct Case {
+        const char* name;
+        std::string request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"404", "GET /missing HTTP/1.1\r\n{host}Connection: close\r\n\r\n", 404},
+        {"405", "DELETE /api/echo HTTP/1.1\r\n{host}Connection: Keep-Alive, Close\r\n\r\n", 405},
+        {"404 to HEAD", "HEAD /missing HTTP/1.1\r\n{host}Connection: close\r\n\r\n", 404},
+        {"404 to HTTP/1.0", "GET /missing HTTP/1.0\r\n{host}\r\n", 404},
+        {"405 to HTTP/1.0", "POST /api/echo HTTP/1.0\r\n{host}\r\n", 405},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Socket socket(port);
+        ASSERT_TRUE(socket.send(withHost(c.request, host()) + httpprobe::get("/api/echo?after", port)));
+        const Answer refused = socket.read(c.request.rfind("HEAD", 0) == 0);
+        EXPECT_EQ(refused.status, c.status);
+        EXPECT_EQ(refused.header("connection"), "close");
+        // The request after it is not answered.
+        const Answer after = socket.read();
+        EXPECT_EQ(after.status, 0);
+        EXPECT_TRUE(after.closed);
+    }
+}
+
+TEST_F(InspectorServer, ReadsAPipeliningClientNoFurtherWhileItLeavesItsAnswersUnread)
+{
+    constexpr int kRequests = 1000;
+    // At most this many answers fit in the kernel's buffers of one
+    // connection whose client does not read (4 MiB of sending buffer at
+    // most, a receiving buffer fixed small), with one more queued.
+    constexpr int kMostBuilt = 40;
+    Socket client(port, 32 * 1024);
+    std::string pipeline;
+    for (int i = 0; i < kRequests; ++i) {
+        pipeline += httpprobe::get("/api/big?" + std::to_string(i), port);
+    }
+    ASSERT_TRUE(client.send(pipeline));
+    // Once another connection is answered, the inspector has read what
+    // the client sent before it. That answer starts as the one held does,
+    // and shares its bytes.
+    const Answer other = httpprobe::ask(port, httpprobe::get("/api/big?other", port));
+    EXPECT_EQ(other.body, bigBody("other"));
+    EXPECT_GE(built.load(), 2);
+    EXPECT_LE(built.load(), kMostBuilt);
+    // Taking the answers lets the rest be read and answered, in order.
+    for (int i = 0; i < kMostBuilt + 20; ++i) {
+        const Answer answer = client.read();
+        ASSERT_EQ(answer.status, 200);
+        ASSERT_EQ(answer.body, bigBody(std::to_string(i)));
+    }
+    EXPECT_GT(built.load(), kMostBuilt);
+}
+
+TEST_F(InspectorServer, ANewRequestIsServedWhileEverySlotHoldsAnUnfinishedHead)
+{
+    // The first connection in, between its requests, is not a head.
+    Socket quiet(port);
+    // Once it is answered, the inspector has read what came before.
+    const auto barrier = [&] { return quiet.send(httpprobe::get("/api/echo?quiet", port)) && quiet.read().status == 200; };
+    ASSERT_TRUE(barrier());
+    std::vector<std::unique_ptr<Socket>> slow;
+    for (size_t i = 0; i + 1 < CInspector::kMaxConnections; ++i) {
+        slow.push_back(std::make_unique<Socket>(port));
+        ASSERT_TRUE(slow.back()->send("GET /api/echo?slow"));
+        if (i == 0) {
+            ASSERT_TRUE(barrier());  // this head began first
+        }
+    }
+    ASSERT_TRUE(barrier());
+    ASSERT_EQ(inspector.connectionCount(), CInspector::kMaxConnections);
+    EXPECT_EQ(httpprobe::ask(port, httpprobe::get("/api/echo?new", port)).body, "/api/echo?new");
+    // The head that began first made room; the others go on.
+    EXPECT_TRUE(slow.front()->closedByServer());
+    ASSERT_TRUE(slow[1]->send(" HTTP/1.1\r\n" + host() + "\r\n"));
+    EXPECT_EQ(slow[1]->read().body, "/api/echo?slow");
+    EXPECT_TRUE(barrier());
+}
+
+TEST_F(InspectorServer, RefusalLinesShowNoHeaderValueButTheHostRefused)
+{
+    LogCapture log;
+    const std::string secret = "X-Token: zq-secret\r\n";
+    const std::string p = std::to_string(port);
+    const std::vector<std::string> requests = {
+        "GET /missing HTTP/1.1\r\n{host}" + secret + "\r\n",
+        "DELETE /api/echo HTTP/1.1\r\n{host}" + secret + "\r\n",
+        "GET /api/echo HTTP/1.1\r\n{host}" + secret + "Content-Length: 1\r\n\r\nx",
+        "POST /api/events/x HTTP/1.1\r\n{host}" + secret + "Transfer-Encoding: zq-secret\r\n\r\n",
+        "GET /api/echo HTTP/1.1\r\n{host}Expect: zq-secret\r\n\r\n",
+        "GET /api/echo HTTP/1.1\r\n{host}X-Token: zq-secret\n\r\n\r\n",
+        "GET /api/echo HTTP/1.1\r\n{host}X-Pad: zq-secret" + std::string(9000, 'p') + "\r\n\r\n",
+        "GET /api/echo HTTP/1.1\r\nHost: evil\x01.example:1\r\n" + secret + "\r\n",
+        "GET /api/echo HTTP/1.1\r\nHost: " + std::string(1000, 'h') + "\r\n\r\n",
+        "GET http://zq.example:" + p + "/api/echo HTTP/1.1\r\n{host}" + secret + "\r\n",
+    };
+    for (const auto& request : requests) {
+        EXPECT_GE(httpprobe::ask(port, withHost(request, host())).status, 400);
+    }
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_GE(lines.size(), requests.size());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.find("zq-secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find(std::string(201, 'h')), std::string::npos) << line;
+    }
+    EXPECT_EQ(log.count("Host \"evil?.example:1\""), 1u);
+    EXPECT_EQ(log.count("Host \"" + std::string(200, 'h') + "\""), 1u);
+    EXPECT_EQ(log.count("zq.example:" + p), 1u);
+}
+
+TEST(InspectorHeadDeadline, ClosesAHeadNotWholeInTimeHoweverItTrickles)
+{
+    constexpr std::chrono::milliseconds kDeadline{300};
+    CInspector quick(kDeadline);
+    quick.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request& r) {
+                        return inspector::Response{200, "text/plain", r.query, {}};
+                    }});
+    ASSERT_TRUE(quick.start(kFirstPort));
+    const uint16_t port = quick.port();
+    Socket served(port);
+    ASSERT_TRUE(served.send(httpprobe::get("/api/echo?first", port)));
+    EXPECT_EQ(served.read().body, "first");
+
+    Socket trickle(port);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(trickle.send("GET /api/echo HTTP/1.1\r\nX-Slow: "));
+    bool closed = false;
+    // A byte every 20 ms, far within the idle time-out, for 10 s at most.
+    for (int i = 0; i < 500 && !closed; ++i) {
+        closed = !trickle.send("a") || trickle.closedWithin(20);
+    }
+    EXPECT_TRUE(closed);
+    // Not before the deadline (less the timer's own slack).
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kDeadline / 2);
+    // A connection quiet between its requests all that time is kept.
+    ASSERT_TRUE(served.send(httpprobe::get("/api/echo?second", port)));
+    EXPECT_EQ(served.read().body, "second");
+    quick.stop();
 }
 
 TEST(InspectorSetting, TakesAPortOrLeavesTheInspectorOff)
