@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
+
+#include "core/RequestNote.h"
 
 SStoreLimits SStoreLimits::FromEnvironment()
 {
@@ -39,5 +42,6 @@ bool RoomForKey(const char* store, bool held, size_t count, size_t limit)
         return true;
     }
     spdlog::warn("{}: the limit of {} is reached, a new one is not stored", store, limit);
+    requestnote::refuse(fmt::format("{}: the limit of {} is reached", store, limit));
     return false;
 }
