@@ -75,8 +75,8 @@ namespace activitylog {
 
 std::string bounded(std::string text)
 {
-    if (text.size() > CActivityLog::kMaxBytes) {
-        text.resize(CActivityLog::kMaxBytes);
+    if (text.size() > CActivityLog::kMaxText) {
+        text.resize(CActivityLog::kMaxText);
     }
     return text;
 }
@@ -87,7 +87,7 @@ void connectionOpened(uint64_t connection, std::string peer)
     entry.kind = CActivityLog::EKind::Connection;
     entry.connection = connection;
     entry.what = "opened";
-    entry.peer = std::move(peer);
+    entry.peer = bounded(std::move(peer));
     CActivityLog::instance().append(std::move(entry));
 }
 
@@ -97,7 +97,7 @@ void connectionClosed(uint64_t connection, std::string peer, const char* why)
     entry.kind = CActivityLog::EKind::Connection;
     entry.connection = connection;
     entry.what = "closed";
-    entry.peer = std::move(peer);
+    entry.peer = bounded(std::move(peer));
     entry.why = why;
     CActivityLog::instance().append(std::move(entry));
 }

@@ -15,9 +15,11 @@
 class CActivityLog {
 public:
     static constexpr size_t kKept = 4096;
-    // Longest text an entry keeps of a notification's bytes, an event's
-    // parameters or a reason; a notification past it keeps no bytes.
+    // The most bytes of a notification's message an entry keeps: a longer
+    // one keeps none. A text (a reason, an event's kind or parameters) is
+    // cut to kMaxText; parameters past it are not kept.
     static constexpr size_t kMaxBytes = 1024;
+    static constexpr size_t kMaxText = 256;
 
     enum class EKind : uint8_t { Request, Notification, HardwareEvent, Connection };
 
@@ -96,7 +98,7 @@ private:
 // The producers' shorthands.
 namespace activitylog {
 
-// A text cut to CActivityLog::kMaxBytes.
+// A text cut to CActivityLog::kMaxText.
 std::string bounded(std::string text);
 void connectionOpened(uint64_t connection, std::string peer);
 void connectionClosed(uint64_t connection, std::string peer, const char* why);

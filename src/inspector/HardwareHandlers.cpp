@@ -33,7 +33,7 @@ void logOutcome(const std::string& kind, const nlohmann::json& params, const hwe
     entry.kind = CActivityLog::EKind::HardwareEvent;
     entry.event = activitylog::bounded(kind);
     const std::string parameters = params.is_object() ? params.dump(-1, ' ', false, json::error_handler_t::replace) : "{}";
-    entry.parameters = parameters.size() <= CActivityLog::kMaxBytes ? parameters : "{}";
+    entry.parameters = parameters.size() <= CActivityLog::kMaxText ? parameters : "{}";
     entry.applied = result.ok;
     // Until the events tell whether they changed anything, an applied one counts as a change.
     entry.changed = result.ok;
