@@ -43,7 +43,9 @@ bool refused(const char* method, const std::string& id)
         return false;
     }
     spdlog::error("{}/{}: refused id \"{}\"", kName, method, CCharConvert::MendUtf8(id.substr(0, 64)));
-    requestnote::refuse(fmt::format("project id \"{}\" is not an id text", CCharConvert::MendUtf8(id.substr(0, 64))));
+    requestnote::refuse(fmt::format("{} id \"{}\" is not an id text",
+                                    std::string(method).find("Pack") != std::string::npos ? "pack" : "project",
+                                    CCharConvert::MendUtf8(id.substr(0, 64))));
     return true;
 }
 
