@@ -1,5 +1,6 @@
 #include "inspector/InspectorLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
