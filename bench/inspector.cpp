@@ -36,6 +36,23 @@
 // connection when theirs is closed, while 20 requests, one at a time on
 // connections of their own, fetch /api/state: answer_p50_ms,
 // answer_max_ms, and the slow heads closed meanwhile (heads_closed).
+// BM_LogPageLoad: the service process, the activity log on (it always is):
+// rounds of 1 s taking turns, in each one heartbeat and one (1,1,0) request
+// every 50 ms (20 requests a second logged), without a page and with a page
+// long-polling /api/log?since= and /api/state?since=: the medians of each
+// (log_heartbeat_p50_ms_alone/_page, log_request_p50_ms_alone/_page) and
+// their ratios (log_heartbeat_ratio, log_request_ratio: page over alone).
+// BM_LogSinceWake: a GET /api/log?since=<last_seq> waits, then a brightness
+// change (5,9,1) goes over the desktop protocol: from its send to the answer
+// that holds its entry, over 20 requests (log_wake_p50_ms, log_wake_max_ms).
+// BM_LogFullRss: the service's resident set after 5,000 requests (every
+// other one refused, with its reason), the log full at 4,096 entries, less
+// that before them (log_full_rss_delta_mib: the requests' own working set
+// with it), and its growth over a third 5,000 once a second has let the
+// service's own growth settle (log_steady_rss_delta_mib);
+// BM_LogFullRssWorstCase: this
+// program's, for a log of 4,096 entries each holding the most bytes and
+// the longest reason an entry keeps (log_worst_rss_delta_mib).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -57,6 +74,7 @@
 #include <vector>
 
 #include "BenchService.h"
+#include "core/ActivityLog.h"
 #include "LoopbackPeers.h"
 #include "core/configure.h"
 #include "device/CProcessorKestin.h"
@@ -161,6 +179,16 @@ std::unique_ptr<CBenchService> startService(benchmark::State& state)
     return service;
 }
 
+// The desktop's connection to the service; -1, the benchmark skipped, when none.
+int desktopConnection(benchmark::State& state)
+{
+    const int tcp = loopback::connectTo(9999);
+    if (tcp < 0) {
+        state.SkipWithError("cannot connect");
+    }
+    return tcp;
+}
+
 // Reads fd until an answer to ids (or a heartbeat answer, ids null) is whole.
 bool awaitAnswer(int fd, loopback::CAnswerCutter& cutter, const uint8_t* ids)
 {
@@ -229,9 +257,8 @@ void BM_LongPollWake(benchmark::State& state)
     if (!service) {
         return;
     }
-    const int tcp = loopback::connectTo(9999);
+    const int tcp = desktopConnection(state);
     if (tcp < 0) {
-        state.SkipWithError("cannot connect");
         return;
     }
     loopback::CAnswerCutter cutter;
@@ -397,12 +424,13 @@ long residentKiB(pid_t pid)
 }
 
 // Round trips for a second on fd, one at a time: the heartbeat's and the
-// (1,1,0) request's, taking turns.
+// (1,1,0) request's, taking turns; with a pace, one pair each pace.
 bool measureRound(int fd, loopback::CAnswerCutter& cutter, uint16_t& serial, std::vector<double>& heartbeats,
-                  std::vector<double>& requests)
+                  std::vector<double>& requests, std::chrono::milliseconds pace = std::chrono::milliseconds(0))
 {
     const uint8_t detect[3] = {1, 1, 0};
-    const auto end = Clock::now() + std::chrono::seconds(1);
+    auto next = Clock::now();
+    const auto end = next + std::chrono::seconds(1);
     while (Clock::now() < end) {
         auto start = Clock::now();
         if (!sendAll(fd, std::vector<uint8_t>(kHeartbeat, kHeartbeat + sizeof(kHeartbeat))) || !awaitAnswer(fd, cutter, nullptr)) {
@@ -414,8 +442,25 @@ bool measureRound(int fd, loopback::CAnswerCutter& cutter, uint16_t& serial, std
             return false;
         }
         requests.push_back(msSince(start));
+        next += pace;
+        std::this_thread::sleep_until(next);
     }
     return true;
+}
+
+// The medians without and with a page, and their ratios (page over alone).
+void reportRatios(benchmark::State& state, const std::string& prefix, const std::vector<double>& heartbeatAlone,
+                  const std::vector<double>& heartbeatPage, const std::vector<double>& requestAlone,
+                  const std::vector<double>& requestPage)
+{
+    const double hA = percentile(heartbeatAlone, 0.5), hP = percentile(heartbeatPage, 0.5);
+    const double rA = percentile(requestAlone, 0.5), rP = percentile(requestPage, 0.5);
+    state.counters[prefix + "heartbeat_p50_ms_alone"] = hA;
+    state.counters[prefix + "heartbeat_p50_ms_page"] = hP;
+    state.counters[prefix + "heartbeat_ratio"] = hP / hA;
+    state.counters[prefix + "request_p50_ms_alone"] = rA;
+    state.counters[prefix + "request_p50_ms_page"] = rP;
+    state.counters[prefix + "request_ratio"] = rP / rA;
 }
 
 void BM_PageLoad(benchmark::State& state)
@@ -424,9 +469,8 @@ void BM_PageLoad(benchmark::State& state)
     if (!service) {
         return;
     }
-    const int tcp = loopback::connectTo(9999);
+    const int tcp = desktopConnection(state);
     if (tcp < 0) {
-        state.SkipWithError("cannot connect");
         return;
     }
     loopback::CAnswerCutter cutter;
@@ -464,14 +508,7 @@ void BM_PageLoad(benchmark::State& state)
                 return;
             }
         }
-        const double hA = percentile(heartbeatAlone, 0.5), hP = percentile(heartbeatPage, 0.5);
-        const double rA = percentile(requestAlone, 0.5), rP = percentile(requestPage, 0.5);
-        state.counters["heartbeat_p50_ms_alone"] = hA;
-        state.counters["heartbeat_p50_ms_page"] = hP;
-        state.counters["heartbeat_ratio"] = hP / hA;
-        state.counters["request_p50_ms_alone"] = rA;
-        state.counters["request_p50_ms_page"] = rP;
-        state.counters["request_ratio"] = rP / rA;
+        reportRatios(state, "", heartbeatAlone, heartbeatPage, requestAlone, requestPage);
         state.counters["rss_delta_mib"] = static_cast<double>(rssMost - rssBefore) / 1024.0;
     }
     ::close(tcp);
@@ -582,5 +619,220 @@ void BM_SlowHeads(benchmark::State& state)
     inspector.stop();
 }
 BENCHMARK(BM_SlowHeads)->Iterations(1)->Unit(benchmark::kMillisecond);
+uint64_t lastSeqOf(const std::string& body)
+{
+    std::smatch m;
+    return std::regex_search(body, m, std::regex("\"last_seq\":(\\d+)")) ? std::stoull(m[1]) : 0;
+}
+
+std::vector<uint8_t> brightnessRequest(uint16_t serial, uint8_t value)
+{
+    return requestframes::bytes({5, 9, 1, serial, 1, 0, {0x08, value}});
+}
+
+constexpr std::chrono::milliseconds kLoggedPace{50};
+
+// A page following the log and the state by their long polls until stop.
+void followLogAndState(const std::atomic<bool>& stop)
+{
+    std::thread state([&stop] {
+        httpprobe::Socket socket(kInspectPort);
+        uint64_t version = 0;
+        while (!stop.load()) {
+            socket.send(httpprobe::get("/api/state?since=" + std::to_string(version), kInspectPort));
+            const httpprobe::Answer answer = socket.read();
+            if (answer.status == 0) {
+                return;
+            }
+            version = answer.status == 200 ? versionOf(answer.body) : version;
+        }
+    });
+    httpprobe::Socket socket(kInspectPort);
+    uint64_t seq = 0;
+    while (!stop.load()) {
+        socket.send(httpprobe::get("/api/log?since=" + std::to_string(seq), kInspectPort));
+        const httpprobe::Answer answer = socket.read();
+        if (answer.status == 0) {
+            break;
+        }
+        seq = answer.status == 200 ? lastSeqOf(answer.body) : seq;
+    }
+    state.join();
+}
+
+// The service with the inspector on and the desktop's connection to it.
+struct SDesktopRun {
+    explicit SDesktopRun(benchmark::State& state) : service(startService(state))
+    {
+        if (service) {
+            tcp = desktopConnection(state);
+        }
+    }
+    ~SDesktopRun()
+    {
+        if (tcp >= 0) {
+            ::close(tcp);
+        }
+    }
+    SDesktopRun(const SDesktopRun&) = delete;
+    SDesktopRun& operator=(const SDesktopRun&) = delete;
+    bool ok() const { return tcp >= 0; }
+
+    std::unique_ptr<CBenchService> service;
+    int tcp = -1;
+    loopback::CAnswerCutter cutter;
+    uint16_t serial = 0;
+};
+
+void BM_LogPageLoad(benchmark::State& state)
+{
+    SDesktopRun run(state);
+    if (!run.ok()) {
+        return;
+    }
+    const int tcp = run.tcp;
+    loopback::CAnswerCutter& cutter = run.cutter;
+    const uint8_t brightness[3] = {5, 9, 1};
+    uint16_t& serial = run.serial;
+    std::vector<double> warm;
+    measureRound(tcp, cutter, serial, warm, warm, kLoggedPace);
+    for (auto _ : state) {
+        std::vector<double> heartbeatAlone, heartbeatPage, requestAlone, requestPage;
+        for (int round = 0; round < 8; ++round) {
+            if (!measureRound(tcp, cutter, serial, heartbeatAlone, requestAlone, kLoggedPace)) {
+                state.SkipWithError("a round trip failed");
+                return;
+            }
+            std::atomic<bool> stop{false};
+            std::thread page([&stop] { followLogAndState(stop); });
+            const bool ok = measureRound(tcp, cutter, serial, heartbeatPage, requestPage, kLoggedPace);
+            stop = true;
+            // A change ends the state's wait; its entry the log's.
+            sendAll(tcp, brightnessRequest(++serial, static_cast<uint8_t>(30 + round)));
+            awaitAnswer(tcp, cutter, brightness);
+            page.join();
+            if (!ok) {
+                state.SkipWithError("a round trip failed");
+                return;
+            }
+        }
+        reportRatios(state, "log_", heartbeatAlone, heartbeatPage, requestAlone, requestPage);
+    }
+}
+BENCHMARK(BM_LogPageLoad)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LogSinceWake(benchmark::State& state)
+{
+    SDesktopRun run(state);
+    if (!run.ok()) {
+        return;
+    }
+    const int tcp = run.tcp;
+    loopback::CAnswerCutter& cutter = run.cutter;
+    const uint8_t brightness[3] = {5, 9, 1};
+    uint16_t& serial = run.serial;
+    for (auto _ : state) {
+        std::vector<double> wakes;
+        for (int i = 0; i < 20; ++i) {
+            uint64_t seq = lastSeqOf(httpprobe::ask(kInspectPort, httpprobe::get("/api/log", kInspectPort)).body);
+            httpprobe::Socket waiter(kInspectPort);
+            waiter.send(httpprobe::get("/api/log?since=" + std::to_string(seq), kInspectPort));
+            // The change comes at another point of the looks' 100 ms each time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + (i * 37) % 100));
+            const uint16_t sent = ++serial;
+            const auto at = Clock::now();
+            sendAll(tcp, brightnessRequest(sent, static_cast<uint8_t>(20 + i)));
+            const std::string entry = "\"serial\":" + std::to_string(sent) + ",";
+            double ms = -1;
+            for (int polls = 0; polls < 10 && ms < 0; ++polls) {
+                const httpprobe::Answer answer = waiter.read();
+                if (answer.status == 200 && answer.body.find(entry) != std::string::npos &&
+                    answer.body.find("\"kind\":\"request\"") != std::string::npos) {
+                    ms = msSince(at);
+                    break;
+                }
+                seq = answer.status == 200 ? lastSeqOf(answer.body) : seq;
+                waiter.send(httpprobe::get("/api/log?since=" + std::to_string(seq), kInspectPort));
+            }
+            awaitAnswer(tcp, cutter, brightness);
+            if (ms < 0) {
+                state.SkipWithError("the waiting request did not answer the request's entry");
+                return;
+            }
+            wakes.push_back(ms);
+        }
+        state.counters["log_wake_p50_ms"] = percentile(wakes, 0.5);
+        state.counters["log_wake_max_ms"] = percentile(wakes, 1.0);
+    }
+}
+BENCHMARK(BM_LogSinceWake)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LogFullRss(benchmark::State& state)
+{
+    SDesktopRun run(state);
+    if (!run.ok()) {
+        return;
+    }
+    const int tcp = run.tcp;
+    loopback::CAnswerCutter& cutter = run.cutter;
+    const uint8_t brightness[3] = {5, 9, 1};
+    const uint8_t cabinet[3] = {5, 15, 1};
+    // (5,15,1) of a cabinet type in no pack: type_id 0x00010203 (field 7).
+    const std::vector<uint8_t> noPack = {0x38, 0x83, 0x84, 0x04};
+    uint16_t& serial = run.serial;
+    const auto requests = [&] {
+        for (int i = 0; i < 5000; ++i) {
+            const bool refused = i % 2 == 1;
+            sendAll(tcp, refused ? requestframes::bytes({5, 15, 1, ++serial, 1, 0, noPack})
+                                 : brightnessRequest(++serial, static_cast<uint8_t>(i % 100)));
+            if (!awaitAnswer(tcp, cutter, refused ? cabinet : brightness)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        const long before = residentKiB(run.service->pid());
+        const bool ok = requests();
+        const long full = residentKiB(run.service->pid());
+        const httpprobe::Answer log = httpprobe::ask(kInspectPort, httpprobe::get("/api/log", kInspectPort));
+        // A second round lets the service's own growth settle (the autosave's
+        // archive among it); the third shows what a full log still adds.
+        if (!ok || log.body.find("\"dropped\":0,") != std::string::npos || !requests()) {
+            state.SkipWithError("a request was not answered, or the log is not full");
+            break;
+        }
+        const long settled = residentKiB(run.service->pid());
+        if (!requests()) {
+            state.SkipWithError("a request was not answered");
+            break;
+        }
+        state.counters["log_full_rss_delta_mib"] = static_cast<double>(full - before) / 1024.0;
+        state.counters["log_steady_rss_delta_mib"] = static_cast<double>(residentKiB(run.service->pid()) - settled) / 1024.0;
+    }
+}
+BENCHMARK(BM_LogFullRss)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LogFullRssWorstCase(benchmark::State& state)
+{
+    CActivityLog& log = CActivityLog::instance();
+    // A notification's bytes are the most an entry keeps: the texts of the
+    // other kinds are cut shorter.
+    static_assert(CActivityLog::kMaxText * 3 <= CActivityLog::kMaxBytes);
+    const std::string longest(CActivityLog::kMaxBytes, 'x');
+    for (auto _ : state) {
+        log.clear();
+        const long before = residentKiB(::getpid());
+        for (size_t i = 0; i < CActivityLog::kKept; ++i) {
+            CActivityLog::SEntry entry;
+            entry.kind = CActivityLog::EKind::Notification;
+            entry.bytes = longest;
+            log.append(std::move(entry));
+        }
+        state.counters["log_worst_rss_delta_mib"] = static_cast<double>(residentKiB(::getpid()) - before) / 1024.0;
+    }
+    log.clear();
+}
+BENCHMARK(BM_LogFullRssWorstCase)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

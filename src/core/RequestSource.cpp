@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "core/ActivityLog.h"
 #include "core/DeviceLinks.h"
 
 namespace {
@@ -177,11 +178,38 @@ CRequestSource::Key connectionKey(bufferevent* connection)
 
 }  // namespace
 
-void markSourceGone(CRequestSource& source) { source.m_gone = true; }
+// True for the call that made it gone.
+bool markSourceGone(CRequestSource& source) { return !source.m_gone.exchange(true); }
+
+namespace {
+std::atomic<uint64_t> g_lastConnectionId{0};
+}  // namespace
 
 CRequestSource::CRequestSource(const Key& key, Kind kind, bufferevent* connection)
-    : m_key(key), m_kind(kind), m_connection(connection)
+    : m_key(key), m_kind(kind), m_connection(connection),
+      m_id(kind == Kind::Connection ? ++g_lastConnectionId : 0)
 {
+}
+
+void CRequestSource::noteOpened(std::string peer)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_peer = peer;
+    }
+    activitylog::connectionOpened(m_id, std::move(peer));
+}
+
+std::string CRequestSource::peer() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_peer;
+}
+
+void CRequestSource::noteCloseWhy(const char* why)
+{
+    const char* none = nullptr;
+    m_closeWhy.compare_exchange_strong(none, why);
 }
 
 CRequestSource::Key CRequestSource::keyOf(const _stFrameWrapper& frame)
@@ -397,13 +425,16 @@ std::shared_ptr<CRequestSource> findConnection(bufferevent* connection)
 
 void close(const std::shared_ptr<CRequestSource>& source)
 {
-    if (!source || source->gone()) {
+    if (!source || !markSourceGone(*source)) {
         return;
     }
-    markSourceGone(*source);
     table().erase(*source);
     table().closed();
     table().wake();
+    if (source->kind() == CRequestSource::Kind::Connection) {
+        const char* why = source->closeWhy();
+        activitylog::connectionClosed(source->id(), source->peer(), why != nullptr ? why : "closed");
+    }
 }
 
 uint64_t closes() { return table().closes(); }

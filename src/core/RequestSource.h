@@ -60,6 +60,19 @@ public:
     Kind kind() const { return m_kind; }
     // "connection 0x…" or "a.b.c.d:port", for log lines.
     std::string name() const;
+    // The number of a connection's source, counted from 1 in a run and never
+    // reused, as the activity log and the inspector show it; 0 for a datagram
+    // sender.
+    uint64_t id() const { return m_id; }
+    // The connection's peer ("a.b.c.d:port") noted as it opens: its opening
+    // goes to the activity log, and so does its close.
+    void noteOpened(std::string peer);
+    // Why the connection is about to close ("peer closed", "idle", ...); the
+    // first reason noted is the one its close logs.
+    void noteCloseWhy(const char* why);
+    std::string peer() const;
+    // The reason noted, null when none.
+    const char* closeWhy() const { return m_closeWhy.load(); }
 
     // The connection closed or was dropped: nothing more comes from it.
     bool gone() const { return m_gone.load(); }
@@ -120,7 +133,7 @@ public:
 
 private:
     friend class CAnswerCharge;
-    friend void markSourceGone(CRequestSource& source);
+    friend bool markSourceGone(CRequestSource& source);
     void add(uint64_t bytes, bool unsent);
     void credit(uint64_t bytes, bool unsent);
     // Under m_mutex.
@@ -130,6 +143,9 @@ private:
     const Key m_key;
     const Kind m_kind;
     bufferevent* const m_connection;
+    const uint64_t m_id;
+    std::atomic<const char*> m_closeWhy{nullptr};
+    std::string m_peer;  // under m_mutex
     std::atomic<bool> m_gone{false};
     std::atomic<bool> m_seen{false};
     std::atomic<bool> m_queued{false};

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/ActivityLog.h"
 #include "inspector/HardwareToken.h"
 
 namespace hardwareaccess {
@@ -25,8 +26,22 @@ inspector::Response jsonResponse(int status, const json& body)
 
 }  // namespace
 
-void logOutcome(const std::string& kind, const hwevents::SResult& result, const char* from)
+void logOutcome(const std::string& kind, const nlohmann::json& params, const hwevents::SResult& result,
+                const char* from)
 {
+    CActivityLog::SEntry entry;
+    entry.kind = CActivityLog::EKind::HardwareEvent;
+    entry.event = activitylog::bounded(kind);
+    const std::string parameters = params.is_object() ? params.dump(-1, ' ', false, json::error_handler_t::replace) : "{}";
+    entry.parameters = parameters.size() <= CActivityLog::kMaxText ? parameters : "{}";
+    entry.applied = result.ok;
+    // Until the events tell whether they changed anything, an applied one counts as a change.
+    entry.changed = result.ok;
+    entry.from = std::strcmp(from, "the scenario") == 0 ? "scenario" : "http";
+    if (!result.ok) {
+        entry.reason = activitylog::bounded(result.field.empty() ? result.message : result.field + ": " + result.message);
+    }
+    CActivityLog::instance().append(std::move(entry));
     if (result.ok) {
         spdlog::info("hardware event {} from {} applied{}", kind, from, result.changed ? "" : ": nothing changed");
     } else {
@@ -48,7 +63,7 @@ inspector::Response postEvent(const inspector::Request& request)
     }
     const std::string kind = request.path.substr(std::min(request.path.size(), std::strlen(kEventPrefix)));
     const hwevents::SResult result = hwevents::applyText(kind, request.body);
-    logOutcome(kind, result, "the inspector");
+    logOutcome(kind, json::parse(request.body, nullptr, false), result, "the inspector");
     if (!result.ok) {
         return jsonResponse(400, {{"error", result.message}, {"field", result.field.empty() ? "event" : result.field}});
     }

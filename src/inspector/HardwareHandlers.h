@@ -15,6 +15,9 @@ inspector::Response listEvents(const inspector::Request& request);
 
 // The log line of an event applied or refused; from: "the inspector" or
 // "the scenario".
-void logOutcome(const std::string& kind, const hwevents::SResult& result, const char* from);
+// Each goes to the activity log too, with its parameters (an object, else
+// none are shown).
+void logOutcome(const std::string& kind, const nlohmann::json& params, const hwevents::SResult& result,
+                const char* from);
 
 }  // namespace hardwareaccess

@@ -61,7 +61,7 @@ void runScenario()
         }
         lock.unlock();
         const hwevents::SResult result = hwevents::apply(event.kind, event.params);
-        logOutcome(event.kind, result, "the scenario");
+        logOutcome(event.kind, event.params, result, "the scenario");
         // Each event's report reaches the service before the next event
         // changes it again, so that every run sees the same reports.
         CSimulatedHardware& hardware = CSimulatedHardware::instance();

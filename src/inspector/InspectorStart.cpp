@@ -13,6 +13,7 @@
 #include "inspector/HardwareScenario.h"
 #include "inspector/HardwareRoutes.h"
 #include "inspector/Inspector.h"
+#include "inspector/InspectorLog.h"
 #include "inspector/InspectorState.h"
 #include "inspector/InspectorWall.h"
 #include "service/RunAddOns.h"
@@ -44,6 +45,7 @@ std::unique_ptr<CInspector> startInspector()
     // The other route sets follow, one line each.
     addWallRoutes(*inspector, tracker);
     addHardwareRoutes(*inspector);
+    addLogRoutes(*inspector);
     if (!inspector->start(port)) {
         return nullptr;
     }

@@ -469,7 +469,7 @@ json serviceJson()
     }
     json connections = json::array();
     for (const auto& view : CLibevent::getInstance()->connectionViews()) {
-        connections.push_back({{"peer", view.peer}, {"held_bytes", view.heldBytes}, {"request_queued", view.requestQueued},
+        connections.push_back({{"id", view.source ? view.source->id() : 0}, {"peer", view.peer}, {"held_bytes", view.heldBytes}, {"request_queued", view.requestQueued},
                                {"queued_request_bytes", requests != nullptr && view.source ? requests->sourceBytes(view.source.get()) : 0},
                                {"frames_sent", view.framesSent}});
     }

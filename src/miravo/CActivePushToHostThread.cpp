@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/ActivityLog.h"
 #include "core/DeviceLinks.h"
 #include "core/FrameRoute.h"
 #include "core/RequestSource.h"
@@ -19,6 +20,20 @@ void pushThreadFn(void* arg)
     if (arg != nullptr) {
         static_cast<CActivePushToHostThread*>(arg)->ActivePushToHost();
     }
+}
+
+// The activity log's entry of a notification handed to a connection.
+void logNotification(const SPushToHostFrame& frame, uint64_t connection)
+{
+    CActivityLog::SEntry entry;
+    entry.kind = CActivityLog::EKind::Notification;
+    entry.id = frame.id;
+    entry.typeName = frame.type;
+    entry.connection = connection;
+    if (frame.data.size() <= CActivityLog::kMaxBytes) {
+        entry.bytes.assign(frame.data.begin(), frame.data.end());
+    }
+    CActivityLog::instance().append(std::move(entry));
 }
 
 // Interface source every TCP connection starts with.
@@ -91,10 +106,12 @@ void CActivePushToHostThread::ActivePushToHost()
         return;
     }
     bufferevent* bev = devicelinks::clientOf(kDesktopSource);
+    const std::shared_ptr<CRequestSource> desktop = bev != nullptr ? requestsources::findConnection(bev) : nullptr;
     size_t at = 0;
     // Without a desktop connection the whole take is dropped, silently.
     for (; bev != nullptr && at < records.size() && isRunning(); ++at) {
         const uint64_t bytes = bytesOf(records[at]);
+        logNotification(records[at], desktop ? desktop->id() : 0);
         std::vector<FrameWrapperPtr> frames = CActivePushToHost().activePushToHost({std::move(records[at])});
         size_t sent = 0;
         // What waits for the connection is held to its answer window: the

@@ -9,8 +9,10 @@
 #include <spdlog/spdlog.h>
 
 #include "core/FrameRoute.h"
+#include "core/RequestNote.h"
 #include "core/configure.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/RequestRecord.h"
 
 namespace {
 
@@ -289,7 +291,19 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
     const uint64_t key = keyWord(head);
     const uint16_t count = le16(head + 8);
     const uint16_t index = le16(head + 10);
-    auto acknowledge = [&](int result) {
+    // A pack's acknowledgement; with a reason, the request's refusal.
+    auto acknowledge = [&](int result, std::string reason) {
+        if (!reason.empty()) {
+            CMiravoBase::SRequest refused;
+            refused.main = static_cast<signed char>(head[0]);
+            refused.sub = static_cast<signed char>(head[1]);
+            refused.grand = static_cast<signed char>(head[2]);
+            refused.serial = le16(head + 3);
+            refused.frame = m_curFrame;
+            requestnote::begin();
+            requestnote::refuse(std::move(reason));
+            requestrecord::record(refused, result, Clock::now());
+        }
         auto answer = CMiravoBase::getInstance() == nullptr
                           ? nullptr
                           : CMiravoBase::getInstance()->DoSimpleSyncAnswer(head[0], head[1], head[2],
@@ -322,8 +336,9 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
                           count);
             auto it = m_readBuffers.find(key);
             if (pending.packs.size() != count) {
+                const size_t received = pending.packs.size();
                 erase(it);
-                acknowledge(-2);
+                acknowledge(-2, fmt::format("{} of its {} packs received", received, count));
                 return answers;
             }
             if (CMiravoBase* base = CMiravoBase::getInstance()) {
@@ -339,14 +354,14 @@ std::vector<FrameWrapperPtr> CDealHtaFrame0002Thread::process()
             dropIdlest(key);
             if (checked.mode == 1 && m_readBuffers.find(key) == m_readBuffers.end()) {
                 // Dropped alone for its size: it cannot complete as sent.
-                acknowledge(-2);
+                acknowledge(-2, "dropped for its size: its packs pass the bound of pending requests");
                 return answers;
             }
         }
     }
 
     if (checked.mode == 1) {
-        acknowledge(checked.pack != nullptr ? 0 : -1);
+        acknowledge(checked.pack != nullptr ? 0 : -1, checked.pack != nullptr ? "" : "its pack is not well formed");
     } else {
         spdlog::debug("CDealHtaFrame0002Thread::process checked {}, index {}, total count {}", checked.wellFormed,
                       index, count);

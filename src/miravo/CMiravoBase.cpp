@@ -1,12 +1,14 @@
 #include "miravo/CMiravoBase.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
 #include <google/protobuf/stubs/common.h>
 #include <spdlog/spdlog.h>
 
+#include "core/RequestNote.h"
 #include "miravo/AnswerFrame.h"
 #include "miravo/CabinetHandlers.h"
 #include "miravo/DetectAnswers.h"
@@ -17,6 +19,7 @@
 #include "miravo/PrcSetHandlers.h"
 #include "miravo/ProjectHandlers.h"
 #include "miravo/RcvCardHandlers.h"
+#include "miravo/RequestRecord.h"
 #include "miravo/SignalSplicingHandlers.h"
 #include "miravo/UpgradeHandlers.h"
 #include "miravo/NetworkHandlers.h"
@@ -45,6 +48,7 @@ void acknowledgeUpload(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase
 // The scaler has no operations: every request of it fails.
 void refuse(CMiravoHelper&, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
 {
+    requestnote::refuse("the scaler has no operations");
     outcome.ret.op_result = 0;
 }
 
@@ -350,7 +354,11 @@ std::vector<FrameWrapperPtr> CMiravoBase::preBufferReceived(SPackData* pack, std
 std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
 {
     std::vector<FrameWrapperPtr> answers;
+    const auto began = std::chrono::steady_clock::now();
+    requestnote::begin();
     if (request.main < 1 || request.main > 7) {
+        requestnote::refuse("no such main frame; not answered");
+        requestrecord::record(request, 0, began);
         return answers;
     }
     // Every detection first makes sure the simulated processor is installed.
@@ -360,17 +368,21 @@ std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
     const SOperation* op = findOperation(request.main, request.sub, request.grand);
     SOutcome outcome;
     if (op == nullptr || op->handler == nullptr) {
+        requestnote::refuse(op == nullptr ? "no such operation" : "the operation is not built");
         if (op != nullptr && op->answer == EAnswer::None) {
+            requestrecord::record(request, 0, began);
             return answers;
         }
         // Unknown, or not built yet: empty data in detection, op_result 0 elsewhere.
         answer(request, request.main == 1 ? EAnswer::Data : EAnswer::Sync, outcome, answers);
+        requestrecord::record(request, 0, began);
         return answers;
     }
     op->handler(*m_pHelper, request, outcome);
     // A request that changed the wall's cabinets changes the cards behind them.
     m_pHelper->SyncWallChains();
     answer(request, op->answer, outcome, answers);
+    requestrecord::record(request, requestrecord::resultOf(op->answer, outcome), began);
     return answers;
 }
 

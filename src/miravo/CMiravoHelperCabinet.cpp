@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "core/RequestNote.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/CMiravoTrans.h"
@@ -68,11 +70,17 @@ bool CMiravoHelper::cabinetTypeUsable(uint32_t typeId, bool alsoInUse)
         param = m_pDeviceBase->GetUsedCabinetParamByID(typeId);
     }
     if (param.pack_id == GetNULL_UUID()) {
+        requestnote::refuse(fmt::format("cabinet type 0x{:08x} is in no pack of the cabinet library", typeId));
         return false;
     }
     const std::string path = m_auxiliary->GetCabParamFilePath(m_pDeviceBase->GetProcessorID().ToString(),
                                                               param.pack_id.ToString(), typeFileName(typeId));
-    return !path.empty() && CZipImplement::FileExist(path);
+    if (path.empty() || !CZipImplement::FileExist(path)) {
+        requestnote::refuse(fmt::format("cabinet type 0x{:08x}: its parameter file {} of pack {} is missing", typeId,
+                                        typeFileName(typeId), param.pack_id.ToString()));
+        return false;
+    }
+    return true;
 }
 
 void CMiravoHelper::addCabinet(const SRkAddCaninets& cabinet)
@@ -127,6 +135,7 @@ bool CMiravoHelper::AddMultiCabinet(const std::vector<SRkAddCaninets>& cabinets)
 {
     m_optLog->operation(m_className, "AddMultiCabinet");
     if (cabinets.size() > kMaxCabinetList) {
+        requestnote::refuse(fmt::format("{} cabinets in one request, more than {}", cabinets.size(), kMaxCabinetList));
         return false;
     }
     // Each type is looked up once, however many cabinets it has.
@@ -176,6 +185,7 @@ bool CMiravoHelper::DeleteCabinet(const std::vector<std::string>& cabinetIds)
 {
     m_optLog->operation(m_className, "DeleteCabinet");
     if (cabinetIds.size() > kMaxCabinetList) {
+        requestnote::refuse(fmt::format("{} cabinets in one request, more than {}", cabinetIds.size(), kMaxCabinetList));
         return false;
     }
     removeCabinets(cabinetIds);
@@ -187,6 +197,7 @@ bool CMiravoHelper::DelteCabinetAndSetLayout(const std::vector<std::string>& cab
 {
     m_optLog->operation(m_className, "DelteCabinetAndSetLayout");
     if (cabinetIds.size() > kMaxCabinetList) {
+        requestnote::refuse(fmt::format("{} cabinets in one request, more than {}", cabinetIds.size(), kMaxCabinetList));
         return false;
     }
     removeCabinets(cabinetIds);

@@ -5,6 +5,9 @@
 
 #include <array>
 
+#include <fmt/format.h>
+
+#include "core/RequestNote.h"
 #include "device/C3DLUT.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CmiravoOptLog.h"
@@ -176,6 +179,7 @@ bool CMiravoHelper::Set3DLUTTable(const std::vector<SRkCubePosition>& entries)
 {
     m_optLog->operation(m_className, "Set3DLUTTable");
     if (entries.size() != k3DLUTEntries) {
+        requestnote::refuse(fmt::format("a 3D LUT of {} entries; it takes {}", entries.size(), k3DLUTEntries));
         return false;
     }
     const float scale = lutFullScale(m_pDeviceBase->GetVideoNetworkBitDepth());

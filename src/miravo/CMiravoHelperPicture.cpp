@@ -3,8 +3,10 @@
 // hardware takes the values over with the whole project.
 #include "miravo/CMiravoHelper.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "core/RequestNote.h"
 #include "device/CDeviceBase.h"
 #include "device/CTestPattern.h"
 #include "miravo/CmiravoOptLog.h"
@@ -80,6 +82,8 @@ bool CMiravoHelper::ImportPicture(const char* data, int length)
     if (length < 0 || static_cast<uint64_t>(length) >= CTestPattern::kPictureBufferSize ||
         (length > 0 && data == nullptr)) {
         spdlog::warn("{}/ImportPicture picture of {} bytes refused", m_className, length);
+        requestnote::refuse(fmt::format("a picture of {} bytes; it must be less than {}", length,
+                                        CTestPattern::kPictureBufferSize));
         return false;
     }
     // An equal picture changes nothing.

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "core/CharConvert.h"
+#include "core/RequestNote.h"
 #include "device/CAbstractProjectBak.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -41,6 +43,9 @@ bool refused(const char* method, const std::string& id)
         return false;
     }
     spdlog::error("{}/{}: refused id \"{}\"", kName, method, CCharConvert::MendUtf8(id.substr(0, 64)));
+    requestnote::refuse(fmt::format("{} id \"{}\" is not an id text",
+                                    std::string(method).find("Pack") != std::string::npos ? "pack" : "project",
+                                    CCharConvert::MendUtf8(id.substr(0, 64))));
     return true;
 }
 
@@ -73,6 +78,7 @@ bool CMiravoHelper::saveCurrent(const std::string& path, bool removeRunCabinetFo
     const SUUID current = m_pDeviceBase->GetCurrentProjectID();
     if (path.empty() || !m_projectFiles->SaveProject(path, true, removeRunCabinetFolder, SProjectContainInfo())) {
         spdlog::error("{}/{}: project {} not saved", kName, "saveCurrent", current.ToString());
+        requestnote::refuse(fmt::format("project {} could not be saved", current.ToString()));
         return false;
     }
     SProjectBasicInfo info = m_pDeviceBase->GetProjectBasicInfo(current);
@@ -93,6 +99,7 @@ bool CMiravoHelper::installArchive(const std::string& temp, const std::string& p
         return true;
     }
     spdlog::error("{}/{}: archive for {} not readable, the stored one is kept", kName, "installArchive", projectId);
+    requestnote::refuse(fmt::format("the archive for project {} is not readable", projectId));
     files.Remove(temp);
     files.RemoveFolder(workFolder(temp));
     const auto old = before.find(id);
@@ -119,6 +126,7 @@ bool CMiravoHelper::openProjectLocked(const std::string& projectId)
     const std::string path = m_auxiliary->GetProjectDirPath(GetPrcUUID(), projectId, false);
     if (!m_projectFiles->Exists(path)) {
         spdlog::error("{}/{}: no archive for {}", m_className, "OpenProject", projectId);
+        requestnote::refuse(fmt::format("no project {}", projectId));
         return false;
     }
     m_pDeviceBase->SetProjectDefault();
@@ -129,6 +137,7 @@ bool CMiravoHelper::openProjectLocked(const std::string& projectId)
     // The defaults are no project: a later close must not save them over one.
     m_pDeviceBase->SetCurrentProjectID(GetNULL_UUID());
     spdlog::error("{}/{}: archive of {} did not load", m_className, "OpenProject", projectId);
+    requestnote::refuse(fmt::format("the archive of project {} did not load", projectId));
     return false;
 }
 
@@ -220,6 +229,7 @@ bool CMiravoHelper::ImportProject(const std::string& name, const std::string& pr
     m_optLog->operation(m_className, "ImportProject");
     std::lock_guard<std::mutex> lock(m_projectMutex);
     if (refused("ImportProject", projectId) || length < 0 || (data == nullptr && length > 0)) {
+        requestnote::refuse("the archive's bytes are missing");
         return false;
     }
     const std::string path = m_auxiliary->GetProjectDirPath(GetPrcUUID(), projectId, false);
@@ -296,6 +306,7 @@ bool CMiravoHelper::SaveAsCurProject(const std::string& name, const std::string&
     const std::string temp = sibling(path, "_saveas");
     if (!m_projectFiles->SaveProject(temp, true, false, SProjectContainInfo())) {
         spdlog::error("{}/{}: copy {} not saved", m_className, "SaveAsCurProject", newProjectId);
+        requestnote::refuse(fmt::format("the copy {} could not be saved", newProjectId));
         m_projectFiles->Remove(temp);
         m_projectFiles->RemoveFolder(workFolder(temp));
         return false;

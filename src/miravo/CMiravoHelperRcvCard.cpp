@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "core/CharConvert.h"
+#include "core/RequestNote.h"
 #include "core/ValueTypes.h"
 #include "device/CDeviceBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -14,6 +18,11 @@
 #include "miravo/miravoToHost.h"
 
 namespace {
+std::string noCardReason(const std::string& cabinetId)
+{
+    return fmt::format("cabinet \"{}\" has no receiving card", CCharConvert::MendUtf8(cabinetId.substr(0, 64)));
+}
+
 constexpr int kTaskReload = 4;
 constexpr int kUpgrading = 2;
 constexpr int kUpgraded = 3;
@@ -58,6 +67,7 @@ bool CMiravoHelper::SetBeaconEnable(const std::vector<std::string>& cabinetIds, 
 {
     m_optLog->operation(m_className, "SetBeaconEnable");
     if (!m_miravoTrans->SetBeaconEnable(cabinetIds, on)) {
+        requestnote::refuse("the beacon could not be set on the cabinets' cards");
         return false;
     }
     bool allFound = true;
@@ -92,6 +102,7 @@ bool CMiravoHelper::ReloadCabinet(const std::vector<SPortRcvIndexs>& ports)
         positions += ports[p].vecRcvIndexs.size();
     }
     if (positions > kMaxReloadCards) {
+        requestnote::refuse(fmt::format("{} card positions to reload, more than {}", positions, kMaxReloadCards));
         return false;
     }
     pushToHost(miravoToHost::getReceiverChange(listedCards(*m_pDeviceBase, ports, kUpgrading)));
@@ -105,6 +116,7 @@ bool CMiravoHelper::SetRcvTestPattern(const std::string& cabinetId, int pattern)
     m_optLog->operation(m_className, "SetRcvTestPattern");
     SReceiverStatus card;
     if (!m_pDeviceBase->GetRcvInfoByCabinet(SUUID(cabinetId), card)) {
+        requestnote::refuse(noCardReason(cabinetId));
         return false;
     }
     m_pDeviceBase->SetReceiverTestPattern(card.mask, card.rcv_index, pattern, kTestPatternValue);
@@ -116,6 +128,7 @@ bool CMiravoHelper::SetRcvCalibration(const std::string& cabinetId, int type)
     m_optLog->operation(m_className, "SetRcvCalibration");
     SReceiverStatus card;
     if (!m_pDeviceBase->GetRcvInfoByCabinet(SUUID(cabinetId), card)) {
+        requestnote::refuse(noCardReason(cabinetId));
         return false;
     }
     m_pDeviceBase->SetReceiverCalibType(card.mask, card.rcv_index, type);
@@ -134,6 +147,7 @@ bool CMiravoHelper::SetOSDEnable(const std::string& cabinetId, bool on)
     m_optLog->operation(m_className, "SetOSDEnable");
     SReceiverStatus card;
     if (!m_pDeviceBase->GetRcvInfoByCabinet(SUUID(cabinetId), card)) {
+        requestnote::refuse(noCardReason(cabinetId));
         return false;
     }
     m_pDeviceBase->SetReceiverOSDEnable(card.mask, card.rcv_index, on);
@@ -151,6 +165,7 @@ bool CMiravoHelper::SetOSDBigFontEnable(const std::string& cabinetId, bool on)
     m_optLog->operation(m_className, "SetOSDBigFontEnable");
     SReceiverStatus card;
     if (!m_pDeviceBase->GetRcvInfoByCabinet(SUUID(cabinetId), card)) {
+        requestnote::refuse(noCardReason(cabinetId));
         return false;
     }
     m_pDeviceBase->SetReceiverOSDShowFont(card.mask, card.rcv_index, on);

@@ -1,5 +1,6 @@
 #include "miravo/InputColorHandlers.h"
 
+#include <fmt/format.h>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -15,6 +16,7 @@ namespace inputcolor {
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 namespace is = ProjectOperate::InputSignal;
@@ -232,7 +234,7 @@ void Lut3DTable(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMi
 void Lut3DUnknown(CMiravoHelper&, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
 {
     logLutRequest(request);
-    result(outcome, false);
+    refused(outcome, "no such 3D LUT operation");
 }
 
 }  // namespace inputcolor

@@ -1,5 +1,6 @@
 #include "miravo/NetworkHandlers.h"
 
+#include <fmt/format.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace network {
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 namespace nw = ProjectOperate::Network;
@@ -142,7 +144,7 @@ void FrameImage(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMi
 {
     const auto m = parsed<nw::CSetFrameImage>(request);
     if (m.image_datas_size() != 1) {
-        result(outcome, false);
+        refused(outcome, fmt::format("{} image elements; it takes one", m.image_datas_size()));
         return;
     }
     // The element is passed as it lies in the message: the device model

@@ -9,6 +9,7 @@ namespace picture {
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 namespace tp = ProjectOperate::TestPattern;
@@ -38,7 +39,7 @@ void ImportPicture(CMiravoHelper& helper, const CMiravoBase::SRequest& request, 
 {
     const auto m = parsed<tp::CImportPicture>(request);
     if (m.file_datas_size() != 1) {
-        result(outcome, false);
+        refused(outcome, fmt::format("{} file elements; it takes one", m.file_datas_size()));
         return;
     }
     // The element is passed as it lies in the message: the helper refuses an

@@ -1,5 +1,6 @@
 #include "miravo/ProjectHandlers.h"
 
+#include <fmt/format.h>
 #include <string>
 
 #include "miravo/RequestMessage.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 // The one element of a file list; false for none or several.
@@ -16,6 +18,7 @@ template <class Message>
 bool single(const Message& message, const std::string*& bytes)
 {
     if (message.file_datas_size() != 1) {
+        requestnote::refuse(fmt::format("{} file elements; it takes one", message.file_datas_size()));
         return false;
     }
     bytes = &message.file_datas(0);

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/RequestNote.h"
 #include "miravo/CMiravoBase.h"
 
 // What the request handlers share: the request's message and the sync result.
@@ -15,11 +17,19 @@ template <class Message>
 Message parsed(const CMiravoBase::SRequest& request)
 {
     Message message;
+    requestnote::message(Message::descriptor()->name());
     (void)message.ParseFromArray(request.payload, request.length);
     return message;
 }
 
 inline void result(CMiravoBase::SOutcome& outcome, bool ok) { outcome.ret.op_result = ok ? 1 : 0; }
+
+// Refused, for that reason.
+inline void refused(CMiravoBase::SOutcome& outcome, std::string reason)
+{
+    requestnote::refuse(std::move(reason));
+    outcome.ret.op_result = 0;
+}
 
 // One record per entry of a repeated field, made by make(entry), in message
 // order, duplicates included.

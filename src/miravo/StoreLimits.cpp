@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
+
+#include "core/RequestNote.h"
 
 SStoreLimits SStoreLimits::FromEnvironment()
 {
@@ -39,5 +43,8 @@ bool RoomForKey(const char* store, bool held, size_t count, size_t limit)
         return true;
     }
     spdlog::warn("{}: the limit of {} is reached, a new one is not stored", store, limit);
+    // The store's name without the class and operation before it.
+    const char* space = std::strchr(store, ' ');
+    requestnote::refuse(fmt::format("the limit of {} {} is reached", limit, space != nullptr ? space + 1 : store));
     return false;
 }

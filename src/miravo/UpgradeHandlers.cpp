@@ -1,5 +1,6 @@
 #include "miravo/UpgradeHandlers.h"
 
+#include <fmt/format.h>
 #include <limits>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace prcupgrade {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 void Upload(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMiravoBase::SOutcome& outcome)
@@ -90,12 +92,12 @@ void PartImport(CMiravoHelper& helper, const CMiravoBase::SRequest& request, CMi
     const auto message = parsed<PrcStatuSet::CPartImportUpgradeFile>(request);
     if (message.file_datas_size() < 1) {
         spdlog::info("prcupgrade/PartImport piece {} carries no file element: refused", message.pack_index());
-        result(outcome, false);
+        refused(outcome, "the piece carries no file element");
         return;
     }
     const std::string& piece = message.file_datas(0);
     if (piece.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        result(outcome, false);
+        refused(outcome, "the piece is too long");
         return;
     }
     result(outcome, helper.PartImportUpgradeFile(message.pack_sum(), message.pack_index(), message.file_type(),

@@ -1,5 +1,6 @@
 #include "miravo/ViewHandlers.h"
 
+#include <fmt/format.h>
 #include <string>
 
 #include "miravo/CMiravoHelper.h"
@@ -12,6 +13,7 @@ namespace view {
 namespace {
 
 using requestmessage::parsed;
+using requestmessage::refused;
 using requestmessage::result;
 
 namespace vp = ProjectOperate::ViewParam;
@@ -37,7 +39,7 @@ void ImportBackground(CMiravoHelper& helper, const CMiravoBase::SRequest& reques
 {
     const auto m = parsed<vp::CImportBackground>(request);
     if (m.file_datas_size() != 1) {
-        result(outcome, false);
+        refused(outcome, fmt::format("{} file elements; it takes one", m.file_datas_size()));
         return;
     }
     // Passed as it lies in the message: the device model refuses an

@@ -16,6 +16,7 @@ SPushToHostFrame finish(uint32_t id, google::protobuf::Message& message)
 {
     SPushToHostFrame frame;
     frame.id = id;
+    frame.type = &message.GetDescriptor()->full_name();
     const size_t size = message.ByteSizeLong();
     frame.data.assign(size == 0 ? 1 : size, 0);
     if (size != 0) {

@@ -17,6 +17,9 @@
 struct SPushToHostFrame {
     uint32_t id = 0;
     std::vector<uint8_t> data;
+    // The message's full type name (its generated descriptor's); null when
+    // the data is no message of the project's schemas.
+    const std::string* type = nullptr;
 };
 
 // Progress of a long task: type, status, percent and four extra values.

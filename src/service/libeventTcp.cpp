@@ -58,7 +58,14 @@ void tcpReadCallBack(bufferevent* bev, void* arg)
     CLibevent::getInstance()->onTcpRead(bev, static_cast<tagSTcpClientContext*>(arg));
 }
 
-void tcpEventCallBack(bufferevent* bev, short, void*) { CLibevent::getInstance()->onTcpEvent(bev); }
+void tcpEventCallBack(bufferevent* bev, short events, void* arg)
+{
+    if (auto* context = static_cast<tagSTcpClientContext*>(arg); context != nullptr && context->source) {
+        const bool reset = (events & BEV_EVENT_ERROR) != 0 && EVUTIL_SOCKET_ERROR() == ECONNRESET;
+        context->source->noteCloseWhy((events & BEV_EVENT_EOF) != 0 ? "peer closed" : reset ? "peer reset" : "error");
+    }
+    CLibevent::getInstance()->onTcpEvent(bev);
+}
 
 void tcpListenerErrorCallBack(evconnlistener*, void* arg)
 {
@@ -170,6 +177,7 @@ void CLibevent::onNewConnection(int fd, const void* peerAddr)
     context->lastRcvTime = tcpReadClockNs();
     context->connectTime = context->lastRcvTime.load();
     context->source = requestsources::openConnection(bev);
+    context->source->noteOpened(context->ip + ":" + std::to_string(port));
 
     armWriteSide(fd, context);
 
@@ -576,6 +584,9 @@ void CLibevent::retireLocked(bool all, bool closedOnly)
         if (all || (!it->second->bValid && (!closedOnly || it->second->bClosed))) {
             spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(it->second));
             it->second->bValid = false;
+            if (all && it->second->source) {
+                it->second->source->noteCloseWhy("stop");
+            }
             requestsources::close(it->second->source);
             m_retired.push_back(it->second);
             it = m_tcpClientsContext.erase(it);

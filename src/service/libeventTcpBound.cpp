@@ -300,6 +300,9 @@ size_t CLibevent::boundAllHosts()
                           "{}, with {} bytes for all hosts past their bound of {}: {} bytes of requests not read; "
                           "connection closed",
                           h.context->toString(), h.held(), h.queued, h.inSocket, took, total, bound, unread);
+            if (h.context->source) {
+                h.context->source->noteCloseWhy("bound");
+            }
             disableContext(h.context->bev, true);
             {
                 CBevLock bevLock(h.context->bev);

@@ -251,6 +251,9 @@ bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t
             it->second->bValid = false;
             it->second->bClosed = true;
             peer = it->second->toString();
+            if (it->second->source) {
+                it->second->source->noteCloseWhy("unread");
+            }
             requestsources::close(it->second->source);
         }
     }
@@ -446,6 +449,9 @@ void CLibevent::onHeartbeat(tagSTcpClientContext* context)
     }
     // A silent host with nothing waiting is only invalid: what it still
     // sends is handed on until the next purge point.
+    if (source) {
+        source->noteCloseWhy("idle");
+    }
     disableContext(context->bev, unsent != 0);
     pauseDetectRcvCardThread();
     exitMiravo(false);

@@ -252,6 +252,9 @@ TEST(StoreLimitsCabinetList, NewIdsMustFitTogether)
     EXPECT_EQ(inputcolortest::send(15, 12, cabinetList({2, 3, 1, 4})), 0);
     EXPECT_EQ(device().GetCabinetCount(), 1);
     EXPECT_EQ(log.count("cabinets: the limit of 3 is reached"), 1u);
+    // The refusal's one line names the operation and the limit.
+    EXPECT_EQ(log.count("request (5,15,12) CAddMultiCabinet serial"), 1u);
+    EXPECT_EQ(log.count("refused, op_result 0: the limit of 3 cabinets is reached"), 1u);
     EXPECT_EQ(inputcolortest::send(15, 12, cabinetList({2, 1, 3, 2})), 1);
     EXPECT_EQ(device().GetCabinetCount(), 3);
     EXPECT_EQ(device().GetCabinetInfo(SUUID(id(1))).position.x, 30);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What happened, told: the requests answered, the notifications pushed, the
+// hardware events applied or refused and the connections opened and closed,
+// the newest kKept entries of them. Appending is cheap enough for the request
+// road: one mutex, no I/O, nothing decoded; a notification keeps its message's
+// bytes and type name, which the reader decodes. Never destroyed, so threads
+// that append while the program's statics go always find it.
+class CActivityLog {
+public:
+    static constexpr size_t kKept = 4096;
+    // The most bytes of a notification's message an entry keeps: a longer
+    // one keeps none. A text (a reason, an event's kind or parameters) is
+    // cut to kMaxText; parameters past it are not kept.
+    static constexpr size_t kMaxBytes = 1024;
+    static constexpr size_t kMaxText = 256;
+
+    enum class EKind : uint8_t { Request, Notification, HardwareEvent, Connection };
+
+    struct SEntry {
+        uint64_t seq = 0;
+        double t_s = 0;  // seconds since the service started
+        EKind kind = EKind::Request;
+        // The connection's id (CRequestSource::id); 0: none.
+        uint64_t connection = 0;
+        // Request: it came as a datagram.
+        bool datagram = false;
+        // Request: the operation, its message's type name (null: unknown),
+        // the serial, the result and the time it took.
+        int main = 0;
+        int sub = 0;
+        int grand = 0;
+        uint32_t serial = 0;
+        int result = 0;
+        double tookMs = 0;
+        // Request: the handler's reason when refused; event: why refused.
+        std::string reason;
+        // Request: the request message's name; notification: the message's
+        // full type name ("ResponseFrame.CPrcSubBoardTemp"). Names of the
+        // generated descriptors, which live as long as the program.
+        const std::string* typeName = nullptr;
+        // Notification: its id and the message's bytes.
+        uint32_t id = 0;
+        std::string bytes;
+        // Hardware event: its kind, parameters (a JSON object's text),
+        // outcome and where it came from ("http", "scenario").
+        std::string event;
+        std::string parameters;
+        bool applied = false;
+        bool changed = false;
+        const char* from = "";
+        // Connection: "opened" or "closed", the peer, and on close why.
+        const char* what = "";
+        std::string peer;
+        const char* why = "";
+    };
+
+    struct SPage {
+        uint64_t firstSeq = 0;  // 0 when empty
+        uint64_t lastSeq = 0;   // the newest seq given, 0 when none yet
+        uint64_t dropped = 0;
+        std::vector<SEntry> entries;
+    };
+
+    static CActivityLog& instance();
+
+    // Stamps the entry's seq and time and keeps it; the oldest falls off
+    // past kKept and is counted. The entry's seq.
+    uint64_t append(SEntry entry);
+    // The entries with seq > since, oldest first.
+    SPage since(uint64_t seq) const;
+    // The newest seq given in this run (it stays after clear()).
+    uint64_t lastSeq() const;
+    // Empties the entries and the dropped count; seq keeps growing, so a
+    // client polling with an older seq sees every later entry.
+    void clear();
+
+    CActivityLog(const CActivityLog&) = delete;
+    CActivityLog& operator=(const CActivityLog&) = delete;
+
+private:
+    CActivityLog();
+
+    mutable std::mutex m_mutex;
+    std::vector<SEntry> m_ring;
+    size_t m_head = 0;   // slot of the oldest entry
+    size_t m_count = 0;
+    uint64_t m_lastSeq = 0;
+    uint64_t m_dropped = 0;
+};
+
+// The producers' shorthands.
+namespace activitylog {
+
+// A text cut to CActivityLog::kMaxText.
+std::string bounded(std::string text);
+void connectionOpened(uint64_t connection, std::string peer);
+void connectionClosed(uint64_t connection, std::string peer, const char* why);
+
+}  // namespace activitylog
