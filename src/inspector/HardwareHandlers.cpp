@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -37,14 +38,8 @@ void logOutcome(const std::string& kind, const hwevents::SResult& result, const 
 
 inspector::Response postEvent(const inspector::Request& request)
 {
-    auto header = request.headers.find("authorization");
-    if (header == request.headers.end() || !authorized(header->second)) {
-        spdlog::info("hardware event {} refused: no valid token", request.path);
-        inspector::Response response =
-            jsonResponse(401, {{"error", "an event needs the token of the run's hardware-events.token file, as "
-                                         "Authorization: Bearer <token>"}});
-        response.headers.emplace_back("WWW-Authenticate", "Bearer");
-        return response;
+    if (std::optional<inspector::Response> refusal = refusedWithoutToken(request)) {
+        return *refusal;
     }
     const std::string kind = request.path.substr(std::min(request.path.size(), std::strlen(kEventPrefix)));
     const hwevents::SResult result = hwevents::applyText(kind, request.body);

@@ -15,6 +15,7 @@
 #include "inspector/Inspector.h"
 #include "inspector/InspectorState.h"
 #include "inspector/InspectorWall.h"
+#include "inspector/ProcessorReset.h"
 #include "service/RunAddOns.h"
 
 uint16_t inspectPortSetting(const char* text)
@@ -40,10 +41,11 @@ std::unique_ptr<CInspector> startInspector()
     }
     auto inspector = std::make_unique<CInspector>();
     // Every route set of the inspector is added here, one call each.
-    addStateRoutes(*inspector);
+    const auto state = addStateRoutes(*inspector);
     // The other route sets follow, one line each.
     addWallRoutes(*inspector);
     addHardwareRoutes(*inspector);
+    addStartRoutes(*inspector, state);
     if (!inspector->start(port)) {
         return nullptr;
     }

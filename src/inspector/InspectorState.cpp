@@ -480,7 +480,7 @@ std::optional<Response> CStateTracker::answer(const Request& request, bool last)
 
 } // namespace inspector
 
-void addStateRoutes(CInspector& inspector)
+std::shared_ptr<inspector::CStateTracker> addStateRoutes(CInspector& inspector)
 {
     auto tracker = std::make_shared<inspector::CStateTracker>();
     inspector::WaitingRoute state;
@@ -491,4 +491,5 @@ void addStateRoutes(CInspector& inspector)
     inspector.addRoute({"/api/frames", {"GET"}, 0, [](const inspector::Request&) {
                             return inspector::Response{200, "application/json", inspector::dumped(inspector::framesDocument()), {}};
                         }});
+    return tracker;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,5 +65,6 @@ private:
 
 } // namespace inspector
 
-// Adds GET /api/state (with its long poll) and GET /api/frames.
-void addStateRoutes(CInspector& inspector);
+// Adds GET /api/state (with its long poll) and GET /api/frames; the
+// state's tracker is shared with the routes that give its version.
+std::shared_ptr<inspector::CStateTracker> addStateRoutes(CInspector& inspector);
