@@ -188,12 +188,16 @@ class KnownStart(unittest.TestCase):
         self.assertEqual(service.request((3, 9, 0), encode('ProjectManage.CSaveAsCurProject',
                                                            'file_name: "Saved7" new_project_id: "%s"'
                                                            % SAVED_PROJECT)), '1')
+        self.assertEqual(service.request((5, 17, 3), encode('ProjectOperate.PresetsParam.CSetPresetConfig',
+                                                            'preset_index: 2 preset_name: "P7" color_mask: true '
+                                                            'position_mask: true')), '1')
         saved = os.path.join(service.projects_folder(), SAVED_PROJECT + '.prjz')
         self.assertTrue(os.path.isfile(saved))
         self.assertEqual(service.post('input-signal', {'slot': 1, 'port': 0, 'present': False})[0], 200)
         service.note(0x010302)
         changed = service.get('/api/state')
         self.assertEqual(changed['picture']['brightness'], brightness)
+        self.assertIn({'index': 2, 'name': 'P7'}, changed['project']['presets'])
         self.assertEqual(service.post('fpga-link-silent', {'seconds': 3600})[0], 200)
         self.assertTrue(service.wait_for('board report: the FPGA link is silent'))
 
