@@ -87,10 +87,14 @@ void CMiravoHelper::ResetToStart(bool keepProjects)
         m_pDeviceBase->GetProjectBasicInfos(listed);
         if (!keepProjects) {
             // The saves on request and the autosaves.
-            CZipImplement::RemoveFolder(GetSimulatorPath() + "Projects");
+            if (const std::string folder = GetSimulatorPath(); !folder.empty()) {
+                CZipImplement::RemoveFolder(folder + "Projects");
+            }
             CZipImplement::RemoveFolder(CConfigure().getProjectParamDirPath());
         }
-        m_pDeviceBase->SetProjectDefault();
+        // The device model's factory defaults (the test pattern, freeze and
+        // black-out too, which a project load keeps), then the default data.
+        m_pDeviceBase->SetRecoverFactory(SRecoverFactory());
         SetDefaultInfo();
         if (keepProjects) {
             const SUUID current = m_pDeviceBase->GetCurrentProjectID();

@@ -33,7 +33,8 @@ hw.NOTES[CUR_PRJ_CHANGE] = 'CCurPrjChange'
 
 def encode(message, text):
     """A protobuf payload from its text form, by protoc."""
-    result = subprocess.run([hw.ARGS.protoc, '--encode=' + message, message.rsplit('.', 1)[0] + '.proto'],
+    proto = 'PrcStatuSet.proto' if message.startswith('PrcStatuSet.') else message.rsplit('.', 1)[0] + '.proto'
+    result = subprocess.run([hw.ARGS.protoc, '--encode=' + message, proto],
                             cwd=hw.ARGS.proto_dir, input=text.encode(), capture_output=True, check=True)
     return result.stdout
 
@@ -191,6 +192,12 @@ class KnownStart(unittest.TestCase):
         self.assertEqual(service.request((5, 17, 3), encode('ProjectOperate.PresetsParam.CSetPresetConfig',
                                                             'preset_index: 2 preset_name: "P7" color_mask: true '
                                                             'position_mask: true')), '1')
+        # Processor settings that a project load keeps.
+        for ids, message, text in [((2, 5, 0), 'PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3'),
+                                   ((2, 7, 0), 'PrcStatuSet.CPrcBlackout', 'is_turn_on: true'),
+                                   ((2, 6, 0), 'PrcStatuSet.CPrcFreezeout', 'is_turn_on: true'),
+                                   ((2, 1, 0), 'PrcStatuSet.CPrcName', 'name: "Renamed7"')]:
+            self.assertEqual(service.request(ids, encode(message, text)), '1', message)
         saved = os.path.join(service.projects_folder(), SAVED_PROJECT + '.prjz')
         self.assertTrue(os.path.isfile(saved))
         self.assertEqual(service.post('input-signal', {'slot': 1, 'port': 0, 'present': False})[0], 200)
@@ -198,6 +205,9 @@ class KnownStart(unittest.TestCase):
         changed = service.get('/api/state')
         self.assertEqual(changed['picture']['brightness'], brightness)
         self.assertIn({'index': 2, 'name': 'P7'}, changed['project']['presets'])
+        self.assertEqual((changed['picture']['blackout'], changed['picture']['freeze'],
+                          changed['picture']['test_pattern']), (True, True, {'on': True, 'type': 3}))
+        self.assertEqual(changed['processor']['name'], 'Renamed7')
         self.assertEqual(service.post('fpga-link-silent', {'seconds': 3600})[0], 200)
         self.assertTrue(service.wait_for('board report: the FPGA link is silent'))
 
