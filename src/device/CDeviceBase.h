@@ -822,6 +822,9 @@ protected:
     bool MarkIfChanged(bool changed);
 
     SUUID m_processorID;
+    // The id is set again at the parameter initialisation while other
+    // threads (the inspector's) read it.
+    std::mutex m_processorIdMutex;
     bool m_bSimulator = false;
     std::atomic<bool> m_bProjectModify{false};
 
