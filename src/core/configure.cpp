@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -71,6 +72,10 @@ std::string CConfigure::getProcessorUuid()
     std::string id;
     {
         std::lock_guard<std::mutex> lock(g_uuidMutex);
+        const char* fixed = std::getenv("BEXON_PROCESSOR_ID");
+        if (prcUUID.empty() && fixed != nullptr && *fixed != '\0' && processorIdSetting(fixed)) {
+            prcUUID = fixed;
+        }
         if (prcUUID.empty()) {
             std::string text = QUuid::createUuid().toString().toUtf8().toStdString();
             text = text.substr(1, text.size() - 2);
@@ -83,6 +88,25 @@ std::string CConfigure::getProcessorUuid()
     }
     spdlog::info("ProcessorUuid {}", id);
     return id;
+}
+
+bool CConfigure::processorIdSetting(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return true;
+    }
+    const std::string id(text);
+    if (id.size() != 35 || id == "00000000-0000-0000-0000000000000000") {
+        return false;
+    }
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CConfigure::ClearLocalData()

@@ -13,7 +13,13 @@ class CConfigure {
 public:
     CConfigure();
 
+    // The processor id: BEXON_PROCESSOR_ID when it is set (checked at start
+    // by processorIdSetting), else one made for this run.
     static std::string getProcessorUuid();
+    // Whether a BEXON_PROCESSOR_ID text is an id in its text form: 35
+    // characters, upper-case hexadecimal digits in groups of 8, 4, 4 and 16
+    // joined by hyphens, not the null id. Null or empty text: unset (true).
+    static bool processorIdSetting(const char* text);
     // Host of the simulated processor's preview stream: BEXON_PREVIEW_HOST
     // when it holds an IPv4 address or a host name, else "127.0.0.1".
     static std::string getPreviewHost();

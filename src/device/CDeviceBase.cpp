@@ -187,11 +187,13 @@ void CDeviceBase::LoadProjectFromBuffer(char*, int)
 
 SUUID CDeviceBase::GetProcessorID()
 {
+    std::lock_guard<std::mutex> lock(m_processorIdMutex);
     return m_processorID;
 }
 
 void CDeviceBase::SetProcessorID(SUUID id)
 {
+    std::lock_guard<std::mutex> lock(m_processorIdMutex);
     m_processorID = id;
 }
 

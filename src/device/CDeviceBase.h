@@ -128,6 +128,9 @@ public:
     void Release() override;
     void MakeProjectToBuffer(std::string path, char* buffer, int& length) override;
     void LoadProjectFromBuffer(char* buffer, int length) override;
+    // Unpacks the archive beside itself and reads its BasicInformation
+    // into info, changing nothing; false when either step fails.
+    bool ReadProjectArchiveInfo(const std::string& path, SNewProjectInfo& info);
     bool SaveProjectToFile(std::string path, bool withPresetsAndCabinets, bool removeCabinetFolder,
                            SProjectContainInfo contain) override = 0;
     // The archive SaveProjectToFile (path, false, ...) would write, built in
@@ -823,6 +826,9 @@ protected:
     bool MarkIfChanged(bool changed);
 
     SUUID m_processorID;
+    // The id is set again at the parameter initialisation while other
+    // threads (the inspector's) read it.
+    std::mutex m_processorIdMutex;
     bool m_bSimulator = false;
     std::atomic<bool> m_bProjectModify{false};
 

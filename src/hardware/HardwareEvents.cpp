@@ -324,9 +324,9 @@ std::string checkValue(const SParam& param, const json& value)
     return "";
 }
 
-}  // namespace
-
-SResult apply(const std::string& kind, const json& params)
+// The event's kind and every parameter's name, type and range, without
+// looking at the hardware; event and checked are set when it passes.
+SResult checkShape(const std::string& kind, const json& params, const SEvent*& found, Params& checked)
 {
     const SEvent* event = nullptr;
     for (const SEvent& e : events()) {
@@ -340,7 +340,7 @@ SResult apply(const std::string& kind, const json& params)
     if (!params.is_object()) {
         return refused("body", "the event's parameters are one JSON object");
     }
-    Params checked = json::object();
+    checked = json::object();
     for (auto it = params.begin(); it != params.end(); ++it) {
         const SParam* param = nullptr;
         for (const SParam& p : event->params) {
@@ -362,6 +362,26 @@ SResult apply(const std::string& kind, const json& params)
         if (p.required && !checked.contains(p.name)) {
             return refused(p.name, fmt::format("\"{}\" needs \"{}\"", kind, p.name));
         }
+    }
+    found = event;
+    return ok();
+}
+
+}  // namespace
+
+SResult check(const std::string& kind, const json& params)
+{
+    const SEvent* event = nullptr;
+    Params checked;
+    return checkShape(kind, params, event, checked);
+}
+
+SResult apply(const std::string& kind, const json& params)
+{
+    const SEvent* event = nullptr;
+    Params checked;
+    if (SResult shape = checkShape(kind, params, event, checked); !shape.ok) {
+        return shape;
     }
     return event->apply(checked);
 }

@@ -23,6 +23,10 @@ struct SResult {
 
 // Applies the event of that kind with its parameters (a JSON object).
 SResult apply(const std::string& kind, const nlohmann::json& params);
+// Checks the event's kind and parameters (names, types, ranges) as apply
+// does, without looking at or changing the hardware: whether its slot,
+// port or card exists is left to apply.
+SResult check(const std::string& kind, const nlohmann::json& params);
 // Parses the body first: bad JSON is refused naming the "body".
 SResult applyText(const std::string& kind, const std::string& body);
 

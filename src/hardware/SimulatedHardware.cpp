@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "hardware/CDeviceSimulator.h"
+#include "platform/Platform.h"
 
 namespace {
 // Report 0x0a: packet header, then the records; offsets in a record.
@@ -69,6 +70,7 @@ void CSimulatedHardware::setReport(std::vector<Frame> frames)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames = std::move(frames);
+    m_startFrames = m_frames;
     m_hasReport = true;
 }
 
@@ -545,6 +547,7 @@ void CSimulatedHardware::reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.clear();
+    m_startFrames.clear();
     m_hasReport = false;
     m_generation = 0;
     m_fedGeneration = 0;
@@ -553,4 +556,22 @@ void CSimulatedHardware::reset()
     m_chains.clear();
     m_wallChains.clear();
     m_cards.clear();
+}
+
+void CSimulatedHardware::restoreStart()
+{
+    platform::desktop::ClearThermalZoneText();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool cards = m_chains != m_wallChains || !m_cards.empty();
+    m_frames = m_startFrames;
+    m_silentUntil = {};
+    // The wall's chains stay as its layout set them; the project's reset
+    // then derives them from the default layout.
+    m_chains = m_wallChains;
+    m_cards.clear();
+    changed(lock, false);
+    if (cards) {
+        lock.lock();
+        changed(lock, true);
+    }
 }

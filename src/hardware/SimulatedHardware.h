@@ -161,6 +161,10 @@ public:
 
     // Back to the state of a run that has read no report.
     void reset();
+    // Back to the start: the report as read at start, the cards' and
+    // chains' defaults, the link speaking, no SoC temperature set. The
+    // report goes out again; the detection is told when cards had changed.
+    void restoreStart();
 
     // Degrees Celsius to a board's temperature word (12-bit sensor).
     static uint16_t temperatureWord(double celsius);
@@ -190,6 +194,7 @@ private:
     mutable std::condition_variable m_fed;
     SHooks m_hooks;
     std::vector<Frame> m_frames;
+    std::vector<Frame> m_startFrames;
     bool m_hasReport = false;
     uint64_t m_generation = 0;
     uint64_t m_fedGeneration = 0;

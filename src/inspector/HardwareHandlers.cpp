@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -35,8 +36,7 @@ void logOutcome(const std::string& kind, const nlohmann::json& params, const hwe
     const std::string parameters = params.is_object() ? params.dump(-1, ' ', false, json::error_handler_t::replace) : "{}";
     entry.parameters = parameters.size() <= CActivityLog::kMaxText ? parameters : "{}";
     entry.applied = result.ok;
-    // Until the events tell whether they changed anything, an applied one counts as a change.
-    entry.changed = result.ok;
+    entry.changed = result.ok && result.changed;
     entry.from = std::strcmp(from, "the scenario") == 0 ? "scenario" : "http";
     if (!result.ok) {
         entry.reason = activitylog::bounded(result.field.empty() ? result.message : result.field + ": " + result.message);
@@ -52,14 +52,8 @@ void logOutcome(const std::string& kind, const nlohmann::json& params, const hwe
 
 inspector::Response postEvent(const inspector::Request& request)
 {
-    auto header = request.headers.find("authorization");
-    if (header == request.headers.end() || !authorized(header->second)) {
-        spdlog::info("hardware event {} refused: no valid token", request.path);
-        inspector::Response response =
-            jsonResponse(401, {{"error", "an event needs the token of the run's hardware-events.token file, as "
-                                         "Authorization: Bearer <token>"}});
-        response.headers.emplace_back("WWW-Authenticate", "Bearer");
-        return response;
+    if (std::optional<inspector::Response> refusal = refusedWithoutToken(request)) {
+        return *refusal;
     }
     const std::string kind = request.path.substr(std::min(request.path.size(), std::strlen(kEventPrefix)));
     const hwevents::SResult result = hwevents::applyText(kind, request.body);

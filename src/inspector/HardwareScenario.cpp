@@ -85,6 +85,8 @@ void loadScenario()
         spdlog::error("hardware scenario {}: not a JSON object with an \"events\" array; no scenario", path);
         return;
     }
+    // Checked whole before ready: one bad entry and none of the file's
+    // events run.
     std::vector<SScenarioEvent> events;
     size_t index = 0;
     for (const json& entry : document["events"]) {
@@ -93,13 +95,19 @@ void loadScenario()
                            entry.contains("event") && entry["event"].is_string() &&
                            (!entry.contains("parameters") || entry["parameters"].is_object());
         if (!valid) {
-            spdlog::error("hardware scenario {}: event {} needs \"at\" (seconds from ready, 0 to 86400), \"event\" "
-                          "and an optional \"parameters\" object; dropped",
+            spdlog::error("hardware scenario {}: event {} refused: it needs \"at\" (seconds from ready, 0 to 86400), "
+                          "\"event\" and an optional \"parameters\" object; no event of the file is run",
                           path, index);
-        } else {
-            events.push_back(SScenarioEvent{entry["at"].get<double>(), entry["event"].get<std::string>(),
-                                            entry.value("parameters", json::object())});
+            return;
         }
+        SScenarioEvent event{entry["at"].get<double>(), entry["event"].get<std::string>(),
+                             entry.value("parameters", json::object())};
+        if (const hwevents::SResult checked = hwevents::check(event.kind, event.params); !checked.ok) {
+            spdlog::error("hardware scenario {}: event {} refused: {} ({}); no event of the file is run", path, index,
+                          checked.message, checked.field.empty() ? "event" : checked.field);
+            return;
+        }
+        events.push_back(std::move(event));
         ++index;
     }
     std::stable_sort(events.begin(), events.end(),

@@ -12,6 +12,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 namespace hardwareaccess {
@@ -85,6 +86,12 @@ bool enabled()
     return setting == nullptr || std::strcmp(setting, "off") != 0;
 }
 
+std::string tokenPath(const std::string& folder)
+{
+    const char* file = std::getenv("BEXON_HARDWARE_TOKEN_FILE");
+    return file != nullptr && *file != '\0' ? std::string(file) : folder + "/" + kTokenFileName;
+}
+
 bool makeToken(const std::string& folder)
 {
     std::array<unsigned char, kTokenBytes> bytes{};
@@ -93,7 +100,7 @@ bool makeToken(const std::string& folder)
         return false;
     }
     const std::string token = hex(bytes);
-    const std::string path = folder + "/" + kTokenFileName;
+    const std::string path = tokenPath(folder);
     const std::string temp = path + ".tmp";
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -139,6 +146,23 @@ bool authorized(const std::string& authorization)
         ++at;
     }
     return sameInConstantTime(authorization.substr(at), token);
+}
+
+std::optional<inspector::Response> refusedWithoutToken(const inspector::Request& request)
+{
+    auto header = request.headers.find("authorization");
+    if (header != request.headers.end() && authorized(header->second)) {
+        return std::nullopt;
+    }
+    spdlog::info("{} refused: no valid token", request.path);
+    inspector::Response response;
+    response.status = 401;
+    response.body = nlohmann::json{{"error", "the request needs the token of the run's hardware-events.token file, "
+                                             "as Authorization: Bearer <token>"}}
+                        .dump() +
+                    "\n";
+    response.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return response;
 }
 
 }  // namespace hardwareaccess

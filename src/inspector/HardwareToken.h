@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "inspector/InspectorRoute.h"
 
 // Who may send hardware events: a token made at start, written owner-only
 // to the run's data folder (or the file BEXON_HARDWARE_TOKEN_FILE names),
@@ -13,11 +16,18 @@ inline constexpr const char* kTokenFileName = "hardware-events.token";
 // False when BEXON_HARDWARE_EVENTS is "off": no paths, no token, no scenario.
 bool enabled();
 
-// Makes the token and writes it to the file (mode 0600 from its creation)
-// in the folder; false, with an error logged, when it cannot be written.
+// Where the token goes: the file BEXON_HARDWARE_TOKEN_FILE names, else
+// kTokenFileName in the folder.
+std::string tokenPath(const std::string& folder);
+// Makes the token and writes it to tokenPath(folder) (mode 0600 from its
+// creation, under a temporary name renamed over it); false, with an error
+// logged, when it cannot be written.
 bool makeToken(const std::string& folder);
 // Whether an Authorization header value carries the token, compared in
 // constant time; false while no token was made.
 bool authorized(const std::string& authorization);
+// The 401 answer to a request without the token, logged naming what it
+// asked for; nothing when it carries the token.
+std::optional<inspector::Response> refusedWithoutToken(const inspector::Request& request);
 
 }  // namespace hardwareaccess

@@ -16,6 +16,7 @@
 #include "inspector/InspectorLog.h"
 #include "inspector/InspectorState.h"
 #include "inspector/InspectorWall.h"
+#include "inspector/ProcessorReset.h"
 #include "service/RunAddOns.h"
 
 uint16_t inspectPortSetting(const char* text)
@@ -46,6 +47,7 @@ std::unique_ptr<CInspector> startInspector()
     addWallRoutes(*inspector, tracker);
     addHardwareRoutes(*inspector);
     addLogRoutes(*inspector);
+    addStartRoutes(*inspector, tracker);
     if (!inspector->start(port)) {
         return nullptr;
     }

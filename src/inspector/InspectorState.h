@@ -99,5 +99,6 @@ private:
 } // namespace inspector
 
 // Adds GET /api/state (with its long poll) and GET /api/frames; the
-// tracker is the one the wall's drawing is drawn from.
+// tracker is the one the wall's drawing is drawn from, and the routes that
+// give the state's version share it.
 std::shared_ptr<inspector::CStateTracker> addStateRoutes(CInspector& inspector);

@@ -508,6 +508,17 @@ public:
     // simulated cards' replies make them, stored without notifications:
     // the cards the processor found at power-on.
     void TakeSimulatedCards();
+    // The archive BEXON_START_PROJECT names, checked as an imported one is
+    // (it unpacks and holds a project's basic information, here with an id
+    // other than the null id): the defaults then make it the current
+    // project. False, with one error line, when it is no such archive.
+    bool SetStartProject(const std::string& file);
+    // Back to the start: the project archives removed unless keepProjects
+    // (those kept stay listed), the default data installed again as the
+    // first detection installs it, then the current project's change
+    // (0x010701) pushed to the desktop. Waits for project operations under
+    // way.
+    void ResetToStart(bool keepProjects);
     // ---- end of simulator default data ----
     // ---- Projects and cabinet parameter packs (main frames 3 and 4) ----
     // Each writes its line on the operation log. Project and pack ids that
@@ -795,6 +806,12 @@ private:
     std::atomic<bool> m_bInit{false};
     std::atomic<bool> m_bProjectLoaded{false};
     std::mutex m_defaultInfoMutex;
+    // The start project's archive and id; empty: the default project.
+    std::vector<char> m_startProject;
+    SUUID m_startProjectId;
+    // Stores the start project's archive, lists it and loads it as the
+    // current project (SetDefaultInfo's last step).
+    void installStartProject();
 
     bool m_firstStage = false;
     bool m_secondStage = false;

@@ -334,4 +334,5 @@ void CMiravoHelper::SetDefaultInfo()
     device->LoadCabinetPackBasicInfos(packPath.substr(0, packPath.rfind('/')));
 
     device->SetInitPrcLogs(historyLines());
+    installStartProject();
 }

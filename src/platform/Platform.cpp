@@ -417,6 +417,13 @@ void SetThermalZoneText(const std::string& text)
     s.thermalZoneText = text;
 }
 
+void ClearThermalZoneText()
+{
+    SState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.thermalZoneText.reset();
+}
+
 std::vector<SPlatformCall> Calls()
 {
     SState& s = state();

@@ -155,6 +155,8 @@ void SetThermalZoneFile(const std::string& hostPath);
 // Text the SoC thermal zone holds from now on (the simulated SoC's reading,
 // millidegrees Celsius), read in place of any file.
 void SetThermalZoneText(const std::string& text);
+// No text: the file, if any, is read again.
+void ClearThermalZoneText();
 
 void SetBoardRoot(const std::string& hostFolder);
 std::string BoardRoot();

@@ -1,6 +1,7 @@
 #include "service/BexonService.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -9,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
+#include "core/CharConvert.h"
 #include "service/CenterManager.h"
 #include "core/ConsoleParam.h"
 #include "core/MiscUtils.h"
@@ -19,6 +21,7 @@
 #include "service/NetWorkConfig.h"
 #include "service/RunAddOns.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/CMiravoHelper.h"
 #include "platform/Platform.h"
 
 std::shared_ptr<spdlog::logger> createServiceLogger(const std::string& logDir)
@@ -56,6 +59,16 @@ int bexonServiceMain(int argc, char** argv)
     g_appPathDir = slash == std::string::npos ? std::string() : argv0.substr(0, slash + 1);
     spdlog::info("g_appPathDir path = {}", g_appPathDir);
 
+    // The processor id names the data folder: a bad fixed one stops the start
+    // before any folder is made.
+    if (const char* id = std::getenv("BEXON_PROCESSOR_ID"); !CConfigure::processorIdSetting(id)) {
+        spdlog::error("BEXON_PROCESSOR_ID \"{}\" is no processor id: 35 characters, upper-case hexadecimal digits "
+                      "in groups of 8, 4, 4 and 16 joined by hyphens (as "
+                      "E4F8FE5F-5188-4933-B6450699940B9F58), not all zero; the service does not start",
+                      CCharConvert::MendUtf8(std::string(id).substr(0, 64)));
+        CAsyncLog::flush();
+        return 1;
+    }
     std::string logDir = CConfigure().getLogDir();
     std::shared_ptr<spdlog::logger> logger;
     try {
@@ -78,6 +91,13 @@ int bexonServiceMain(int argc, char** argv)
     param.process(argc, argv);
     if (!param.isPortInRange()) {
         spdlog::error("UDP port {} on the command line is out of range (0 to 65535)", param.getPort());
+        return stopBeforeLoop();
+    }
+    // A start project is checked before the loop: a bad one stops the start.
+    if (const char* project = std::getenv("BEXON_START_PROJECT"); project != nullptr && *project != '\0' &&
+        !CMiravoBase::getInstance()->getHelper()->SetStartProject(project)) {
+        // Its folder below the simulator root goes with it.
+        CMiravoBase::releaseInstance();
         return stopBeforeLoop();
     }
 

@@ -238,6 +238,11 @@ bool CDeviceBase::RestampProjectArchive(const char* method, const std::string& p
     return true;
 }
 
+bool CDeviceBase::ReadProjectArchiveInfo(const std::string& path, SNewProjectInfo& info)
+{
+    return RestampProjectArchive("ReadProjectArchiveInfo", path, nullptr, nullptr, info);
+}
+
 bool CDeviceBase::RenameProjectToFile(std::string path, std::string name)
 {
     SNewProjectInfo info;

@@ -118,3 +118,27 @@ TEST(Configure, PreviewHostSetting)
     }
     EXPECT_EQ(log.count("BEXON_PREVIEW_HOST is not a host name"), 5u);
 }
+
+TEST(Configure, ProcessorIdSettingTakesTheIdTextFormOnly)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"", true},
+        {"E4F8FE5F-5188-4933-B6450699940B9F58", true},
+        {"e4f8fe5f-5188-4933-b6450699940b9f58", false},
+        {"E4F8FE5F-5188-4933-B645-0699940B9F58", false},
+        {"E4F8FE5F-5188-4933-B6450699940B9F5", false},
+        {"E4F8FE5F-5188-4933-B6450699940B9F588", false},
+        {"E4F8FE5F+5188-4933-B6450699940B9F58", false},
+        {"E4F8FE5F-5188-4933-B6450699940B9F5G", false},
+        {"00000000-0000-0000-0000000000000000", false},
+        {"../../../../5188-4933-B6450699940B9", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CConfigure::processorIdSetting(c.text), c.taken) << (c.text ? c.text : "(unset)");
+    }
+}

@@ -335,5 +335,65 @@ TEST_F(HardwareEvents, TheCatalogueListsEveryEventWithItsParameters)
     EXPECT_EQ(names.size(), 11u);
 }
 
+TEST_F(HardwareEvents, TheCheckTakesTheShapeAloneAndChangesNothing)
+{
+    // (kind, parameters, the field refused; "" when the check passes)
+    const std::vector<SRefusal> cases = {
+        {"input-signal", R"({"slot": 1, "port": 0, "present": false})", ""},
+        // Whether the slot or port exists is the apply's to say.
+        {"input-signal", R"({"slot": 9, "port": 0, "present": false})", ""},
+        {"receiving-card", R"({"slot": 7, "port": 0, "card": 40, "present": false})", ""},
+        {"melt", R"({})", "event"},
+        {"input-signal", R"([1])", "body"},
+        {"input-signal", R"({"slot": 1, "port": 0})", "present"},
+        {"input-signal", R"({"slot": 1, "port": 0, "present": "no"})", "present"},
+        {"input-signal", R"({"slot": 1, "port": 0, "present": false, "colour": 1})", "colour"},
+        {"board-temperature", R"({"slot": 7, "celsius": 500})", "celsius"},
+    };
+    for (const SRefusal& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.body);
+        uint64_t before = 0;
+        const auto frames = CSimulatedHardware::instance().reportFrames(before);
+        const hwevents::SResult result = hwevents::check(c.kind, json::parse(c.body));
+        EXPECT_EQ(result.ok, *c.field == '\0') << result.message;
+        if (!result.ok) {
+            EXPECT_EQ(result.field.empty() ? "event" : result.field, c.field);
+        }
+        uint64_t after = 0;
+        EXPECT_EQ(CSimulatedHardware::instance().reportFrames(after), frames);
+        EXPECT_EQ(after, before);
+        EXPECT_FALSE(CSimulatedHardware::instance().card(7, 0, 1).temperature.has_value());
+    }
+    EXPECT_EQ(signalOf(0).signal & 1, 1);
+}
+
+TEST_F(HardwareEvents, BackToTheStartTheReportCardsLinkAndSocAreAsRead)
+{
+    uint64_t generation = 0;
+    const auto start = CSimulatedHardware::instance().reportFrames(generation);
+    const double degrees = chipDegrees(7, 131);
+    ASSERT_TRUE(send("input-signal", {{"slot", 1}, {"port", 0}, {"present", false}}).ok);
+    ASSERT_TRUE(send("board-temperature", {{"slot", 7}, {"celsius", 70}}).ok);
+    ASSERT_TRUE(send("receiving-chain", {{"slot", 7}, {"port", 0}, {"cards", 2}}).ok);
+    ASSERT_TRUE(send("receiving-card", {{"slot", 7}, {"port", 0}, {"card", 1}, {"temperature", 80}}).ok);
+    ASSERT_TRUE(send("soc-temperature", {{"celsius", 90}}).ok);
+    ASSERT_TRUE(send("fpga-link-silent", {{"seconds", 3600}}).ok);
+    ASSERT_EQ(signalOf(0).signal & 1, 0);
+    const uint64_t changed = CSimulatedHardware::instance().generation();
+
+    CSimulatedHardware::instance().restoreStart();
+    uint64_t after = 0;
+    EXPECT_EQ(CSimulatedHardware::instance().reportFrames(after), start);
+    EXPECT_GT(after, changed);
+    EXPECT_FALSE(CSimulatedHardware::instance().linkSilent());
+    EXPECT_FALSE(CSimulatedHardware::instance().chain(7, 0).has_value());
+    EXPECT_FALSE(CSimulatedHardware::instance().card(7, 0, 1).temperature.has_value());
+    char text[16] = {};
+    EXPECT_LT(platform::ReadSocThermalZone(text, sizeof(text)), 0);
+    takeReport();
+    EXPECT_EQ(signalOf(0).signal & 1, 1);
+    EXPECT_NEAR(chipDegrees(7, 131), degrees, 0.2);
+}
+
 }  // namespace
 }  // namespace hardware_events_test
