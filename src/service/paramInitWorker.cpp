@@ -65,6 +65,10 @@ void CParamInitWorker::process(const std::shared_ptr<CBaseEvent>& event)
                      "requests are answered from now on",
                      dropped);
     }
+    // The simulated processor comes with its default data installed (its
+    // project, wall and cards), as a detection would install it, so that
+    // the processor looks the same before and after the first detection.
+    CMiravoBase::getInstance()->getHelper()->CheckSimulatorFolder();
     CMiravoBase::getInstance()->InitFinished(0);
     run_addons::onReady();
 
