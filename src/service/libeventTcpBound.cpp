@@ -163,13 +163,76 @@ bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t ack
     return nowNs - (taken != 0 ? taken : context->connectTime) >= kShownNotTakingNs;
 }
 
+uint64_t CLibevent::heldSinceLook() const
+{
+    return m_heldAtLook.load(std::memory_order_relaxed) + m_writtenSinceLook.load(std::memory_order_relaxed) +
+           m_grantedSinceLook.load(std::memory_order_relaxed);
+}
+
+bool CLibevent::takeFirstAnswerLocked()
+{
+    // One more allowed every so often: if every host given one never
+    // reads, the reserve lasts twice the idle time, after which the idle
+    // rule closes them.
+    const uint64_t reserve = std::max<uint64_t>(allHostsReserveBytes(), 1);
+    const int64_t everyNs = static_cast<int64_t>(
+        std::min<uint64_t>(2 * kShownNotTakingNs * CRequestSource::kAnswerWindowBytes / reserve, kShownNotTakingNs));
+    const int64_t now = tcpReadClockNs();
+    if (m_firstAnswerAddedNs == 0) {
+        m_firstAnswerAddedNs = now;
+    }
+    if (now - m_firstAnswerAddedNs >= everyNs) {
+        const int64_t added = (now - m_firstAnswerAddedNs) / std::max<int64_t>(everyNs, 1);
+        m_firstAnswers = static_cast<int>(std::min<int64_t>(kFirstAnswersAtOnce, m_firstAnswers + added));
+        m_firstAnswerAddedNs += added * everyNs;
+    }
+    if (m_firstAnswers <= 0) {
+        return false;
+    }
+    --m_firstAnswers;
+    m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+    return true;
+}
+
+bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
+{
+    if (!context->source || context->source->windowBytes() != 0 || sendQueueBytes(context->bev) != 0) {
+        return false;
+    }
+    const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
+    if (heldSinceLook() > limit) {
+        return false;
+    }
+    if (bytesAckedOf(context->bev) != 0) {
+        // It took all it was sent: a reader, served at its pace.
+        if (context->firstGrant) {
+            context->firstGrant = false;
+            std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+            m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + 1);
+        }
+        return true;
+    }
+    // Never took a byte: one frame, for a first answer, while allowed.
+    if (context->firstGrant) {
+        return false;
+    }
+    if (!context->firstTicket) {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        if (!takeFirstAnswerLocked()) {
+            return false;
+        }
+    }
+    context->firstTicket = false;
+    context->firstGrant = true;
+    return true;
+}
+
 bool CLibevent::holdForBound(tagSTcpClientContext* context)
 {
     if (!m_pastBound.load() || context->bev == m_boundTarget.load(std::memory_order_relaxed)) {
         return false;
     }
-    if (context->source && context->source->windowBytes() == 0 && sendQueueBytes(context->bev) == 0 &&
-        bytesAckedOf(context->bev) != 0) {
+    if (servedFromReserve(context)) {
         return false;
     }
     // Under the lock that the release takes: a release after this finds it.
@@ -179,32 +242,97 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
     }
     context->heldForBound = true;
     context->readPaused = true;
-    m_heldForBound.push_back(context->bev);
+    if (!context->inHeldList) {
+        context->inHeldList = true;
+        m_heldForBound.push_back(context->bev);
+    }
     return true;
 }
 
-void CLibevent::releaseBoundHolds(const std::vector<SBoundRank>& ranks)
+size_t CLibevent::heldForBoundCount()
+{
+    std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+    return m_heldForBound.size();
+}
+
+void CLibevent::releaseBoundHolds()
 {
     std::vector<bufferevent*> held;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         m_pastBound = false;
         held.swap(m_heldForBound);
+        // Only the loop thread frees contexts, and it takes this lock to
+        // take one out of the list: those listed live.
+        for (bufferevent* bev : held) {
+            if (tagSTcpClientContext* context = getTcpClientContext(bev)) {
+                context->inHeldList = false;
+            }
+        }
     }
-    // Read again in turn: hosts seen taking bytes first, then the newest.
-    // The first reads may pass the bound again, and those not read yet
-    // wait again.
-    std::unordered_map<bufferevent*, SBoundRank> rankOf;
-    for (const SBoundRank& r : ranks) {
-        rankOf.emplace(r.bev, r);
-    }
-    const auto rank = [&rankOf](bufferevent* bev) {
-        const auto it = rankOf.find(bev);
-        return it != rankOf.end() ? std::make_pair(it->second.taking, it->second.connectTime)
-                                  : std::make_pair(false, int64_t{0});
-    };
-    std::stable_sort(held.begin(), held.end(), [&rank](bufferevent* a, bufferevent* b) { return rank(a) > rank(b); });
+    // Read again in turn, in the order they were held. The first reads may
+    // pass the bound again, and those not read yet wait again.
     for (bufferevent* bev : held) {
+        resumeReading(bev);
+    }
+}
+
+void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room)
+{
+    std::vector<bufferevent*> resumed;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        std::vector<bufferevent*> kept;
+        kept.reserve(m_heldForBound.size());
+        std::vector<tagSTcpClientContext*> firsts;
+        for (bufferevent* bev : m_heldForBound) {
+            const auto it = hosts.find(bev);
+            if (it == hosts.end()) {
+                // Gone or closed: nothing more is read from it.
+                if (tagSTcpClientContext* context = getTcpClientContext(bev)) {
+                    context->inHeldList = false;
+                }
+                continue;
+            }
+            tagSTcpClientContext* context = it->second.context;
+            if (!context->heldForBound.load()) {
+                // Read again meanwhile for another reason.
+                context->inHeldList = false;
+                continue;
+            }
+            if (it->second.holdsNothing && it->second.tookBytes && room >= CRequestSource::kAnswerWindowBytes) {
+                // A reader that took all it was sent: in turn.
+                room -= CRequestSource::kAnswerWindowBytes;
+                context->inHeldList = false;
+                resumed.push_back(bev);
+                continue;
+            }
+            if (it->second.holdsNothing && !it->second.tookBytes && !context->firstGrant) {
+                firsts.push_back(context);
+            }
+            kept.push_back(bev);
+        }
+        // Hosts that never took a byte: the newest first, one frame each.
+        std::vector<tagSTcpClientContext*> given;
+        for (auto it = firsts.rbegin(); it != firsts.rend() && room >= CRequestSource::kAnswerWindowBytes; ++it) {
+            if (!(*it)->firstTicket && !takeFirstAnswerLocked()) {
+                break;
+            }
+            room -= CRequestSource::kAnswerWindowBytes;
+            (*it)->firstTicket = true;
+            (*it)->inHeldList = false;
+            given.push_back(*it);
+            resumed.push_back((*it)->bev);
+        }
+        if (!given.empty()) {
+            std::erase_if(kept, [&given](bufferevent* bev) {
+                return std::any_of(given.begin(), given.end(),
+                                   [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+            });
+        }
+        m_heldForBound.swap(kept);
+    }
+    for (bufferevent* bev : resumed) {
         resumeReading(bev);
     }
 }
@@ -313,28 +441,31 @@ size_t CLibevent::boundAllHosts()
         }
     }
     m_heldAtLook.store(total, std::memory_order_relaxed);
+    m_grantedSinceLook.store(0, std::memory_order_relaxed);
     m_closedForBound = m_closedForBound || closed != 0;
     const bool past = total > bound;
     if (!past && m_pastBound.load()) {
-        std::vector<SBoundRank> ranks;
-        ranks.reserve(hosts.size());
-        for (const SHostHeld& h : hosts) {
-            const int64_t taken = h.context->lastTakeTime.load(std::memory_order_relaxed);
-            ranks.push_back({h.context->bev,
-                             h.acked > h.context->bytesAckedSeen.load(std::memory_order_relaxed) ||
-                                 (taken != 0 && nowNs - taken < kShownNotTakingNs),
-                             h.context->connectTime});
-        }
-        releaseBoundHolds(ranks);
+        releaseBoundHolds();
     } else if (past) {
         if (onLoop) {
-            // A held host that has taken all it was sent is served again,
-            // as one that holds nothing is.
+            // Held hosts that hold nothing now are served from the
+            // reserve, while it has room.
+            const uint64_t limit = bound + allHostsReserveBytes();
+            std::unordered_map<bufferevent*, SBoundRank> ranks;
+            ranks.reserve(hosts.size());
             for (const SHostHeld& h : hosts) {
-                if (h.held() == 0 && h.acked != 0 && h.context->heldForBound.load()) {
-                    resumeReading(h.context->bev);
+                if (!h.context->bClosed && h.context->bValid) {
+                    const bool nothing = h.held() == 0;
+                    if (h.context->firstGrant && nothing && h.acked != 0) {
+                        // Its first answer taken: allowed again.
+                        h.context->firstGrant = false;
+                        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+                        m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + 1);
+                    }
+                    ranks.emplace(h.context->bev, SBoundRank{h.context, nothing, h.acked != 0});
                 }
             }
+            releaseIntoReserve(ranks, total < limit ? limit - total : 0);
         }
         const bool wasPast = m_pastBound.exchange(true);
         if (m_boundEvent != nullptr) {
