@@ -1432,7 +1432,8 @@ public:
         }
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
-    // (-1: not all), _first_answer_ms (from the write; -1: none), _max_wait_ms,
+    // (-1: not all), _first_answer_ms and _first_frame_ms (from the write to
+    // the first answer, to the first frame of one; -1: none), _max_wait_ms,
     // _max_gap_ms (between answers, from the write on), _closed (the
     // connection ended before all were answered) and _closed_after_s (when
     // it was seen to end, from the write; -1: not).
@@ -1449,6 +1450,7 @@ public:
         state.counters[name + "_out_of_order"] = static_cast<double>(m_check.outOfOrder());
         state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
         state.counters[name + "_first_answer_ms"] = firstAnswerMs();
+        state.counters[name + "_first_frame_ms"] = firstFrameMs();
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
         state.counters[name + "_closed"] = m_closed ? 1 : 0;
@@ -1465,6 +1467,12 @@ public:
     uint64_t outOfOrder() const { return m_check.outOfOrder(); }
     // From the write to the first answer; -1: none came.
     double firstAnswerMs() const { return m_answeredAt.empty() ? -1 : ms(m_answeredAt.front() - m_writtenAt); }
+    // From the write to the first frame of an answer, which a slow reader
+    // has whole long before the answer's last; -1: none came.
+    double firstFrameMs() const
+    {
+        return m_firstFrameAt == Clock::time_point() ? -1 : ms(m_firstFrameAt - m_writtenAt);
+    }
     // The longest wait between two answers, not counting the first.
     double longestGapAfterFirstMs() const
     {
@@ -1483,6 +1491,9 @@ private:
         CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause);
         std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
+            if (m_firstFrameAt == Clock::time_point()) {
+                m_firstFrameAt = Clock::now();
+            }
             if (answers(a, m_op) && a.last()) {
                 m_check.answered(a.serial, m_count);
                 m_answeredAt.push_back(Clock::now());
@@ -1515,6 +1526,7 @@ private:
     bool m_closed = false;
     Clock::time_point m_closedAt{};
     Clock::time_point m_writtenAt;
+    Clock::time_point m_firstFrameAt{};
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
 };
@@ -2068,7 +2080,9 @@ private:
 // start to the last answer of any of them (<kind>_done_max_s), the
 // slowest first answer from a reader's write (<kind>_first_answer_max_ms),
 // the readers whose first answer took more than 1 s or never came
-// (<kind>_first_answer_over_1s), and the longest wait between two answers
+// (<kind>_first_answer_over_1s), the same for the first frame of an answer
+// (<kind>_first_frame_...: at 50,000 B/s an answer of 57 KB takes 1.1 s to
+// read), and the longest wait between two answers
 // after the first (<kind>_gap_after_first_max_ms). The service's resident set and its
 // sockets' send queues together, at their peak above the start, read
 // every 100 ms until all readers are done (readers_rss_plus_send_queues_peak_MiB).
@@ -2134,7 +2148,12 @@ public:
             double firstMax = 0;
             size_t firstLate = 0;
             double gapMax = 0;
+            double frameMax = 0;
+            size_t frameLate = 0;
             for (const auto& r : k.readers) {
+                const double frame = r->firstFrameMs();
+                frameLate += frame < 0 || frame > 1000 ? 1 : 0;
+                frameMax = frame < 0 || frameMax < 0 ? -1 : std::max(frameMax, frame);
                 inOrder += r->allInOrder() ? 1 : 0;
                 closed += r->closed() ? 1 : 0;
                 outOfOrder += r->outOfOrder();
@@ -2145,6 +2164,8 @@ public:
             }
             state.counters[k.name + "_first_answer_max_ms"] = firstMax;
             state.counters[k.name + "_first_answer_over_1s"] = static_cast<double>(firstLate);
+            state.counters[k.name + "_first_frame_max_ms"] = frameMax;
+            state.counters[k.name + "_first_frame_over_1s"] = static_cast<double>(frameLate);
             state.counters[k.name + "_gap_after_first_max_ms"] = gapMax;
             state.counters[k.name + "_readers"] = static_cast<double>(k.readers.size());
             state.counters[k.name + "_all_in_order"] = static_cast<double>(inOrder);

@@ -77,12 +77,14 @@ struct tagSTcpClientContext {
     // It is in CLibevent's list of held connections (under its
     // m_boundHeldMutex): there at most once.
     bool inHeldList = false;
-    // Past the bound, a host whose kernel never acknowledged a byte is
-    // served one frame at a time from the bound's reserve: firstTicket lets
-    // its next frame through, firstGrant says the answer is not taken yet
-    // (loop thread).
-    bool firstTicket = false;
+    // Past the bound, a host that holds nothing is served one frame at a
+    // time from the bound's reserve: reserveFrame says the answer of the
+    // frame given is not seen taken yet, firstGrant that it was a first
+    // answer (its kernel had acknowledged no byte), firstTicket that its
+    // next frame is let through as one (loop thread).
+    bool reserveFrame = false;
     bool firstGrant = false;
+    bool firstTicket = false;
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -267,6 +269,11 @@ public:
     // running).
     size_t boundAllHosts();
     void onBoundLook();
+    // Past the bound, soon after the reserve served a frame: a host that
+    // has taken its answer is read again, in turn, and a first answer it
+    // held goes to the newest held host that never took a byte (loop
+    // thread).
+    void onReserveLook();
     // On the loop thread, before a frame or heartbeat of the connection is
     // handed in: true when all hosts hold more than their bound and its
     // reading is to wait (held, as for a full window) until they hold less.
@@ -275,12 +282,12 @@ public:
     bool holdForBound(tagSTcpClientContext* context);
     // All hosts held more than their bound at the last look.
     bool pastAllHostsBound() const { return m_pastBound.load(); }
-    // The bytes past the bound kept for hosts that hold nothing: a quarter
-    // of the bound.
+    // The bytes past the bound kept for hosts that hold nothing: half the
+    // bound.
     uint64_t allHostsReserveBytes() const { return m_allHostsMaxBytes.load(std::memory_order_relaxed) / kReserveShare; }
     // The connections held for the bound now, each once.
     size_t heldForBoundCount();
-    static constexpr uint64_t kReserveShare = 4;
+    static constexpr uint64_t kReserveShare = 2;
     // First answers the reserve may have given and not seen taken, and how
     // often one more is allowed: so many that the reserve lasts twice the
     // idle time when every such host never reads.
@@ -357,15 +364,18 @@ private:
     // never took one, the newest first, while first answers are allowed.
     // hosts: what every live host holds, by connection.
     void releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room);
-    // Whether a host that holds nothing is served past the bound now:
-    // while the reserve has room, one whose kernel took bytes, and one that
-    // never took a byte for a first answer, one frame at a time, while
-    // first answers are allowed (loop thread).
+    // Whether a host that holds nothing is served past the bound now: one
+    // frame while the reserve has room, for one that never took a byte
+    // only while first answers are allowed (loop thread).
     bool servedFromReserve(tagSTcpClientContext* context);
+    // It holds nothing: no answer in its window or its socket, no request
+    // queued or in work.
+    static bool holdsNothing(const tagSTcpClientContext* context);
     // A first answer may be given now; takes it (m_boundHeldMutex held).
     bool takeFirstAnswerLocked();
-    // All hosts hold no more than this now, by the last look and what was
-    // written and given from the reserve since.
+    // What all hosts hold now as the reserve sees it: the last look's total
+    // and a window for each frame the reserve served since whose answer is
+    // not seen taken.
     uint64_t heldSinceLook() const;
     // The host's kernel took no byte for the idle time, counted from its
     // connect when it never took one: acked is its count now (nowNs on the
@@ -455,6 +465,10 @@ private:
     std::atomic<uint64_t> m_grantedSinceLook{0};
     int m_firstAnswers = kFirstAnswersAtOnce;
     int64_t m_firstAnswerAddedNs = 0;
+    // The hosts the reserve served a frame whose answer is not seen taken
+    // yet, and the event of the look at them (loop thread).
+    std::vector<bufferevent*> m_reserveServed;
+    event* m_reserveLookEvent = nullptr;
     std::atomic<bufferevent*> m_boundTarget{nullptr};
     // The thread that runs the loop (set before any connection exists).
     std::thread::id m_loopThread;

@@ -10,11 +10,18 @@
 // - Past the bound no new answer is made: a connection's reading is held at
 //   its next frame or heartbeat (holdForBound), as a full answer window
 //   holds it, and its requests stay unread, until a look finds the total
-//   within the bound; then every held connection is read again, those
-//   whose hosts take bytes first, then the newest. Served still are the
-//   notifications' target, and a host that holds nothing and whose kernel
-//   has taken bytes: what it is sent it takes (a desktop, or a held reader
-//   once it has taken all it was sent: the loop's looks read it again).
+//   within the bound; then every held connection is read again, in the
+//   order they were held (each is listed once). Served still are the
+//   notifications' target, and, from a reserve of half the bound past it,
+//   a host that holds nothing, one frame at a time: its next frame once
+//   the answer was taken (the reserve's look, 10 ms after a frame was
+//   given, reads again those that took theirs, in turn). A host whose
+//   kernel never took a byte (a new host) is so served only while first
+//   answers are allowed: at most kFirstAnswersAtOnce not seen taken, one
+//   more every so often, so that hosts that never read use up the reserve
+//   in no less than twice the idle time, by which the idle rule has closed
+//   them. The looks read held hosts again while the reserve has room:
+//   readers in the order they were held, then new hosts, the newest first.
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
 //   acknowledged none for the idle time (20 s), counted from its connect
@@ -95,6 +102,16 @@ struct SHostHeld {
 
 void boundLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onBoundLook(); }
 
+void reserveLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onReserveLook(); }
+
+// How soon after the reserve served a frame the look at whether its answer
+// was taken comes.
+const timeval kReserveLook{0, 10000};
+
+// Held hosts that never took a byte that the reserve's look considers, the
+// newest first.
+constexpr size_t kFirstAnswerCandidates = 64;
+
 // Resets the connection now: the kernel drops what waits in its queue; the
 // descriptor stays until the connection is freed.
 void resetNow(int fd)
@@ -137,6 +154,10 @@ void CLibevent::createBoundLook(event_base* base)
     m_allHostsMaxBytes = allHostsMaxBytesSetting(std::getenv("BEXON_TCP_ALL_HOSTS_MAX_BYTES"));
     m_sendBufferBytes = sendBufferSetting(std::getenv("BEXON_TCP_SEND_BUFFER_BYTES"));
     m_boundEvent = evtimer_new(base, boundLookCallBack, this);
+    m_reserveLookEvent = evtimer_new(base, reserveLookCallBack, this);
+    m_reserveServed.clear();
+    m_firstAnswers = kFirstAnswersAtOnce;
+    m_firstAnswerAddedNs = 0;
 }
 
 void CLibevent::noteWritten(size_t bytes)
@@ -165,8 +186,9 @@ bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t ack
 
 uint64_t CLibevent::heldSinceLook() const
 {
-    return m_heldAtLook.load(std::memory_order_relaxed) + m_writtenSinceLook.load(std::memory_order_relaxed) +
-           m_grantedSinceLook.load(std::memory_order_relaxed);
+    // What the reserve served since is counted by its estimates, not by
+    // what was written: a reader takes it as it comes.
+    return m_heldAtLook.load(std::memory_order_relaxed) + m_grantedSinceLook.load(std::memory_order_relaxed);
 }
 
 bool CLibevent::takeFirstAnswerLocked()
@@ -194,37 +216,130 @@ bool CLibevent::takeFirstAnswerLocked()
     return true;
 }
 
+bool CLibevent::holdsNothing(const tagSTcpClientContext* context)
+{
+    return context->source && context->source->windowBytes() == 0 && !context->source->queued() &&
+           sendQueueBytes(context->bev) == 0;
+}
+
 bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
 {
-    if (!context->source || context->source->windowBytes() != 0 || sendQueueBytes(context->bev) != 0) {
+    // One frame at a time: the next once its answer was taken.
+    if (context->reserveFrame || !holdsNothing(context)) {
         return false;
     }
     const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
     if (heldSinceLook() > limit) {
         return false;
     }
-    if (bytesAckedOf(context->bev) != 0) {
-        // It took all it was sent: a reader, served at its pace.
-        if (context->firstGrant) {
-            context->firstGrant = false;
-            std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-            m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + 1);
-        }
-        return true;
-    }
-    // Never took a byte: one frame, for a first answer, while allowed.
-    if (context->firstGrant) {
-        return false;
-    }
-    if (!context->firstTicket) {
+    const bool first = bytesAckedOf(context->bev) == 0;
+    {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        if (!takeFirstAnswerLocked()) {
+        if (first && !context->firstTicket && !takeFirstAnswerLocked()) {
             return false;
+        }
+        if (!first) {
+            m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
         }
     }
     context->firstTicket = false;
-    context->firstGrant = true;
+    context->firstGrant = first;
+    context->reserveFrame = true;
+    m_reserveServed.push_back(context->bev);
+    if (m_reserveLookEvent != nullptr && evtimer_pending(m_reserveLookEvent, nullptr) == 0) {
+        evtimer_add(m_reserveLookEvent, &kReserveLook);
+    }
     return true;
+}
+
+void CLibevent::onReserveLook()
+{
+    if (!m_pastBound.load()) {
+        for (bufferevent* bev : m_reserveServed) {
+            if (tagSTcpClientContext* c = getTcpClientContext(bev)) {
+                c->reserveFrame = false;
+                c->firstGrant = false;
+            }
+        }
+        m_reserveServed.clear();
+        return;
+    }
+    const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
+    // Taken: the host may have its next frame, and a first answer it held
+    // is free again.
+    std::vector<tagSTcpClientContext*> taken;
+    int firstsTaken = 0;
+    std::erase_if(m_reserveServed, [&](bufferevent* bev) {
+        tagSTcpClientContext* c = getTcpClientContext(bev);
+        if (c == nullptr || !c->bValid || c->bClosed || !c->reserveFrame) {
+            return true;
+        }
+        if (!holdsNothing(c) || bytesAckedOf(bev) == 0) {
+            return false;
+        }
+        c->reserveFrame = false;
+        // Taken: its estimate leaves what the reserve holds.
+        uint64_t granted = m_grantedSinceLook.load(std::memory_order_relaxed);
+        while (!m_grantedSinceLook.compare_exchange_weak(
+            granted, granted - std::min<uint64_t>(granted, CRequestSource::kAnswerWindowBytes))) {
+        }
+        firstsTaken += c->firstGrant ? 1 : 0;
+        c->firstGrant = false;
+        taken.push_back(c);
+        return true;
+    });
+    std::vector<bufferevent*> resumed;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + firstsTaken);
+        const uint64_t held = heldSinceLook();
+        uint64_t room = held < limit ? limit - held : 0;
+        // In turn: those held first go first.
+        for (bufferevent* bev : m_heldForBound) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            const auto it = std::find_if(taken.begin(), taken.end(),
+                                         [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+            if (it != taken.end() && (*it)->heldForBound.load()) {
+                room -= CRequestSource::kAnswerWindowBytes;
+                m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+                resumed.push_back(bev);
+            }
+        }
+        // The newest held hosts that never took a byte, while first answers
+        // are allowed (a first answer adds its estimate).
+        size_t looked = 0;
+        for (auto it = m_heldForBound.rbegin(); it != m_heldForBound.rend() && looked < kFirstAnswerCandidates &&
+                                                room >= CRequestSource::kAnswerWindowBytes;
+             ++it, ++looked) {
+            tagSTcpClientContext* c = getTcpClientContext(*it);
+            if (c == nullptr || !c->heldForBound.load() || c->reserveFrame || c->firstTicket || !holdsNothing(c) ||
+                bytesAckedOf(c->bev) != 0) {
+                continue;
+            }
+            if (!takeFirstAnswerLocked()) {
+                break;
+            }
+            room -= CRequestSource::kAnswerWindowBytes;
+            c->firstTicket = true;
+            resumed.push_back(c->bev);
+        }
+        for (bufferevent* bev : resumed) {
+            if (tagSTcpClientContext* c = getTcpClientContext(bev)) {
+                c->inHeldList = false;
+            }
+        }
+        std::erase_if(m_heldForBound, [&resumed](bufferevent* bev) {
+            return std::find(resumed.begin(), resumed.end(), bev) != resumed.end();
+        });
+    }
+    for (bufferevent* bev : resumed) {
+        resumeReading(bev);
+    }
+    if (!m_reserveServed.empty() && m_reserveLookEvent != nullptr) {
+        evtimer_add(m_reserveLookEvent, &kReserveLook);
+    }
 }
 
 bool CLibevent::holdForBound(tagSTcpClientContext* context)
@@ -300,14 +415,15 @@ void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBound
                 context->inHeldList = false;
                 continue;
             }
-            if (it->second.holdsNothing && it->second.tookBytes && room >= CRequestSource::kAnswerWindowBytes) {
+            if (it->second.holdsNothing && it->second.tookBytes && !context->reserveFrame &&
+                room >= CRequestSource::kAnswerWindowBytes) {
                 // A reader that took all it was sent: in turn.
                 room -= CRequestSource::kAnswerWindowBytes;
                 context->inHeldList = false;
                 resumed.push_back(bev);
                 continue;
             }
-            if (it->second.holdsNothing && !it->second.tookBytes && !context->firstGrant) {
+            if (it->second.holdsNothing && !it->second.tookBytes && !context->reserveFrame) {
                 firsts.push_back(context);
             }
             kept.push_back(bev);
@@ -455,13 +571,8 @@ size_t CLibevent::boundAllHosts()
             ranks.reserve(hosts.size());
             for (const SHostHeld& h : hosts) {
                 if (!h.context->bClosed && h.context->bValid) {
-                    const bool nothing = h.held() == 0;
-                    if (h.context->firstGrant && nothing && h.acked != 0) {
-                        // Its first answer taken: allowed again.
-                        h.context->firstGrant = false;
-                        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-                        m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + 1);
-                    }
+                    const bool nothing =
+                        h.held() == 0 && !(h.context->source && h.context->source->queued());
                     ranks.emplace(h.context->bev, SBoundRank{h.context, nothing, h.acked != 0});
                 }
             }
