@@ -959,7 +959,7 @@ private:
 // The cutter holds what came of a frame not yet whole.
 template <typename F, typename D>
 bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter,
-              CReadPace* pace = nullptr)
+              CReadPace* pace = nullptr, Clock::time_point* firstByte = nullptr)
 {
     uint8_t chunk[65536];
     size_t sent = 0;
@@ -992,6 +992,9 @@ bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done
             }
             if (n > 0) {
                 moved = Clock::now();
+                if (firstByte != nullptr && *firstByte == Clock::time_point()) {
+                    *firstByte = moved;
+                }
                 if (pace != nullptr) {
                     pace->took(static_cast<size_t>(n));
                 }
@@ -1432,8 +1435,8 @@ public:
         }
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
-    // (-1: not all), _first_answer_ms and _first_frame_ms (from the write to
-    // the first answer, to the first frame of one; -1: none), _max_wait_ms,
+    // (-1: not all), _first_answer_ms and _first_byte_ms (from the write to
+    // the first answer, to its first byte; -1: none), _max_wait_ms,
     // _max_gap_ms (between answers, from the write on), _closed (the
     // connection ended before all were answered) and _closed_after_s (when
     // it was seen to end, from the write; -1: not).
@@ -1450,7 +1453,7 @@ public:
         state.counters[name + "_out_of_order"] = static_cast<double>(m_check.outOfOrder());
         state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
         state.counters[name + "_first_answer_ms"] = firstAnswerMs();
-        state.counters[name + "_first_frame_ms"] = firstFrameMs();
+        state.counters[name + "_first_byte_ms"] = firstByteMs();
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
         state.counters[name + "_closed"] = m_closed ? 1 : 0;
@@ -1467,11 +1470,11 @@ public:
     uint64_t outOfOrder() const { return m_check.outOfOrder(); }
     // From the write to the first answer; -1: none came.
     double firstAnswerMs() const { return m_answeredAt.empty() ? -1 : ms(m_answeredAt.front() - m_writtenAt); }
-    // From the write to the first frame of an answer, which a slow reader
-    // has whole long before the answer's last; -1: none came.
-    double firstFrameMs() const
+    // From the write to the first byte of an answer, which a slow reader
+    // reads long before the answer's last; -1: none came.
+    double firstByteMs() const
     {
-        return m_firstFrameAt == Clock::time_point() ? -1 : ms(m_firstFrameAt - m_writtenAt);
+        return m_firstByteAt == Clock::time_point() ? -1 : ms(m_firstByteAt - m_writtenAt);
     }
     // The longest wait between two answers, not counting the first.
     double longestGapAfterFirstMs() const
@@ -1491,9 +1494,6 @@ private:
         CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause);
         std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
-            if (m_firstFrameAt == Clock::time_point()) {
-                m_firstFrameAt = Clock::now();
-            }
             if (answers(a, m_op) && a.last()) {
                 m_check.answered(a.serial, m_count);
                 m_answeredAt.push_back(Clock::now());
@@ -1506,7 +1506,7 @@ private:
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
             if (exchange(m_fd, stream, onAnswer, done, cutter,
-                         m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr)) {
+                         m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr, &m_firstByteAt)) {
                 return;
             }
         }
@@ -1526,7 +1526,7 @@ private:
     bool m_closed = false;
     Clock::time_point m_closedAt{};
     Clock::time_point m_writtenAt;
-    Clock::time_point m_firstFrameAt{};
+    Clock::time_point m_firstByteAt{};
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
 };
@@ -2080,8 +2080,8 @@ private:
 // start to the last answer of any of them (<kind>_done_max_s), the
 // slowest first answer from a reader's write (<kind>_first_answer_max_ms),
 // the readers whose first answer took more than 1 s or never came
-// (<kind>_first_answer_over_1s), the same for the first frame of an answer
-// (<kind>_first_frame_...: at 50,000 B/s an answer of 57 KB takes 1.1 s to
+// (<kind>_first_answer_over_1s), the same for the first byte of an answer
+// (<kind>_first_byte_...: at 50,000 B/s an answer of 57 KB takes 1.1 s to
 // read), and the longest wait between two answers
 // after the first (<kind>_gap_after_first_max_ms). The service's resident set and its
 // sockets' send queues together, at their peak above the start, read
@@ -2151,7 +2151,7 @@ public:
             double frameMax = 0;
             size_t frameLate = 0;
             for (const auto& r : k.readers) {
-                const double frame = r->firstFrameMs();
+                const double frame = r->firstByteMs();
                 frameLate += frame < 0 || frame > 1000 ? 1 : 0;
                 frameMax = frame < 0 || frameMax < 0 ? -1 : std::max(frameMax, frame);
                 inOrder += r->allInOrder() ? 1 : 0;
@@ -2164,8 +2164,8 @@ public:
             }
             state.counters[k.name + "_first_answer_max_ms"] = firstMax;
             state.counters[k.name + "_first_answer_over_1s"] = static_cast<double>(firstLate);
-            state.counters[k.name + "_first_frame_max_ms"] = frameMax;
-            state.counters[k.name + "_first_frame_over_1s"] = static_cast<double>(frameLate);
+            state.counters[k.name + "_first_byte_max_ms"] = frameMax;
+            state.counters[k.name + "_first_byte_over_1s"] = static_cast<double>(frameLate);
             state.counters[k.name + "_gap_after_first_max_ms"] = gapMax;
             state.counters[k.name + "_readers"] = static_cast<double>(k.readers.size());
             state.counters[k.name + "_all_in_order"] = static_cast<double>(inOrder);
@@ -3001,6 +3001,7 @@ DESKTOP_CASE(v_readers_200_alone_50k, .flood = EFlood::ReadersBeside, .op = kRec
              .requests = 40, .readPerSecond = 50e3, .fastReaders = 200);
 DESKTOP_CASE(v_light_500_beside_floods, .flood = EFlood::LightCrowd, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 30, .floods = 20, .nonReaders = 1);
+DESKTOP_CASE(v_pumps_4, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 4);
 DESKTOP_CASE(v_pumps_32, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 32);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
              .forSeconds = 70);
