@@ -288,7 +288,23 @@ void CLibevent::onReserveLook()
         taken.push_back(c);
         return true;
     });
-    std::vector<bufferevent*> resumed;
+    // The newest held hosts that never took a byte, looked at without the
+    // lock that reads take under their connection's.
+    std::vector<bufferevent*> heldNow;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        heldNow = m_heldForBound;
+    }
+    std::vector<tagSTcpClientContext*> firsts;
+    size_t looked = 0;
+    for (auto it = heldNow.rbegin(); it != heldNow.rend() && looked < kFirstAnswerCandidates; ++it, ++looked) {
+        tagSTcpClientContext* c = getTcpClientContext(*it);
+        if (c != nullptr && c->heldForBound.load() && !c->reserveFrame && !c->firstTicket && holdsNothing(c) &&
+            bytesAckedOf(c->bev) == 0) {
+            firsts.push_back(c);
+        }
+    }
+    std::vector<tagSTcpClientContext*> given;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + firstsTaken);
@@ -304,18 +320,16 @@ void CLibevent::onReserveLook()
             if (it != taken.end() && (*it)->heldForBound.load()) {
                 room -= CRequestSource::kAnswerWindowBytes;
                 m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
-                resumed.push_back(bev);
+                given.push_back(*it);
             }
         }
-        // The newest held hosts that never took a byte, while first answers
-        // are allowed (a first answer adds its estimate).
-        size_t looked = 0;
-        for (auto it = m_heldForBound.rbegin(); it != m_heldForBound.rend() && looked < kFirstAnswerCandidates &&
-                                                room >= CRequestSource::kAnswerWindowBytes;
-             ++it, ++looked) {
-            tagSTcpClientContext* c = getTcpClientContext(*it);
-            if (c == nullptr || !c->heldForBound.load() || c->reserveFrame || c->firstTicket || !holdsNothing(c) ||
-                bytesAckedOf(c->bev) != 0) {
+        // Then new hosts, while first answers are allowed (a first answer
+        // adds its estimate).
+        for (tagSTcpClientContext* c : firsts) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            if (!c->inHeldList) {
                 continue;
             }
             if (!takeFirstAnswerLocked()) {
@@ -323,16 +337,18 @@ void CLibevent::onReserveLook()
             }
             room -= CRequestSource::kAnswerWindowBytes;
             c->firstTicket = true;
-            resumed.push_back(c->bev);
+            given.push_back(c);
         }
-        for (bufferevent* bev : resumed) {
-            if (tagSTcpClientContext* c = getTcpClientContext(bev)) {
-                c->inHeldList = false;
-            }
+        for (tagSTcpClientContext* c : given) {
+            c->inHeldList = false;
         }
-        std::erase_if(m_heldForBound, [&resumed](bufferevent* bev) {
-            return std::find(resumed.begin(), resumed.end(), bev) != resumed.end();
+        std::erase_if(m_heldForBound, [&given](bufferevent* bev) {
+            return std::any_of(given.begin(), given.end(), [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
         });
+    }
+    std::vector<bufferevent*> resumed;
+    for (const tagSTcpClientContext* c : given) {
+        resumed.push_back(c->bev);
     }
     for (bufferevent* bev : resumed) {
         resumeReading(bev);
