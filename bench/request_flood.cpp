@@ -959,7 +959,7 @@ private:
 // The cutter holds what came of a frame not yet whole.
 template <typename F, typename D>
 bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done, loopback::CAnswerCutter& cutter,
-              CReadPace* pace = nullptr)
+              CReadPace* pace = nullptr, Clock::time_point* firstByte = nullptr)
 {
     uint8_t chunk[65536];
     size_t sent = 0;
@@ -992,6 +992,9 @@ bool exchange(int fd, const std::vector<uint8_t>& stream, F&& onAnswer, D&& done
             }
             if (n > 0) {
                 moved = Clock::now();
+                if (firstByte != nullptr && *firstByte == Clock::time_point()) {
+                    *firstByte = moved;
+                }
                 if (pace != nullptr) {
                     pace->took(static_cast<size_t>(n));
                 }
@@ -1432,9 +1435,11 @@ public:
         }
     }
     // As <name>_answered, _missing, _duplicate, _out_of_order, _all_answered_ms
-    // (-1: not all), _max_wait_ms, _max_gap_ms (between answers, from the
-    // write on), _closed (the connection ended before all were answered)
-    // and _closed_after_s (when it was seen to end, from the write; -1: not).
+    // (-1: not all), _first_answer_ms and _first_byte_ms (from the write to
+    // the first answer, to its first byte; -1: none), _max_wait_ms,
+    // _max_gap_ms (between answers, from the write on), _closed (the
+    // connection ended before all were answered) and _closed_after_s (when
+    // it was seen to end, from the write; -1: not).
     void report(benchmark::State& state, const std::string& name) const
     {
         double gap = 0;
@@ -1447,6 +1452,8 @@ public:
         state.counters[name + "_duplicate"] = static_cast<double>(m_check.duplicates());
         state.counters[name + "_out_of_order"] = static_cast<double>(m_check.outOfOrder());
         state.counters[name + "_all_answered_ms"] = m_check.distinct() >= m_count ? last : -1;
+        state.counters[name + "_first_answer_ms"] = firstAnswerMs();
+        state.counters[name + "_first_byte_ms"] = firstByteMs();
         state.counters[name + "_max_wait_ms"] = last;
         state.counters[name + "_max_gap_ms"] = gap;
         state.counters[name + "_closed"] = m_closed ? 1 : 0;
@@ -1461,6 +1468,23 @@ public:
     }
     bool closed() const { return m_closed; }
     uint64_t outOfOrder() const { return m_check.outOfOrder(); }
+    // From the write to the first answer; -1: none came.
+    double firstAnswerMs() const { return m_answeredAt.empty() ? -1 : ms(m_answeredAt.front() - m_writtenAt); }
+    // From the write to the first byte of an answer, which a slow reader
+    // reads long before the answer's last; -1: none came.
+    double firstByteMs() const
+    {
+        return m_firstByteAt == Clock::time_point() ? -1 : ms(m_firstByteAt - m_writtenAt);
+    }
+    // The longest wait between two answers, not counting the first.
+    double longestGapAfterFirstMs() const
+    {
+        double gap = 0;
+        for (size_t i = 1; i < m_answeredAt.size(); ++i) {
+            gap = std::max(gap, ms(m_answeredAt[i] - m_answeredAt[i - 1]));
+        }
+        return gap;
+    }
 
 private:
     static double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -1482,7 +1506,7 @@ private:
         for (bool held = true; held && quiet(m_fd); stream.clear()) {
             held = m_hold != nullptr && m_hold->load();
             if (exchange(m_fd, stream, onAnswer, done, cutter,
-                         m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr)) {
+                         m_readPerSecond > 0 || m_burstBytes > 0 ? &pace : nullptr, &m_firstByteAt)) {
                 return;
             }
         }
@@ -1502,6 +1526,7 @@ private:
     bool m_closed = false;
     Clock::time_point m_closedAt{};
     Clock::time_point m_writtenAt;
+    Clock::time_point m_firstByteAt{};
     std::vector<Clock::time_point> m_answeredAt;
     std::thread m_thread;
 };
@@ -2046,19 +2071,27 @@ private:
 // requests each; none: the readers alone), started once the non-readers
 // have written, each writing its requests at once and reading them: 20 at
 // 50,000 B/s (slow_), 10 in bursts of 1,000,000 bytes 15 s apart (bursty_),
-// 20 as fast as the answers come (fast_; alone: fastReaders of them), and
+// 20 as fast as the answers come (fast_; alone: fastReaders of them, or
+// paced_ at readPerSecond), and
 // one connected last at 50,000 B/s (last_). A reader waits however long
 // the non-readers are watched. For each kind: the readers that got every
 // answer in order (<kind>_all_in_order), those the service closed
-// (<kind>_closed), the answers out of order and the seconds from the
-// start to the last answer of any of them (<kind>_done_max_s). The service's resident set and its
+// (<kind>_closed), the answers out of order, the seconds from the
+// start to the last answer of any of them (<kind>_done_max_s), the
+// slowest first answer from a reader's write (<kind>_first_answer_max_ms),
+// the readers whose first answer took more than 1 s or never came
+// (<kind>_first_answer_over_1s), the same for the first byte of an answer
+// (<kind>_first_byte_...: at 50,000 B/s an answer of 57 KB takes 1.1 s to
+// read), and the longest wait between two answers
+// after the first (<kind>_gap_after_first_max_ms). The service's resident set and its
 // sockets' send queues together, at their peak above the start, read
 // every 100 ms until all readers are done (readers_rss_plus_send_queues_peak_MiB).
 class CReadersBeside : public CFlood {
 public:
     CReadersBeside(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, int nonReaders,
-                   int fastReaders, int requests, int forSeconds)
-        : m_port(port), m_service(service), m_op(op), m_fastReaders(fastReaders), m_requests(requests)
+                   int fastReaders, int requests, int forSeconds, double alonePerSecond = 0)
+        : m_port(port), m_service(service), m_op(op), m_fastReaders(fastReaders), m_requests(requests),
+          m_alonePerSecond(alonePerSecond)
     {
         if (nonReaders > 0) {
             m_nonReaders = std::make_unique<CNonReaders>(
@@ -2112,11 +2145,28 @@ public:
             size_t inOrder = 0;
             size_t closed = 0;
             uint64_t outOfOrder = 0;
+            double firstMax = 0;
+            size_t firstLate = 0;
+            double gapMax = 0;
+            double frameMax = 0;
+            size_t frameLate = 0;
             for (const auto& r : k.readers) {
+                const double frame = r->firstByteMs();
+                frameLate += frame < 0 || frame > 1000 ? 1 : 0;
+                frameMax = frame < 0 || frameMax < 0 ? -1 : std::max(frameMax, frame);
                 inOrder += r->allInOrder() ? 1 : 0;
                 closed += r->closed() ? 1 : 0;
                 outOfOrder += r->outOfOrder();
+                const double first = r->firstAnswerMs();
+                firstLate += first < 0 || first > 1000 ? 1 : 0;
+                firstMax = first < 0 || firstMax < 0 ? -1 : std::max(firstMax, first);
+                gapMax = std::max(gapMax, r->longestGapAfterFirstMs());
             }
+            state.counters[k.name + "_first_answer_max_ms"] = firstMax;
+            state.counters[k.name + "_first_answer_over_1s"] = static_cast<double>(firstLate);
+            state.counters[k.name + "_first_byte_max_ms"] = frameMax;
+            state.counters[k.name + "_first_byte_over_1s"] = static_cast<double>(frameLate);
+            state.counters[k.name + "_gap_after_first_max_ms"] = gapMax;
             state.counters[k.name + "_readers"] = static_cast<double>(k.readers.size());
             state.counters[k.name + "_all_in_order"] = static_cast<double>(inOrder);
             state.counters[k.name + "_closed"] = static_cast<double>(closed);
@@ -2147,7 +2197,7 @@ private:
     void startReaders()
     {
         if (m_fastReaders > 0) {
-            add("fast", m_fastReaders, m_requests, 0);
+            add(m_alonePerSecond > 0 ? "paced" : "fast", m_fastReaders, m_requests, m_alonePerSecond);
             return;
         }
         add("slow", 20, m_requests, 50e3);
@@ -2161,6 +2211,7 @@ private:
     SOperation m_op;
     int m_fastReaders;
     int m_requests;
+    double m_alonePerSecond;
     std::unique_ptr<CNonReaders> m_nonReaders;
     std::vector<SKind> m_kinds;
     std::atomic<bool> m_waiting{true};
@@ -2650,7 +2701,8 @@ struct SCase {
     int besideAfterSeconds = 0;
     int settleSeconds = 0;
     // Readers beside the non-readers: with a number, that many fast
-    // readers and no other kind.
+    // readers and no other kind (with readPerSecond, readers at that pace:
+    // paced_...).
     int fastReaders = 0;
     // The light crowd: its pumps and their heartbeats in flight, and its
     // heartbeat floods (senders: its light hosts; requests: those of each
@@ -2691,7 +2743,7 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
                                 c.forSeconds, c.settleSeconds});
     case EFlood::ReadersBeside:
         return std::make_unique<CReadersBeside>(tcpPort, service, block, c.op, c.senders, c.fastReaders, c.requests,
-                                                c.forSeconds);
+                                                c.forSeconds, c.readPerSecond);
     case EFlood::LightCrowd:
         return std::make_unique<CLightCrowd>(tcpPort, block,
                                              CLightCrowd::SShape{c.senders, c.pumps, 32, c.floods, c.nonReaders,
@@ -2945,8 +2997,11 @@ DESKTOP_CASE(v_readers_beside_2000_nonreaders, .flood = EFlood::ReadersBeside, .
              .requests = 20, .forSeconds = 80);
 DESKTOP_CASE(v_readers_200_alone, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0, .requests = 200,
              .fastReaders = 200);
+DESKTOP_CASE(v_readers_200_alone_50k, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0,
+             .requests = 40, .readPerSecond = 50e3, .fastReaders = 200);
 DESKTOP_CASE(v_light_500_beside_floods, .flood = EFlood::LightCrowd, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 30, .floods = 20, .nonReaders = 1);
+DESKTOP_CASE(v_pumps_4, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 4);
 DESKTOP_CASE(v_pumps_32, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 32);
 DESKTOP_CASE(q_nonreaders_50, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 50, .requests = 64,
              .forSeconds = 70);

@@ -196,7 +196,8 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     destroyFrontUart();
     destroyRaw();
     destroyUdpDiscover();
-    for (event** ev : {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent, &m_busyTurnEvent}) {
+    for (event** ev :
+         {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent, &m_reserveLookEvent, &m_busyTurnEvent}) {
         if (*ev != nullptr) {
             event_free(*ev);
             *ev = nullptr;

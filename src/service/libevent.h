@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/DeviceLinks.h"
@@ -73,6 +74,17 @@ struct tagSTcpClientContext {
     // Its reading is held while all hosts hold more than their bound
     // (CLibevent::holdForBound); loop thread.
     std::atomic<bool> heldForBound{false};
+    // It is in CLibevent's list of held connections (under its
+    // m_boundHeldMutex): there at most once.
+    bool inHeldList = false;
+    // Past the bound, a host that holds nothing is served one frame at a
+    // time from the bound's reserve: reserveFrame says the answer of the
+    // frame given is not seen taken yet, firstGrant that it was a first
+    // answer (its kernel had acknowledged no byte), firstTicket that its
+    // next frame is let through as one (loop thread).
+    bool reserveFrame = false;
+    bool firstGrant = false;
+    bool firstTicket = false;
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -257,14 +269,29 @@ public:
     // running).
     size_t boundAllHosts();
     void onBoundLook();
+    // Past the bound, soon after the reserve served a frame: a host that
+    // has taken its answer is read again, in turn, and a first answer it
+    // held goes to the newest held host that never took a byte (loop
+    // thread).
+    void onReserveLook();
     // On the loop thread, before a frame or heartbeat of the connection is
     // handed in: true when all hosts hold more than their bound and its
     // reading is to wait (held, as for a full window) until they hold less.
-    // Served still: the notifications' target, and a host that holds
-    // nothing and whose kernel has taken bytes.
+    // Served still: the notifications' target, and, while the bound's
+    // reserve has room, a host that holds nothing (see servedFromReserve).
     bool holdForBound(tagSTcpClientContext* context);
     // All hosts held more than their bound at the last look.
     bool pastAllHostsBound() const { return m_pastBound.load(); }
+    // The bytes past the bound kept for hosts that hold nothing: half the
+    // bound.
+    uint64_t allHostsReserveBytes() const { return m_allHostsMaxBytes.load(std::memory_order_relaxed) / kReserveShare; }
+    // The connections held for the bound now, each once.
+    size_t heldForBoundCount();
+    static constexpr uint64_t kReserveShare = 2;
+    // First answers the reserve may have given and not seen taken, and how
+    // often one more is allowed: so many that the reserve lasts twice the
+    // idle time when every such host never reads.
+    static constexpr int kFirstAnswersAtOnce = 16;
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -322,13 +349,34 @@ private:
     // How a held connection is read again: whether its host was seen taking
     // bytes lately, and its accept.
     struct SBoundRank {
-        bufferevent* bev = nullptr;
-        bool taking = false;
-        int64_t connectTime = 0;
+        tagSTcpClientContext* context = nullptr;
+        // It holds nothing: no answer in its window, none in its socket.
+        bool holdsNothing = false;
+        // Its kernel has acknowledged bytes.
+        bool tookBytes = false;
     };
     // The total is within the bound again: the held connections are read
-    // again, those whose hosts take bytes first, then the newest.
-    void releaseBoundHolds(const std::vector<SBoundRank>& ranks);
+    // again, in the order they were held.
+    void releaseBoundHolds();
+    // Past the bound, at the loop's look: held hosts that hold nothing are
+    // read again while the reserve has room (room: its bytes left), those
+    // whose kernel took bytes in the order they were held, then those that
+    // never took one, the newest first, while first answers are allowed.
+    // hosts: what every live host holds, by connection.
+    void releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room);
+    // Whether a host that holds nothing is served past the bound now: one
+    // frame while the reserve has room, for one that never took a byte
+    // only while first answers are allowed (loop thread).
+    bool servedFromReserve(tagSTcpClientContext* context);
+    // It holds nothing: no answer in its window or its socket, no request
+    // queued or in work.
+    static bool holdsNothing(const tagSTcpClientContext* context);
+    // A first answer may be given now; takes it (m_boundHeldMutex held).
+    bool takeFirstAnswerLocked();
+    // What all hosts hold now as the reserve sees it: the last look's total
+    // and a window for each frame the reserve served since whose answer is
+    // not seen taken.
+    uint64_t heldSinceLook() const;
     // The host's kernel took no byte for the idle time, counted from its
     // connect when it never took one: acked is its count now (nowNs on the
     // read clock).
@@ -411,6 +459,16 @@ private:
     std::atomic<bool> m_pastBound{false};
     std::mutex m_boundHeldMutex;
     std::vector<bufferevent*> m_heldForBound;
+    // Bytes the reserve gave first answers since the last look (estimated
+    // at a window each); the first answers allowed now, and when the last
+    // one was added (read clock; m_boundHeldMutex).
+    std::atomic<uint64_t> m_grantedSinceLook{0};
+    int m_firstAnswers = kFirstAnswersAtOnce;
+    int64_t m_firstAnswerAddedNs = 0;
+    // The hosts the reserve served a frame whose answer is not seen taken
+    // yet, and the event of the look at them (loop thread).
+    std::vector<bufferevent*> m_reserveServed;
+    event* m_reserveLookEvent = nullptr;
     std::atomic<bufferevent*> m_boundTarget{nullptr};
     // The thread that runs the loop (set before any connection exists).
     std::thread::id m_loopThread;

@@ -606,6 +606,10 @@ void CLibevent::scheduleReap()
 void CLibevent::freeRetired(std::vector<tagSTcpClientContext*>& retired)
 {
     for (tagSTcpClientContext* context : retired) {
+        if (context->inHeldList) {
+            std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+            std::erase(m_heldForBound, context->bev);
+        }
         if (context->heartBeatEvent != nullptr) {
             event_free(context->heartBeatEvent);
         }

@@ -10,11 +10,18 @@
 // - Past the bound no new answer is made: a connection's reading is held at
 //   its next frame or heartbeat (holdForBound), as a full answer window
 //   holds it, and its requests stay unread, until a look finds the total
-//   within the bound; then every held connection is read again, those
-//   whose hosts take bytes first, then the newest. Served still are the
-//   notifications' target, and a host that holds nothing and whose kernel
-//   has taken bytes: what it is sent it takes (a desktop, or a held reader
-//   once it has taken all it was sent: the loop's looks read it again).
+//   within the bound; then every held connection is read again, in the
+//   order they were held (each is listed once). Served still are the
+//   notifications' target, and, from a reserve of half the bound past it,
+//   a host that holds nothing, one frame at a time: its next frame once
+//   the answer was taken (the reserve's look, 10 ms after a frame was
+//   given, reads again those that took theirs, in turn). A host whose
+//   kernel never took a byte (a new host) is so served only while first
+//   answers are allowed: at most kFirstAnswersAtOnce not seen taken, one
+//   more every so often, so that hosts that never read use up the reserve
+//   in no less than twice the idle time, by which the idle rule has closed
+//   them. The looks read held hosts again while the reserve has room:
+//   readers in the order they were held, then new hosts, the newest first.
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
 //   acknowledged none for the idle time (20 s), counted from its connect
@@ -95,6 +102,16 @@ struct SHostHeld {
 
 void boundLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onBoundLook(); }
 
+void reserveLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onReserveLook(); }
+
+// How soon after the reserve served a frame the look at whether its answer
+// was taken comes.
+const timeval kReserveLook{0, 10000};
+
+// Held hosts that never took a byte that the reserve's look considers, the
+// newest first.
+constexpr size_t kFirstAnswerCandidates = 64;
+
 // Resets the connection now: the kernel drops what waits in its queue; the
 // descriptor stays until the connection is freed.
 void resetNow(int fd)
@@ -137,6 +154,10 @@ void CLibevent::createBoundLook(event_base* base)
     m_allHostsMaxBytes = allHostsMaxBytesSetting(std::getenv("BEXON_TCP_ALL_HOSTS_MAX_BYTES"));
     m_sendBufferBytes = sendBufferSetting(std::getenv("BEXON_TCP_SEND_BUFFER_BYTES"));
     m_boundEvent = evtimer_new(base, boundLookCallBack, this);
+    m_reserveLookEvent = evtimer_new(base, reserveLookCallBack, this);
+    m_reserveServed.clear();
+    m_firstAnswers = kFirstAnswersAtOnce;
+    m_firstAnswerAddedNs = 0;
 }
 
 void CLibevent::noteWritten(size_t bytes)
@@ -163,13 +184,186 @@ bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t ack
     return nowNs - (taken != 0 ? taken : context->connectTime) >= kShownNotTakingNs;
 }
 
+uint64_t CLibevent::heldSinceLook() const
+{
+    // What the reserve served since is counted by its estimates, not by
+    // what was written: a reader takes it as it comes.
+    return m_heldAtLook.load(std::memory_order_relaxed) + m_grantedSinceLook.load(std::memory_order_relaxed);
+}
+
+bool CLibevent::takeFirstAnswerLocked()
+{
+    // One more allowed every so often: if every host given one never
+    // reads, the reserve lasts twice the idle time, after which the idle
+    // rule closes them.
+    const uint64_t reserve = std::max<uint64_t>(allHostsReserveBytes(), 1);
+    const int64_t everyNs = static_cast<int64_t>(
+        std::min<uint64_t>(2 * kShownNotTakingNs * CRequestSource::kAnswerWindowBytes / reserve, kShownNotTakingNs));
+    const int64_t now = tcpReadClockNs();
+    if (m_firstAnswerAddedNs == 0) {
+        m_firstAnswerAddedNs = now;
+    }
+    if (now - m_firstAnswerAddedNs >= everyNs) {
+        const int64_t added = (now - m_firstAnswerAddedNs) / std::max<int64_t>(everyNs, 1);
+        m_firstAnswers = static_cast<int>(std::min<int64_t>(kFirstAnswersAtOnce, m_firstAnswers + added));
+        m_firstAnswerAddedNs += added * everyNs;
+    }
+    if (m_firstAnswers <= 0) {
+        return false;
+    }
+    --m_firstAnswers;
+    m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+    return true;
+}
+
+bool CLibevent::holdsNothing(const tagSTcpClientContext* context)
+{
+    return context->source && context->source->windowBytes() == 0 && !context->source->queued() &&
+           sendQueueBytes(context->bev) == 0;
+}
+
+bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
+{
+    // One frame at a time: the next once its answer was taken.
+    if (context->reserveFrame || !holdsNothing(context)) {
+        return false;
+    }
+    const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
+    if (heldSinceLook() > limit) {
+        return false;
+    }
+    const bool first = bytesAckedOf(context->bev) == 0;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        if (first && !context->firstTicket && !takeFirstAnswerLocked()) {
+            return false;
+        }
+        if (!first) {
+            m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+        }
+    }
+    context->firstTicket = false;
+    context->firstGrant = first;
+    context->reserveFrame = true;
+    m_reserveServed.push_back(context->bev);
+    if (m_reserveLookEvent != nullptr && evtimer_pending(m_reserveLookEvent, nullptr) == 0) {
+        evtimer_add(m_reserveLookEvent, &kReserveLook);
+    }
+    return true;
+}
+
+void CLibevent::onReserveLook()
+{
+    if (!m_pastBound.load()) {
+        for (bufferevent* bev : m_reserveServed) {
+            if (tagSTcpClientContext* c = getTcpClientContext(bev)) {
+                c->reserveFrame = false;
+                c->firstGrant = false;
+            }
+        }
+        m_reserveServed.clear();
+        return;
+    }
+    const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
+    // Taken: the host may have its next frame, and a first answer it held
+    // is free again.
+    std::vector<tagSTcpClientContext*> taken;
+    int firstsTaken = 0;
+    std::erase_if(m_reserveServed, [&](bufferevent* bev) {
+        tagSTcpClientContext* c = getTcpClientContext(bev);
+        if (c == nullptr || !c->bValid || c->bClosed || !c->reserveFrame) {
+            return true;
+        }
+        if (!holdsNothing(c) || bytesAckedOf(bev) == 0) {
+            return false;
+        }
+        c->reserveFrame = false;
+        // Taken: its estimate leaves what the reserve holds.
+        uint64_t granted = m_grantedSinceLook.load(std::memory_order_relaxed);
+        while (!m_grantedSinceLook.compare_exchange_weak(
+            granted, granted - std::min<uint64_t>(granted, CRequestSource::kAnswerWindowBytes))) {
+        }
+        firstsTaken += c->firstGrant ? 1 : 0;
+        c->firstGrant = false;
+        taken.push_back(c);
+        return true;
+    });
+    // The newest held hosts that never took a byte, looked at without the
+    // lock that reads take under their connection's.
+    std::vector<bufferevent*> heldNow;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        heldNow = m_heldForBound;
+    }
+    std::vector<tagSTcpClientContext*> firsts;
+    size_t looked = 0;
+    for (auto it = heldNow.rbegin(); it != heldNow.rend() && looked < kFirstAnswerCandidates; ++it, ++looked) {
+        tagSTcpClientContext* c = getTcpClientContext(*it);
+        if (c != nullptr && c->heldForBound.load() && !c->reserveFrame && !c->firstTicket && holdsNothing(c) &&
+            bytesAckedOf(c->bev) == 0) {
+            firsts.push_back(c);
+        }
+    }
+    std::vector<tagSTcpClientContext*> given;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + firstsTaken);
+        const uint64_t held = heldSinceLook();
+        uint64_t room = held < limit ? limit - held : 0;
+        // In turn: those held first go first.
+        for (bufferevent* bev : m_heldForBound) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            const auto it = std::find_if(taken.begin(), taken.end(),
+                                         [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+            if (it != taken.end() && (*it)->heldForBound.load()) {
+                room -= CRequestSource::kAnswerWindowBytes;
+                m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+                given.push_back(*it);
+            }
+        }
+        // Then new hosts, while first answers are allowed (a first answer
+        // adds its estimate).
+        for (tagSTcpClientContext* c : firsts) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            if (!c->inHeldList) {
+                continue;
+            }
+            if (!takeFirstAnswerLocked()) {
+                break;
+            }
+            room -= CRequestSource::kAnswerWindowBytes;
+            c->firstTicket = true;
+            given.push_back(c);
+        }
+        for (tagSTcpClientContext* c : given) {
+            c->inHeldList = false;
+        }
+        std::erase_if(m_heldForBound, [&given](bufferevent* bev) {
+            return std::any_of(given.begin(), given.end(), [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+        });
+    }
+    std::vector<bufferevent*> resumed;
+    for (const tagSTcpClientContext* c : given) {
+        resumed.push_back(c->bev);
+    }
+    for (bufferevent* bev : resumed) {
+        resumeReading(bev);
+    }
+    if (!m_reserveServed.empty() && m_reserveLookEvent != nullptr) {
+        evtimer_add(m_reserveLookEvent, &kReserveLook);
+    }
+}
+
 bool CLibevent::holdForBound(tagSTcpClientContext* context)
 {
     if (!m_pastBound.load() || context->bev == m_boundTarget.load(std::memory_order_relaxed)) {
         return false;
     }
-    if (context->source && context->source->windowBytes() == 0 && sendQueueBytes(context->bev) == 0 &&
-        bytesAckedOf(context->bev) != 0) {
+    if (servedFromReserve(context)) {
         return false;
     }
     // Under the lock that the release takes: a release after this finds it.
@@ -179,32 +373,98 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
     }
     context->heldForBound = true;
     context->readPaused = true;
-    m_heldForBound.push_back(context->bev);
+    if (!context->inHeldList) {
+        context->inHeldList = true;
+        m_heldForBound.push_back(context->bev);
+    }
     return true;
 }
 
-void CLibevent::releaseBoundHolds(const std::vector<SBoundRank>& ranks)
+size_t CLibevent::heldForBoundCount()
+{
+    std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+    return m_heldForBound.size();
+}
+
+void CLibevent::releaseBoundHolds()
 {
     std::vector<bufferevent*> held;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         m_pastBound = false;
         held.swap(m_heldForBound);
+        // Only the loop thread frees contexts, and it takes this lock to
+        // take one out of the list: those listed live.
+        for (bufferevent* bev : held) {
+            if (tagSTcpClientContext* context = getTcpClientContext(bev)) {
+                context->inHeldList = false;
+            }
+        }
     }
-    // Read again in turn: hosts seen taking bytes first, then the newest.
-    // The first reads may pass the bound again, and those not read yet
-    // wait again.
-    std::unordered_map<bufferevent*, SBoundRank> rankOf;
-    for (const SBoundRank& r : ranks) {
-        rankOf.emplace(r.bev, r);
-    }
-    const auto rank = [&rankOf](bufferevent* bev) {
-        const auto it = rankOf.find(bev);
-        return it != rankOf.end() ? std::make_pair(it->second.taking, it->second.connectTime)
-                                  : std::make_pair(false, int64_t{0});
-    };
-    std::stable_sort(held.begin(), held.end(), [&rank](bufferevent* a, bufferevent* b) { return rank(a) > rank(b); });
+    // Read again in turn, in the order they were held. The first reads may
+    // pass the bound again, and those not read yet wait again.
     for (bufferevent* bev : held) {
+        resumeReading(bev);
+    }
+}
+
+void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room)
+{
+    std::vector<bufferevent*> resumed;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        std::vector<bufferevent*> kept;
+        kept.reserve(m_heldForBound.size());
+        std::vector<tagSTcpClientContext*> firsts;
+        for (bufferevent* bev : m_heldForBound) {
+            const auto it = hosts.find(bev);
+            if (it == hosts.end()) {
+                // Gone or closed: nothing more is read from it.
+                if (tagSTcpClientContext* context = getTcpClientContext(bev)) {
+                    context->inHeldList = false;
+                }
+                continue;
+            }
+            tagSTcpClientContext* context = it->second.context;
+            if (!context->heldForBound.load()) {
+                // Read again meanwhile for another reason.
+                context->inHeldList = false;
+                continue;
+            }
+            if (it->second.holdsNothing && it->second.tookBytes && !context->reserveFrame &&
+                room >= CRequestSource::kAnswerWindowBytes) {
+                // A reader that took all it was sent: in turn.
+                room -= CRequestSource::kAnswerWindowBytes;
+                context->inHeldList = false;
+                resumed.push_back(bev);
+                continue;
+            }
+            if (it->second.holdsNothing && !it->second.tookBytes && !context->reserveFrame) {
+                firsts.push_back(context);
+            }
+            kept.push_back(bev);
+        }
+        // Hosts that never took a byte: the newest first, one frame each.
+        std::vector<tagSTcpClientContext*> given;
+        for (auto it = firsts.rbegin(); it != firsts.rend() && room >= CRequestSource::kAnswerWindowBytes; ++it) {
+            if (!(*it)->firstTicket && !takeFirstAnswerLocked()) {
+                break;
+            }
+            room -= CRequestSource::kAnswerWindowBytes;
+            (*it)->firstTicket = true;
+            (*it)->inHeldList = false;
+            given.push_back(*it);
+            resumed.push_back((*it)->bev);
+        }
+        if (!given.empty()) {
+            std::erase_if(kept, [&given](bufferevent* bev) {
+                return std::any_of(given.begin(), given.end(),
+                                   [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+            });
+        }
+        m_heldForBound.swap(kept);
+    }
+    for (bufferevent* bev : resumed) {
         resumeReading(bev);
     }
 }
@@ -316,28 +576,26 @@ size_t CLibevent::boundAllHosts()
         }
     }
     m_heldAtLook.store(total, std::memory_order_relaxed);
+    m_grantedSinceLook.store(0, std::memory_order_relaxed);
     m_closedForBound = m_closedForBound || closed != 0;
     const bool past = total > bound;
     if (!past && m_pastBound.load()) {
-        std::vector<SBoundRank> ranks;
-        ranks.reserve(hosts.size());
-        for (const SHostHeld& h : hosts) {
-            const int64_t taken = h.context->lastTakeTime.load(std::memory_order_relaxed);
-            ranks.push_back({h.context->bev,
-                             h.acked > h.context->bytesAckedSeen.load(std::memory_order_relaxed) ||
-                                 (taken != 0 && nowNs - taken < kShownNotTakingNs),
-                             h.context->connectTime});
-        }
-        releaseBoundHolds(ranks);
+        releaseBoundHolds();
     } else if (past) {
         if (onLoop) {
-            // A held host that has taken all it was sent is served again,
-            // as one that holds nothing is.
+            // Held hosts that hold nothing now are served from the
+            // reserve, while it has room.
+            const uint64_t limit = bound + allHostsReserveBytes();
+            std::unordered_map<bufferevent*, SBoundRank> ranks;
+            ranks.reserve(hosts.size());
             for (const SHostHeld& h : hosts) {
-                if (h.held() == 0 && h.acked != 0 && h.context->heldForBound.load()) {
-                    resumeReading(h.context->bev);
+                if (!h.context->bClosed && h.context->bValid) {
+                    const bool nothing =
+                        h.held() == 0 && !(h.context->source && h.context->source->queued());
+                    ranks.emplace(h.context->bev, SBoundRank{h.context, nothing, h.acked != 0});
                 }
             }
+            releaseIntoReserve(ranks, total < limit ? limit - total : 0);
         }
         const bool wasPast = m_pastBound.exchange(true);
         if (m_boundEvent != nullptr) {

@@ -165,7 +165,7 @@ void expectNoPassword(const LogCapture& log, const std::string& password)
     }
 }
 
-TEST_F(LoginCommands, CheckWithEncipheredPasswordAndNoPasswordInTheLog)
+TEST_F(LoginCommands, CheckWithEncipheredPasswordAndNoLoginFieldInTheLog)
 {
     if (!openssl()) {
         GTEST_SKIP() << "openssl not installed";
@@ -173,9 +173,10 @@ TEST_F(LoginCommands, CheckWithEncipheredPasswordAndNoPasswordInTheLog)
     LogCapture log;
     EXPECT_TRUE(hosttest::run(clearFrame(0x0013, kLoginAccount, kLoginPassword)).empty());
     EXPECT_EQ(storedAccount(), kLoginAccount);
-    EXPECT_EQ(log.count(kLoginAccount), 1u) << "the account line";
+    EXPECT_EQ(log.count("CHostToArmFrame001300 login account and password set"), 1u);
 
     EXPECT_TRUE(hosttest::run(loginFrame(0x0014, kLoginAccount, kLoginPassword)).empty());
+    EXPECT_EQ(log.count("CHostToArmFrame001400 login check"), 1u);
     EXPECT_EQ(log.count("SetLoginVerifyPassword success"), 1u);
     EXPECT_TRUE(security()->IsLoginVerified());
 
@@ -190,11 +191,15 @@ TEST_F(LoginCommands, CheckWithEncipheredPasswordAndNoPasswordInTheLog)
     EXPECT_EQ(log.count("SetLoginVerifyPassword Failed account or password error"), 2u);
 
     // An enciphered 0x0013 is taken as well.
-    hosttest::run(loginFrame(0x0013, "second", kLoginPassword));
-    EXPECT_EQ(storedAccount(), "second");
+    hosttest::run(loginFrame(0x0013, "auditor7", kLoginPassword));
+    EXPECT_EQ(storedAccount(), "auditor7");
 
     expectNoPassword(log, kLoginPassword);
     expectNoPassword(log, wrong);
+    // Nor any account, set or checked.
+    for (const std::string& account : {kLoginAccount, std::string("auditor7")}) {
+        EXPECT_EQ(log.count(account), 0u) << account;
+    }
     for (const auto& line : log.lines()) {
         EXPECT_EQ(line.find(" 0x00: "), std::string::npos) << "no frame dump: " << line;
     }

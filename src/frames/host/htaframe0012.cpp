@@ -1,6 +1,6 @@
 // Device login 0x0012 (required flag), 0x0013 (account and password), 0x0014
-// (login check) and the time 0x0016. The password is never logged, and the
-// two commands carrying it write no frame dump.
+// (login check) and the time 0x0016. Neither the account nor the password
+// is ever logged, and the two commands carrying them write no frame dump.
 #include <cstring>
 
 #include <spdlog/spdlog.h>
@@ -58,7 +58,7 @@ FrameList CHostToArmFrame001300::localProcess()
     if (!acceptCommand(*this, kAccountSize + 32, data, false) || !loginAllows(*this)) {
         return {};
     }
-    spdlog::info("{}", printableField(data.bytes, kAccountSize));
+    spdlog::info("{} login account and password set", getClassName());
     security()->SetDeviceUserAccountPassword(data.bytes, kAccountSize, data.bytes + kAccountSize, kPasswordSize);
     return {};
 }
@@ -69,7 +69,7 @@ FrameList CHostToArmFrame001400::localProcess()
     if (!acceptCommand(*this, kAccountSize + 32, data, false)) {
         return {};
     }
-    spdlog::info("{}", printableField(data.bytes, kAccountSize));
+    spdlog::info("{} login check", getClassName());
     CSecurityData* login = security();
     login->VerifyDeviceUserAccountPassword(data.bytes, kAccountSize, data.bytes + kAccountSize, kPasswordSize);
     devicelinks::setLoginVerified(*m_frameWrapper, login->IsLoginVerified());

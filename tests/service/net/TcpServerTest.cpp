@@ -321,6 +321,21 @@ int serviceEndOf(int fd)
     return -1;
 }
 
+// The service's context of a client connection, found by its port.
+tagSTcpClientContext* contextOfClient(int client)
+{
+    const uint16_t port = localPort(client, false);
+    for (const tagEInterfaceSource source : {tagEInterfaceSource{0}, tagEInterfaceSource{255}}) {
+        for (bufferevent* bev : CLibevent::getInstance()->getAllTcpClientContextBev(source)) {
+            tagSTcpClientContext* c = CLibevent::getInstance()->getTcpClientContext(bev);
+            if (c != nullptr && c->port == port) {
+                return c;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // Waits until the service has read every byte sent on fd: the service's
 // end has acknowledged them and holds none unread.
 bool serviceReadAll(int fd)
@@ -1228,6 +1243,61 @@ TEST_F(TcpServerTest, LightConnectionIsReadBeforeTheBusyOnesBesideIt)
     }
 }
 
+// The loop's own events go before light connections that are ready
+// beside them: a new connection, ready after many light ones, is accepted
+// before any of them is read.
+TEST_F(TcpServerTest, ANewConnectionIsAcceptedBeforeTheLightReadsBesideIt)
+{
+    std::vector<int> light;
+    for (int i = 0; i < 16; ++i) {
+        const int one = connectService();
+        ASSERT_GE(one, 0);
+        light.push_back(one);
+        // One read of it, answered: light from then on.
+        roundTrip(one);
+    }
+    const std::string accepted = "CLibevent::addTcpClientContext bev addr";
+    const auto readLine = [](int client) {
+        return "tcpReadCallBack ip: 127.0.0.1 port: " + std::to_string(localPort(client, false));
+    };
+    int fresh = -1;
+    size_t linesBefore = 0;
+    {
+        CLoopHold hold;
+        for (const int one : light) {
+            sendAll(one, kHeartbeat);
+        }
+        for (const int one : light) {
+            ASSERT_TRUE(eventwait::until([one] {
+                int unread = 0;
+                return ::ioctl(serviceEndOf(one), SIOCINQ, &unread) == 0 && unread > 0;
+            }));
+        }
+        // Ready last: connected once the light ones wait in their sockets.
+        fresh = connectService();
+        ASSERT_GE(fresh, 0);
+        linesBefore = g_env->log->lines().size();
+    }
+    for (const int one : light) {
+        EXPECT_EQ(recvHeartbeatAnswer(one), kAnswer);
+    }
+    ASSERT_TRUE(eventwait::until([&] { return contextOfClient(fresh) != nullptr; }));
+    const std::vector<std::string> lines = g_env->log->lines();
+    size_t lightReads = 0;
+    bool acceptSeen = false;
+    for (size_t i = linesBefore; i < lines.size() && !acceptSeen; ++i) {
+        acceptSeen = lines[i].find(accepted) != std::string::npos;
+        lightReads += std::any_of(light.begin(), light.end(),
+                                  [&](int one) { return lines[i].ends_with(readLine(one)); });
+    }
+    EXPECT_TRUE(acceptSeen);
+    EXPECT_EQ(lightReads, 0u) << "light reads ran before the accept";
+    ::close(fresh);
+    for (const int one : light) {
+        ::close(one);
+    }
+}
+
 // A zero-time event at a level of the loop, made on the loop's base; it
 // records that it ran. Freed only once it has run.
 class CPostedEvent {
@@ -2008,11 +2078,11 @@ TEST_F(TcpServerTest, BoundPassedByAWriteWhileTheLoopIsBusyClosesTheHostThatDoes
     ::close(bystander);
 }
 
-// Past the bound, no new answer is made for a host: its frames and
-// heartbeats stay unread, and it is not closed; once the hosts hold less
-// than the bound, all of them are handled in order. The notifications'
-// target is served meanwhile, and so is a host that holds nothing and
-// takes what it is sent.
+// Past the bound and its reserve, no new answer is made for a host: its
+// frames and heartbeats stay unread, and it is not closed, whether it
+// holds nothing or not; once the hosts hold less than the bound, all of
+// them are handled, in the order they were held. The notifications'
+// target is served meanwhile.
 TEST_F(TcpServerTest, PastTheBoundAHostWaitsAndGetsEveryAnswerInOrderOnceTheTotalFalls)
 {
     CLibevent* service = CLibevent::getInstance();
@@ -2066,12 +2136,16 @@ TEST_F(TcpServerTest, PastTheBoundAHostWaitsAndGetsEveryAnswerInOrderOnceTheTota
     sendAll(waiting, asks);
     // Held at its first heartbeat.
     ASSERT_TRUE(eventwait::until([&] { return context->heldForBound.load(); }));
-    // Served meanwhile: the target, though it holds bytes, and the host
-    // that holds nothing.
+    // Served meanwhile: the target, though it holds bytes.
     sendAll(holder.fd, frame(20, 0x55));
     ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
     EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 0x55);
-    roundTrip(fd);
+    // A reader that holds nothing waits too, held after the other.
+    tagSTcpClientContext* reader = contextOfClient(fd);
+    ASSERT_NE(reader, nullptr);
+    sendAll(fd, cat({kHeartbeat, frame(20, 0x77)}));
+    ASSERT_TRUE(eventwait::until([&] { return reader->heldForBound.load(); }));
+    EXPECT_EQ(service->heldForBoundCount(), 2u);
     EXPECT_TRUE(context->readPaused.load());
     uint8_t byte = 0;
     EXPECT_EQ(::recv(waiting, &byte, 1, MSG_DONTWAIT), -1) << "answered past the bound";
@@ -2086,13 +2160,18 @@ TEST_F(TcpServerTest, PastTheBoundAHostWaitsAndGetsEveryAnswerInOrderOnceTheTota
         return holder.queued() == 0 && ::ioctl(holderEnd, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
     }));
     EXPECT_EQ(recvHeartbeatAnswer(waiting), kAnswer);
-    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(kFrames));
+    EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    // The first held is read first.
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(kFrames + 1));
     std::vector<uint8_t> numbers;
     for (const auto& got : CHostToArmFrame7d7d00::take()) {
         numbers.push_back(got->data[16]);
     }
-    EXPECT_EQ(numbers, roomNumbers(kFrames));
+    std::vector<uint8_t> expected = roomNumbers(kFrames);
+    expected.push_back(0x77);
+    EXPECT_EQ(numbers, expected);
     EXPECT_EQ(recvHeartbeatAnswer(waiting), kAnswer);
+    EXPECT_EQ(service->heldForBoundCount(), 0u);
     EXPECT_FALSE(service->pastAllHostsBound());
     EXPECT_EQ(g_env->log->count("bytes of requests not read; connection closed"), closes);
     service->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes);
@@ -2101,6 +2180,146 @@ TEST_F(TcpServerTest, PastTheBoundAHostWaitsAndGetsEveryAnswerInOrderOnceTheTota
     }
     ::close(waiting);
     ::close(holder.fd);
+}
+
+// A holder of bytes that is the notifications' target, so that it is
+// served past the bound: more than minBytes of answers wait in its socket.
+// The other connections are no target meanwhile.
+struct SBoundHolder {
+    SServedClient client;
+    std::vector<bufferevent*> others;
+
+    void open(uint64_t minBytes)
+    {
+        CLibevent* service = CLibevent::getInstance();
+        ASSERT_NO_FATAL_FAILURE(client.open(4096, true));
+        for (bufferevent* bev : service->getAllTcpClientContextBev(255)) {
+            if (bev != client.bev) {
+                others.push_back(bev);
+                service->setTcpClientSource(bev, 0);
+            }
+        }
+        ASSERT_EQ(service->getTcpClientContextBev(255), client.bev);
+        const int end = serviceEndOf(client.fd);
+        ASSERT_GE(end, 0);
+        int inSocket = 0;
+        for (int i = 0; i < 200 && static_cast<uint64_t>(inSocket) <= minBytes; ++i) {
+            client.answer(16000);
+            ASSERT_EQ(::ioctl(end, SIOCOUTQ, &inSocket), 0);
+        }
+        ASSERT_GT(static_cast<uint64_t>(inSocket), minBytes);
+    }
+    // What all hosts hold: what waits in its socket (the others hold nothing).
+    uint64_t held() const
+    {
+        int inSocket = 0;
+        ::ioctl(serviceEndOf(client.fd), SIOCOUTQ, &inSocket);
+        return client.source->windowBytes() + static_cast<uint64_t>(inSocket);
+    }
+    // A look at the bound now, and a turn of the loop after it.
+    static void look(size_t bound)
+    {
+        CLibevent::getInstance()->setAllHostsMaxBytes(bound);
+        { const CLoopHold turn; }
+    }
+    ~SBoundHolder()
+    {
+        CLibevent* service = CLibevent::getInstance();
+        service->setAllHostsMaxBytes(CLibevent::kDefaultAllHostsMaxBytes);
+        for (bufferevent* bev : others) {
+            service->setTcpClientSource(bev, 255);
+        }
+        if (client.fd >= 0) {
+            ::close(client.fd);
+        }
+    }
+};
+
+// Past the bound, a host that holds nothing is served at once from the
+// bound's reserve while it has room: a reader that took all it was sent,
+// and a new host, whose kernel took no byte yet, one frame at a time until
+// it takes its first answer. Past the reserve too, both wait.
+TEST_F(TcpServerTest, PastTheBoundAHostThatHoldsNothingIsServedFromTheReserve)
+{
+    CLibevent* service = CLibevent::getInstance();
+    roundTrip(fd);
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(320000));
+    const uint64_t held = holder.held();
+    // Past the bound, within its reserve with a window to spare.
+    SBoundHolder::look(held - 1024);
+    ASSERT_TRUE(service->pastAllHostsBound());
+    ASSERT_GE(held - 1024 + service->allHostsReserveBytes(), held + CRequestSource::kAnswerWindowBytes);
+    roundTrip(fd);
+    const int fresh = connectService();
+    ASSERT_GE(fresh, 0);
+    ASSERT_TRUE(eventwait::until([&] { return contextOfClient(fresh) != nullptr; }));
+    tagSTcpClientContext* freshContext = contextOfClient(fresh);
+    service->setTcpClientSource(freshContext->bev, 0);
+    holder.others.push_back(freshContext->bev);
+    sendAll(fresh, cat({frame(20, 1), frame(20, 2)}));
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    ASSERT_TRUE(eventwait::until([&] { return freshContext->heldForBound.load(); }));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take().size(), 1u) << "more than its first frame past the bound";
+    // Past the reserve: the reader waits as well.
+    SBoundHolder::look(held / 2);
+    ASSERT_TRUE(service->pastAllHostsBound());
+    tagSTcpClientContext* reader = contextOfClient(fd);
+    ASSERT_NE(reader, nullptr);
+    sendAll(fd, kHeartbeat);
+    ASSERT_TRUE(eventwait::until([&] { return reader->heldForBound.load(); }));
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "answered past the reserve";
+    // Within the bound: both read again.
+    SBoundHolder::look(CLibevent::kDefaultAllHostsMaxBytes);
+    EXPECT_EQ(recvHeartbeatAnswer(fd), kAnswer);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 2);
+    ::close(fresh);
+}
+
+// A reader held past the bound and read again, round after round, each
+// round a look of the loop (a second's worth is ten): it is held at most
+// once at any time, so the list of held hosts does not grow.
+TEST_F(TcpServerTest, AReaderHeldAndReadAgainIsHeldOnce)
+{
+    CLibevent* service = CLibevent::getInstance();
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(330000));
+    SServedClient reader;
+    ASSERT_NO_FATAL_FAILURE(reader.open(4096, true));
+    service->setTcpClientSource(reader.bev, 0);
+    // Past the bound by the holder alone, within the reserve with a window
+    // to spare.
+    const auto bound = [&holder] { return holder.held() - 8192; };
+    SBoundHolder::look(bound());
+    ASSERT_TRUE(service->pastAllHostsBound());
+    ASSERT_GE(bound() + service->allHostsReserveBytes(), holder.held() + CRequestSource::kAnswerWindowBytes);
+    const int readerEnd = serviceEndOf(reader.fd);
+    // 30 s of looks.
+    constexpr int kRounds = 300;
+    size_t most = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // It holds an answer it has not read: its next frame is held.
+        reader.answer(16000);
+        sendAll(reader.fd, frame(20, static_cast<uint8_t>(round)));
+        ASSERT_TRUE(eventwait::until([&] { return reader.context->heldForBound.load(); }));
+        most = std::max(most, service->heldForBoundCount());
+        // It reads it all; the next look reads it again.
+        ASSERT_EQ(recvBytes(reader.fd, 16000).size(), 16000u);
+        ASSERT_TRUE(eventwait::until([&] {
+            int inSocket = 0;
+            return reader.source->windowBytes() == 0 && ::ioctl(readerEnd, SIOCOUTQ, &inSocket) == 0 &&
+                   inSocket == 0;
+        }));
+        SBoundHolder::look(bound());
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+        ASSERT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], static_cast<uint8_t>(round));
+        most = std::max(most, service->heldForBoundCount());
+    }
+    EXPECT_LE(most, 1u);
+    ::close(reader.fd);
 }
 
 // The bound of all hosts together and the socket send buffer as set: a
