@@ -9,7 +9,6 @@ import json
 import os
 import random
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -70,10 +69,9 @@ class InspectorRoad(road.RequestRoad):
 
         road.subprocess.Popen = popen
         try:
-            self.start(with_test_file=True)
+            self.start(with_test_file=True, simulator_data=SIMULATOR_DATA)
         finally:
             road.subprocess.Popen = original
-        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
         found = re.search(r'inspector http://127\.0\.0\.1:(\d+)/', self.output())
         self.assertTrue(found, self.output())

@@ -189,7 +189,7 @@ function entryText(e) {
   switch (e.kind) {
   case 'request':
     return (e.name || '?') + ' (' + e.main + ',' + e.sub + ',' + e.grand + ') serial ' + e.serial + ' → ' +
-      (e.result === 0 ? 'success' : 'result ' + e.result) + (e.reason ? ': ' + e.reason : '') +
+      (e.result === 1 ? 'success' : 'refused, result ' + e.result) + (e.reason ? ': ' + e.reason : '') +
       (e.took_ms !== undefined ? ' in ' + e.took_ms + ' ms' : '');
   case 'notification':
     return e.name + ' ' + hex6(e.id) + ' ' + JSON.stringify(e.fields || {});
@@ -206,7 +206,7 @@ function connectionOf(e) {
   if (e.connection !== undefined && e.connection !== null) return String(e.connection);
   return e.transport === 'udp' ? 'udp' : '';
 }
-function refused(e) { return (e.kind === 'request' && e.result !== 0) || (e.kind === 'hardware-event' && !e.applied); }
+function refused(e) { return (e.kind === 'request' && e.result !== 1) || (e.kind === 'hardware-event' && !e.applied); }
 
 function showLog() {
   const box = $('log');

@@ -169,10 +169,9 @@ class EventTable(unittest.TestCase):
         service.client.send(road.request_frame(1, 1, 0, 5))
         self.assertEqual(len(service.client.answers(expected=1)), 1)
         after = state(service)
-        # Installed by the detection: the processor's name, the default
-        # project and its picture; the cards are the wall's.
-        allowed = {'processor.name', 'project', 'picture.brightness', 'picture.gamma', 'picture.color_temperature',
-                   'receivers', 'wall.cabinets', 'wall.groups', 'wall.layers'}
+        # The default data was installed at ready: a detection changes
+        # nothing the state shows, the cards' last-seen readings aside.
+        allowed = {'receivers'}
         differences = []
 
         def walk(a, b, path):
@@ -192,8 +191,10 @@ class EventTable(unittest.TestCase):
         self.assertEqual(after['processor']['name'], 'Simulator')
         self.assertEqual((after['picture']['brightness'], after['picture']['gamma'],
                           after['picture']['color_temperature']['kelvin']), (10000, 2.2, 6500))
+        self.assertEqual((before['processor']['name'], before['picture']['brightness']), ('Simulator', 10000))
         self.assertGreaterEqual(len(after['wall']['layers']), 1)
-        self.assertGreaterEqual(len(after['wall']['groups']), len(before['wall']['groups']))
+        self.assertGreaterEqual(len(after['wall']['groups']), 2)
+        self.assertGreaterEqual(len(before['wall']['cabinets']), 24)
         # Every board lists its firmware; the temperatures sit at the
         # slots of the boards that report them.
         present = [board for board in after['boards'] if board['present']]

@@ -183,8 +183,19 @@ class Service:
             while self.client.notes and len(got) < count:
                 note = self.client.notes.pop(0)
                 ident = note_id(note)
+                # A message of more than one chunk: its chunks follow in order.
+                chunks, index = struct.unpack_from('<HH', note, 14)
+                payload = note[18:-1]
+                while index + 1 < chunks:
+                    while not self.client.notes and time.monotonic() < end:
+                        self.client.answers(wait=0.1)
+                    if not self.client.notes:
+                        self.case.fail('notification 0x%06x cut after chunk %d of %d' % (ident, index + 1, chunks))
+                    following = self.client.notes.pop(0)
+                    index = struct.unpack_from('<H', following, 16)[0]
+                    payload += following[18:-1]
                 if ident in NOTES:
-                    text = decode(NOTES[ident], note[18:-1])
+                    text = decode(NOTES[ident], payload)
                     got.append((ident, scalars(text), text))
         return got
 
@@ -324,7 +335,8 @@ class HardwareEvents(unittest.TestCase):
 
     def test_receiving_cards_are_found_by_a_detection_pass(self):
         service = Service(self)
-        self.send(service, 'receiving-chain', {'slot': 7, 'port': 0, 'cards': 3})
+        # The default wall hangs 12 cards on port 0: three more.
+        self.send(service, 'receiving-chain', {'slot': 7, 'port': 0, 'cards': 15})
         _, _, text = service.note(0x010504)
         self.assertEqual(text.count('add_rcv_infos {'), 3, text)
         self.send(service, 'receiving-card', {'slot': 7, 'port': 0, 'card': 1, 'present': False})
@@ -335,7 +347,7 @@ class HardwareEvents(unittest.TestCase):
         self.assertIn('string_index: 2', text)
         self.send(service, 'receiving-chain', {'slot': 7, 'port': 0, 'cards': 0})
         _, _, text = service.note(0x010505)
-        self.assertEqual(text.count('miss_rcv_masks {'), 2, text)
+        self.assertEqual(text.count('miss_rcv_masks {'), 14, text)
 
     def test_a_silent_link_sends_nothing_until_it_is_back(self):
         service = Service(self)

@@ -64,9 +64,7 @@ class WallBrowser(road.RequestRoad):
 
     def start_service(self):
         """Starts a service with its default project; its page's address in self.url."""
-        self.start(with_test_file=True)
-        # The service started by bare name finds SimulatorData in its working folder.
-        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
+        self.start(with_test_file=True, simulator_data=SIMULATOR_DATA)
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output()[-3000:])
         self.assertTrue(self.wait_for('inspector http://127.0.0.1:'), self.output()[-3000:])
         self.url = road.re.search(r'inspector (http://127\.0\.0\.1:\d+/)', self.output()).group(1)
@@ -250,6 +248,66 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, signals + '.some((t) => t.startsWith("slot 1 · HDMI 1none"))', True),
                          True)
 
+    def post(self, path, body):
+        """POSTs JSON with the run's token; the answer's document."""
+        request = urllib.request.Request(self.url + path, data=json.dumps(body).encode(), method='POST',
+                                         headers={'Authorization': 'Bearer ' + self.token(),
+                                                  'Content-Type': 'application/json'})
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return json.load(answer)
+
+    def test_the_default_wall_breaks_heals_and_is_reset_with_every_step_in_the_log(self):
+        driver = self.browser()
+        driver.get(self.url)
+        count = 'return document.querySelectorAll("#wall svg .cabinet").length'
+        chains = 'return document.querySelectorAll("#wall svg .chain").length'
+        wall = len(self.state()['wall']['cabinets'])
+        self.assertGreaterEqual(wall, 24)
+        self.assertEqual(self.wait_page(driver, count, wall), wall, self.output()[-3000:])
+        self.assertEqual(self.wait_page(driver, chains, 2), 2)
+        log = 'return [...document.querySelectorAll("#log tr.entry td.what")].map((e) => e.textContent)'
+
+        def logged(text):
+            return self.wait_page(driver, log + '.some((t) => t.includes(%s))' % json.dumps(text), True)
+
+        # A request over the protocol, as the log lists it.
+        serial = self.serial + 1
+        self.set_brightness(5000)
+        self.assertTrue(logged('(5,9,1) serial %d → success' % serial), driver.execute_script(log)[:5])
+
+        # The output board pulled: its links lost, its cards gone; the page
+        # shows the board pulled and the log the notifications.
+        self.assertTrue(self.post('api/hardware/board', {'slot': 7, 'present': False})['applied'])
+        temperatures = 'return [...document.querySelectorAll("#hardware table.temperatures tr")].map((r) => r.textContent)'
+        self.assertTrue(self.wait_page(driver, temperatures + '.some((t) => t.includes("slot 7") && t.includes("(pulled)"))',
+                                       True))
+        self.assertTrue(logged('0x010402'))
+        self.assertTrue(logged('board {"present":false,"slot":7} from http: applied'))
+        # Inserted again: the links and the cards come back.
+        self.assertTrue(self.post('api/hardware/board', {'slot': 7, 'present': True})['applied'])
+        self.assertTrue(logged('0x010401'))
+
+        # A temperature: the hardware section and the notification.
+        self.assertTrue(self.post('api/hardware/soc-temperature', {'celsius': 90})['applied'])
+        self.assertTrue(self.wait_page(driver, temperatures + '.includes("SoC90")', True))
+        self.assertTrue(logged('0x010202'))
+
+        # The reset: the log starts again with what the reset sent, the wall
+        # and the picture as at start.
+        version = self.post('api/reset', {})['version']
+        self.assertGreater(version, 0)
+        self.assertTrue(logged('0x010701'))
+        # The service's log holds only what came after the reset; the page
+        # keeps what it listed before.
+        with urllib.request.urlopen(self.url + 'api/log', timeout=30) as answer:
+            kept = json.load(answer)['entries']
+        self.assertFalse([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010402], kept[:3])
+        self.assertTrue([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010701], kept[:3])
+        brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
+        self.assertEqual(self.wait_page(driver, brightness, '10000'), '10000')
+        self.assertEqual(self.wait_page(driver, count, wall), wall)
+        self.assertEqual(self.wait_page(driver, temperatures + '.includes("SoC90")', False), False)
+
     def test_the_log_lists_newest_first_and_filters(self):
         driver = self.browser()
         # A fake of the log's route in the page: the test gives its answers.
@@ -306,7 +364,7 @@ FAKE_LOG = """
 
 LOG = {'schema': 1, 'first_seq': 1, 'last_seq': 5, 'dropped': 0, 'entries': [
     {'seq': 1, 't_s': 1.5, 'kind': 'request', 'connection': 1, 'main': 1, 'sub': 1, 'grand': 0,
-     'name': 'GetDeviceInfoRequest', 'serial': 7, 'result': 0, 'took_ms': 0.4},
+     'name': 'GetDeviceInfoRequest', 'serial': 7, 'result': 1, 'took_ms': 0.4},
     {'seq': 2, 't_s': 2.0, 'kind': 'notification', 'id': 66050, 'name': 'CTemperatureNotice', 'connection': 1,
      'fields': {'celsius': 70}},
     {'seq': 3, 't_s': 2.5, 'kind': 'hardware-event', 'event': 'board', 'parameters': {'slot': 9, 'present': False},

@@ -5,7 +5,6 @@ running service; answers decoded by protoc."""
 
 import hashlib
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -66,9 +65,7 @@ class PictureRoad(road.RequestRoad):
     simulator_data = None
 
     def setUp(self):
-        self.start(with_test_file=True)
-        if self.simulator_data:
-            shutil.copytree(self.simulator_data, os.path.join(self.dir, 'SimulatorData'))
+        self.start(with_test_file=True, simulator_data=self.simulator_data)
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
         self.client = self.clients[0]
         self.detect_serial = 0x40

@@ -5,7 +5,6 @@ request and answer bytes, exports compared with the shipped archives, and
 ids that would lead out of the run folder."""
 
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -59,9 +58,7 @@ class ProjectRoad(road.RequestRoad):
         self.run_folder = os.path.join(self.root, road.device_id_text(uuids[0]))
 
     def start_with_data(self):
-        # The service started by bare name finds SimulatorData in its working folder.
-        self.start(with_test_file=True)
-        shutil.copytree(SIMULATOR_DATA, os.path.join(self.dir, 'SimulatorData'))
+        self.start(with_test_file=True, simulator_data=SIMULATOR_DATA)
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished ready marker'), self.output())
 
     def exact(self, request_hex, answer_hex):

@@ -104,7 +104,9 @@ class Client:
 class RequestRoad(unittest.TestCase):
     """Each test runs its own service in a temporary folder and HOME."""
 
-    def start(self, with_test_file):
+    def start(self, with_test_file, simulator_data=None):
+        """Starts the service; simulator_data: the folder of its default data,
+        put beside it first (it installs it as it gets ready)."""
         self.dir = tempfile.mkdtemp(prefix='bexon-road-')
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.home = os.path.join(self.dir, 'home')
@@ -112,6 +114,9 @@ class RequestRoad(unittest.TestCase):
         if with_test_file:
             os.makedirs(os.path.join(self.dir, 'test'))
             shutil.copy(ARGS.fpgainfo, os.path.join(self.dir, 'test', 'fpgainfo'))
+        if simulator_data:
+            # Started by bare name, it finds SimulatorData in its working folder.
+            shutil.copytree(simulator_data, os.path.join(self.dir, 'SimulatorData'))
         env = dict(os.environ)
         env.pop('XDG_DOCUMENTS_DIR', None)
         env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, '.config'),
