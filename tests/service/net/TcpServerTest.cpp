@@ -1360,8 +1360,8 @@ TEST_F(TcpServerTest, LightConnectionsKeepingTheLoopReadingHoldBackNothingElse)
             pollfd answered{fresh, POLLIN, 0};
             EXPECT_EQ(::poll(&answered, 1, static_cast<int>(kBound.count())), 1) << "a new connection waited";
             ::close(fresh);
-            // The pumps were served all along.
-            EXPECT_GT(pumps.answers(), before);
+            // The pumps are still served beside it.
+            EXPECT_TRUE(eventwait::until([&] { return pumps.answers() > before; }));
             // Not pumping, the loop runs them, if they waited, before they go.
             pumps.stop();
         }
