@@ -106,8 +106,9 @@ class NetportBatchRoad(road.RequestRoad):
         # areas, the ten frame-multiplication areas, batch end.
         layouts = NET_PORTS + OUTPUT_CHIPS
         self.assertEqual(codes, [0x48] + [0x8A] * layouts + [0x21] + [0x37] * 10 + [0x49])
-        # Every frame of the run passes the check.
-        fpga_capture.checked_payloads(self.capture)
+        # Every frame of the run passes the check; the service may still be
+        # appending one at the end.
+        fpga_capture.checked_payloads(self.capture, growing=True)
 
     def tcp_port(self):
         return road.re.search(r'tcp port = (\d+)', self.output()).group(1)
