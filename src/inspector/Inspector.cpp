@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <utility>
 
@@ -395,6 +396,9 @@ bool CInspector::start(uint16_t port)
     if (m_base != nullptr || port == 0) {
         return false;
     }
+    // A write to a client that has gone fails with EPIPE instead of ending
+    // the process; the inspector may start before the event loop does so.
+    std::signal(SIGPIPE, SIG_IGN);
     evthread_use_pthreads();
     m_base = event_base_new();
     if (m_base == nullptr) {
