@@ -12,7 +12,6 @@ import re
 import shutil
 import socket
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,6 +21,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
 import request_road_test as road  # noqa: E402
+import network_road_test as network  # noqa: E402
 
 ARGS = None
 EVENT_WAIT = road.EVENT_WAIT
@@ -40,10 +40,6 @@ NOTES = {
     0x010505: 'CReceiverMiss',
     0x010506: 'CReceiverChange',
 }
-
-
-def note_id(note):
-    return note[9] << 16 | note[10] << 8 | note[11]
 
 
 def decode(message, payload):
@@ -181,19 +177,15 @@ class Service:
             self.heartbeat()
             self.client.answers(wait=0.1)
             while self.client.notes and len(got) < count:
-                note = self.client.notes.pop(0)
-                ident = note_id(note)
+                ident, _, chunks, index, payload = network.split_note(self.client.notes.pop(0))
                 # A message of more than one chunk: its chunks follow in order.
-                chunks, index = struct.unpack_from('<HH', note, 14)
-                payload = note[18:-1]
                 while index + 1 < chunks:
                     while not self.client.notes and time.monotonic() < end:
                         self.client.answers(wait=0.1)
                     if not self.client.notes:
                         self.case.fail('notification 0x%06x cut after chunk %d of %d' % (ident, index + 1, chunks))
-                    following = self.client.notes.pop(0)
-                    index = struct.unpack_from('<H', following, 16)[0]
-                    payload += following[18:-1]
+                    _, _, _, index, more = network.split_note(self.client.notes.pop(0))
+                    payload += more
                 if ident in NOTES:
                     text = decode(NOTES[ident], payload)
                     got.append((ident, scalars(text), text))
