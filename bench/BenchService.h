@@ -22,8 +22,10 @@
 // name in a temporary folder (below BEXON_BENCH_DIR when set, else below
 // /tmp) with the FPGA test file
 // (BEXON_SHIPPED_FPGAINFO), so that it reaches its second stage; its
-// standard output and error go to "out.txt" there. Killed at the end if
-// still running; the folder is removed.
+// standard output and error go to "out.txt" there; with simulatorData, that
+// folder is copied in as "SimulatorData" first, as an install puts it beside
+// the service, which installs its default data from there as it gets ready.
+// Killed at the end if still running; the folder is removed.
 class CBenchService {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,7 +33,9 @@ public:
 
     using Env = std::vector<std::pair<std::string, std::string>>;
 
-    explicit CBenchService(std::string udpPort, const Env& env = {}) : m_udpPort(std::move(udpPort))
+    explicit CBenchService(std::string udpPort, const Env& env = {},
+                           const std::filesystem::path& simulatorData = {})
+        : m_udpPort(std::move(udpPort))
     {
         namespace fs = std::filesystem;
         const char* base = std::getenv("BEXON_BENCH_DIR");
@@ -41,6 +45,9 @@ public:
         fs::create_directories(m_dir / "home");
         fs::create_directories(m_dir / "test");
         fs::copy_file(BEXON_SHIPPED_FPGAINFO, m_dir / "test/fpgainfo");
+        if (!simulatorData.empty()) {
+            fs::copy(simulatorData, m_dir / "SimulatorData", fs::copy_options::recursive);
+        }
         m_pid = ::fork();
         if (m_pid == 0) {
             int fd = ::open((m_dir / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -76,13 +83,6 @@ public:
     CBenchService& operator=(const CBenchService&) = delete;
 
     pid_t pid() const { return m_pid; }
-
-    // The simulator's default project and cabinet pack in the working
-    // folder, where the first detection installs them from.
-    void addSimulatorData(const std::filesystem::path& from) const
-    {
-        std::filesystem::copy(from, m_dir / "SimulatorData", std::filesystem::copy_options::recursive);
-    }
 
     // The ready marker: the second stage has been reached.
     bool waitReady() const

@@ -157,7 +157,6 @@ double fortyAtOnce(int fd, const SDesktopOp& op, uint16_t& serial)
 // the benchmark skipped, when the service does not reach its second stage.
 bool readyWithDefaultProject(CBenchService& service, benchmark::State& state)
 {
-    service.addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
     if (service.waitReady()) {
         return true;
     }
@@ -168,7 +167,7 @@ bool readyWithDefaultProject(CBenchService& service, benchmark::State& state)
 void BM_DesktopRoundTrips(benchmark::State& state)
 {
     const std::string udpPort = "9185";
-    CBenchService service(udpPort);
+    CBenchService service(udpPort, {}, BEXON_SIMULATOR_DATA_DIR);
     if (!readyWithDefaultProject(service, state)) {
         return;
     }
@@ -200,7 +199,7 @@ BENCHMARK(BM_DesktopRoundTrips)->Iterations(1)->UseManualTime()->Unit(benchmark:
 
 void BM_CurrentProjectReads(benchmark::State& state)
 {
-    CBenchService service("9185");
+    CBenchService service("9185", {}, BEXON_SIMULATOR_DATA_DIR);
     if (!readyWithDefaultProject(service, state)) {
         return;
     }

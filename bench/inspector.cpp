@@ -170,8 +170,8 @@ BENCHMARK(BM_StateFetch)->ArgName("cabinets")->Arg(0)->Arg(10000)->UseManualTime
 // The service with the default project and the inspector on.
 std::unique_ptr<CBenchService> startService(benchmark::State& state)
 {
-    auto service = std::make_unique<CBenchService>("9185", CBenchService::Env{{"BEXON_INSPECT_PORT", std::to_string(kInspectPort)}});
-    service->addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
+    auto service = std::make_unique<CBenchService>("9185", CBenchService::Env{{"BEXON_INSPECT_PORT", std::to_string(kInspectPort)}},
+                                                  BEXON_SIMULATOR_DATA_DIR);
     if (!service->waitReady() || !service->waitFor("inspector http://127.0.0.1:")) {
         state.SkipWithError("service did not reach its second stage");
         return nullptr;

@@ -1,4 +1,5 @@
-// The service process under a flood of requests, beside a desktop
+// The service process, started with its default data (the default wall),
+// under a flood of requests, beside a desktop
 // connection that once a second sends a heartbeat, a detection request
 // (1,1,0) and a project save (3,8,0) and awaits each answer in turn (10 s at
 // the most; one not answered by then counts as lost). The floods, one a
@@ -55,8 +56,8 @@
 //     stale pack was still pending); m_pack2_after_20s: the same for 20 s,
 //     then only the second pack;
 //   n_slow_reader_300k, n_slow_reader_1m: one TCP connection writing 200
-//     receiving-card detections (1,5,0; an answer of some 57 KB in several
-//     frames) at once, then reading at a steady 300,000 (1,000,000) bytes a
+//     receiving-card detections (1,5,0; with the default wall's 24 cards an
+//     answer of some 14.6 KB) at once, then reading at a steady 300,000 (1,000,000) bytes a
 //     second until all are answered, the connection ends or none more came
 //     for 10 s: the answers, their serials, whether the service closed it
 //     first and the time until the last answer (slow_...);
@@ -239,7 +240,8 @@ struct SOperation {
 constexpr SOperation kDetect{1, 1, 0};
 constexpr SOperation kSave{3, 8, 0};
 constexpr SOperation kPackDelete{4, 3, 0};
-// The receiving cards' detection: an answer of some 57 KB, in several frames.
+// The receiving cards' detection: with the default wall an answer of some
+// 14.6 KB.
 constexpr SOperation kReceivers{1, 5, 0};
 
 // Serials run 1 to 65535, then again.
@@ -2081,8 +2083,8 @@ private:
 // slowest first answer from a reader's write (<kind>_first_answer_max_ms),
 // the readers whose first answer took more than 1 s or never came
 // (<kind>_first_answer_over_1s), the same for the first byte of an answer
-// (<kind>_first_byte_...: at 50,000 B/s an answer of 57 KB takes 1.1 s to
-// read), and the longest wait between two answers
+// (<kind>_first_byte_...: at 50,000 B/s an answer of 14.6 KB takes 0.3 s
+// to read), and the longest wait between two answers
 // after the first (<kind>_gap_after_first_max_ms). The service's resident set and its
 // sockets' send queues together, at their peak above the start, read
 // every 100 ms until all readers are done (readers_rss_plus_send_queues_peak_MiB).
@@ -2794,7 +2796,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
         if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside) {
             limit.emplace();
         }
-        CBenchService service(std::to_string(kUdpPort));
+        CBenchService service(std::to_string(kUdpPort), {}, BEXON_SIMULATOR_DATA_DIR);
         if (!service.waitReady() || service.tcpPort() <= 0) {
             state.SkipWithError("service did not reach its second stage");
             break;

@@ -120,8 +120,7 @@ void BM_Reset(benchmark::State& state)
     }
     std::vector<double> resets;
     {
-        CBenchService service("9187", env);
-        service.addSimulatorData(BEXON_SIMULATOR_DATA_DIR);
+        CBenchService service("9187", env, BEXON_SIMULATOR_DATA_DIR);
         if (!service.waitReady() || !service.waitFor("inspector http://127.0.0.1:")) {
             state.SkipWithError("the service did not get ready");
             fs::remove_all(folder);
