@@ -271,7 +271,7 @@ public:
     void onBoundLook();
     // Past the bound, soon after the reserve served a frame: a host that
     // has taken its answer is read again, in turn, and a first answer it
-    // held goes to the newest held host that never took a byte (loop
+    // held goes to the newest connection held that never took a byte (loop
     // thread).
     void onReserveLook();
     // On the loop thread, before a frame or heartbeat of the connection is
@@ -361,8 +361,8 @@ private:
     // Past the bound, at the loop's look: held hosts that hold nothing are
     // read again while the reserve has room (room: its bytes left), those
     // whose kernel took bytes in the order they were held, then those that
-    // never took one, the newest first, while first answers are allowed.
-    // hosts: what every live host holds, by connection.
+    // never took one, the newest connection first, while first answers are
+    // allowed. hosts: what every live host holds, by connection.
     void releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room);
     // Whether a host that holds nothing is served past the bound now: one
     // frame while the reserve has room, for one that never took a byte

@@ -21,7 +21,8 @@
 //   more every so often, so that hosts that never read use up the reserve
 //   in no less than twice the idle time, by which the idle rule has closed
 //   them. The looks read held hosts again while the reserve has room:
-//   readers in the order they were held, then new hosts, the newest first.
+//   readers in the order they were held, then new hosts, the newest
+//   connection first.
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
 //   acknowledged none for the idle time (20 s), counted from its connect
@@ -108,9 +109,17 @@ void reserveLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibev
 // was taken comes.
 const timeval kReserveLook{0, 10000};
 
-// Held hosts that never took a byte that the reserve's look considers, the
-// newest first.
+// Held hosts that never took a byte whose sockets the reserve's look asks,
+// the newest connection first.
 constexpr size_t kFirstAnswerCandidates = 64;
+
+// Hosts by their accept, the newest first.
+void newestConnectionFirst(std::vector<tagSTcpClientContext*>& hosts)
+{
+    std::sort(hosts.begin(), hosts.end(), [](const tagSTcpClientContext* a, const tagSTcpClientContext* b) {
+        return a->connectTime > b->connectTime;
+    });
+}
 
 // Resets the connection now: the kernel drops what waits in its queue; the
 // descriptor stays until the connection is freed.
@@ -288,19 +297,28 @@ void CLibevent::onReserveLook()
         taken.push_back(c);
         return true;
     });
-    // The newest held hosts that never took a byte, looked at without the
-    // lock that reads take under their connection's.
+    // Held hosts that never took a byte, the newest connection first (hosts
+    // held again go to the end of the list, so its order is no age), looked
+    // at without the lock that reads take under their connection's. Only
+    // those that hold nothing in the service are asked about their socket.
     std::vector<bufferevent*> heldNow;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         heldNow = m_heldForBound;
     }
+    std::vector<tagSTcpClientContext*> maybe;
+    for (bufferevent* bev : heldNow) {
+        tagSTcpClientContext* c = getTcpClientContext(bev);
+        if (c != nullptr && c->heldForBound.load() && !c->reserveFrame && !c->firstTicket && c->source &&
+            c->source->windowBytes() == 0 && !c->source->queued()) {
+            maybe.push_back(c);
+        }
+    }
+    newestConnectionFirst(maybe);
     std::vector<tagSTcpClientContext*> firsts;
-    size_t looked = 0;
-    for (auto it = heldNow.rbegin(); it != heldNow.rend() && looked < kFirstAnswerCandidates; ++it, ++looked) {
-        tagSTcpClientContext* c = getTcpClientContext(*it);
-        if (c != nullptr && c->heldForBound.load() && !c->reserveFrame && !c->firstTicket && holdsNothing(c) &&
-            bytesAckedOf(c->bev) == 0) {
+    for (size_t looked = 0; looked < maybe.size() && looked < kFirstAnswerCandidates; ++looked) {
+        tagSTcpClientContext* c = maybe[looked];
+        if (sendQueueBytes(c->bev) == 0 && bytesAckedOf(c->bev) == 0) {
             firsts.push_back(c);
         }
     }
@@ -444,9 +462,11 @@ void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBound
             }
             kept.push_back(bev);
         }
-        // Hosts that never took a byte: the newest first, one frame each.
+        // Hosts that never took a byte: the newest connection first, one
+        // frame each.
+        newestConnectionFirst(firsts);
         std::vector<tagSTcpClientContext*> given;
-        for (auto it = firsts.rbegin(); it != firsts.rend() && room >= CRequestSource::kAnswerWindowBytes; ++it) {
+        for (auto it = firsts.begin(); it != firsts.end() && room >= CRequestSource::kAnswerWindowBytes; ++it) {
             if (!(*it)->firstTicket && !takeFirstAnswerLocked()) {
                 break;
             }

@@ -2322,6 +2322,86 @@ TEST_F(TcpServerTest, AReaderHeldAndReadAgainIsHeldOnce)
     ::close(reader.fd);
 }
 
+// Past the bound, a first answer that comes free goes to the newest
+// connection that holds nothing and never took a byte, wherever it stands
+// in the list of held hosts: an older one held after it does not go first,
+// and more newer hosts that hold answers, held after it, do not hide it.
+TEST_F(TcpServerTest, PastTheBoundAFreedFirstAnswerGoesToTheNewestHostThatHoldsNothing)
+{
+    CLibevent* service = CLibevent::getInstance();
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(330000));
+    const auto bound = [&holder] { return holder.held() - 8192; };
+    SBoundHolder::look(bound());
+    ASSERT_TRUE(service->pastAllHostsBound());
+    // New hosts that are no notification target.
+    const auto fresh = [&] {
+        const int client = connectService();
+        tagSTcpClientContext* context = nullptr;
+        EXPECT_TRUE(eventwait::until([&] { return (context = contextOfClient(client)) != nullptr; }));
+        if (context != nullptr) {
+            service->setTcpClientSource(context->bev, 0);
+            holder.others.push_back(context->bev);
+        }
+        return std::pair{client, context};
+    };
+    // The first answers allowed at once go to new hosts whose frames are
+    // never answered.
+    std::vector<int> sinks;
+    for (int i = 0; i < CLibevent::kFirstAnswersAtOnce; ++i) {
+        const auto [client, context] = fresh();
+        ASSERT_NE(context, nullptr);
+        sinks.push_back(client);
+        sendAll(client, frame(20, static_cast<uint8_t>(i)));
+        ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+        CHostToArmFrame7d7d00::take();
+    }
+    const auto [older, olderContext] = fresh();
+    ASSERT_NE(olderContext, nullptr);
+    const auto [reader, readerContext] = fresh();
+    ASSERT_NE(readerContext, nullptr);
+    ASSERT_LT(olderContext->connectTime, readerContext->connectTime);
+    sendAll(reader, frame(20, 100));
+    ASSERT_TRUE(eventwait::until([&] { return readerContext->heldForBound.load(); }));
+    sendAll(older, frame(20, 101));
+    ASSERT_TRUE(eventwait::until([&] { return olderContext->heldForBound.load(); }));
+    // Newer hosts that hold an answer each, held after it: more than the
+    // look asks about.
+    std::vector<int> holding;
+    std::vector<std::shared_ptr<CAnswerCharge>> charges;
+    for (int i = 0; i < 70; ++i) {
+        const auto [client, context] = fresh();
+        ASSERT_NE(context, nullptr);
+        holding.push_back(client);
+        charges.push_back(context->source->charge(1000));
+        sendAll(client, frame(20, 200));
+        ASSERT_TRUE(eventwait::until([&] { return context->heldForBound.load(); }));
+    }
+    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty());
+    // The first sink takes an answer: its first answer comes free.
+    tagSTcpClientContext* sink = contextOfClient(sinks[0]);
+    ASSERT_NE(sink, nullptr);
+    auto answer = std::make_shared<_stFrameWrapper>();
+    std::memcpy(answer->peer, &sink->bev, sizeof(sink->bev));
+    answer->channelType = FrameChannelType_HTA_LAN;
+    answer->source = sink->source;
+    const Bytes reply(1000, 7);
+    answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
+    service->sendData(answer);
+    ASSERT_EQ(recvBytes(sinks[0], reply.size()), reply);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1)) << "the reader got no first answer";
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 100);
+    std::thread([&charges] { charges.clear(); }).join();
+    for (const int client : sinks) {
+        ::close(client);
+    }
+    for (const int client : holding) {
+        ::close(client);
+    }
+    ::close(reader);
+    ::close(older);
+}
+
 // The bound of all hosts together and the socket send buffer as set: a
 // whole number of bytes within their bounds, else the default with an
 // error line that names the setting.
