@@ -360,9 +360,10 @@ private:
     void releaseBoundHolds();
     // Past the bound, at the loop's look: held hosts that hold nothing are
     // read again while the reserve has room (room: its bytes left), those
-    // whose kernel took bytes in the order they were held, then those that
-    // never took one, the newest connection first, while first answers are
-    // allowed. hosts: what every live host holds, by connection.
+    // that never took a byte first, the newest connection first, while
+    // first answers are allowed, then those whose kernel took bytes in the
+    // order they were held. hosts: what every live host holds, by
+    // connection.
     void releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room);
     // Whether a host that holds nothing is served past the bound now: one
     // frame while the reserve has room, for one that never took a byte

@@ -20,9 +20,9 @@
 //   answers are allowed: at most kFirstAnswersAtOnce not seen taken, one
 //   more every so often, so that hosts that never read use up the reserve
 //   in no less than twice the idle time, by which the idle rule has closed
-//   them. The looks read held hosts again while the reserve has room:
-//   readers in the order they were held, then new hosts, the newest
-//   connection first.
+//   them. The looks read held hosts again while the reserve has room: new
+//   hosts first, the newest connection first, then readers in the order
+//   they were held, so that a newcomer waits for no reader's stream.
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
 //   acknowledged none for the idle time (20 s), counted from its connect
@@ -328,21 +328,9 @@ void CLibevent::onReserveLook()
         m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + firstsTaken);
         const uint64_t held = heldSinceLook();
         uint64_t room = held < limit ? limit - held : 0;
-        // In turn: those held first go first.
-        for (bufferevent* bev : m_heldForBound) {
-            if (room < CRequestSource::kAnswerWindowBytes) {
-                break;
-            }
-            const auto it = std::find_if(taken.begin(), taken.end(),
-                                         [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
-            if (it != taken.end() && (*it)->heldForBound.load()) {
-                room -= CRequestSource::kAnswerWindowBytes;
-                m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
-                given.push_back(*it);
-            }
-        }
-        // Then new hosts, while first answers are allowed (a first answer
-        // adds its estimate).
+        // New hosts first, while first answers are allowed (a first answer
+        // adds its estimate): a reader streaming its answers waits a look
+        // at most, a newcomer would wait for every stream to end.
         for (tagSTcpClientContext* c : firsts) {
             if (room < CRequestSource::kAnswerWindowBytes) {
                 break;
@@ -356,6 +344,19 @@ void CLibevent::onReserveLook()
             room -= CRequestSource::kAnswerWindowBytes;
             c->firstTicket = true;
             given.push_back(c);
+        }
+        // Then readers in turn: those held first go first.
+        for (bufferevent* bev : m_heldForBound) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            const auto it = std::find_if(taken.begin(), taken.end(),
+                                         [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
+            if (it != taken.end() && (*it)->heldForBound.load()) {
+                room -= CRequestSource::kAnswerWindowBytes;
+                m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+                given.push_back(*it);
+            }
         }
         for (tagSTcpClientContext* c : given) {
             c->inHeldList = false;
@@ -431,9 +432,10 @@ void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBound
     std::vector<bufferevent*> resumed;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        std::vector<tagSTcpClientContext*> readers;
+        std::vector<tagSTcpClientContext*> firsts;
         std::vector<bufferevent*> kept;
         kept.reserve(m_heldForBound.size());
-        std::vector<tagSTcpClientContext*> firsts;
         for (bufferevent* bev : m_heldForBound) {
             const auto it = hosts.find(bev);
             if (it == hosts.end()) {
@@ -449,32 +451,34 @@ void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBound
                 context->inHeldList = false;
                 continue;
             }
-            if (it->second.holdsNothing && it->second.tookBytes && !context->reserveFrame &&
-                room >= CRequestSource::kAnswerWindowBytes) {
-                // A reader that took all it was sent: in turn.
-                room -= CRequestSource::kAnswerWindowBytes;
-                context->inHeldList = false;
-                resumed.push_back(bev);
-                continue;
-            }
-            if (it->second.holdsNothing && !it->second.tookBytes && !context->reserveFrame) {
-                firsts.push_back(context);
+            if (it->second.holdsNothing && !context->reserveFrame) {
+                (it->second.tookBytes ? readers : firsts).push_back(context);
             }
             kept.push_back(bev);
         }
-        // Hosts that never took a byte: the newest connection first, one
-        // frame each.
-        newestConnectionFirst(firsts);
         std::vector<tagSTcpClientContext*> given;
-        for (auto it = firsts.begin(); it != firsts.end() && room >= CRequestSource::kAnswerWindowBytes; ++it) {
-            if (!(*it)->firstTicket && !takeFirstAnswerLocked()) {
+        // Hosts that never took a byte first, the newest connection first,
+        // one frame each, while first answers are allowed.
+        newestConnectionFirst(firsts);
+        for (tagSTcpClientContext* c : firsts) {
+            if (room < CRequestSource::kAnswerWindowBytes || (!c->firstTicket && !takeFirstAnswerLocked())) {
                 break;
             }
             room -= CRequestSource::kAnswerWindowBytes;
-            (*it)->firstTicket = true;
-            (*it)->inHeldList = false;
-            given.push_back(*it);
-            resumed.push_back((*it)->bev);
+            c->firstTicket = true;
+            given.push_back(c);
+        }
+        // Then readers that took all they were sent, in turn.
+        for (tagSTcpClientContext* c : readers) {
+            if (room < CRequestSource::kAnswerWindowBytes) {
+                break;
+            }
+            room -= CRequestSource::kAnswerWindowBytes;
+            given.push_back(c);
+        }
+        for (tagSTcpClientContext* c : given) {
+            c->inHeldList = false;
+            resumed.push_back(c->bev);
         }
         if (!given.empty()) {
             std::erase_if(kept, [&given](bufferevent* bev) {

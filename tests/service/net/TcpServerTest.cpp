@@ -2402,6 +2402,56 @@ TEST_F(TcpServerTest, PastTheBoundAFreedFirstAnswerGoesToTheNewestHostThatHoldsN
     ::close(older);
 }
 
+// Past the bound, when the reserve has room for one more frame, a new host
+// that holds nothing is read again before a reader that took all it was
+// sent; the reader gets its frame once the total is within the bound.
+TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
+{
+    CLibevent* service = CLibevent::getInstance();
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(330000));
+    SServedClient reader;
+    ASSERT_NO_FATAL_FAILURE(reader.open(4096, true));
+    service->setTcpClientSource(reader.bev, 0);
+    holder.others.push_back(reader.bev);
+    reader.answer(16000);
+    ASSERT_EQ(recvBytes(reader.fd, 16000).size(), 16000u);
+    const int readerEnd = serviceEndOf(reader.fd);
+    ASSERT_TRUE(eventwait::until([&] {
+        int inSocket = 0;
+        return reader.source->windowBytes() == 0 && ::ioctl(readerEnd, SIOCOUTQ, &inSocket) == 0 && inSocket == 0;
+    }));
+    // Past the bound and its reserve: both wait.
+    SBoundHolder::look(holder.held() / 2);
+    ASSERT_TRUE(service->pastAllHostsBound());
+    const int fresh = connectService();
+    ASSERT_GE(fresh, 0);
+    tagSTcpClientContext* freshContext = nullptr;
+    ASSERT_TRUE(eventwait::until([&] { return (freshContext = contextOfClient(fresh)) != nullptr; }));
+    service->setTcpClientSource(freshContext->bev, 0);
+    holder.others.push_back(freshContext->bev);
+    sendAll(reader.fd, frame(20, 2));
+    ASSERT_TRUE(eventwait::until([&] { return reader.context->heldForBound.load(); }));
+    sendAll(fresh, frame(20, 1));
+    ASSERT_TRUE(eventwait::until([&] { return freshContext->heldForBound.load(); }));
+    // Room for one frame past what all hold (a frame counts a window).
+    const uint64_t window = CRequestSource::kAnswerWindowBytes;
+    const uint64_t bound = (holder.held() + window * 3 / 2) * CLibevent::kReserveShare / (CLibevent::kReserveShare + 1);
+    ASSERT_LT(bound, holder.held());
+    SBoundHolder::look(bound);
+    ASSERT_TRUE(service->pastAllHostsBound());
+    ASSERT_GE(bound + service->allHostsReserveBytes(), holder.held() + window);
+    ASSERT_LT(bound + service->allHostsReserveBytes(), holder.held() + 2 * window);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 1) << "the reader went before the newcomer";
+    EXPECT_TRUE(reader.context->heldForBound.load());
+    SBoundHolder::look(CLibevent::kDefaultAllHostsMaxBytes);
+    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
+    EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 2);
+    ::close(fresh);
+    ::close(reader.fd);
+}
+
 // The bound of all hosts together and the socket send buffer as set: a
 // whole number of bytes within their bounds, else the default with an
 // error line that names the setting.
