@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.request
 
@@ -145,6 +146,18 @@ class WallBrowser(road.RequestRoad):
             self.set_brightness(value)
         return self.state()['version']
 
+    def page_at_current_version(self, driver, script):
+        """The service's version once the page shows it and it has not moved
+        on meanwhile: the state may still change after a request's answer,
+        as the wall's cards come in."""
+        end = time.monotonic() + road.EVENT_WAIT
+        while True:
+            now = self.state()['version']
+            shown = self.wait_page(driver, script, str(now))
+            if shown == str(now) and self.state()['version'] == now:
+                return now
+            self.assertLess(time.monotonic(), end, 'the page never showed the current version: %s of %s' % (shown, now))
+
     def test_page_follows_the_wall(self):
         first = grid(4, 3, 2)
         self.import_layout(first)
@@ -176,9 +189,9 @@ class WallBrowser(road.RequestRoad):
         # brought to that same version with another wall while the page
         # cannot reach it. A page that kept the version it drew would take
         # the new service's first answer for the wall it shows.
-        drawn = self.version_at_least(6)
+        self.version_at_least(6)
         version = 'return document.getElementById("version").textContent'
-        self.assertEqual(self.wait_page(driver, version, str(drawn)), str(drawn))
+        drawn = self.page_at_current_version(driver, version)
         self.assertEqual(driver.execute_script(count), len(second))
         url = self.url
         driver.set_network_conditions(offline=True, latency=0, download_throughput=-1, upload_throughput=-1)
