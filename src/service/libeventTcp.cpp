@@ -652,20 +652,13 @@ void CLibevent::removeTcpClientContextNoExist()
         before = m_tcpClientsContext.size();
     }
     spdlog::debug("m_tcpClientsContext size = {}", before);
-    bool toFree = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         retireLocked(false);
         after = m_tcpClientsContext.size();
-        toFree = !m_retired.empty();
     }
     spdlog::debug("m_tcpClientsContext size = {}", after);
-    // Only when there is something to free: every send purges, and the
-    // reap's event, more urgent than connections' reads, would end the
-    // loop's turn of busy reads and make it look for events again.
-    if (toFree) {
-        scheduleReap();
-    }
+    scheduleReap();
 }
 
 void CLibevent::removeTcpClientContext(bufferevent* bev)
