@@ -268,6 +268,10 @@ public:
     // the writes may have passed it; one at a time: 0 when another look is
     // running).
     size_t boundAllHosts();
+    // Bytes of answers the loop thread made for a host (its fast path): as
+    // noteWritten, but once they may pass the bound the look comes as the
+    // loop's next callback, not inside the read that made them.
+    void noteAnswerMade(size_t bytes);
     void onBoundLook();
     // Past the bound, soon after the reserve served a frame: a host that
     // has taken its answer is read again, in turn, and a first answer it

@@ -269,7 +269,16 @@ public:
         wrapper->channelType = FrameChannelType_HTA_LAN;
         wrapper->source = m_context->source;
         wrapper->setData(bytes, static_cast<int64_t>(size));
+        const uint64_t before = m_context->source ? m_context->source->windowBytes() : 0;
         CCenterManager::getInstance()->getDataManager()->setInputFrame(wrapper);
+        // Answers made here, on the loop's fast path, count toward the
+        // bound before the output thread writes them.
+        if (m_context->source) {
+            const uint64_t after = m_context->source->windowBytes();
+            if (after > before) {
+                m_owner->noteAnswerMade(after - before);
+            }
+        }
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
     }
     // The request queue, the answer window or all hosts' bound was full:
@@ -652,13 +661,20 @@ void CLibevent::removeTcpClientContextNoExist()
         before = m_tcpClientsContext.size();
     }
     spdlog::debug("m_tcpClientsContext size = {}", before);
+    bool toFree = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         retireLocked(false);
         after = m_tcpClientsContext.size();
+        toFree = !m_retired.empty();
     }
     spdlog::debug("m_tcpClientsContext size = {}", after);
-    scheduleReap();
+    // Only when there is something to free: every send purges, and the
+    // reap's event, more urgent than connections' reads, would end the
+    // loop's turn of busy reads and make it look for events again.
+    if (toFree) {
+        scheduleReap();
+    }
 }
 
 void CLibevent::removeTcpClientContext(bufferevent* bev)

@@ -182,6 +182,18 @@ void CLibevent::noteWritten(size_t bytes)
     boundAllHosts();
 }
 
+void CLibevent::noteAnswerMade(size_t bytes)
+{
+    const uint64_t since = m_writtenSinceLook.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (m_heldAtLook.load(std::memory_order_relaxed) + since <= m_allHostsMaxBytes.load(std::memory_order_relaxed) ||
+        monotonicNs() - m_lastLookNs.load(std::memory_order_relaxed) < kLookGapNs) {
+        return;
+    }
+    if (m_boundEvent != nullptr) {
+        event_active(m_boundEvent, EV_TIMEOUT, 0);
+    }
+}
+
 bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t acked, int64_t nowNs) const
 {
     // Taken since the last look, which the loop may not have made for a
