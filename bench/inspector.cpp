@@ -81,7 +81,7 @@
 #include "device/CurrentDevice.h"
 #include "miravo/RequestFrames.h"
 #include "inspector/Inspector.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "inspector/InspectorWall.h"
 #include "inspector/HttpProbe.h"
 

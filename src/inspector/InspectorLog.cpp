@@ -9,7 +9,7 @@
 #include <google/protobuf/util/json_util.h>
 
 #include "inspector/Inspector.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 
 namespace inspector {
 namespace {

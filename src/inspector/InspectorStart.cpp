@@ -14,7 +14,7 @@
 #include "inspector/HardwareRoutes.h"
 #include "inspector/Inspector.h"
 #include "inspector/InspectorLog.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "inspector/InspectorWall.h"
 #include "inspector/ProcessorReset.h"
 #include "service/RunAddOns.h"

@@ -14,7 +14,7 @@
 #include "hardware/SimulatedHardware.h"
 #include "inspector/HardwareToken.h"
 #include "inspector/Inspector.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 

@@ -9,7 +9,7 @@
 #include "core/TestHome.h"
 #include "inspector/HardwareHandlers.h"
 #include "inspector/InspectorLog.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 

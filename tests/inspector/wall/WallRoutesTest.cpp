@@ -11,7 +11,7 @@
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
 #include "inspector/Inspector.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "inspector/InspectorWall.h"
 #include "inspector/HttpProbe.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "inspector/Inspector.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 #include "inspector/InspectorWall.h"
 
 void addWallRoutes(CInspector& server, std::shared_ptr<inspector::CStateTracker> tracker)

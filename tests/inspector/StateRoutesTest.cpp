@@ -19,7 +19,7 @@
 #include "miravo/ShippedChassis.h"
 #include "platform/Platform.h"
 #include "service/BoardFrameTap.h"
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 
 namespace inspector_state_test {
 

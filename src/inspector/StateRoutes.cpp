@@ -1,4 +1,4 @@
-#include "inspector/InspectorState.h"
+#include "inspector/StateRoutes.h"
 
 #include <charconv>
 #include <cmath>
