@@ -36,6 +36,9 @@ struct tagSTcpClientContext {
     bool bValid = false;
     // The connection ended, failed or was dropped: nothing more comes from it.
     bool bClosed = false;
+    // In CLibevent's list of invalid connections that a purge looks at
+    // (under its m_mutex): there at most once, until it leaves the table.
+    bool inInvalidList = false;
     // The last device-login check on this connection succeeded.
     bool loginVerified = false;
     // Left unset: only what a read puts in it is read, and a host that
@@ -324,6 +327,9 @@ private:
     // Moves the invalid (or all, or the invalid and closed) contexts to the
     // reaped list; m_mutex held.
     void retireLocked(bool all, bool closedOnly = false);
+    // Marks a connection of the table invalid (closed too, when asked) and
+    // puts it in the list the purges look at; m_mutex held.
+    void invalidateLocked(tagSTcpClientContext* context, bool closed);
     // Marks the connection's context invalid (and closed); m_mutex taken.
     void disableContext(bufferevent* bev, bool closed);
     void scheduleReap();
@@ -422,6 +428,9 @@ private:
     bool m_bDelayInit = false;
     std::mutex m_mutex;
     std::map<bufferevent*, tagSTcpClientContext*> m_tcpClientsContext;
+    // The connections of the table marked invalid (under m_mutex): a purge
+    // looks at these, not at every connection, since every send purges.
+    std::vector<bufferevent*> m_invalidated;
     CUdpServer* m_udpServer = nullptr;
     std::string m_className;
     event_base* m_base = nullptr;

@@ -579,30 +579,56 @@ void CLibevent::disableContext(bufferevent* bev, bool closed)
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_tcpClientsContext.find(bev);
     if (it != m_tcpClientsContext.end()) {
-        it->second->bValid = false;
-        it->second->bClosed = it->second->bClosed || closed;
+        invalidateLocked(it->second, closed);
         if (closed) {
             requestsources::close(it->second->source);
         }
     }
 }
 
+void CLibevent::invalidateLocked(tagSTcpClientContext* context, bool closed)
+{
+    context->bValid = false;
+    context->bClosed = context->bClosed || closed;
+    if (!context->inInvalidList) {
+        context->inInvalidList = true;
+        m_invalidated.push_back(context->bev);
+    }
+}
+
 void CLibevent::retireLocked(bool all, bool closedOnly)
 {
-    for (auto it = m_tcpClientsContext.begin(); it != m_tcpClientsContext.end();) {
-        if (all || (!it->second->bValid && (!closedOnly || it->second->bClosed))) {
-            spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(it->second));
-            it->second->bValid = false;
-            if (all && it->second->source) {
-                it->second->source->noteCloseWhy("stop");
-            }
-            requestsources::close(it->second->source);
-            m_retired.push_back(it->second);
-            it = m_tcpClientsContext.erase(it);
-        } else {
-            ++it;
+    const auto retire = [this, all](tagSTcpClientContext* context) {
+        spdlog::warn("delete m_tcpClientsContext[bev]:{}", reinterpret_cast<uintptr_t>(context));
+        context->bValid = false;
+        if (all && context->source) {
+            context->source->noteCloseWhy("stop");
         }
+        requestsources::close(context->source);
+        m_retired.push_back(context);
+    };
+    if (all) {
+        for (const auto& [bev, context] : m_tcpClientsContext) {
+            retire(context);
+        }
+        m_tcpClientsContext.clear();
+        m_invalidated.clear();
+        return;
     }
+    // Only the invalid ones: an entry whose address the table now holds for
+    // a live connection (the old one left it another way) is dropped.
+    std::erase_if(m_invalidated, [&](bufferevent* bev) {
+        const auto it = m_tcpClientsContext.find(bev);
+        if (it == m_tcpClientsContext.end() || it->second->bValid || !it->second->inInvalidList) {
+            return true;
+        }
+        if (closedOnly && !it->second->bClosed) {
+            return false;
+        }
+        retire(it->second);
+        m_tcpClientsContext.erase(it);
+        return true;
+    });
 }
 
 void CLibevent::scheduleReap()

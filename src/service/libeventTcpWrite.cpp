@@ -248,8 +248,7 @@ bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_tcpClientsContext.find(bev);
         if (it != m_tcpClientsContext.end() && it->second->bValid) {
-            it->second->bValid = false;
-            it->second->bClosed = true;
+            invalidateLocked(it->second, true);
             peer = it->second->toString();
             if (it->second->source) {
                 it->second->source->noteCloseWhy("unread");

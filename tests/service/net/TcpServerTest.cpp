@@ -1027,26 +1027,65 @@ TEST_F(TcpServerTest, RequestStreamThroughTheRequestQueueIsAnsweredInOrder)
     EXPECT_EQ(serials.size(), kRequests);
 }
 
+// A frame from each connection, in turn, as the service hands them on.
+auto oneFrameEach(int first, int second)
+{
+    sendAll(first, frame(20, 1));
+    const bool one = CHostToArmFrame7d7d00::waitFor(1);
+    sendAll(second, frame(20, 2));
+    const bool two = one && CHostToArmFrame7d7d00::waitFor(2);
+    auto got = CHostToArmFrame7d7d00::take();
+    if (!two) {
+        got.clear();
+    }
+    return got;
+}
+
+// Sends bytes back to the connection a frame came from.
+void answerFrame(const _stFrameWrapper& from, const Bytes& reply)
+{
+    auto answer = std::make_shared<_stFrameWrapper>();
+    std::memcpy(answer->peer, from.peer, sizeof(answer->peer));
+    answer->channelType = from.channelType;
+    answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
+    CLibevent::getInstance()->sendData(answer);
+}
+
 TEST_F(TcpServerTest, AnswersGoToTheirOwnConnection)
 {
     int other = connectService();
     ASSERT_GE(other, 0);
-    sendAll(fd, frame(20, 1));
-    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
-    sendAll(other, frame(20, 2));
-    ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(2));
-    auto got = CHostToArmFrame7d7d00::take();
+    const auto got = oneFrameEach(fd, other);
     ASSERT_EQ(got.size(), 2u);
     const Bytes reply{1, 2, 3, 4, 5, 6, 7};
-    auto answer = std::make_shared<_stFrameWrapper>();
-    std::memcpy(answer->peer, got[1]->peer, sizeof(answer->peer));
-    answer->channelType = got[1]->channelType;
-    answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
-    CLibevent::getInstance()->sendData(answer);
+    answerFrame(*got[1], reply);
     EXPECT_EQ(recvBytes(other, reply.size()), reply);
     // Sent after the answer: on fd nothing may come before its own answer.
     sendAll(fd, kHeartbeat);
     EXPECT_EQ(recvBytes(fd, kAnswer.size()), kAnswer) << "the answer went to the other connection too";
+    ::close(other);
+}
+
+// A send frees the connections marked invalid, not only its own: one
+// merely marked (not closed) is closed by an answer to another host.
+TEST_F(TcpServerTest, ASendFreesAnotherConnectionMarkedInvalid)
+{
+    int other = connectService();
+    ASSERT_GE(other, 0);
+    const auto got = oneFrameEach(fd, other);
+    ASSERT_EQ(got.size(), 2u);
+    bufferevent* otherBev = nullptr;
+    std::memcpy(&otherBev, got[1]->peer, sizeof(otherBev));
+    CLibevent::getInstance()->disableTcpClientContext(otherBev);
+
+    const Bytes reply{4, 5, 6};
+    answerFrame(*got[0], reply);
+    EXPECT_EQ(recvBytes(fd, reply.size()), reply);
+    pollfd end{other, POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, eventwait::kTimeoutMs), 1)
+        << "the connection marked invalid was not freed";
+    uint8_t byte = 0;
+    EXPECT_EQ(::recv(other, &byte, 1, 0), 0) << "not closed";
     ::close(other);
 }
 
