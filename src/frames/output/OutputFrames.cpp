@@ -131,6 +131,7 @@ void COutputSerialFrame::send(CBaseOutputThread* thread)
             thread->waitToSend(frame);
             continue;
         }
+        OutputFramePtr sentLast = frame;
         if (!thread->isToDiscard(frame)) {
             // Answers to one host ready behind it leave with it, in one
             // write and without the pause between them.
@@ -149,6 +150,7 @@ void COutputSerialFrame::send(CBaseOutputThread* thread)
             if (joined.size() > 1) {
                 thread->sendJoined(joined);
                 thread->outputFrameSent(last.get());
+                sentLast = last;
                 // All but the last; the last goes below.
                 m_frames.erase(m_frames.begin(),
                                std::next(m_frames.begin(), static_cast<std::ptrdiff_t>(joined.size() - 1)));
@@ -160,7 +162,7 @@ void COutputSerialFrame::send(CBaseOutputThread* thread)
             break;
         }
         m_frames.pop_front();
-        if (!m_frames.empty()) {
+        if (!m_frames.empty() && CBaseOutputThread::pausesBetween(sentLast, m_frames.front())) {
             thread->passPause();
         }
     }

@@ -144,6 +144,18 @@ bool CBaseOutputThread::leavesWith(const OutputFramePtr& frame, const OutputFram
            a->fd == b->fd && std::memcmp(a->peer, b->peer, sizeof(a->peer)) == 0;
 }
 
+bool CBaseOutputThread::pausesBetween(const OutputFramePtr& sent, const OutputFramePtr& next)
+{
+    if (!sent || !next || dynamic_cast<COutputRawFrame*>(sent.get()) == nullptr ||
+        dynamic_cast<COutputRawFrame*>(next.get()) == nullptr) {
+        return true;
+    }
+    const auto a = sent->getFrameWrapper();
+    const auto b = next->getFrameWrapper();
+    return !(a && b && a->interval == 0 && a->source && b->source && requestsources::isHostAnswer(*a) &&
+             requestsources::isHostAnswer(*b));
+}
+
 uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
 
 bool CBaseOutputThread::admitBytes(uint64_t bytes, const OutputFramePtr& frame, uint64_t answerBytes)

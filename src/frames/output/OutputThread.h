@@ -107,6 +107,10 @@ public:
     // count (at least one frame).
     static constexpr uint64_t kJoinedBytes = 256ull << 10;
     static bool leavesWith(const OutputFramePtr& frame, const OutputFramePtr& next);
+    // Whether a pass pauses after the frame sent before the next: not
+    // between answers to hosts (no board takes them; each host's window
+    // bounds them) when the one sent owes no pause.
+    static bool pausesBetween(const OutputFramePtr& sent, const OutputFramePtr& next);
 
     const std::string& getName() const { return m_name; }
 

@@ -231,6 +231,30 @@ TEST(OutputAnswerWindow, FramesOfOneAnswerLeaveTogether)
     EXPECT_EQ(road.links.joins(), std::vector<size_t>{3});
 }
 
+// A pass pauses between two frames unless both are answers to hosts and
+// the one sent owes no pause.
+TEST(OutputAnswerWindow, NoPassPauseBetweenAnswersToHosts)
+{
+    const COutputRoad road;
+    const auto paced = answerTo(1, 16, 3);
+    paced->interval = 5;
+    const struct {
+        const char* name;
+        std::shared_ptr<_stFrameWrapper> sent;
+        std::shared_ptr<_stFrameWrapper> next;
+        bool pauses;
+    } cases[] = {
+        {"answers to two hosts", answerTo(1, 16, 1), answerTo(2, 16, 2), false},
+        {"two answers to one host", answerTo(1, 16, 1), answerTo(1, 16, 2), false},
+        {"an answer owing a pause", paced, answerTo(2, 16, 2), true},
+        {"an answer, then a frame of no answer", answerTo(1, 16, 1), noticeOf(2), true},
+        {"a frame of no answer, then an answer", noticeOf(1), answerTo(1, 16, 2), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CBaseOutputThread::pausesBetween(rawOf(c.sent), rawOf(c.next)), c.pauses) << c.name;
+    }
+}
+
 // An answer past kJoinedBytes leaves in runs of at most that many bytes, in
 // order; another host's answers take their turns between the runs.
 TEST(OutputAnswerWindow, AnAnswerPastTheJoinedBoundLeavesInRuns)
