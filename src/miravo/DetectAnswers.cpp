@@ -234,6 +234,14 @@ void FillOutputPorts(const CMiravoHelper& helper, DetectAnswer::AnswerDetectOutp
     }
 }
 
+google::protobuf::ArenaOptions answerArenaOptions()
+{
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = 16 << 10;
+    options.max_block_size = 256 << 10;
+    return options;
+}
+
 std::vector<char> Serialize(google::protobuf::Message& message)
 {
     std::vector<char> bytes;

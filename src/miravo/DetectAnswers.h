@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <google/protobuf/arena.h>
+#include <google/protobuf/message.h>
+
 #include "device/IDeviceBase.h"
 #include "miravo/CMiravoBase.h"
 
@@ -16,9 +19,6 @@ class AnswerDetectHistoryLog;
 class AnswerDetectTranscInfo;
 }  // namespace DetectAnswer
 
-namespace google::protobuf {
-class Message;
-}
 
 // The detection answers of main frame 1, read from the device model through
 // the helper's queries, and the content selection of a current-project
@@ -38,14 +38,19 @@ void FillOutputPorts(const CMiravoHelper& helper, DetectAnswer::AnswerDetectOutp
 // to nothing (the dispatcher then sends its empty-data block).
 std::vector<char> Serialize(google::protobuf::Message& message);
 
-// Builds the answer on the stack and hands its bytes to the dispatcher.
+// Where an answer is built: blocks that grow to hold its parts, so that
+// an answer of many cards takes a few allocations, not one for each part.
+google::protobuf::ArenaOptions answerArenaOptions();
+
+// Builds the answer on an arena and hands its bytes to the dispatcher.
 template <typename Message>
 void answerWith(const CMiravoHelper& helper, void (*fill)(const CMiravoHelper&, Message&),
                 CMiravoBase::SOutcome& outcome)
 {
-    Message answer;
-    fill(helper, answer);
-    outcome.data = Serialize(answer);
+    google::protobuf::Arena arena(answerArenaOptions());
+    Message* answer = google::protobuf::Arena::CreateMessage<Message>(&arena);
+    fill(helper, *answer);
+    outcome.data = Serialize(*answer);
 }
 
 // The dispatcher's handlers of (1,1) to (1,4); the request payload is not read.
