@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -131,29 +132,38 @@ uint64_t CBaseOutputThread::answerBytesOf(COutputBaseFrame& frame)
     return bytes;
 }
 
-bool CBaseOutputThread::leavesWith(const OutputFramePtr& frame, const OutputFramePtr& next)
+namespace {
+
+// Two raw frames, one after the other, both answers to hosts owing no pause
+// after the first: their wrappers; none otherwise.
+std::pair<std::shared_ptr<_stFrameWrapper>, std::shared_ptr<_stFrameWrapper>> answersInARow(
+    const OutputFramePtr& frame, const OutputFramePtr& next)
 {
     if (!frame || !next || dynamic_cast<COutputRawFrame*>(frame.get()) == nullptr ||
         dynamic_cast<COutputRawFrame*>(next.get()) == nullptr) {
-        return false;
+        return {};
     }
-    const auto a = frame->getFrameWrapper();
-    const auto b = next->getFrameWrapper();
-    return a && b && a->moreOfAnswer && a->interval == 0 && a->source && a->source == b->source &&
-           requestsources::isHostAnswer(*a) && requestsources::isHostAnswer(*b) && a->channelType == b->channelType &&
-           a->fd == b->fd && std::memcmp(a->peer, b->peer, sizeof(a->peer)) == 0;
+    auto a = frame->getFrameWrapper();
+    auto b = next->getFrameWrapper();
+    if (!a || !b || a->interval != 0 || !a->source || !b->source || !requestsources::isHostAnswer(*a) ||
+        !requestsources::isHostAnswer(*b)) {
+        return {};
+    }
+    return {std::move(a), std::move(b)};
+}
+
+}  // namespace
+
+bool CBaseOutputThread::leavesWith(const OutputFramePtr& frame, const OutputFramePtr& next)
+{
+    const auto [a, b] = answersInARow(frame, next);
+    return a && a->moreOfAnswer && a->source == b->source && a->channelType == b->channelType && a->fd == b->fd &&
+           std::memcmp(a->peer, b->peer, sizeof(a->peer)) == 0;
 }
 
 bool CBaseOutputThread::pausesBetween(const OutputFramePtr& sent, const OutputFramePtr& next)
 {
-    if (!sent || !next || dynamic_cast<COutputRawFrame*>(sent.get()) == nullptr ||
-        dynamic_cast<COutputRawFrame*>(next.get()) == nullptr) {
-        return true;
-    }
-    const auto a = sent->getFrameWrapper();
-    const auto b = next->getFrameWrapper();
-    return !(a && b && a->interval == 0 && a->source && b->source && requestsources::isHostAnswer(*a) &&
-             requestsources::isHostAnswer(*b));
+    return !answersInARow(sent, next).first;
 }
 
 uint64_t CBaseOutputThread::wrapperCount(COutputBaseFrame& frame) { return frame.getFrameWrappers().size(); }
