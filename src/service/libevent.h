@@ -16,6 +16,7 @@
 #include "core/RequestSource.h"
 #include "core/frameWrapper.h"
 #include "core/tcpPacking.h"
+#include "service/FirstAnswers.h"
 
 struct event;
 struct event_base;
@@ -298,7 +299,7 @@ public:
     // First answers the reserve may have given and not seen taken, and how
     // often one more is allowed: so many that the reserve lasts twice the
     // idle time when every such host never reads.
-    static constexpr int kFirstAnswersAtOnce = 16;
+    static constexpr int kFirstAnswersAtOnce = libeventparts::CFirstAnswers::kAtOnce;
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -477,8 +478,7 @@ private:
     // at a window each); the first answers allowed now, and when the last
     // one was added (read clock; m_boundHeldMutex).
     std::atomic<uint64_t> m_grantedSinceLook{0};
-    int m_firstAnswers = kFirstAnswersAtOnce;
-    int64_t m_firstAnswerAddedNs = 0;
+    libeventparts::CFirstAnswers m_firstAnswers;
     // The hosts the reserve served a frame whose answer is not seen taken
     // yet, and the event of the look at them (loop thread).
     std::vector<bufferevent*> m_reserveServed;

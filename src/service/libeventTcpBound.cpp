@@ -134,6 +134,36 @@ void resetNow(int fd)
 
 }  // namespace
 
+bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs)
+{
+    if (m_addedNs == 0) {
+        m_addedNs = nowNs;
+    }
+    if (nowNs - m_addedNs >= everyNs) {
+        const int64_t added = (nowNs - m_addedNs) / std::max<int64_t>(everyNs, 1);
+        m_allowed = static_cast<int>(std::min<int64_t>(kAtOnce - m_again, m_allowed + added));
+        m_addedNs += added * everyNs;
+    }
+    if (m_again > 0) {
+        --m_again;
+        return true;
+    }
+    if (m_allowed <= 0 || (m_given && nowNs - m_lastGivenNs < kGapNs)) {
+        return false;
+    }
+    --m_allowed;
+    m_given = true;
+    m_lastGivenNs = nowNs;
+    return true;
+}
+
+void libeventparts::CFirstAnswers::taken(int count)
+{
+    m_again = std::max(0, std::min(kAtOnce - m_allowed, m_again + count));
+}
+
+void libeventparts::CFirstAnswers::reset() { *this = CFirstAnswers(); }
+
 size_t CLibevent::allHostsMaxBytesSetting(const char* text)
 {
     // At least one largest answer frame must fit.
@@ -165,8 +195,7 @@ void CLibevent::createBoundLook(event_base* base)
     m_boundEvent = evtimer_new(base, boundLookCallBack, this);
     m_reserveLookEvent = evtimer_new(base, reserveLookCallBack, this);
     m_reserveServed.clear();
-    m_firstAnswers = kFirstAnswersAtOnce;
-    m_firstAnswerAddedNs = 0;
+    m_firstAnswers.reset();
 }
 
 void CLibevent::noteWritten(size_t bytes)
@@ -220,19 +249,9 @@ bool CLibevent::takeFirstAnswerLocked()
     const uint64_t reserve = std::max<uint64_t>(allHostsReserveBytes(), 1);
     const int64_t everyNs = static_cast<int64_t>(
         std::min<uint64_t>(2 * kShownNotTakingNs * CRequestSource::kAnswerWindowBytes / reserve, kShownNotTakingNs));
-    const int64_t now = tcpReadClockNs();
-    if (m_firstAnswerAddedNs == 0) {
-        m_firstAnswerAddedNs = now;
-    }
-    if (now - m_firstAnswerAddedNs >= everyNs) {
-        const int64_t added = (now - m_firstAnswerAddedNs) / std::max<int64_t>(everyNs, 1);
-        m_firstAnswers = static_cast<int>(std::min<int64_t>(kFirstAnswersAtOnce, m_firstAnswers + added));
-        m_firstAnswerAddedNs += added * everyNs;
-    }
-    if (m_firstAnswers <= 0) {
+    if (!m_firstAnswers.take(tcpReadClockNs(), everyNs)) {
         return false;
     }
-    --m_firstAnswers;
     m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
     return true;
 }
@@ -337,7 +356,7 @@ void CLibevent::onReserveLook()
     std::vector<tagSTcpClientContext*> given;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        m_firstAnswers = std::min(kFirstAnswersAtOnce, m_firstAnswers + firstsTaken);
+        m_firstAnswers.taken(firstsTaken);
         const uint64_t held = heldSinceLook();
         uint64_t room = held < limit ? limit - held : 0;
         // New hosts first, while first answers are allowed (a first answer

@@ -2491,6 +2491,61 @@ TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
     ::close(reader.fd);
 }
 
+// First answers to hosts that took no byte: kAtOnce at most, one more each
+// everyNs, one each kGapNs of those; one seen taken is allowed again at
+// once, within the cap.
+TEST(TcpServerFirstAnswers, AtOnceApartByRateAndAgainWhenTaken)
+{
+    using libeventparts::CFirstAnswers;
+    constexpr int64_t kEvery = 100'000'000;
+    constexpr int64_t kGap = CFirstAnswers::kGapNs;
+    constexpr int64_t t0 = 1'000'000'000;
+    {
+        SCOPED_TRACE("apart");
+        CFirstAnswers first;
+        EXPECT_TRUE(first.take(t0, kEvery));
+        EXPECT_FALSE(first.take(t0 + kGap - 1, kEvery)) << "two within the gap";
+        EXPECT_TRUE(first.take(t0 + kGap, kEvery));
+    }
+    {
+        SCOPED_TRACE("again when taken");
+        CFirstAnswers first;
+        EXPECT_TRUE(first.take(t0, kEvery));
+        first.taken(1);
+        EXPECT_TRUE(first.take(t0 + 1, kEvery)) << "one seen taken waits for the gap";
+        EXPECT_FALSE(first.take(t0 + 2, kEvery));
+    }
+    {
+        SCOPED_TRACE("at once, then by the rate");
+        CFirstAnswers first;
+        int64_t now = t0;
+        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
+            ASSERT_TRUE(first.take(now, 1'000'000'000'000)) << i;
+        }
+        EXPECT_FALSE(first.take(now, 1'000'000'000'000)) << "more than at once";
+        first.reset();
+        now = t0;
+        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
+            ASSERT_TRUE(first.take(now, kEvery)) << i;
+        }
+        // 16 gaps of 20 ms: three rate steps of 100 ms came meanwhile.
+        for (int i = 0; i < 3; ++i, now += kGap) {
+            EXPECT_TRUE(first.take(now, kEvery)) << i;
+        }
+        EXPECT_FALSE(first.take(now, kEvery)) << "more than the rate";
+    }
+    {
+        SCOPED_TRACE("takes within the cap");
+        CFirstAnswers first;
+        first.taken(100);
+        int given = 0;
+        for (int64_t now = t0; given < 100 && first.take(now, 1'000'000'000'000); now += kGap) {
+            ++given;
+        }
+        EXPECT_EQ(given, CFirstAnswers::kAtOnce);
+    }
+}
+
 // The bound of all hosts together and the socket send buffer as set: a
 // whole number of bytes within their bounds, else the default with an
 // error line that names the setting.
