@@ -5,7 +5,18 @@
 #include <cstdlib>
 #include <ctime>
 
-CRcvStatusData::CRcvStatusData() : m_lock("") {}
+namespace {
+
+// Each store's count starts 2^32 apart from the one made before it.
+uint64_t firstCount()
+{
+    static std::atomic<uint64_t> stores{0};
+    return (stores.fetch_add(1) + 1) << 32;
+}
+
+}  // namespace
+
+CRcvStatusData::CRcvStatusData() : m_lock(""), m_changes(firstCount()) {}
 
 bool CRcvStatusData::IsSameReceiver(const SReceiverStatus& a, const SReceiverStatus& b)
 {

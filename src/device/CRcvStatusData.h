@@ -63,7 +63,8 @@ public:
     static bool IsSameReceiver(const SReceiverStatus& a, const SReceiverStatus& b);
 
     // Grows with every call that may change the cards: a reader that saw
-    // the same count holds the same cards.
+    // the same count holds the same cards. Counts of two stores never meet:
+    // each starts from its own place.
     uint64_t ChangeCount() const { return m_changes.load(); }
 
 private:

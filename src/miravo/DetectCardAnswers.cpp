@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/ValueTypes.h"
+#include "device/CDeviceBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "miravo/DetectAnswers.h"
 #include "miravo/MessageFill.h"
@@ -26,21 +28,60 @@ struct SFileBytes {
 
 }  // namespace
 
-void FillReceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectRcvInfo& answer)
+namespace {
+
+// A port's state as the receivers' answer writes it.
+struct SPortState {
+    SOutputMask mask;
+    bool connected = false;
+    int32_t rate = 0;
+    bool operator==(const SPortState&) const = default;
+};
+
+SPortState portState(const CMiravoHelper& helper, const SOutputMask& mask)
+{
+    return {mask, helper.IsPortConnected(mask), miravoToHost::scaleToInt32(helper.GetNetworkPortSpeed(mask), 10.0)};
+}
+
+void fillReceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectRcvInfo& answer,
+                   std::vector<SPortState>& ports)
 {
     std::map<SOutputMask, std::map<int, SReceiverStatus>> receivers;
     helper.GetAllReceiversInfo(receivers);
     for (const auto& [mask, cards] : receivers) {
+        const SPortState state = portState(helper, mask);
+        ports.push_back(state);
         for (const auto& [index, card] : cards) {
             DetectAnswer::SReceiverInfo* info = answer.add_receiver_infos();
             DetectAnswer::SPortInfo* port = info->mutable_from_port();
             messagefill::fillPortMask(port, mask);
-            port->set_is_connected(helper.IsPortConnected(mask));
-            port->set_port_transmit_rate(miravoToHost::scaleToInt32(helper.GetNetworkPortSpeed(mask), 10.0));
+            port->set_is_connected(state.connected);
+            port->set_port_transmit_rate(state.rate);
             messagefill::fillReceiverBody(info, card, 10.0, false);
             info->set_string_index(index);
         }
     }
+}
+
+// The last receivers' answer and what it was made of: the device model,
+// the count of its cards' changes read before the cards, and the states of
+// their ports. The same again makes the same bytes.
+struct SReceiversAnswer {
+    const CDeviceBase* device = nullptr;
+    uint64_t cards = 0;
+    std::vector<SPortState> ports;
+    std::vector<char> bytes;
+};
+
+std::mutex g_receiversMutex;
+SReceiversAnswer g_receivers;
+
+}  // namespace
+
+void FillReceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectRcvInfo& answer)
+{
+    std::vector<SPortState> ports;
+    fillReceivers(helper, answer, ports);
 }
 
 void FillCabinetPacks(const CMiravoHelper& helper, DetectAnswer::AnswerDetectCabinetPacks& answer)
@@ -103,7 +144,28 @@ void FillTransceivers(const CMiravoHelper& helper, DetectAnswer::AnswerDetectTra
 
 void AnswerReceivers(CMiravoHelper& helper, const CMiravoBase::SRequest&, CMiravoBase::SOutcome& outcome)
 {
-    answerWith<DetectAnswer::AnswerDetectRcvInfo>(helper, FillReceivers, outcome);
+    const CDeviceBase* device = helper.getDeviceBase();
+    if (device == nullptr) {
+        answerWith<DetectAnswer::AnswerDetectRcvInfo>(helper, FillReceivers, outcome);
+        return;
+    }
+    // Many hosts ask for the cards at once, and they change seldom: the
+    // bytes are made again only once the cards or their ports changed.
+    const uint64_t cards = device->ReceiversChangeCount();
+    std::lock_guard<std::mutex> lock(g_receiversMutex);
+    if (g_receivers.device == device && g_receivers.cards == cards &&
+        std::all_of(g_receivers.ports.begin(), g_receivers.ports.end(),
+                    [&helper](const SPortState& port) { return portState(helper, port.mask) == port; })) {
+        outcome.data = g_receivers.bytes;
+        return;
+    }
+    SReceiversAnswer made{device, cards, {}, {}};
+    google::protobuf::Arena arena(answerArenaOptions());
+    auto* answer = google::protobuf::Arena::CreateMessage<DetectAnswer::AnswerDetectRcvInfo>(&arena);
+    fillReceivers(helper, *answer, made.ports);
+    made.bytes = Serialize(*answer);
+    outcome.data = made.bytes;
+    g_receivers = std::move(made);
 }
 
 void AnswerCurrentProject(CMiravoHelper& helper, const CMiravoBase::SRequest& request,

@@ -134,6 +134,48 @@ TEST_F(DetectCardAnswers, ReceiversInPortOrderAndNoneGivesNothing)
     EXPECT_EQ(a.receiver_infos(2).from_port().slot_number(), 3);
 }
 
+// The receivers' answer as the dispatcher asks it: the bytes of the cards
+// as they stand, again after a card or its port changed, also when the
+// device model is made anew.
+TEST_F(DetectCardAnswers, ReceiversAnswerFollowsTheCardsAndTheirPorts)
+{
+    SOutputPort output;
+    output.mask = SOutputMask{1, 1, 0, 0};
+    ASSERT_TRUE(device().SetOutputPortInfos({output}));
+    const SOutputMask port = output.mask;
+    const auto answered = [this] {
+        CMiravoBase::SOutcome outcome;
+        detectanswers::AnswerReceivers(m_helper, CMiravoBase::SRequest{}, outcome);
+        build<DetectAnswer::AnswerDetectRcvInfo>(detectanswers::FillReceivers);
+        EXPECT_EQ(outcome.data, m_bytes) << "not the cards as they stand";
+        DetectAnswer::AnswerDetectRcvInfo decoded;
+        EXPECT_TRUE(decoded.ParseFromArray(outcome.data.data(), static_cast<int>(outcome.data.size())));
+        return decoded;
+    };
+    std::vector<SReceiverStatus> cards = {card(port, 0)};
+    device().SetReceiverInfos(cards);
+    cards[0].temperature = 20;
+    device().SetReceiverInfos(cards);
+    ASSERT_EQ(answered().receiver_infos(0).temperature(), 200) << "tenths";
+    cards[0].temperature = 30;
+    device().SetReceiverInfos(cards);
+    EXPECT_EQ(answered().receiver_infos(0).temperature(), 300);
+    const bool connected = device().IsPortConnected(port);
+    ASSERT_TRUE(device().SetNetworkportConnected(port, !connected));
+    EXPECT_EQ(answered().receiver_infos(0).from_port().is_connected(), !connected);
+    ASSERT_TRUE(device().SetNetworkPortSpeed(port, device().GetNetworkPortSpeed(port) + 1.0));
+    answered();
+    // Another model with the same cards changed otherwise.
+    CMiravoHelper other;
+    std::vector<SReceiverStatus> others = {card(port, 0), card(port, 1)};
+    other.getDeviceBase()->SetReceiverInfos(others);
+    CMiravoBase::SOutcome outcome;
+    detectanswers::AnswerReceivers(other, CMiravoBase::SRequest{}, outcome);
+    DetectAnswer::AnswerDetectRcvInfo decoded;
+    ASSERT_TRUE(decoded.ParseFromArray(outcome.data.data(), static_cast<int>(outcome.data.size())));
+    EXPECT_EQ(decoded.receiver_infos_size(), 2);
+}
+
 // Packs with z-orders 2, 0, 1 and a second 1, in library order A, B, C, D;
 // D's archive is gone from the disk.
 TEST_F(DetectCardAnswers, CabinetPacksByZOrderThenLibraryOrder)
