@@ -9,14 +9,15 @@ namespace libeventparts {
 // kAtOnce given and not seen taken, one more every everyNs (the caller's
 // rate), and those of the kAtOnce no faster than one each kGapNs, so that
 // hosts that come a moment after a crowd find some left. A first answer
-// seen taken is allowed again at once. Times on one clock, in nanoseconds;
-// the caller serialises the calls.
+// seen taken is allowed again at once, to a host the caller names as one
+// that may have it (again). Times on one clock, in nanoseconds; the caller
+// serialises the calls.
 class CFirstAnswers {
 public:
     static constexpr int kAtOnce = 16;
     static constexpr int64_t kGapNs = 20'000'000;
 
-    bool take(int64_t nowNs, int64_t everyNs);
+    bool take(int64_t nowNs, int64_t everyNs, bool again = true);
     void taken(int count);
     void reset();
 

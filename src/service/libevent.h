@@ -89,6 +89,8 @@ struct tagSTcpClientContext {
     bool reserveFrame = false;
     bool firstGrant = false;
     bool firstTicket = false;
+    // When its first answer was given, on the read clock.
+    int64_t firstGivenNs = 0;
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -384,7 +386,7 @@ private:
     // queued or in work.
     static bool holdsNothing(const tagSTcpClientContext* context);
     // A first answer may be given now; takes it (m_boundHeldMutex held).
-    bool takeFirstAnswerLocked();
+    bool takeFirstAnswerLocked(const tagSTcpClientContext* context);
     // What all hosts hold now as the reserve sees it: the last look's total
     // and a window for each frame the reserve served since whose answer is
     // not seen taken.
@@ -479,6 +481,10 @@ private:
     // one was added (read clock; m_boundHeldMutex).
     std::atomic<uint64_t> m_grantedSinceLook{0};
     libeventparts::CFirstAnswers m_firstAnswers;
+    // The accept of the newest host whose first answer waited untaken for
+    // kFirstAnswerStuckNs: first answers seen taken are allowed again at
+    // once only to hosts accepted after it (loop thread).
+    int64_t m_stuckConnectNs = INT64_MIN;
     // The hosts the reserve served a frame whose answer is not seen taken
     // yet, and the event of the look at them (loop thread).
     std::vector<bufferevent*> m_reserveServed;

@@ -109,6 +109,10 @@ void reserveLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibev
 // was taken comes.
 const timeval kReserveLook{0, 10000};
 
+// A first answer not taken this long after it was given: its host may
+// never read (a reader on the loopback takes one in a few milliseconds).
+constexpr int64_t kFirstAnswerStuckNs = 250'000'000;
+
 // Held hosts that never took a byte whose sockets the reserve's look asks,
 // the newest connection first.
 constexpr size_t kFirstAnswerCandidates = 64;
@@ -134,7 +138,7 @@ void resetNow(int fd)
 
 }  // namespace
 
-bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs)
+bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs, bool again)
 {
     if (m_addedNs == 0) {
         m_addedNs = nowNs;
@@ -144,7 +148,7 @@ bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs)
         m_allowed = static_cast<int>(std::min<int64_t>(kAtOnce - m_again, m_allowed + added));
         m_addedNs += added * everyNs;
     }
-    if (m_again > 0) {
+    if (again && m_again > 0) {
         --m_again;
         return true;
     }
@@ -196,6 +200,7 @@ void CLibevent::createBoundLook(event_base* base)
     m_reserveLookEvent = evtimer_new(base, reserveLookCallBack, this);
     m_reserveServed.clear();
     m_firstAnswers.reset();
+    m_stuckConnectNs = INT64_MIN;
 }
 
 void CLibevent::noteWritten(size_t bytes)
@@ -241,7 +246,7 @@ uint64_t CLibevent::heldSinceLook() const
     return m_heldAtLook.load(std::memory_order_relaxed) + m_grantedSinceLook.load(std::memory_order_relaxed);
 }
 
-bool CLibevent::takeFirstAnswerLocked()
+bool CLibevent::takeFirstAnswerLocked(const tagSTcpClientContext* context)
 {
     // One more allowed every so often: if every host given one never
     // reads, the reserve lasts twice the idle time, after which the idle
@@ -249,7 +254,10 @@ bool CLibevent::takeFirstAnswerLocked()
     const uint64_t reserve = std::max<uint64_t>(allHostsReserveBytes(), 1);
     const int64_t everyNs = static_cast<int64_t>(
         std::min<uint64_t>(2 * kShownNotTakingNs * CRequestSource::kAnswerWindowBytes / reserve, kShownNotTakingNs));
-    if (!m_firstAnswers.take(tcpReadClockNs(), everyNs)) {
+    // Those that readers freed go again to hosts newer than any that did not
+    // take theirs: hosts held since before, which never read, would keep
+    // them until the idle rule closes them, and a newcomer found none.
+    if (!m_firstAnswers.take(tcpReadClockNs(), everyNs, context->connectTime > m_stuckConnectNs)) {
         return false;
     }
     m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
@@ -275,7 +283,7 @@ bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
     const bool first = bytesAckedOf(context->bev) == 0;
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        if (first && !context->firstTicket && !takeFirstAnswerLocked()) {
+        if (first && !context->firstTicket && !takeFirstAnswerLocked(context)) {
             return false;
         }
         if (!first) {
@@ -284,6 +292,7 @@ bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
     }
     context->firstTicket = false;
     context->firstGrant = first;
+    context->firstGivenNs = first ? tcpReadClockNs() : 0;
     context->reserveFrame = true;
     m_reserveServed.push_back(context->bev);
     if (m_reserveLookEvent != nullptr && evtimer_pending(m_reserveLookEvent, nullptr) == 0) {
@@ -309,12 +318,16 @@ void CLibevent::onReserveLook()
     // is free again.
     std::vector<tagSTcpClientContext*> taken;
     int firstsTaken = 0;
+    const int64_t lookNs = tcpReadClockNs();
     std::erase_if(m_reserveServed, [&](bufferevent* bev) {
         tagSTcpClientContext* c = getTcpClientContext(bev);
         if (c == nullptr || !c->bValid || c->bClosed || !c->reserveFrame) {
             return true;
         }
         if (!holdsNothing(c) || bytesAckedOf(bev) == 0) {
+            if (c->firstGrant && lookNs - c->firstGivenNs >= kFirstAnswerStuckNs) {
+                m_stuckConnectNs = std::max(m_stuckConnectNs, c->connectTime);
+            }
             return false;
         }
         c->reserveFrame = false;
@@ -369,7 +382,7 @@ void CLibevent::onReserveLook()
             if (!c->inHeldList) {
                 continue;
             }
-            if (!takeFirstAnswerLocked()) {
+            if (!takeFirstAnswerLocked(c)) {
                 break;
             }
             room -= CRequestSource::kAnswerWindowBytes;
@@ -492,7 +505,7 @@ void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBound
         // one frame each, while first answers are allowed.
         newestConnectionFirst(firsts);
         for (tagSTcpClientContext* c : firsts) {
-            if (room < CRequestSource::kAnswerWindowBytes || (!c->firstTicket && !takeFirstAnswerLocked())) {
+            if (room < CRequestSource::kAnswerWindowBytes || (!c->firstTicket && !takeFirstAnswerLocked(c))) {
                 break;
             }
             room -= CRequestSource::kAnswerWindowBytes;

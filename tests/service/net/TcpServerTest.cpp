@@ -2493,7 +2493,7 @@ TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
 
 // First answers to hosts that took no byte: kAtOnce at most, one more each
 // everyNs, one each kGapNs of those; one seen taken is allowed again at
-// once, within the cap.
+// once, within the cap, to a host named as one that may have it.
 TEST(TcpServerFirstAnswers, AtOnceApartByRateAndAgainWhenTaken)
 {
     using libeventparts::CFirstAnswers;
@@ -2512,6 +2512,7 @@ TEST(TcpServerFirstAnswers, AtOnceApartByRateAndAgainWhenTaken)
         CFirstAnswers first;
         EXPECT_TRUE(first.take(t0, kEvery));
         first.taken(1);
+        EXPECT_FALSE(first.take(t0 + 1, kEvery, false)) << "one seen taken given to a host not named for it";
         EXPECT_TRUE(first.take(t0 + 1, kEvery)) << "one seen taken waits for the gap";
         EXPECT_FALSE(first.take(t0 + 2, kEvery));
     }
