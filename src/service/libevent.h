@@ -481,9 +481,10 @@ private:
     // one was added (read clock; m_boundHeldMutex).
     std::atomic<uint64_t> m_grantedSinceLook{0};
     libeventparts::CFirstAnswers m_firstAnswers;
-    // The accept of the newest host whose first answer waited untaken for
-    // kFirstAnswerStuckNs: first answers seen taken are allowed again at
-    // once only to hosts accepted after it (loop thread).
+    // The accept of the newest host whose first answer has waited untaken
+    // for kFirstAnswerStuckNs, at the reserve's last look: first answers
+    // seen taken are allowed again at once only to hosts accepted after it
+    // (loop thread).
     int64_t m_stuckConnectNs = INT64_MIN;
     // The hosts the reserve served a frame whose answer is not seen taken
     // yet, and the event of the look at them (loop thread).

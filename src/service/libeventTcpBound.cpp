@@ -145,7 +145,7 @@ bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs, bool aga
     }
     if (nowNs - m_addedNs >= everyNs) {
         const int64_t added = (nowNs - m_addedNs) / std::max<int64_t>(everyNs, 1);
-        m_allowed = static_cast<int>(std::min<int64_t>(kAtOnce - m_again, m_allowed + added));
+        m_allowed = static_cast<int>(std::min<int64_t>(kAtOnce, m_allowed + added));
         m_addedNs += added * everyNs;
     }
     if (again && m_again > 0) {
@@ -163,7 +163,9 @@ bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs, bool aga
 
 void libeventparts::CFirstAnswers::taken(int count)
 {
-    m_again = std::max(0, std::min(kAtOnce - m_allowed, m_again + count));
+    // Each was freed by a take, so however many wait, no more are out than
+    // the cap and the rate gave.
+    m_again = std::max(0, std::min(kAtOnce, m_again + count));
 }
 
 void libeventparts::CFirstAnswers::reset() { *this = CFirstAnswers(); }
@@ -319,6 +321,9 @@ void CLibevent::onReserveLook()
     std::vector<tagSTcpClientContext*> taken;
     int firstsTaken = 0;
     const int64_t lookNs = tcpReadClockNs();
+    // The newest of the hosts whose first answer waits untaken now: one
+    // taken late no longer counts.
+    m_stuckConnectNs = INT64_MIN;
     std::erase_if(m_reserveServed, [&](bufferevent* bev) {
         tagSTcpClientContext* c = getTcpClientContext(bev);
         if (c == nullptr || !c->bValid || c->bClosed || !c->reserveFrame) {

@@ -2543,7 +2543,20 @@ TEST(TcpServerFirstAnswers, AtOnceApartByRateAndAgainWhenTaken)
         for (int64_t now = t0; given < 100 && first.take(now, 1'000'000'000'000); now += kGap) {
             ++given;
         }
-        EXPECT_EQ(given, CFirstAnswers::kAtOnce);
+        EXPECT_EQ(given, 2 * CFirstAnswers::kAtOnce) << "those taken again, then those at once";
+    }
+    {
+        SCOPED_TRACE("taken ones kept for others hold back no other");
+        constexpr int64_t kSecond = 1'000'000'000;
+        CFirstAnswers first;
+        int64_t now = t0;
+        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
+            ASSERT_TRUE(first.take(now, kSecond)) << i;
+        }
+        first.taken(CFirstAnswers::kAtOnce);
+        EXPECT_FALSE(first.take(now, kSecond, false));
+        EXPECT_TRUE(first.take(t0 + kSecond, kSecond, false)) << "the rate's one held back";
+        EXPECT_TRUE(first.take(t0 + kSecond, kSecond)) << "those taken again lost";
     }
 }
 
