@@ -222,11 +222,24 @@ void CLibevent::noteAnswerMade(size_t bytes)
 {
     const uint64_t since = m_writtenSinceLook.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     if (m_heldAtLook.load(std::memory_order_relaxed) + since <= m_allHostsMaxBytes.load(std::memory_order_relaxed) ||
-        monotonicNs() - m_lastLookNs.load(std::memory_order_relaxed) < kLookGapNs) {
+        m_boundEvent == nullptr) {
         return;
     }
-    if (m_boundEvent != nullptr) {
+    // The loop makes answers far faster than looks come: past the bound by
+    // what it made since the last look, new frames wait from now, and the
+    // look, at most kLookGapNs after the last, counts what all hold and
+    // reads them again if that is within the bound.
+    if (!m_pastBound.load()) {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        m_pastBound = true;
+    }
+    const int64_t sinceLook = monotonicNs() - m_lastLookNs.load(std::memory_order_relaxed);
+    if (sinceLook >= kLookGapNs) {
         event_active(m_boundEvent, EV_TIMEOUT, 0);
+    } else if (evtimer_pending(m_boundEvent, nullptr) == 0) {
+        const int64_t restUs = (kLookGapNs - sinceLook) / 1000 + 1;
+        const timeval rest{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
+        evtimer_add(m_boundEvent, &rest);
     }
 }
 
