@@ -221,7 +221,9 @@ void CLibevent::noteWritten(size_t bytes)
 void CLibevent::noteAnswerMade(size_t bytes)
 {
     const uint64_t since = m_writtenSinceLook.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    if (m_heldAtLook.load(std::memory_order_relaxed) + since <= m_allHostsMaxBytes.load(std::memory_order_relaxed) ||
+    // Once past the bound, the looks come every kPastBoundLook already.
+    if (m_pastBound.load() ||
+        m_heldAtLook.load(std::memory_order_relaxed) + since <= m_allHostsMaxBytes.load(std::memory_order_relaxed) ||
         m_boundEvent == nullptr) {
         return;
     }
@@ -229,7 +231,7 @@ void CLibevent::noteAnswerMade(size_t bytes)
     // what it made since the last look, new frames wait from now, and the
     // look, at most kLookGapNs after the last, counts what all hold and
     // reads them again if that is within the bound.
-    if (!m_pastBound.load()) {
+    {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         m_pastBound = true;
     }
