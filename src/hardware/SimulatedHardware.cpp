@@ -66,6 +66,60 @@ void CSimulatedHardware::setHooks(SHooks hooks)
     m_hooks = std::move(hooks);
 }
 
+void CSimulatedHardware::setLayout(SLayout layout)
+{
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    m_layout = std::move(layout);
+    m_layoutFollowed = false;
+}
+
+void CSimulatedHardware::followLocked(bool tell) const
+{
+    if (!m_layout.generation || !m_layout.chains) {
+        return;
+    }
+    // Read before the cabinets: a change meanwhile is followed next time.
+    const uint64_t generation = m_layout.generation();
+    if (m_layoutFollowed && generation == m_layoutGeneration) {
+        return;
+    }
+    const Chains chains = m_layout.chains();
+    m_layoutFollowed = true;
+    m_layoutGeneration = generation;
+    // The one instance is never const: a read may follow the layout.
+    (void)const_cast<CSimulatedHardware*>(this)->setWallChains(chains, tell);
+}
+
+void CSimulatedHardware::followLayout() const
+{
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    if (m_layoutHolds == 0) {
+        followLocked(true);
+    }
+}
+
+void CSimulatedHardware::holdLayout()
+{
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    ++m_layoutHolds;
+}
+
+void CSimulatedHardware::releaseLayout()
+{
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    if (m_layoutHolds > 0) {
+        --m_layoutHolds;
+    }
+}
+
+void CSimulatedHardware::cableLayout(uint64_t generation, const Chains& chains)
+{
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    m_layoutFollowed = true;
+    m_layoutGeneration = generation;
+    (void)setWallChains(chains, false);
+}
+
 void CSimulatedHardware::setReport(std::vector<Frame> frames)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -82,6 +136,7 @@ bool CSimulatedHardware::hasReport() const
 
 std::vector<CSimulatedHardware::Frame> CSimulatedHardware::reportFrames(uint64_t& generation) const
 {
+    followLayout();
     std::lock_guard<std::mutex> lock(m_mutex);
     generation = m_generation;
     if (std::chrono::steady_clock::now() < m_silentUntil) {
@@ -480,6 +535,7 @@ bool CSimulatedHardware::setWallChains(const std::map<std::pair<uint16_t, uint8_
 
 std::optional<uint16_t> CSimulatedHardware::chain(uint16_t slot, uint8_t port) const
 {
+    followLayout();
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_chains.find({slot, port});
     if (it == m_chains.end()) {
@@ -545,6 +601,9 @@ void CSimulatedHardware::applyCard(const SCard& state, uint8_t detectType, std::
 
 void CSimulatedHardware::reset()
 {
+    std::lock_guard<std::mutex> follow(m_followMutex);
+    m_layoutFollowed = false;
+    m_layoutHolds = 0;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_frames.clear();
     m_startFrames.clear();

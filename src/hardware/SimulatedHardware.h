@@ -42,9 +42,30 @@ public:
         std::function<void()> startDetection;
     };
 
+    // Cards per chain, by output board slot and port position on the board.
+    using Chains = std::map<std::pair<uint16_t, uint8_t>, uint16_t>;
+    // The wall's layout, which the chains follow: its change count and the
+    // chains its cabinets make.
+    struct SLayout {
+        std::function<uint64_t()> generation;
+        std::function<Chains()> chains;
+    };
+
     static CSimulatedHardware& instance();
 
     void setHooks(SHooks hooks);
+    void setLayout(SLayout layout);
+
+    // Every read of the chains (chain, view) and of the report first makes
+    // the chains the layout's when its change count moved since the last
+    // time (setWallChains, telling the service); nothing while held.
+    void followLayout() const;
+    // While the layout is set up (a power-on, a reset), the chains stay as
+    // they are; cableLayout then makes them those of the layout at that
+    // change count without telling, as cabled before power-on, held or not.
+    void holdLayout();
+    void releaseLayout();
+    void cableLayout(uint64_t generation, const Chains& chains);
 
     // The report frames as read at start.
     void setReport(std::vector<Frame> frames);
@@ -187,9 +208,17 @@ private:
     void changed(std::unique_lock<std::mutex>& lock, bool cards);
     // Tells the detection that the cards changed (starting its thread).
     static void tellCards(const SHooks& hooks);
+    // The layout's chains when its change count moved (under m_followMutex).
+    void followLocked(bool tell) const;
     // Tells the change when the frames differ from those before it.
     SChange settle(std::unique_lock<std::mutex>& lock, const std::vector<Frame>& before, bool cardsToo = false);
 
+    // Taken before m_mutex, never under it.
+    mutable std::mutex m_followMutex;
+    SLayout m_layout;
+    int m_layoutHolds = 0;
+    mutable bool m_layoutFollowed = false;
+    mutable uint64_t m_layoutGeneration = 0;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_fed;
     SHooks m_hooks;

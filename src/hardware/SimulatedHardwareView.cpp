@@ -96,6 +96,7 @@ void readRecord(const uint8_t* rec, size_t length, CSimulatedHardware::SView& vi
 CSimulatedHardware::SView CSimulatedHardware::view() const
 {
     using namespace report_view;
+    followLayout();
     std::lock_guard<std::mutex> lock(m_mutex);
     SView view;
     for (const Frame& frame : m_frames) {

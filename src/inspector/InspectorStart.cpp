@@ -9,7 +9,6 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
-#include "inspector/HardwareDetection.h"
 #include "inspector/HardwareScenario.h"
 #include "inspector/HardwareRoutes.h"
 #include "inspector/Inspector.h"
@@ -64,7 +63,6 @@ void installInspector()
     static std::unique_ptr<CInspector> running;
     SRunAddOns addOns;
     addOns.beforeLoop = [] {
-        hardwareaccess::installHooks();
         hardwareaccess::loadScenario();
         // Off unless BEXON_INSPECT_PORT names a port.
         running = startInspector();

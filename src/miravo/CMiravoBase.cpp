@@ -351,8 +351,19 @@ std::vector<FrameWrapperPtr> CMiravoBase::preBufferReceived(SPackData* pack, std
     return answers;
 }
 
+std::unique_lock<std::shared_mutex> CMiravoBase::holdRequests()
+{
+    std::lock_guard<std::mutex> gate(m_roadGate);
+    return std::unique_lock<std::shared_mutex>(m_road);
+}
+
 std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
 {
+    std::shared_lock<std::shared_mutex> road;
+    {
+        std::lock_guard<std::mutex> gate(m_roadGate);
+        road = std::shared_lock<std::shared_mutex>(m_road);
+    }
     std::vector<FrameWrapperPtr> answers;
     const auto began = std::chrono::steady_clock::now();
     requestnote::begin();
@@ -379,8 +390,6 @@ std::vector<FrameWrapperPtr> CMiravoBase::dispatch(const SRequest& request)
         return answers;
     }
     op->handler(*m_pHelper, request, outcome);
-    // A request that changed the wall's cabinets changes the cards behind them.
-    m_pHelper->SyncWallChains();
     answer(request, op->answer, outcome, answers);
     requestrecord::record(request, requestrecord::resultOf(op->answer, outcome), began);
     return answers;

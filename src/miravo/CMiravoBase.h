@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,11 @@ public:
     // The frame thread's own answers; null when the message serialises to nothing.
     virtual std::shared_ptr<_stFrameWrapper> DoSimpleSyncAnswer(int main, int sub, int grand, int serial, int result);
 
+    // A turn of its own on the request road: waits for the requests in
+    // work to end and holds new ones back until the lock is dropped (the
+    // reset's). Requests do not take it.
+    std::unique_lock<std::shared_mutex> holdRequests();
+
     // The operations of a main frame, 1 to 7.
     static const std::vector<SOperation>& operations(int main);
 
@@ -103,5 +110,9 @@ public:
 
 private:
     std::string m_className = "CMiravoBase";
+    // Requests run shared on the road, a hold alone; the gate keeps a hold
+    // waiting from being passed by new requests.
+    std::mutex m_roadGate;
+    std::shared_mutex m_road;
     static CGarbo garbo;
 };

@@ -499,15 +499,21 @@ public:
     void CheckSimulatorFolder();
     // Whether the default project loaded into the device model.
     bool IsProjectLoaded() const { return m_bProjectLoaded; }
-    // The simulated hardware's receiving-card chains are the wall's: when
-    // the layout's cabinets changed since the last call, the chains are
-    // derived from them anew (wallchains::apply). tell: the service hears
-    // of a changed chain as of a card event.
-    void SyncWallChains(bool tell = true);
+    // The simulated hardware's receiving-card chains, as the wall's
+    // cabinets make them (wallchains::derive); the hardware follows them
+    // where it is read (CSimulatedHardware::followLayout).
+    std::map<std::pair<uint16_t, uint8_t>, uint16_t> WallChains() const;
     // The receivers of every net port of the present output boards as the
     // simulated cards' replies make them, stored without notifications:
-    // the cards the processor found at power-on.
+    // the cards the processor found at power-on. One turn of the receiver
+    // intake.
     void TakeSimulatedCards();
+    // The wall's cards as cabled before power-on: the simulated chains set
+    // to the wall's without a notification, then their cards taken in.
+    void CableWall();
+    // Runs one hand-over to the receiver intake (SetRcvUpdateBegin to
+    // SetRcvUpdateFinished, for any ports) while no other thread uses it.
+    void InRcvIntakeTurn(const std::function<void()>& handOver);
     // The archive BEXON_START_PROJECT names, checked as an imported one is
     // (it unpacks and holds a project's basic information, here with an id
     // other than the null id): the defaults then make it the current
@@ -817,7 +823,21 @@ private:
     bool m_secondStage = false;
     mutable std::mutex m_markerMutex;
 
-    std::mutex m_wallChainsMutex;
-    bool m_wallChainsSynced = false;
-    uint64_t m_wallChainsGeneration = 0;
+    // The receiver intake's turns: its working map is one thread's at a time.
+    std::mutex m_rcvIntakeMutex;
+    // While the wall is set up (the defaults installed, a reset), the
+    // simulated chains keep still and no detection pass runs: one under
+    // way ends first. Cable then cables the wall (CableWall). Nests.
+    class CWallSetUp {
+    public:
+        explicit CWallSetUp(CMiravoHelper& helper);
+        ~CWallSetUp();
+        CWallSetUp(const CWallSetUp&) = delete;
+        CWallSetUp& operator=(const CWallSetUp&) = delete;
+        void Cable();
+
+    private:
+        CMiravoHelper& m_helper;
+        bool m_passesHeld = false;
+    };
 };

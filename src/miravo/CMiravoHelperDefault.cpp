@@ -276,6 +276,7 @@ void CMiravoHelper::CheckSimulatorFolder()
 
 void CMiravoHelper::SetDefaultInfo()
 {
+    CWallSetUp setUp(*this);
     m_bInit = true;
     CDeviceBase* device = m_pDeviceBase;
     device->SetProcessorMACAddr("00-00-00-00-00-00");
@@ -310,8 +311,8 @@ void CMiravoHelper::SetDefaultInfo()
         trans->SetNetworkPortSpeed();
     }
     device->SetFiberInfos(fibers());
-    // The receiving cards are those the wall's cabinets carry: found below
-    // once the default project's layout is in.
+    // The receiving cards are those the wall's cabinets carry: taken in
+    // at the end, once the current project's layout is in.
     std::vector<SReceiverStatus> noCards;
     device->SetReceiverInfos(noCards);
 
@@ -321,10 +322,6 @@ void CMiravoHelper::SetDefaultInfo()
     CZipImplement::CreatedFolder(projectPath, true);
     CZipImplement::DCopyFile(runDir + kDefaultProjectFile, projectPath);
     m_bProjectLoaded = device->LoadProjectFromFile(projectPath, SProjectContainInfo(), true);
-    // The default wall's cards were cabled before power-on: the chains are
-    // set and their cards taken in without a notification.
-    SyncWallChains(false);
-    TakeSimulatedCards();
 
     std::string packPath = m_auxiliary->GetParamPacksPath(processorId, kDefaultPackId);
     const std::string subPath = m_auxiliary->GetParamPacksSubPath(processorId, kDefaultPackId);
@@ -335,4 +332,7 @@ void CMiravoHelper::SetDefaultInfo()
 
     device->SetInitPrcLogs(historyLines());
     installStartProject();
+    // The current wall's cards were cabled before power-on: the chains are
+    // set and their cards taken in without a notification.
+    setUp.Cable();
 }

@@ -83,6 +83,9 @@ void CMiravoHelper::ResetToStart(bool keepProjects)
     {
         std::lock_guard<std::mutex> defaults(m_defaultInfoMutex);
         std::lock_guard<std::mutex> projects(m_projectMutex);
+        // The factory defaults empty the layout: the chains wait for the
+        // start's wall.
+        CWallSetUp setUp(*this);
         std::map<SUUID, SProjectBasicInfo> listed;
         m_pDeviceBase->GetProjectBasicInfos(listed);
         if (!keepProjects) {

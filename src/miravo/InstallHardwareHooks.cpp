@@ -1,14 +1,17 @@
 #include "miravo/InstallHardwareHooks.h"
 
+#include <functional>
 #include <utility>
 
 #include "core/CurrentInstance.h"
+#include "device/CDeviceBase.h"
 #include "frames/fpga/ArmToFpgaFrame.h"
 #include "frames/fpga/CFpgaBoardInfoProcessor.h"
 #include "frames/output/ArmToRcvCardFrame.h"
 #include "frames/output/Rtaframe08.h"
 #include "hardware/CDeviceSimulator.h"
 #include "hardware/HardwareHooks.h"
+#include "hardware/SimulatedHardware.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -94,6 +97,13 @@ void installRcvCardIntakeHooks()
         h.SetRcvReplies(type, rcvBuffers(records), keep);
     });
     hooks.updateFinished = toHelper([](CMiravoHelper& h) { h.SetRcvUpdateFinished(); });
+    hooks.turn = [](const std::function<void()>& handOver) {
+        if (CMiravoHelper* h = installedRequestHelper()) {
+            h->InRcvIntakeTurn(handOver);
+        } else {
+            handOver();
+        }
+    };
     hooks.plausible = [](int type, const RcvRecords& records) {
         CMiravoHelper* h = installedRequestHelper();
         if (h == nullptr) {
@@ -189,11 +199,31 @@ SHardwareHooks serviceHardwareHooks()
     return hooks;
 }
 
+namespace {
+
+// The simulated chains follow the dispatcher's wall.
+void installWallLayout()
+{
+    CSimulatedHardware::SLayout layout;
+    layout.generation = [] {
+        CMiravoHelper* h = installedRequestHelper();
+        return h != nullptr && h->getDeviceBase() != nullptr ? h->getDeviceBase()->GetCabinetGeneration() : 0;
+    };
+    layout.chains = [] {
+        CMiravoHelper* h = installedRequestHelper();
+        return h != nullptr && h->getDeviceBase() != nullptr ? h->WallChains() : CSimulatedHardware::Chains{};
+    };
+    CSimulatedHardware::instance().setLayout(std::move(layout));
+}
+
+}  // namespace
+
 void installHardwareHooks()
 {
     setHardwareHooks(serviceHardwareHooks());
     installBoardNoticeHooks();
     installRcvCardIntakeHooks();
+    installWallLayout();
     CArmToRcvCardFrame::setCabinetInfoReader([](uint16_t portNumber, uint16_t card) {
         if (CMiravoHelper* helper = installedRequestHelper(); helper != nullptr && helper->getDeviceBase() != nullptr) {
             Nmiravo::SRcvCabinetInfoParam info;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "service/DataManager.h"
+#include "service/HardwareDetection.h"
 #include "service/LogManager.h"
 #include "service/ThreadManager.h"
 #include "core/CurrentInstance.h"
@@ -63,6 +64,7 @@ CCenterManager::CCenterManager()
     currentinstance::publish(m_pOutputManager);
     frameroute::install(m_pDataManager);
     installHardwareHooks();
+    installHardwareDetection();
     installUpgradeLinks();
     CMiravoTrans::setLanApplier(&CNetWorkConfig::SetLanIpAddress);
     CFpgaToArmFrameee::setRcvLoggerSource([this] { return m_pRcvLogger; });

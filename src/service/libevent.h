@@ -75,6 +75,9 @@ struct tagSTcpClientContext {
     std::atomic<int64_t> lastTakeTime{0};
     // The accept, on the read clock.
     int64_t connectTime = 0;
+    // Its place among the table's accepts, from 1: of the valid connections
+    // of a source, the oldest by this order hears the notifications.
+    uint64_t acceptOrder = 0;
     // Its reading is held while all hosts hold more than their bound
     // (CLibevent::holdForBound); loop thread.
     std::atomic<bool> heldForBound{false};
@@ -327,6 +330,9 @@ private:
 
     // The live context of a frame's TCP client; m_mutex held.
     tagSTcpClientContext* tcpClientContextOfLocked(const _stFrameWrapper& frame);
+    // The valid connection of that source accepted first (under m_mutex);
+    // null when there is none.
+    bufferevent* oldestOfSourceLocked(tagEInterfaceSource source) const;
     // Moves the invalid (or all, or the invalid and closed) contexts to the
     // reaped list; m_mutex held.
     void retireLocked(bool all, bool closedOnly = false);
@@ -431,6 +437,8 @@ private:
     bool m_bDelayInit = false;
     std::mutex m_mutex;
     std::map<bufferevent*, tagSTcpClientContext*> m_tcpClientsContext;
+    // The connections the table took in so far (under m_mutex).
+    uint64_t m_acceptCount = 0;
     // The connections of the table marked invalid (under m_mutex): a purge
     // looks at these, not at every connection, since every send purges.
     std::vector<bufferevent*> m_invalidated;

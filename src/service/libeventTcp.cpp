@@ -198,6 +198,7 @@ void CLibevent::addTcpClientContext(tagSTcpClientContext* context)
     bool limit = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        context->acceptOrder = ++m_acceptCount;
         m_tcpClientsContext[context->bev] = context;
         if (m_tcpClientsContext.size() > kClientLimit) {
             retireLocked(false);
@@ -780,15 +781,24 @@ bool CLibevent::isTcpClientLoginVerified(const _stFrameWrapper& frame)
     return context != nullptr && context->bValid && !context->bClosed && context->loginVerified;
 }
 
+bufferevent* CLibevent::oldestOfSourceLocked(tagEInterfaceSource source) const
+{
+    // By accept order, not by the table's key: which connection hears the
+    // notifications never depends on where memory was allocated.
+    const tagSTcpClientContext* oldest = nullptr;
+    for (const auto& [bev, context] : m_tcpClientsContext) {
+        if (context->bValid && context->interfaceSource == source &&
+            (oldest == nullptr || context->acceptOrder < oldest->acceptOrder)) {
+            oldest = context;
+        }
+    }
+    return oldest != nullptr ? oldest->bev : nullptr;
+}
+
 bufferevent* CLibevent::getTcpClientContextBev(tagEInterfaceSource source)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto& [bev, context] : m_tcpClientsContext) {
-        if (context->bValid && context->interfaceSource == source) {
-            return bev;
-        }
-    }
-    return nullptr;
+    return oldestOfSourceLocked(source);
 }
 
 std::vector<bufferevent*> CLibevent::getAllTcpClientContextBev(tagEInterfaceSource source)

@@ -594,11 +594,9 @@ size_t CLibevent::boundAllHosts()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         hosts.reserve(m_tcpClientsContext.size());
+        // As getTcpClientContextBev finds it.
+        target = oldestOfSourceLocked(kNotificationSource);
         for (const auto& [bev, context] : m_tcpClientsContext) {
-            // As getTcpClientContextBev finds it.
-            if (target == nullptr && context->bValid && context->interfaceSource == kNotificationSource) {
-                target = bev;
-            }
             if (context->bValid && !context->bClosed) {
                 hosts.push_back({context});
             }

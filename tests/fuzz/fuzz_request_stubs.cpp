@@ -276,5 +276,3 @@ bool CMiravoHelper::SetGroupLock(const std::string&, bool) { return true; }
 bool CMiravoHelper::SetGroupPositon(const std::string&, int, int) { return true; }
 bool CMiravoHelper::SetGroupOverrideColor(const std::string&, bool, int, bool, int, int, bool, bool) { return true; }
 bool CMiravoHelper::SetGroupOverrideGain(const std::string&, bool, int, int, int, int) { return true; }
-// The wall's chains: nothing is simulated here.
-void CMiravoHelper::SyncWallChains(bool) {}

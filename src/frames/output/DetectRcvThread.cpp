@@ -69,6 +69,34 @@ void CDetectRcvThread::detect()
         pauseFor(kRefusedMs);
         return;
     }
+    {
+        std::unique_lock<std::mutex> lock(m_condMutex);
+        if (m_passHolds > 0) {
+            // Held: the step comes again once released.
+            m_cond.wait(lock, [this] { return m_passHolds == 0 || m_stopping || !isRunning(); });
+            return;
+        }
+        m_passEnded = false;
+        m_inPass = true;
+    }
+    // Whatever way the pass ends, a hold waiting for it goes on.
+    struct SPassEnd {
+        CDetectRcvThread& thread;
+        bool ended = false;
+        void end()
+        {
+            if (ended) {
+                return;
+            }
+            ended = true;
+            {
+                std::lock_guard<std::mutex> lock(thread.m_condMutex);
+                thread.m_inPass = false;
+            }
+            thread.m_cond.notify_all();
+        }
+        ~SPassEnd() { end(); }
+    } passEnd{*this};
     if (m_rcvCardChanged.load()) {
         for (auto& item : m_detects) {
             switch (item.detectType) {
@@ -92,19 +120,17 @@ void CDetectRcvThread::detect()
     const size_t at = getDetectItem();
     if (at == kNone) {
         spdlog::error("{}/{} getDetectItem null", m_name, "detect");
+        passEnd.end();
         pauseFor(kRefusedMs);
         return;
     }
     tagSDetectItem& item = m_detects[at];
     spdlog::info("{}/{} detectType: {}  subCmd: {}", m_name, "detect", item.detectType, item.subCmd);
-    {
-        std::lock_guard<std::mutex> lock(m_condMutex);
-        m_passEnded = false;
-    }
     m_detecting = true;
     if (!CArmToRcvCardFrame::detectRcvCard(item.detectType, item.subCmd)) {
         // No output board to ask: no pass to wait for.
         m_detecting = false;
+        passEnd.end();
         pauseFor(kIdlePauseMs);
         return;
     }
@@ -129,6 +155,7 @@ void CDetectRcvThread::detect()
             m_detectAll = false;
         }
         m_detecting = false;
+        passEnd.end();
         pauseFor(m_detectAll.load() ? kDetectAllPauseMs : kIdlePauseMs);
         return;
     }
@@ -166,6 +193,24 @@ size_t CDetectRcvThread::getDetectItem()
     }
     m_curDetect = found;
     return found;
+}
+
+bool CDetectRcvThread::holdPasses(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(m_condMutex);
+    ++m_passHolds;
+    return m_cond.wait_for(lock, timeout, [this] { return !m_inPass; });
+}
+
+void CDetectRcvThread::releasePasses()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_condMutex);
+        if (m_passHolds > 0) {
+            --m_passHolds;
+        }
+    }
+    m_cond.notify_all();
 }
 
 void CDetectRcvThread::detected(int result)

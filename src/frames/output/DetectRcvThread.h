@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,11 @@ public:
     bool isDetectAll() const { return m_detectAll.load(); }
     // True while a detect request is outstanding.
     bool isDetecting() const { return m_detecting.load(); }
+    // No new pass starts until releasePasses; waits (at most timeout) for
+    // the pass under way, its replies handed over, to end. False on the
+    // time-out. Holds count: each is released once.
+    bool holdPasses(std::chrono::milliseconds timeout);
+    void releasePasses();
     // True when the type's first entry is the list's last; a type not in the
     // list is logged and answers false.
     bool isEofDetects(int type);
@@ -72,6 +78,10 @@ private:
     std::mutex m_condMutex;
     std::condition_variable m_cond;
     bool m_passEnded = false;
+    // Under m_condMutex: the holds of holdPasses, and a pass under way
+    // (from its request to its end).
+    int m_passHolds = 0;
+    bool m_inPass = false;
     bool m_stopping = false;
     std::atomic<int32_t> m_detectResult{0};
     std::mutex m_detectedCntMutex;

@@ -40,6 +40,16 @@ using littleendian::le16;
 
 CDetectRcvThread* detectThread() { return currentinstance::get<CDetectRcvThread>(); }
 
+// One hand-over to the intake, in its turn when it keeps turns.
+void inTurn(const SRcvCardIntakeHooks& intake, const std::function<void()>& handOver)
+{
+    if (intake.turn) {
+        intake.turn(handOver);
+    } else {
+        handOver();
+    }
+}
+
 // The identities of the cards of a buffer.
 RcvCardUidMap identitiesOf(const DetectBuffer& buffer, const std::string& name)
 {
@@ -496,23 +506,25 @@ bool CRtaframe08::updateRcvCardInfos()
     }
     if (consistent) {
         const SRcvCardIntakeHooks intake = hooks();
-        for (const auto& [key, ports] : basic) {
-            for (const auto& [port, list] : ports) {
-                if (intake.updateBegin) {
-                    intake.updateBegin(TransPortIdx(port));
-                }
-                for (int type : kFullTypes) {
-                    const auto& board = copies[type].at(key);
-                    const RcvRecords records = buildRecords(board.at(port));
-                    if (intake.updateData) {
-                        intake.updateData(type, records, false);
+        inTurn(intake, [&] {
+            for (const auto& [key, ports] : basic) {
+                for (const auto& [port, list] : ports) {
+                    if (intake.updateBegin) {
+                        intake.updateBegin(TransPortIdx(port));
+                    }
+                    for (int type : kFullTypes) {
+                        const auto& board = copies[type].at(key);
+                        const RcvRecords records = buildRecords(board.at(port));
+                        if (intake.updateData) {
+                            intake.updateData(type, records, false);
+                        }
+                    }
+                    if (intake.updateFinished) {
+                        intake.updateFinished();
                     }
                 }
-                if (intake.updateFinished) {
-                    intake.updateFinished();
-                }
             }
-        }
+        });
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_detectBuffers.clear();
@@ -533,21 +545,23 @@ void CRtaframe08::updateRcvCardInfo()
 void CRtaframe08::_updateRcvCardInfo(DetectBuffer& buffer)
 {
     const SRcvCardIntakeHooks intake = hooks();
-    for (const auto& [key, ports] : buffer) {
-        for (const auto& [port, list] : ports) {
-            if (intake.updateBegin) {
-                intake.updateBegin(TransPortIdx(port));
-            }
-            const std::vector<RcvFramePtr> replies = list;
-            const RcvRecords records = buildRecords(replies);
-            if (intake.updateData) {
-                intake.updateData(kBasicDetect, records, true);
-            }
-            if (intake.updateFinished) {
-                intake.updateFinished();
+    inTurn(intake, [&] {
+        for (const auto& [key, ports] : buffer) {
+            for (const auto& [port, list] : ports) {
+                if (intake.updateBegin) {
+                    intake.updateBegin(TransPortIdx(port));
+                }
+                const std::vector<RcvFramePtr> replies = list;
+                const RcvRecords records = buildRecords(replies);
+                if (intake.updateData) {
+                    intake.updateData(kBasicDetect, records, true);
+                }
+                if (intake.updateFinished) {
+                    intake.updateFinished();
+                }
             }
         }
-    }
+    });
 }
 
 // ---- validity ----

@@ -89,6 +89,9 @@ struct SRcvCardIntakeHooks {
     // detectType 0xFF (with the keep flag), 0x0B, 0x0F, 0x0D or 0x09.
     std::function<void(int detectType, const RcvRecords& records, bool keep)> updateData;
     std::function<void()> updateFinished;
+    // Runs one hand-over (each port's begin, data and finish) as one turn
+    // of the intake, which no other thread then uses; unset: runs it.
+    std::function<void(const std::function<void()>& handOver)> turn;
     // The device model's plausibility test of one port's records.
     std::function<bool(int detectType, const RcvRecords& records)> plausible;
     // The hardware model's follow-up after the cards' information changed.

@@ -53,8 +53,7 @@ protected:
             c.iStringIndex = n < 3 ? n : n - 3;
             device->AddNewCabinet(c);
         }
-        helper->SyncWallChains(false);
-        helper->TakeSimulatedCards();
+        helper->CableWall();
     }
     void TearDown() override
     {
@@ -65,7 +64,6 @@ protected:
         helper->SetPushThread(nullptr);
         device->DeleteAllCabinet(false);
         device->ClearReceiverInfos();
-        helper->SyncWallChains(false);
         CSimulatedHardware::instance().reset();
         frameroute::install(&road.route);
     }

@@ -1,4 +1,4 @@
-#include "inspector/HardwareDetection.h"
+#include "service/HardwareDetection.h"
 
 #include <spdlog/spdlog.h>
 
@@ -8,14 +8,13 @@
 #include "service/ThreadManager.h"
 #include "service/libevent.h"
 
-namespace hardwareaccess {
 namespace {
 
 CDetectRcvThread* detectionThread() { return CCenterManager::getInstance()->getThreadManager()->getDetectRcvThread(); }
 
 }  // namespace
 
-void installHooks()
+void installHardwareDetection()
 {
     CSimulatedHardware::SHooks hooks;
     // A changed report goes out at once, by the road of every report.
@@ -39,5 +38,3 @@ void installHooks()
     };
     CSimulatedHardware::instance().setHooks(std::move(hooks));
 }
-
-}  // namespace hardwareaccess
