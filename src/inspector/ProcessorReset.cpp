@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,11 @@ struct SSteps {
          }},
         {"project",
          [](const SAsk& ask) {
+             CMiravoBase* base = CMiravoBase::getInstance();
              if (CMiravoHelper* helper = miravoHelper()) {
+                 // No request is in work beside it: those under way end
+                 // first, new ones wait.
+                 const std::unique_lock<std::shared_mutex> road = base->holdRequests();
                  helper->ResetToStart(ask.keepProjects);
              }
          }},

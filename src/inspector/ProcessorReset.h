@@ -21,7 +21,8 @@ struct SAsk {
 };
 
 // One step of a reset; the steps run in the order they were added, on the
-// inspector's thread.
+// inspector's thread. The project's step holds the request road: no
+// request is in work beside it.
 struct SStep {
     std::string name;
     std::function<void(const SAsk&)> run;

@@ -19,16 +19,20 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'hwevents'))
+sys.path.insert(0, os.path.join(HERE, '..', 'wall'))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
 import hardware_events_road_test as hw  # noqa: E402
 import request_road_test as road  # noqa: E402
 from picture_road_test import frame  # noqa: E402
+from wall_cards_road_test import cards_by_port, new_cabinet  # noqa: E402
 
 PROCESSOR_ID = 'ABCDEF01-2345-6789-ABCDEF0123456789'
 DEFAULT_PROJECT = 'E4F8FE5F-5188-4933-B6450699940B9F58'
 SAVED_PROJECT = 'E4F8FE5F-5188-4933-B6450699940B9F77'
 CUR_PRJ_CHANGE = 0x010701
 hw.NOTES[CUR_PRJ_CHANGE] = 'CCurPrjChange'
+RECEIVER_ADD = 0x010504
+RECEIVER_CHANGE = 0x010506
 
 
 def encode(message, text):
@@ -73,10 +77,11 @@ def failed_start(case, env):
 class Processor(hw.Service):
     """A service with a desktop client that has detected the processor."""
 
-    def __init__(self, case, env=None):
+    def __init__(self, case, env=None, detect=True):
         super().__init__(case, env)
         self.serial = 0x40
-        self.request((1, 1, 0))
+        if detect:
+            self.request((1, 1, 0))
 
     def request(self, ids, payload=b''):
         """Sends one request; the decoded op_result of a sync answer ('' for data)."""
@@ -101,6 +106,21 @@ class Processor(hw.Service):
         headers = {'Authorization': 'Bearer ' + token} if token else {}
         status, _, payload = self.http('POST', '/api/reset', body, headers)
         return status, json.loads(payload) if payload.strip() else None
+
+    def receiver_notes_until_marker(self, card):
+        """The receiver notifications up to a marker: a card of port 0 warmed
+        to 70 degrees, which a detection pass reports as 0x010506."""
+        self.case.assertEqual(self.post('receiving-card', {'slot': 7, 'port': 0, 'card': card,
+                                                           'temperature': 70})[0], 200)
+        seen = []
+        end = time.monotonic() + road.EVENT_WAIT
+        while time.monotonic() < end:
+            for ident, _, text in self.notes(1, wait=end - time.monotonic()):
+                if ident in (RECEIVER_ADD, RECEIVER_CHANGE):
+                    seen.append((ident, text))
+                    if ident == RECEIVER_CHANGE and 'temperature: 700' in text:
+                        return seen
+        self.case.fail('no marker 0x%06x' % RECEIVER_CHANGE)
 
     def projects_folder(self):
         return os.path.join(self.home, 'Documents/Vantrel/Miravo/Simulators/Processor', PROCESSOR_ID, 'Projects')
@@ -280,6 +300,47 @@ class KnownStart(unittest.TestCase):
                 self.assertEqual(service.reset()[0], 200)
         _, fields, _ = service.note(CUR_PRJ_CHANGE)
         self.assertEqual(fields.get('current_project_id'), '"%s"' % SAVED_PROJECT)
+
+    def test_a_start_projects_wall_has_its_cards_from_the_start_and_after_a_reset(self):
+        folder = temp_dir(self, 'bexon-start-wall-')
+        archive = os.path.join(folder, 'start.prjz')
+        first = Processor(self, {'BEXON_PROCESSOR_ID': PROCESSOR_ID})
+        # A 25th cabinet, on port 2.
+        self.assertEqual(first.request((5, 15, 1), encode('ProjectOperate.CabinetLayout.CAddNewCabinet',
+                                                          new_cabinet(1, 2, 0))), '1')
+        self.assertEqual(first.request((3, 9, 0), encode('ProjectManage.CSaveAsCurProject',
+                                                         'file_name: "Wall25" new_project_id: "%s"'
+                                                         % SAVED_PROJECT)), '1')
+        shutil.copy(os.path.join(first.projects_folder(), SAVED_PROJECT + '.prjz'), archive)
+        first.stop()
+
+        wall = {0: 12, 1: 12, 2: 1}
+        service = Processor(self, {'BEXON_PROCESSOR_ID': PROCESSOR_ID, 'BEXON_START_PROJECT': archive},
+                            detect=False)
+        # Before any request: the state as the service was ready.
+        doc = service.get('/api/state')
+        self.assertEqual((len(doc['wall']['cabinets']), cards_by_port(doc)), (25, wall))
+        for when, card in (('first request', 2), ('reset', 3)):
+            with self.subTest(when=when):
+                if when == 'reset':
+                    self.assertEqual(service.reset()[0], 200, service.output()[-3000:])
+                    self.assertEqual(cards_by_port(service.get('/api/state')), wall)
+                else:
+                    service.request((1, 1, 0))
+                # Nothing is found that was there from the start.
+                seen = service.receiver_notes_until_marker(card)
+                self.assertEqual([text for ident, text in seen
+                                  if ident == RECEIVER_ADD or 'global_port_index: 2' in text], [])
+                self.assertEqual(cards_by_port(service.get('/api/state')), wall)
+
+    def test_without_the_inspector_a_layout_change_is_found_as_the_cards_it_moved(self):
+        service = Processor(self, {'BEXON_INSPECT_PORT': ''})
+        self.assertIsNone(service.http_port)
+        self.assertEqual(service.request((5, 15, 1), encode('ProjectOperate.CabinetLayout.CAddNewCabinet',
+                                                            new_cabinet(1, 2, 0))), '1')
+        _, _, text = service.note(RECEIVER_ADD)
+        self.assertEqual(text.count('add_rcv_infos {'), 1, text)
+        self.assertIn('global_port_index: 2', text)
 
     def test_a_bad_start_project_stops_the_start(self):
         folder = temp_dir(self, 'bexon-bad-project-')
