@@ -2,7 +2,9 @@
 // layout, and what a later layout leaves of the chains' own changes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "frames/output/TunnelChassis.h"
@@ -43,6 +45,7 @@ protected:
     void TearDown() override
     {
         CSimulatedHardware::instance().setHooks({});
+        CSimulatedHardware::instance().setLayout({});
         CSimulatedHardware::instance().reset();
     }
     CTunnelChassis chassis;  // slots 7, 8 and 9
@@ -95,6 +98,67 @@ TEST_F(WallChains, ALayoutChangesOnlyThePortsItChangedAndDetectionFindsThem)
     EXPECT_EQ(told, 3);
     EXPECT_EQ(hardware.chain(7, 0), 0);
     EXPECT_EQ(detected(), (std::map<std::pair<uint16_t, uint8_t>, int>{{{7, 1}, 5}}));
+}
+
+// The chains follow the layout where they are read (a chain, the view, the
+// report), once per change of its count, telling the service; a hold keeps
+// them still while the layout is set up, and the wall cabled then tells
+// nothing and is not followed again.
+TEST_F(WallChains, TheChainsFollowTheLayoutWhereTheyAreRead)
+{
+    CSimulatedHardware& hardware = CSimulatedHardware::instance();
+    int told = 0;
+    hardware.setHooks({{}, [&] {
+        ++told;
+        return true;
+    }, {}});
+    uint64_t generation = 1;
+    Chains layout{{{7, 0}, 3}};
+    int derived = 0;
+    hardware.setLayout({[&] { return generation; }, [&] {
+        ++derived;
+        return layout;
+    }});
+    using Read = std::function<void()>;
+    const std::vector<std::pair<const char*, Read>> reads{
+        {"chain", [&] { (void)hardware.chain(9, 0); }},
+        {"view", [&] { (void)hardware.view(); }},
+        {"report", [&] {
+             uint64_t count = 0;
+             (void)hardware.reportFrames(count);
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        const int toldBefore = told;
+        const int derivedBefore = derived;
+        ++generation;
+        layout[{7, 0}] = static_cast<uint16_t>(layout[{7, 0}] + 1);
+        read();
+        EXPECT_EQ(hardware.view().chains.at({7, 0}), layout.at({7, 0}));
+        EXPECT_EQ(told, toldBefore + 1);
+        // The same count: not derived again.
+        read();
+        EXPECT_EQ(derived, derivedBefore + 1);
+    }
+
+    // Set up: the layout moves twice, the chains keep still and nothing is told.
+    const int toldBefore = told;
+    const uint16_t before = layout.at({7, 0});
+    hardware.holdLayout();
+    ++generation;
+    layout = {{{7, 1}, 5}};
+    EXPECT_EQ(hardware.chain(7, 0), before);
+    ++generation;
+    layout = {{{7, 1}, 6}, {{9, 0}, 2}};
+    hardware.cableLayout(generation, layout);
+    EXPECT_EQ(hardware.chain(7, 1), 6);
+    EXPECT_EQ(hardware.chain(7, 0), 0);
+    hardware.releaseLayout();
+    const int derivedBefore = derived;
+    EXPECT_EQ(hardware.chain(9, 0), 2);
+    EXPECT_EQ(derived, derivedBefore);
+    EXPECT_EQ(told, toldBefore);
 }
 
 }  // namespace
