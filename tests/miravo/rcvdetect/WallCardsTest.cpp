@@ -3,6 +3,7 @@
 // the same cards, and a layout change is found as the cards it changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -147,6 +148,32 @@ TEST_F(WallCards, ARemovalOverTheProtocolIsFoundAsThatPortsCardGone)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, miravoToHost::kReceiverMiss);
     EXPECT_EQ(seen[0].second, std::vector<int>{9});
+}
+
+// The cards taken in as at power-on while detection passes hand theirs
+// over: the receiver intake is one thread's at a time, so both leave the
+// wall as it is, and a held detection runs no pass until released.
+TEST_F(WallCards, CardsTakenInBesideRunningPassesStayTheWall)
+{
+    const std::map<int, size_t> wall{{0, 3}, {9, 2}};
+    detectOnce();
+    const uint64_t passes = detect->getDetectedCnt();
+    ASSERT_TRUE(eventwait::until([&] {
+        helper->TakeSimulatedCards();
+        return detect->getDetectedCnt() >= passes + 3;
+    }));
+    EXPECT_EQ(cards(), wall);
+    EXPECT_TRUE(notes().empty());
+
+    ASSERT_TRUE(detect->holdPasses(std::chrono::milliseconds(eventwait::kTimeout)));
+    EXPECT_FALSE(detect->isDetecting());
+    const uint64_t held = detect->getDetectedCnt();
+    helper->CableWall();
+    EXPECT_EQ(detect->getDetectedCnt(), held);
+    detect->releasePasses();
+    EXPECT_TRUE(eventwait::until([&] { return detect->getDetectedCnt() > held; }));
+    EXPECT_EQ(cards(), wall);
+    EXPECT_TRUE(notes().empty());
 }
 
 }  // namespace
