@@ -625,7 +625,7 @@ void CSimulatedHardware::restoreStart()
     m_frames = m_startFrames;
     m_silentUntil = {};
     // The wall's chains stay as its layout set them; the project's reset
-    // then derives them from the default layout.
+    // then cables those of the start's layout.
     m_chains = m_wallChains;
     m_cards.clear();
     changed(lock, false);
