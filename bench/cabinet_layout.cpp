@@ -13,6 +13,7 @@
 #include "BenchHome.h"
 #include "core/configure.h"
 #include "device/CDeviceBase.h"
+#include "hardware/SimulatedHardware.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
 #include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
@@ -147,10 +148,12 @@ void BM_AddMultiCabinetRequest(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         device->DeleteAllCabinet(false);
-        helper->SyncWallChains(false);
+        CSimulatedHardware::instance().cableLayout(device->GetCabinetGeneration(), helper->WallChains());
         state.ResumeTiming();
         SPackData data{pack.data(), static_cast<int>(pack.size())};
         const int result = wallrequest::opResult(base->bufferReceived({&data}, nullptr));
+        // What the hardware's next read does to follow the new wall.
+        CSimulatedHardware::instance().cableLayout(device->GetCabinetGeneration(), helper->WallChains());
         if (result != 1) {
             state.SkipWithError("the request was not answered op_result 1");
             break;
