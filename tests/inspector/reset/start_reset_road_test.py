@@ -9,11 +9,13 @@ stop the start with a clear line."""
 
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -341,6 +343,35 @@ class KnownStart(unittest.TestCase):
         _, _, text = service.note(RECEIVER_ADD)
         self.assertEqual(text.count('add_rcv_infos {'), 1, text)
         self.assertIn('global_port_index: 2', text)
+
+    def test_requests_sent_beside_resets_are_each_answered(self):
+        service = Processor(self)
+        other = road.Client('tcp', int(re.search(r'tcp port = (\d+)', service.output()).group(1)))
+        self.addCleanup(other.close)
+        # Queued requests (a brightness) and those answered on the receiving
+        # thread (the processor's name), in turn.
+        asks = [((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: %d' % (100 + n)))
+                if n % 2 else ((2, 1, 0), encode('PrcStatuSet.CPrcName', 'name: "Beside%d"' % n)) for n in range(6)]
+        results = []
+
+        def ask_in_turn():
+            for n in range(60):
+                ids, payload = asks[n % len(asks)]
+                other.send(frame(*ids, 0x200 + n, payload))
+                got = other.answers(expected=1)
+                body = road.split_answer(got[0])[4] if got else b''
+                results.append(hw.scalars(hw.decode('CSyncResponse', body)).get('op_result') if got else None)
+
+        asking = threading.Thread(target=ask_in_turn)
+        asking.start()
+        for _ in range(3):
+            self.assertEqual(service.reset()[0], 200, service.output()[-3000:])
+        asking.join(road.EVENT_WAIT * 3)
+        self.assertFalse(asking.is_alive())
+        self.assertEqual(results, ['1'] * 60)
+        # The desktop's connection, the first, still hears the resets.
+        _, fields, _ = service.note(CUR_PRJ_CHANGE)
+        self.assertEqual(fields.get('current_project_id'), '"%s"' % DEFAULT_PROJECT)
 
     def test_a_bad_start_project_stops_the_start(self):
         folder = temp_dir(self, 'bexon-bad-project-')
