@@ -491,7 +491,8 @@ public:
     // ---- end of video network, failover, view, output ports and presets
     // ---- Simulator default data ----
     // Fills the device model with the simulated processor's defaults and
-    // installs the default project and cabinet pack in this run's folder.
+    // installs the default project and cabinet pack in this run's folder;
+    // last, the current wall's cards as cabled (CableWall).
     void SetDefaultInfo();
     // Head of every detection request: runs SetDefaultInfo when this run's
     // folder is missing or the defaults were never loaded. Callers on other
