@@ -79,13 +79,13 @@ void CSimulatedHardware::followLocked(bool tell) const
         return;
     }
     // Read before the cabinets: a change meanwhile is followed next time.
-    const uint64_t generation = m_layout.generation();
-    if (m_layoutFollowed && generation == m_layoutGeneration) {
+    const std::optional<uint64_t> generation = m_layout.generation();
+    if (!generation || (m_layoutFollowed && *generation == m_layoutGeneration)) {
         return;
     }
     const Chains chains = m_layout.chains();
     m_layoutFollowed = true;
-    m_layoutGeneration = generation;
+    m_layoutGeneration = *generation;
     // The one instance is never const: a read may follow the layout.
     (void)const_cast<CSimulatedHardware*>(this)->setWallChains(chains, tell);
 }

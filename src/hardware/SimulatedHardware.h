@@ -44,10 +44,11 @@ public:
 
     // Cards per chain, by output board slot and port position on the board.
     using Chains = std::map<std::pair<uint16_t, uint8_t>, uint16_t>;
-    // The wall's layout, which the chains follow: its change count and the
-    // chains its cabinets make.
+    // The wall's layout, which the chains follow: its change count (none
+    // while there is no wall, as before the start or after the stop) and
+    // the chains its cabinets make.
     struct SLayout {
-        std::function<uint64_t()> generation;
+        std::function<std::optional<uint64_t>()> generation;
         std::function<Chains()> chains;
     };
 

@@ -1,6 +1,7 @@
 #include "miravo/InstallHardwareHooks.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/CurrentInstance.h"
@@ -205,9 +206,12 @@ namespace {
 void installWallLayout()
 {
     CSimulatedHardware::SLayout layout;
-    layout.generation = [] {
+    layout.generation = []() -> std::optional<uint64_t> {
         CMiravoHelper* h = installedRequestHelper();
-        return h != nullptr && h->getDeviceBase() != nullptr ? h->getDeviceBase()->GetCabinetGeneration() : 0;
+        if (h == nullptr || h->getDeviceBase() == nullptr) {
+            return std::nullopt;
+        }
+        return h->getDeviceBase()->GetCabinetGeneration();
     };
     layout.chains = [] {
         CMiravoHelper* h = installedRequestHelper();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,7 +116,16 @@ TEST_F(WallChains, TheChainsFollowTheLayoutWhereTheyAreRead)
     uint64_t generation = 1;
     Chains layout{{{7, 0}, 3}};
     int derived = 0;
-    hardware.setLayout({[&] { return generation; }, [&] {
+    // No wall (no dispatcher yet, or no more): the chains stay as set.
+    hardware.setChain(7, 0, 9);
+    hardware.setLayout({[] { return std::optional<uint64_t>(); }, [&] {
+        ++derived;
+        return layout;
+    }});
+    EXPECT_EQ(hardware.chain(7, 0), 9);
+    EXPECT_EQ(derived, 0);
+    told = 0;
+    hardware.setLayout({[&] { return std::optional<uint64_t>(generation); }, [&] {
         ++derived;
         return layout;
     }});
