@@ -53,6 +53,7 @@ local NOTIFICATIONS = {
 -- Operations whose answer carries data rather than a sync answer, when the
 -- catalogue does not say: every detection, and these.
 local DATA_ANSWERS = { ["2,9,1"] = true, ["2,9,4"] = true, ["3,6"] = true, ["4,2"] = true, ["7,4,1"] = true }
+-- (keys without a grand frame hold for every grand frame of the pair)
 
 -- Host commands: command << 8 | sub-command, or the command alone for
 -- every sub-command. Field lists: {offset in the payload, kind, name}.
@@ -265,7 +266,10 @@ local FPGA_COMMANDS = {
     [0xa0] = "genlock frame multiple", [0xcc] = "receiving-card tunnel",
 }
 
--- Sub-commands (payload byte 17) where the builders give them names.
+-- Where a command keeps its sub-command, when not at byte 17.
+local SUB_AT = { [0x8a] = 23 }
+
+-- Sub-commands where the builders give them names.
 local FPGA_SUBS = {
     [0x80] = { [1] = "net ports", [2] = "input video", [0xff] = "device" },
     [0x8a] = { [1] = "layout switch", [2] = "layout data" },
@@ -323,7 +327,7 @@ local e = {
     truncated = ProtoExpert.new("bexon.truncated", "Frame cut short", expert.group.MALFORMED, expert.severity.ERROR),
     bad_length = ProtoExpert.new("bexon.bad_length", "Bad frame length", expert.group.MALFORMED,
         expert.severity.ERROR),
-    bad_pack = ProtoExpert.new("bexon.bad_pack", "Pack length does not match the frame", expert.group.MALFORMED,
+    bad_pack = ProtoExpert.new("bexon.bad_pack", "Pack length does not match the frame", expert.group.PROTOCOL,
         expert.severity.WARN),
     unknown = ProtoExpert.new("bexon.unknown", "Unknown command", expert.group.UNDECODED, expert.severity.NOTE),
 }
@@ -376,16 +380,12 @@ local function join(pinfo, key, count, index, bytes)
 end
 
 local function op_text(main, sub, grand)
-    if grand == 0 then
-        -- The catalogue names an operation without grand frame by two ids.
-        local two = main .. "," .. sub
-        if catalogue.ops[two] then return two end
-    end
     return main .. "," .. sub .. "," .. grand
 end
 
+-- The catalogue's entry: by all three ids, else one that takes any grand frame.
 local function op_entry(main, sub, grand)
-    return catalogue.ops[op_text(main, sub, grand)] or {}
+    return catalogue.ops[op_text(main, sub, grand)] or catalogue.ops[main .. "," .. sub .. ",*"] or {}
 end
 
 local function all_zero(tvb)
@@ -654,8 +654,11 @@ local function answer_frame(tvb, pinfo, tree, length)
             message_type = "ResponseFrame.CPrcUpgradeAsyncReq"
             text = string.format("progress (%s)", op)
         else
-            local data = entry.answer ~= nil or main == 1 or DATA_ANSWERS[op] or DATA_ANSWERS[main .. "," .. sub]
-            if data then
+            local answer = entry.answer_kind
+            if answer == nil then
+                answer = (main == 1 or DATA_ANSWERS[op] or DATA_ANSWERS[main .. "," .. sub]) and "data" or "sync"
+            end
+            if answer == "data" then
                 message_type = entry.answer
             else
                 message_type = "ResponseFrame.CSyncResponse"
@@ -921,9 +924,10 @@ local function dissect_fpga(tvb, pinfo, tree, at, link)
         fpga_summary(pinfo, text .. " (cut short)")
         return
     end
-    if length >= 18 then
-        local sub = tvb(at + 17, 1):uint()
-        t:add(ff.sub, tvb(at + 17, 1))
+    local sub_at = SUB_AT[code] or 17
+    if length > sub_at then
+        local sub = tvb(at + sub_at, 1):uint()
+        t:add(ff.sub, tvb(at + sub_at, 1))
         local sname = FPGA_SUBS[code] and FPGA_SUBS[code][sub]
         if sname then
             t:add(ff.sub_name, sname):set_generated()
