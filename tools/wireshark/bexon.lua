@@ -515,7 +515,7 @@ local function request_pack(tvb, pinfo, tree, offset, length, info)
         li:add_proto_expert_info(e.bad_pack, string.format("Pack length %d, frame holds %d", plen, pack:len()))
     end
     local slice = pack:tvb()(PACK_HEADER)
-    local text = string.format("%s (%s) serial %d", entry.name or "request", op, serial)
+    local text = string.format("request %s(%s) serial %d", entry.name and (entry.name .. " ") or "", op, serial)
     if count > 1 then
         text = text .. string.format(" pack %d/%d", index + 1, count)
     end
@@ -663,8 +663,8 @@ local function answer_frame(tvb, pinfo, tree, length)
             else
                 message_type = "ResponseFrame.CSyncResponse"
             end
-            text = string.format("answer %s (%s) serial %d", entry.name or "", op, tvb(12, 2):le_uint())
-            text = text:gsub("answer  ", "answer ")
+            text = string.format("answer %s(%s) serial %d", entry.name and (entry.name .. " ") or "", op,
+                tvb(12, 2):le_uint())
         end
         key = "an|" .. direction(pinfo) .. "|" .. op .. "|" .. tvb(12, 2):le_uint()
     end
