@@ -11,12 +11,12 @@ local HERE = (debug.getinfo(1, "S").source:match("^@(.*[/\\])") or "")
 
 -- The operation catalogue (names and message types), generated from the
 -- service's catalogue; the dissector works without it, naming nothing.
-local catalogue = { ops = {} }
+local catalogue = { ops = {}, notifications = {} }
 do
     local ok, loaded = pcall(dofile, HERE .. "bexon_ops.lua")
     if ok and type(loaded) == "table" then
-        catalogue = loaded
-        catalogue.ops = catalogue.ops or {}
+        catalogue.ops = loaded.ops or {}
+        catalogue.notifications = loaded.notifications or {}
     end
 end
 
@@ -35,20 +35,8 @@ local ANSWER_HEADER = 18
 
 local FRAME_KINDS = { [1] = "answer", [2] = "progress", [3] = "notification" }
 
-local NOTIFICATIONS = {
-    [0x010101] = "PrcSubBoardMiss", [0x010201] = "PrcNameChange", [0x010202] = "PrcSubBoardTemp",
-    [0x010203] = "PrcScrFreeze", [0x010204] = "PrcScrBlackout", [0x010205] = "PrcTestModel",
-    [0x010206] = "PrcSetFactory", [0x010207] = "PrcVsyncFrameRate", [0x010208] = "PrcExistOtherSoftwareConnect",
-    [0x010209] = "PrcCurGenlockSource", [0x01020a] = "PrcCabinetRealMaxBright", [0x010301] = "InputSourceAdd",
-    [0x010302] = "InputSourceMiss", [0x010303] = "InputSourceChange", [0x010304] = "ReferenceInChange",
-    [0x010401] = "OutputportAdd", [0x010402] = "OutputportMiss", [0x010504] = "ReceiverAdd",
-    [0x010505] = "ReceiverMiss", [0x010506] = "ReceiverChange", [0x010601] = "RunLogChange",
-    [0x010701] = "CurPrjChange", [0x010702] = "ProjectNew", [0x010703] = "ProjectClose",
-    [0x010704] = "ProjectOpen", [0x010705] = "ProjectDelete", [0x010706] = "ProjectRename",
-    [0x010801] = "PresetLoad", [0x010802] = "CurPrjBright", [0x010803] = "CurPrjColorTemperature",
-    [0x010804] = "CurPrjGenlock", [0x010805] = "CurPrjSignalColorAdjust", [0x010901] = "CabiParamPackAdd",
-    [0x010902] = "CabiParamPackDelete", [0x010a01] = "TaskProgress",
-}
+-- Notifications by id, from the catalogue: { name, message }.
+local NOTIFICATIONS = catalogue.notifications or {}
 
 -- Operations whose answer carries data rather than a sync answer, when the
 -- catalogue does not say: every detection, and these.
@@ -634,10 +622,11 @@ local function answer_frame(tvb, pinfo, tree, length)
     local key
     if kind == 3 then
         local id = tvb(9, 3):uint()
-        local nname = NOTIFICATIONS[id] or string.format("notification 0x%06x", id)
+        local known = NOTIFICATIONS[id] or {}
+        local nname = known.name or string.format("0x%06x", id)
         t:add(f.notification_id, tvb(9, 3))
         t:add(f.notification, tvb(9, 3), nname)
-        message_type = NOTIFICATIONS[id] and ("ResponseFrame.C" .. NOTIFICATIONS[id]) or nil
+        message_type = known.message
         text = "notification " .. nname
         key = "nt|" .. direction(pinfo) .. "|" .. id
     else

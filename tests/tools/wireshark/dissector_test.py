@@ -46,8 +46,8 @@ class Dissector(unittest.TestCase):
         return len(self.reader.rows(path, display_filter, decode_as=decode_as))
 
     def test_desktop_protocol_frames(self):
-        slices = [b'\x0a\x05' + bytes([65 + i % 26]) * 5 for i in range(300)]
-        payload = b''.join(slices)
+        # 700 cabinets, each an empty message.
+        payload = b'\x0a\x00' * 700
         first, second = payload[:1000], payload[1000:]
         packs = [request_frame(5, 15, 12, 77, first, count=2, index=0),
                  request_frame(5, 15, 12, 77, second, count=2, index=1)]
@@ -73,13 +73,13 @@ class Dissector(unittest.TestCase):
         cases = [
             ('heartbeat', 'bexon.kind == "heartbeat"', 1),
             ('heartbeat answer', 'bexon.kind == "heartbeat answer"', 1),
-            ('request joined', 'bexon.op == "5,15,12" && bexon.serial == 77 && bexon.joined_length == %d'
-             % len(payload), 1),
+            ('request joined', 'bexon.op == "5,15,12" && bexon.serial == 77 && bexon.joined_length == %d && '
+             'bexon.message_type == "ProjectOperate.CabinetLayout.CAddMultiCabinet"' % len(payload), 1),
             ('the segment with both pack ends',
              'bexon.op == "5,15,12" && bexon.pack_index == 0 && bexon.pack_index == 1', 1),
             ('sync answer', 'bexon.op == "4,3,0" && bexon.serial == 258 && bexon.op_result == 1 && bexon.sum_ok', 1),
             ('answer fields by name', 'pbf.ResponseFrame.CSyncResponse.op_result == 1', 1),
-            ('notification joined', 'bexon.notification == "ReceiverChange" && bexon.joined_length == %d'
+            ('notification joined', 'bexon.notification == "CReceiverChange" && bexon.joined_length == %d'
              % len(note), 1),
             ('notification decoded', 'pbf.ResponseFrame.SSingleReceiverInfo.string_index == 100', 1),
             ('host command', 'bexon.command == 0x1050 && bexon.command_name == "global brightness" && '
@@ -93,9 +93,11 @@ class Dissector(unittest.TestCase):
                 self.assertEqual(self.count(path, display_filter), expected, display_filter)
         lines = self.reader.summaries(path, 'bexon')
         self.assertIn('heartbeat answer', lines)
-        self.assertTrue(any('(5,15,12) serial 77 pack 2/2 joined %d bytes' % len(payload) in line for line in lines),
-                        lines)
-        self.assertTrue(any(line.startswith('answer (4,3,0) serial 258 result 1') for line in lines), lines)
+        self.assertIn('request CAddMultiCabinet (5,15,12) serial 77 pack 1/2 | '
+                      'request CAddMultiCabinet (5,15,12) serial 77 pack 2/2 joined %d bytes' % len(payload), lines)
+        self.assertIn('answer CDeleteCabinetParamPack (4,3,0) serial 258 result 1', lines)
+        self.assertIn('notification CReceiverChange chunk 1/2 | '
+                      'notification CReceiverChange chunk 2/2 joined %d bytes' % len(note), lines)
 
     def test_faults_are_expert_info(self):
         bad_sum = bytearray(request_frame(1, 1, 0, 9))
@@ -123,7 +125,7 @@ class Dissector(unittest.TestCase):
                 self.clean(path, malformed=True)
                 self.assertEqual(self.count(path, display_filter), 1, display_filter)
         path = self.capture('bad_sum.pcap', lambda w: w.udp(CLIENT, UDP, bytes(bad_sum)))
-        self.assertEqual(self.reader.summaries(path), ['request (1,1,0) serial 9 [bad sum]'])
+        self.assertEqual(self.reader.summaries(path), ['request CPrcBasicInfo (1,1,0) serial 9 [bad sum]'])
 
     def test_decode_as_another_port(self):
         path = self.capture('other.pcap', lambda w: (w.tcp(41000, 12345, request_frame(3, 11, 0, 7)),

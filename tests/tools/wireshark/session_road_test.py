@@ -8,6 +8,7 @@ name and the large request joined, with no malformed packet and no Lua
 error; the service's FPGA capture of the same session decodes the same way."""
 
 import argparse
+import json
 import os
 import shutil
 import signal
@@ -26,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, '..', '..', 'miravo', 'road'))
 import tshark_read  # noqa: E402
 import inspector_road_test as inspect  # noqa: E402
 import wall_cards_road_test as wall  # noqa: E402
-from picture_road_test import frames, varint  # noqa: E402
+from picture_road_test import frames  # noqa: E402
 
 road = inspect.road
 TOOLS = None
@@ -99,6 +100,19 @@ class Session(wall.WallCardsRoad):
             marker.close()
         self.stop_capture()
 
+    @staticmethod
+    def cabinet(number, port, place, kind):
+        return {'cabinet_id': 'C0000000-0000-4000-8000%012X' % number, 'port_index': port, 'string_index': place,
+                'layer_id': wall.LAYER, 'group_id': wall.UPPER, 'type_id': kind,
+                'position_x': 128 * (number % 64), 'position_y': 512, 'width': 128,
+                'height': 256 if kind == wall.TALL else 128}
+
+    def encoded_cabinets(self, body):
+        """The request's protobuf bytes, as protoc makes them from the same cabinets."""
+        text = ''.join('cabinets_infos { %s } ' % ' '.join(
+            '%s: %s' % (k, json.dumps(v)) for k, v in c.items()) for c in json.loads(body)['cabinets_infos'])
+        return inspect.encode('ProjectOperate.CabinetLayout.CAddMultiCabinet', text)
+
     def note(self, ids):
         """Waits for a notification of these ids on the client."""
         end = time.monotonic() + road.EVENT_WAIT
@@ -106,28 +120,32 @@ class Session(wall.WallCardsRoad):
             self.assertLess(time.monotonic(), end, [n[:12].hex() for n in self.client.notes])
             self.client.answers(wait=0.2)
 
+    def bexon(self, *args, body=None):
+        """Runs the command-line client against the service; its output."""
+        tcp_port = int(road.re.search(r'tcp port = (\d+)', self.output()).group(1))
+        result = subprocess.run([TOOLS.bexon, '--port', str(tcp_port), '--udp-port', str(road.UDP_PORT),
+                                 '--timeout', str(road.EVENT_WAIT)] + list(args),
+                                input=body, capture_output=True, timeout=2 * road.EVENT_WAIT)
+        self.assertEqual(result.returncode, 0, (args, result.stdout[-2000:], result.stderr[-2000:]))
+        return result.stdout.decode()
+
     def test_a_session_reads_in_wireshark(self):
         self.client.send(bytes.fromhex('9999000801020304'))
         self.assertEqual(self.client.answers(expected=1), [bytes.fromhex('9999000800000000')])
-        brightness = inspect.encode('ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: 37')
-        self.assertEqual(self.request((5, 9, 1), brightness), '1')
-        serials = {'brightness': self.serial}
-        pattern = inspect.encode('PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3')
-        self.assertEqual(self.request((2, 5, 0), pattern), '1')
+        self.bexon('detect')
+        serials = {'brightness': 101, 'pattern': 102, 'cabinets': 103, 'save': 104}
+        self.bexon('--serial', '101', 'call', 'CSetGlobalBrightness', '{"brightness": 37}', '--quiet')
+        self.bexon('--serial', '102', 'call', '2,5,0', '{"is_enable": true, "select_item": 3}', '--quiet')
         self.client.send(tshark_read.host(0x1050, 0, b'\x00' + struct.pack('<H', 6000)))
         self.note((1, 8, 2))
-        many = b''.join(b'\x0a' + varint(len(e)) + e for e in (
-            inspect.encode('ProjectOperate.CabinetLayout.CAddNewCabinet',
-                           wall.new_cabinet(100 + n, 3 + n % 4, n // 4, wall.TALL if n % 2 else wall.SMALL))
-            for n in range(1000)))
-        packs = len(frames(5, 15, 12, self.serial + 1, many))
+        cabinets = [self.cabinet(100 + n, 3 + n % 4, n // 4, wall.TALL if n % 2 else wall.SMALL) for n in range(1000)]
+        body = json.dumps({'cabinets_infos': cabinets}).encode()
+        self.bexon('--serial', '103', 'call', '5,15,12', '-', '--quiet', body=body)
+        many = self.encoded_cabinets(body)
+        packs = len(frames(5, 15, 12, 103, many))
         self.assertGreater(packs, 2)
-        self.assertEqual(self.big_request((5, 15, 12), many), '1')
-        serials['cabinets'] = self.serial
-        saved = inspect.encode('ProjectManage.CSaveAsCurProject',
-                               'file_name: "Seen" new_project_id: "E4F8FE5F-5188-4933-B6450699940B9F01"')
-        self.assertEqual(self.request((3, 9, 0), saved), '1')
-        serials['save'] = self.serial
+        self.bexon('--serial', '104', 'call', 'CSaveAsCurProject',
+                   '{"file_name": "Seen", "new_project_id": "E4F8FE5F-5188-4933-B6450699940B9F01"}', '--quiet')
         self.post_event('receiving-card', {'slot': 7, 'port': 1, 'card': 0, 'present': False})
         self.note((1, 5, 6))
         self.end_capture()
@@ -138,24 +156,28 @@ class Session(wall.WallCardsRoad):
                                                    'bexon.truncated || bexon.bad_length', decode_as=rules), [])
         cases = [
             ('heartbeat and its answer', 'bexon.kind == "heartbeat" || bexon.kind == "heartbeat answer"', 2),
-            ('detection answered', 'bexon.op == "1,1,0" && bexon.serial == 16 && bexon.answer_kind == 1', 1),
-            ('brightness request', 'bexon.op == "5,9,1" && bexon.serial == %d && bexon.command == 2'
-             % serials['brightness'], 1),
+            ('detection by name', 'bexon.op_name == "CPrcBasicInfo" && bexon.command == 2', None),
+            ('detection answered', 'bexon.op == "1,1,0" && bexon.answer_kind == 1 && '
+             'bexon.message_type == "DetectAnswer.AnswerDetectBasicInfo"', None),
+            ('brightness request', 'bexon.op == "5,9,1" && bexon.op_name == "CSetGlobalBrightness" && '
+             'bexon.serial == 101 && pbf.ProjectOperate.GlobalColor.CSetGlobalBrightness.brightness == 37', 1),
             ('brightness answer', 'bexon.op == "5,9,1" && bexon.answer_kind == 1 && bexon.op_result == 1 && '
              'pbf.ResponseFrame.CSyncResponse.op_result == 1', 1),
+            ('test pattern request', 'bexon.op == "2,5,0" && bexon.serial == 102 && '
+             'pbf.PrcStatuSet.CPrcTestpattern.select_item == 3', 1),
             ('test pattern answered', 'bexon.op == "2,5,0" && bexon.op_result == 1', 1),
             ('host brightness', 'bexon.command == 0x1050 && bexon.command_name == "global brightness" && '
              'bexon.field == "brightness (1/10000) = 6000"', 1),
-            ('brightness notification', 'bexon.notification == "CurPrjBright" && '
+            ('brightness notification', 'bexon.notification == "CCurPrjBright" && '
              'bexon.message_type == "ResponseFrame.CCurPrjBright"', 1),
             ('packs of the cabinets', 'bexon.op == "5,15,12" && bexon.pack_count == %d' % packs, None),
-            ('cabinets joined', 'bexon.op == "5,15,12" && bexon.serial == %d && bexon.joined_length == %d'
-             % (serials['cabinets'], len(many)), 1),
+            ('cabinets joined', 'bexon.op_name == "CAddMultiCabinet" && bexon.serial == 103 && '
+             'bexon.joined_length == %d' % len(many), 1),
             ('cabinets answered', 'bexon.op == "5,15,12" && bexon.op_result == 1', 1),
-            ('save answered', 'bexon.op == "3,9,0" && bexon.serial == %d && bexon.op_result == 1'
-             % serials['save'], 1),
-            ('connection notification', 'bexon.notification == "PrcExistOtherSoftwareConnect"', None),
-            ('card notification', 'bexon.notification == "ReceiverChange" && '
+            ('save answered', 'bexon.op_name == "CSaveAsCurProject" && bexon.serial == 104 && bexon.op_result == 1',
+             1),
+            ('connection notification', 'bexon.notification == "CPrcExistOtherSoftwareConnect"', None),
+            ('card notification', 'bexon.notification == "CReceiverChange" && '
              'pbf.ResponseFrame.SSingleReceiverInfo.string_index', None),
         ]
         for name, display_filter, expected in cases:
@@ -165,6 +187,10 @@ class Session(wall.WallCardsRoad):
                     self.assertGreaterEqual(found, 1, display_filter)
                 else:
                     self.assertEqual(found, expected, display_filter)
+        # The joined request holds the 1,000 cabinets.
+        joined = self.reader.rows(self.lo, 'bexon.joined_length == %d' % len(many),
+                                  'pbf.ProjectOperate.CabinetLayout.CAddNewCabinet.type_id', decode_as=rules)
+        self.assertEqual(len(joined[0][0].split('|')), 1000)
         # Every packet of the protocol is named on its summary line.
         for line in self.reader.summaries(self.lo, 'bexon', decode_as=rules):
             self.assertRegex(line, r'^(heartbeat|request|answer|notification|progress|host 0x)', line)
@@ -197,6 +223,7 @@ def main():
     parser.add_argument('--tshark', required=True)
     parser.add_argument('--dumpcap', required=True)
     parser.add_argument('--plugin', required=True)
+    parser.add_argument('--bexon', required=True)
     TOOLS, rest = parser.parse_known_args()
     sys.argv = [sys.argv[0]] + rest
     inspect.main()
