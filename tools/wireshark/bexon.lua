@@ -255,7 +255,7 @@ local FPGA_COMMANDS = {
 }
 
 -- Where a command keeps its sub-command, when not at byte 17.
-local SUB_AT = { [0x8a] = 23 }
+local SUB_AT = { [0x8a] = 23, [0x44] = 23, [0x4b] = 23 }
 
 -- Sub-commands where the builders give them names.
 local FPGA_SUBS = {
@@ -264,6 +264,8 @@ local FPGA_SUBS = {
     [0x65] = { [1] = "logo", [2] = "subtitle", [3] = "test-mode picture", [6] = "test-mode picture" },
     [0x66] = { [1] = "logo", [2] = "subtitle", [3] = "test-mode picture", [6] = "test-mode picture" },
     [0x8c] = { [1] = "picture adjustment" },
+    [0x44] = { [1] = "switch", [2] = "colour data" },
+    [0x4b] = { [1] = "switch", [2] = "colour-space data" },
     [0x74] = { [1] = "switch lock" },
 }
 
@@ -789,7 +791,7 @@ local ff = {
     command_name = ProtoField.string("bexon_fpga.command_name", "Command name"),
     sub = ProtoField.uint8("bexon_fpga.sub", "Sub-command", base.HEX),
     sub_name = ProtoField.string("bexon_fpga.sub_name", "Sub-command name"),
-    port = ProtoField.uint8("bexon_fpga.port", "Port (FPGA index)", base.DEC),
+    port = ProtoField.uint16("bexon_fpga.port", "Port (FPGA index; 65535 all)", base.DEC),
     value = ProtoField.string("bexon_fpga.field", "Field"),
     data = ProtoField.bytes("bexon_fpga.data", "Data"),
     padding = ProtoField.bytes("bexon_fpga.padding", "Padding"),
@@ -851,7 +853,7 @@ local FPGA_FIELDS = {
         if sub == 1 then
             put(t, tvb, at + 24, 1, "layout enable")
         elseif sub == 2 then
-            t:add(ff.port, tvb(at + 17, 1))
+            t:add(ff.port, tvb(at + 17, 1), tvb(at + 17, 1):uint())
             put(t, tvb, at + 21, 2, "bytes after byte 23")
             put(t, tvb, at + 27, 1, "argument")
             local records = math.min(math.floor((length - 28) / 10), 128)
@@ -867,12 +869,32 @@ local FPGA_FIELDS = {
         end
     end,
     [0x8c] = function(t, tvb, at)
-        t:add(ff.port, tvb(at + 18, 1))
+        t:add(ff.port, tvb(at + 18, 1), tvb(at + 18, 1):uint())
         put(t, tvb, at + 21, 1, "enable"); put(t, tvb, at + 22, 2, "hue code")
         put(t, tvb, at + 24, 1, "saturation x128"); put(t, tvb, at + 25, 1, "brightness x4")
         put(t, tvb, at + 26, 1, "contrast x128")
     end,
     [0x81] = function(t, tvb, at) put(t, tvb, at + 17, 1, "sub") end,
+    -- Receiving-card real-time colour: a switch, or each card's gains.
+    [0x44] = function(t, tvb, at, sub, length)
+        t:add_le(ff.port, tvb(at + 17, 2))
+        if sub == 1 then
+            put(t, tvb, at + 24, 1, "on")
+        elseif sub == 2 then
+            for i = 0, 127 do
+                local c = at + 33 + 8 * i
+                if c + 6 > tvb:len() or c + 6 > length then break end
+                local r, g, b = tvb(c, 2):le_uint(), tvb(c + 2, 2):le_uint(), tvb(c + 4, 2):le_uint()
+                if r + g + b > 0 then
+                    t:add(ff.value, tvb(c, 8), string.format("card %d: red %d, green %d, blue %d", i, r, g, b))
+                end
+            end
+        end
+    end,
+    [0x4b] = function(t, tvb, at, sub)
+        t:add_le(ff.port, tvb(at + 17, 2))
+        if sub == 1 then put(t, tvb, at + 24, 1, "on") end
+    end,
 }
 
 local function fpga_summary(pinfo, text)

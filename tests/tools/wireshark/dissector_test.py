@@ -146,11 +146,14 @@ class Dissector(unittest.TestCase):
         rgb = payload(0xF1, 0xF1, 0x62, bytes(10) + struct.pack('<HHH', 100, 200, 300))
         layout = payload(3, 0x21, 0x8a, bytes([5, 0, 0, 0, 44, 0, 2, 2, 0, 0, 0]) +
                          struct.pack('>HHHH', 10, 20, 128, 256) + bytes(32), chip=1)
+        cards = bytes(8) + struct.pack('<HHHH', 4095, 3686, 3276, 0) + bytes(8 * 126)
+        colour = payload(2, 0x83, 0x44, struct.pack('<HHHBB2sH4s', 3, 0, 1033, 2, 0x29, bytes(2), 0xFFFF, bytes(4))
+                         + cards, chip=1)
         unknown = payload(0xF1, 0xF1, 0xEE, b'\x01\x02')
         cut = payload(0xF1, 0xF1, 0x68, bytes(29))[:40]
 
         def lan(w):
-            for body in (device_bright, rgb, layout, unknown, cut):
+            for body in (device_bright, rgb, layout, colour, unknown, cut):
                 w.raw(context + body + bytes(max(0, 32 - len(body))))
             w.raw(context + bytes([0x55]) * 40)
         path = self.capture('fpga.pcap', lan)
@@ -164,6 +167,9 @@ class Dissector(unittest.TestCase):
             ('layout data', 'bexon_fpga.command == 0x8a && bexon_fpga.sub_name == "layout data" && '
              'bexon_fpga.port == 5 && bexon_fpga.chip == 1 && bexon_fpga.slot == 3 && '
              'bexon_fpga.field == "card 0: x 10, y 20, width 128, height 256"'),
+            ('receiving-card colour', 'bexon_fpga.command == 0x44 && bexon_fpga.sub_name == "colour data" && '
+             'bexon_fpga.port == 3 && bexon_fpga.field == "card 1: red 4095, green 3686, blue 3276" && '
+             '!(bexon_fpga.field matches "^card 0:")'),
             ('unknown command', 'bexon_fpga.unknown && bexon_fpga.command == 0xee'),
             ('cut short', 'bexon_fpga.truncated && bexon_fpga.command == 0x68'),
             ('data without a header', 'bexon_fpga.no_header'),

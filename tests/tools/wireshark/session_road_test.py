@@ -205,8 +205,10 @@ class Session(wall.WallCardsRoad):
         self.assertEqual(len(self.reader.rows(self.fpga, 'bexon_fpga')), len(every))
         self.assertEqual(self.reader.rows(self.fpga, 'bexon_fpga.unknown || bexon_fpga.truncated'), [])
         cases = [
-            ('brightness to the cards', 'bexon_fpga.command == 0x44 && '
-             'bexon_fpga.command_name == "receiving-card real-time colour"'),
+            ('brightness to the cards', 'bexon_fpga.command == 0x44 && bexon_fpga.sub_name == "colour data" && '
+             'bexon_fpga.command_name == "receiving-card real-time colour" && bexon_fpga.field matches "^card 0: red"'),
+            ('the cards\' colour switched on', 'bexon_fpga.command == 0x44 && bexon_fpga.sub_name == "switch" && '
+             'bexon_fpga.field == "on = 1"'),
             ('layout switch', 'bexon_fpga.command == 0x8a && bexon_fpga.sub_name == "layout switch" && '
              'bexon_fpga.slot == 0xffff'),
         ]
