@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A desktop session recorded on the loopback of the test's own network
-namespace while a client makes a detection, changes the brightness over the
-request road and by host command, adds 1,000 cabinets in one request of many
-packs, saves the project and a receiving card goes: tshark with the Bexon
-dissector finds each request, each answer's op_result, the notifications by
-name and the large request joined, with no malformed packet and no Lua
-error; the service's FPGA capture of the same session decodes the same way."""
+namespace while the bexon client makes a detection, changes the brightness
+(and by host command), turns a test pattern on, adds 1,000 cabinets in one
+request of many packs, saves the project, a receiving card goes and the
+processor is reset: tshark with the Bexon dissector finds each request,
+each answer's op_result, the notifications by name and the large request
+joined, with no malformed packet and no Lua error; the service's FPGA
+capture of the same session decodes the same way."""
 
 import argparse
 import json
@@ -148,6 +149,7 @@ class Session(wall.WallCardsRoad):
                    '{"file_name": "Seen", "new_project_id": "E4F8FE5F-5188-4933-B6450699940B9F01"}', '--quiet')
         self.post_event('receiving-card', {'slot': 7, 'port': 1, 'card': 0, 'present': False})
         self.note((1, 5, 6))
+        self.bexon('--serial', '105', 'call', 'CPrcRestoreFactory', '{"save_ip": true}', '--quiet')
         self.end_capture()
 
         tcp_port = int(road.re.search(r'tcp port = (\d+)', self.output()).group(1))
@@ -176,6 +178,9 @@ class Session(wall.WallCardsRoad):
             ('cabinets answered', 'bexon.op == "5,15,12" && bexon.op_result == 1', 1),
             ('save answered', 'bexon.op_name == "CSaveAsCurProject" && bexon.serial == 104 && bexon.op_result == 1',
              1),
+            ('reset', 'bexon.op_name == "CPrcRestoreFactory" && bexon.serial == 105 && '
+             'pbf.PrcStatuSet.CPrcRestoreFactory.save_ip == 1', 1),
+            ('reset answered', 'bexon.op == "2,4,0" && bexon.op_result == 1', 1),
             ('connection notification', 'bexon.notification == "CPrcExistOtherSoftwareConnect"', None),
             ('card notification', 'bexon.notification == "CReceiverChange" && '
              'pbf.ResponseFrame.SSingleReceiverInfo.string_index', None),
