@@ -329,9 +329,9 @@ local protobuf = Dissector.get("protobuf")
 -- Joining packs and chunks. Keyed by direction, ids and serial; filled on the
 -- first pass in frame order, so a one-pass tshark run joins too.
 
-local pending = {}   -- key -> { count, parts = {index -> ByteArray}, frames = {index -> frame}, have }
-local joined = {}    -- frame number -> { bytes = ByteArray, frames = {...} }
-local part_of = {}   -- frame number -> frame that joined it
+local pending = {}   -- key -> { count, parts = {index -> ByteArray}, pdus = {index -> pdu}, have }
+local joined = {}    -- pdu -> { bytes = ByteArray, frames = {...} }
+local part_of = {}   -- pdu -> frame number of the pdu that joined it
 
 function proto.init()
     pending, joined, part_of = {}, {}, {}
@@ -342,31 +342,44 @@ local function direction(pinfo)
         tostring(pinfo.dst_port)
 end
 
+-- The frame in work, as "packet number:place in the packet": a packet may
+-- carry several frames, each dissected in the same order on every pass.
+local function pdu_of(pinfo)
+    return pinfo.number .. ":" .. (pinfo.private["bexon_pdu"] or "0")
+end
+
+local function next_pdu(pinfo)
+    pinfo.private["bexon_pdu"] = tostring(tonumber(pinfo.private["bexon_pdu"] or "0") + 1)
+end
+
 -- Files one part; returns the joined bytes when this frame completes them.
 local function join(pinfo, key, count, index, bytes)
-    local number = pinfo.number
-    if not pinfo.visited and joined[number] == nil and part_of[number] == nil then
+    local pdu = pdu_of(pinfo)
+    if not pinfo.visited and joined[pdu] == nil and part_of[pdu] == nil then
         local entry = pending[key]
         if entry == nil or entry.count ~= count or entry.parts[index] ~= nil then
-            entry = { count = count, parts = {}, frames = {}, have = 0 }
+            entry = { count = count, parts = {}, pdus = {}, numbers = {}, have = 0 }
             pending[key] = entry
         end
         entry.parts[index] = bytes
-        entry.frames[index] = number
+        entry.pdus[index] = pdu
+        entry.numbers[index] = pinfo.number
         entry.have = entry.have + 1
         if entry.have == count then
             local all = ByteArray.new()
             local frames = {}
             for i = 0, count - 1 do
                 all = all .. entry.parts[i]
-                frames[#frames + 1] = entry.frames[i]
-                part_of[entry.frames[i]] = number
+                if frames[#frames] ~= entry.numbers[i] then
+                    frames[#frames + 1] = entry.numbers[i]
+                end
+                part_of[entry.pdus[i]] = pinfo.number
             end
-            joined[number] = { bytes = all, frames = frames }
+            joined[pdu] = { bytes = all, frames = frames }
             pending[key] = nil
         end
     end
-    return joined[number]
+    return joined[pdu]
 end
 
 local function op_text(main, sub, grand)
@@ -468,6 +481,7 @@ end
 -- The summary line names every frame of the packet; the protobuf dissector
 -- and TCP write to the columns too, so the line is set whole each time.
 local function summary(pinfo, text)
+    next_pdu(pinfo)
     local before = pinfo.private["bexon_info"]
     local line = before and (before .. " | " .. text) or text
     pinfo.private["bexon_info"] = line
@@ -524,8 +538,8 @@ local function request_pack(tvb, pinfo, tree, offset, length, info)
         text = text .. string.format(" joined %d bytes", jt:len())
     else
         tree:add(f.payload, slice)
-        if part_of[pinfo.number] then
-            tree:add(f.joined_in, part_of[pinfo.number]):set_generated()
+        if part_of[pdu_of(pinfo)] then
+            tree:add(f.joined_in, part_of[pdu_of(pinfo)]):set_generated()
         end
     end
     return text
@@ -679,7 +693,7 @@ local function answer_frame(tvb, pinfo, tree, length)
             text = text .. string.format(" joined %d bytes", jt:len())
         else
             t:add(f.payload, payload)
-            if part_of[pinfo.number] then t:add(f.joined_in, part_of[pinfo.number]):set_generated() end
+            if part_of[pdu_of(pinfo)] then t:add(f.joined_in, part_of[pdu_of(pinfo)]):set_generated() end
             ptvb = nil
         end
     end

@@ -99,6 +99,23 @@ class Dissector(unittest.TestCase):
         self.assertIn('notification CReceiverChange chunk 1/2 | '
                       'notification CReceiverChange chunk 2/2 joined %d bytes' % len(note), lines)
 
+    def test_chunks_of_two_notifications_in_one_segment(self):
+        note = b''.join(b'\x0a\x02\x10' + bytes([1 + i % 100]) for i in range(9000))
+        chunks = [tshark_read.answer(3, (1, 5, 6), 0, note[:32768], count=2, index=0),
+                  tshark_read.answer(3, (1, 5, 6), 0, note[32768:], count=2, index=1)]
+
+        def fill(w):
+            w.tcp(SERVER, CLIENT, chunks[0])
+            # The second notification starts in the segment that ends the first.
+            w.tcp(SERVER, CLIENT, chunks[1] + chunks[0])
+            w.tcp(SERVER, CLIENT, chunks[1])
+        path = self.capture('two_notes.pcap', fill)
+        self.clean(path)
+        joined = 'notification CReceiverChange chunk 2/2 joined %d bytes' % len(note)
+        self.assertEqual(self.reader.summaries(path), ['notification CReceiverChange chunk 1/2',
+                                                       joined + ' | notification CReceiverChange chunk 1/2', joined])
+        self.assertEqual(self.reader.rows(path, 'bexon.joined_length', 'bexon.part_in'), [['1|2'], ['2|3']])
+
     def test_faults_are_expert_info(self):
         bad_sum = bytearray(request_frame(1, 1, 0, 9))
         bad_sum[-1] ^= 0x01
