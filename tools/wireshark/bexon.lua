@@ -422,45 +422,41 @@ local function decode_message(tvb, pinfo, tree, message_type)
     pcall(Dissector.call, protobuf, tvb, pinfo, tree)
 end
 
--- op_result of a ResponseFrame.CSyncResponse (field 4, varint), 0 when absent.
-local function sync_result(tvb)
+-- The fields of a ResponseFrame.CSyncResponse (varints 1 to 9, absent ones 0),
+-- or nil when the payload is not one.
+local function sync_fields(tvb)
     local at, n = 0, tvb:len()
     local function varint()
         local value, shift = 0, 0
-        while at < n do
+        -- Only the low 32 bits count: the fields are int32.
+        while at < n and shift < 70 do
             local b = tvb(at, 1):uint()
             at = at + 1
-            value = value + (b % 128) * 2 ^ shift
+            if shift < 32 then value = value + (b % 128) * 2 ^ shift end
             shift = shift + 7
-            if b < 128 then return value end
+            if b < 128 then return value % 2 ^ 32 end
         end
         return nil
     end
-    local result = 0
+    local fields = { 0, 0, 0, 0, 0, 0, 0, 0, 0 }
     while at < n do
         local key = varint()
-        if key == nil then return nil end
-        local wire, number = key % 8, math.floor(key / 8)
-        if wire == 0 then
-            local v = varint()
-            if v == nil then return nil end
-            if number == 4 then
-                if v >= 2 ^ 63 then v = v - 2 ^ 64 end
-                result = v
-            end
-        elseif wire == 2 then
-            local len = varint()
-            if len == nil or at + len > n then return nil end
-            at = at + len
-        elseif wire == 5 then
-            at = at + 4
-        elseif wire == 1 then
-            at = at + 8
-        else
-            return nil
-        end
+        if key == nil or key % 8 ~= 0 then return nil end
+        local number = math.floor(key / 8)
+        local v = varint()
+        if v == nil or number < 1 or number > 9 then return nil end
+        if v >= 2 ^ 31 then v = v - 2 ^ 32 end
+        fields[number] = v
     end
-    return result
+    return fields
+end
+
+-- An answer the frame thread makes itself (a pack acknowledged or refused)
+-- is a sync answer whatever the operation: its ids are the request's.
+local function is_sync_answer(tvb, main, sub, grand)
+    if tvb:len() > 64 then return false end
+    local fields = sync_fields(tvb)
+    return fields ~= nil and fields[1] == main and fields[2] == sub and fields[3] == grand
 end
 
 local function add_sum(tvb, pinfo, tree, length)
@@ -523,11 +519,13 @@ local function request_pack(tvb, pinfo, tree, offset, length, info)
     if count > 1 then
         text = text .. string.format(" pack %d/%d", index + 1, count)
     end
-    local key = "rq|" .. direction(pinfo) .. "|" .. op .. "|" .. serial
-    local whole = join(pinfo, key, count, index, slice:bytes())
     if count <= 1 then
         decode_message(slice:tvb(), pinfo, tree, entry.request)
-    elseif whole ~= nil then
+        return text
+    end
+    local key = "rq|" .. direction(pinfo) .. "|" .. op .. "|" .. serial
+    local whole = join(pinfo, key, count, index, slice:bytes())
+    if whole ~= nil then
         local jt = whole.bytes:tvb("Joined request")
         local jtree = tree:add(proto, jt(), string.format("Joined request (%d packs, %d bytes)", count, jt:len()))
         jtree:add(f.joined_length, jt:len()):set_generated()
@@ -663,7 +661,8 @@ local function answer_frame(tvb, pinfo, tree, length)
             if answer == nil then
                 answer = (main == 1 or DATA_ANSWERS[op] or DATA_ANSWERS[main .. "," .. sub]) and "data" or "sync"
             end
-            if answer == "data" then
+            local body = length > ANSWER_HEADER + 1 and tvb(ANSWER_HEADER, length - 1 - ANSWER_HEADER):tvb() or nil
+            if answer == "data" and not (count <= 1 and body ~= nil and is_sync_answer(body, main, sub, grand)) then
                 message_type = entry.answer
             else
                 message_type = "ResponseFrame.CSyncResponse"
@@ -698,10 +697,10 @@ local function answer_frame(tvb, pinfo, tree, length)
         end
     end
     if ptvb ~= nil and message_type == "ResponseFrame.CSyncResponse" then
-        local result = sync_result(ptvb)
-        if result ~= nil then
-            t:add(f.op_result, result):set_generated()
-            text = text .. " result " .. result
+        local fields = sync_fields(ptvb)
+        if fields ~= nil then
+            t:add(f.op_result, fields[4]):set_generated()
+            text = text .. " result " .. fields[4]
         end
     end
     return text .. mark

@@ -68,6 +68,9 @@ class Dissector(unittest.TestCase):
             w.tcp(CLIENT, SERVER, brightness)
             w.udp(CLIENT + 1, UDP, request_frame(2, 1, 0, 5, b'\x0a\x01A'))
             w.udp(UDP, CLIENT + 1, tshark_read.answer(2, (2, 9, 2), 0, b'\x38\x07'))
+            # A pack of a detection acknowledged (op_result 0), then refused (-1).
+            w.udp(UDP, CLIENT + 1, tshark_read.answer(1, (1, 1, 0), 6, b'\x08\x01\x10\x01'))
+            w.udp(UDP, CLIENT + 1, tshark_read.answer(1, (1, 1, 0), 7, b'\x08\x01\x10\x01\x20' + b'\xff' * 9 + b'\x01'))
         path = self.capture('session.pcap', fill)
         self.clean(path)
         cases = [
@@ -86,6 +89,9 @@ class Dissector(unittest.TestCase):
              'bexon.field == "brightness (1/10000) = 5000"', 1),
             ('request over UDP', 'udp && bexon.op == "2,1,0" && bexon.serial == 5 && bexon.sum_ok', 1),
             ('progress', 'bexon.answer_kind == 2 && pbf.ResponseFrame.CPrcUpgradeAsyncReq.cur_status == 7', 1),
+            ('detection packs acknowledged', 'bexon.op == "1,1,0" && bexon.message_type == '
+             '"ResponseFrame.CSyncResponse" && pbf.ResponseFrame.CSyncResponse.original_op_mainframe == 1 && '
+             '(bexon.serial == 6 && bexon.op_result == 0 || bexon.serial == 7 && bexon.op_result == -1)', 2),
             ('no bad sum', 'bexon.bad_sum || bexon.sum_ok == 0', 0),
         ]
         for name, display_filter, expected in cases:
