@@ -317,7 +317,7 @@ local e = {
     truncated = ProtoExpert.new("bexon.truncated", "Frame cut short", expert.group.MALFORMED, expert.severity.ERROR),
     bad_length = ProtoExpert.new("bexon.bad_length", "Bad frame length", expert.group.MALFORMED,
         expert.severity.ERROR),
-    bad_pack = ProtoExpert.new("bexon.bad_pack", "Pack length does not match the frame", expert.group.PROTOCOL,
+    bad_pack = ProtoExpert.new("bexon.bad_pack", "Pack length or index out of place", expert.group.PROTOCOL,
         expert.severity.WARN),
     unknown = ProtoExpert.new("bexon.unknown", "Unknown command", expert.group.UNDECODED, expert.severity.NOTE),
 }
@@ -355,6 +355,9 @@ end
 -- Files one part; returns the joined bytes when this frame completes them.
 local function join(pinfo, key, count, index, bytes)
     local pdu = pdu_of(pinfo)
+    if index >= count then
+        return nil
+    end
     if not pinfo.visited and joined[pdu] == nil and part_of[pdu] == nil then
         local entry = pending[key]
         if entry == nil or entry.count ~= count or entry.parts[index] ~= nil then
@@ -510,6 +513,9 @@ local function request_pack(tvb, pinfo, tree, offset, length, info)
     t:add_le(f.serial, pack(3, 2))
     t:add_le(f.pack_count, pack(8, 2))
     t:add_le(f.pack_index, pack(10, 2))
+    if index >= count and count > 0 then
+        t:add_proto_expert_info(e.bad_pack, string.format("Pack index %d of %d packs", index, count))
+    end
     local li = t:add_le(f.pack_length, pack(12, 2))
     if plen ~= pack:len() then
         li:add_proto_expert_info(e.bad_pack, string.format("Pack length %d, frame holds %d", plen, pack:len()))
@@ -673,7 +679,10 @@ local function answer_frame(tvb, pinfo, tree, length)
         key = "an|" .. direction(pinfo) .. "|" .. op .. "|" .. tvb(12, 2):le_uint()
     end
     t:add_le(f.pack_count, tvb(14, 2))
-    t:add_le(f.pack_index, tvb(16, 2))
+    local ii = t:add_le(f.pack_index, tvb(16, 2))
+    if index >= count and count > 1 then
+        ii:add_proto_expert_info(e.bad_pack, string.format("Chunk index %d of %d chunks", index, count))
+    end
     local payload = tvb(ANSWER_HEADER, length - 1 - ANSWER_HEADER)
     local mark = add_sum(tvb, pinfo, t, length) and "" or " [bad sum]"
     local ptvb = payload:tvb()
@@ -876,7 +885,8 @@ local FPGA_FIELDS = {
                 local x, y = tvb(r, 2):uint(), tvb(r + 2, 2):uint()
                 local w, h = tvb(r + 4, 2):uint(), tvb(r + 6, 2):uint()
                 if x + y + w + h > 0 then
-                    t:add(ff.value, tvb(r, 10), string.format("card %d: x %d, y %d, width %d, height %d", i, x, y, w, h))
+                    t:add(ff.value, tvb(r, 8),
+                        string.format("card %d: x %d, y %d, width %d, height %d", i, x, y, w, h))
                 end
             end
         end
@@ -899,7 +909,7 @@ local FPGA_FIELDS = {
                 if c + 6 > tvb:len() or c + 6 > length then break end
                 local r, g, b = tvb(c, 2):le_uint(), tvb(c + 2, 2):le_uint(), tvb(c + 4, 2):le_uint()
                 if r + g + b > 0 then
-                    t:add(ff.value, tvb(c, 8), string.format("card %d: red %d, green %d, blue %d", i, r, g, b))
+                    t:add(ff.value, tvb(c, 6), string.format("card %d: red %d, green %d, blue %d", i, r, g, b))
                 end
             end
         end

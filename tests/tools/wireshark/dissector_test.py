@@ -7,6 +7,7 @@ Ethernet and SPI; never a Lua error or a malformed packet."""
 
 import argparse
 import os
+import random
 import shutil
 import struct
 import sys
@@ -149,6 +150,46 @@ class Dissector(unittest.TestCase):
                 self.assertEqual(self.count(path, display_filter), 1, display_filter)
         path = self.capture('bad_sum.pcap', lambda w: w.udp(CLIENT, UDP, bytes(bad_sum)))
         self.assertEqual(self.reader.summaries(path), ['request CPrcBasicInfo (1,1,0) serial 9 [bad sum]'])
+
+    def test_damaged_frames_raise_no_lua_error(self):
+        """Frames of every kind with bytes changed, cut or added, by a seeded
+        count: each reads as frames, data or expert info."""
+        rng = random.Random(137)
+        context = bytes.fromhex('302233445566402233445566 0a00') + bytes(18)
+        seeds = [request_frame(5, 15, 12, 3, b'\x0a\x00' * 40, count=2, index=1), SYNC_4_3,
+                 tshark_read.answer(3, (1, 5, 6), 0, b'\x0a\x02\x10\x05', count=2, index=0),
+                 tshark_read.host(0x1021, 0, bytes(range(30))), bytes.fromhex('9999000800000000')]
+        fpga = [bytes([1, 0xF1, 0, 0, 0, 0, 0xF1, 0, 0]) + bytes(5) + struct.pack('<H', n) + bytes([code]) + bytes(n)
+                for code, n in ((0x80, 14), (0x8a, 60), (0x44, 1041), (0x62, 17), (0x64, 15), (0x09, 6))]
+
+        def damaged(frame):
+            frame = bytearray(frame)
+            for _ in range(rng.randrange(1, 6)):
+                kind = rng.randrange(3)
+                if kind == 0 and frame:
+                    frame[rng.randrange(len(frame))] = rng.randrange(256)
+                elif kind == 1 and frame:
+                    del frame[rng.randrange(len(frame)):]
+                else:
+                    frame += bytes(rng.randrange(256) for _ in range(rng.randrange(1, 40)))
+            return bytes(frame)
+
+        def desktop(w):
+            for _ in range(400):
+                frame = damaged(rng.choice(seeds))
+                if rng.randrange(2):
+                    w.udp(CLIENT, UDP, frame)
+                else:
+                    w.tcp(CLIENT + rng.randrange(4), SERVER, frame)
+
+        def lan(w):
+            for _ in range(300):
+                w.raw(context + damaged(rng.choice(fpga)))
+        for name, fill, link in (('desktop', desktop, 1), ('lan', lan, 1), ('spi', lan, 147)):
+            with self.subTest(name):
+                path = self.capture(name + '.pcap', fill, link)
+                self.assertEqual(self.reader.rows(path, '_ws.lua.error', '_ws.expert.message'), [])
+                self.assertGreater(self.count(path, 'bexon || bexon_fpga || bexon_spi'), 0)
 
     def test_decode_as_another_port(self):
         path = self.capture('other.pcap', lambda w: (w.tcp(41000, 12345, request_frame(3, 11, 0, 7)),
