@@ -106,6 +106,32 @@ class Dissector(unittest.TestCase):
         self.assertIn('notification CReceiverChange chunk 1/2 | '
                       'notification CReceiverChange chunk 2/2 joined %d bytes' % len(note), lines)
 
+    def test_host_commands_named_with_their_fields(self):
+        name = b'HDMI 1' + bytes(58)
+        cases = [
+            (0x0010, 0, bytes([1, 192, 168, 0, 10, 255, 255, 255, 0, 192, 168, 0, 1]) + struct.pack('<H', 9999)
+             + bytes(17), 'network setting', ['DHCP = 1', 'address 1 = 192', 'mask 4 = 0', 'gateway 4 = 1',
+                                              'port = 9999']),
+            (0x0401, 0, struct.pack('<HBBBB', 3, 0x11, 0, 1, 2) + name, 'input name',
+             ['slot = 3', 'board type = 17', 'video index = 2', 'name = HDMI 1']),
+            (0x0b30, 0, struct.pack('<HIIII', 5, 0, 540, 1920, 540), 'output-port area',
+             ['port = 5', 'y = 540', 'width = 1920']),
+            (0x0b34, 2, struct.pack('<HB', 12, 1), 'net port prohibited', ['net port = 12', 'disable = 1']),
+            (0x1013, 0, bytes([0]) + struct.pack('<HHH', 1000, 2000, 3000), 'test-pattern colour',
+             ['group index = 0', 'red = 1000', 'blue = 3000']),
+            (0x1056, 0, bytes([1]) + struct.pack('<h', -30), 'hue', ['group index = 1', 'hue = -30']),
+        ]
+        path = self.capture('host.pcap', lambda w: [w.udp(CLIENT, UDP, tshark_read.host(c, sub, data))
+                                                    for c, sub, data, _, _ in cases])
+        self.clean(path)
+        got = self.reader.rows(path, 'bexon', 'bexon.command', 'bexon.subcommand', 'bexon.command_name', 'bexon.field')
+        self.assertEqual(len(got), len(cases))
+        for (command, sub, _, name, fields), row in zip(cases, got):
+            with self.subTest(hex(command)):
+                self.assertEqual(row[:3], ['0x%04x' % command, '0x%02x' % sub, name])
+                for field in fields:
+                    self.assertIn(field, row[3].split('|'))
+
     def test_chunks_of_two_notifications_in_one_segment(self):
         note = b''.join(b'\x0a\x02\x10' + bytes([1 + i % 100]) for i in range(9000))
         chunks = [tshark_read.answer(3, (1, 5, 6), 0, note[:32768], count=2, index=0),
