@@ -627,11 +627,16 @@ local function host_frame(tvb, pinfo, tree, length)
         end
         return request_pack(tvb, pinfo, t, HOST_HEADER, length, label) .. mark
     end
+    local encrypted = math.floor(tvb(9, 1):uint() / 8) % 2 == 1
     if length > start then
         local pt = t:add(f.payload, tvb(start, length - start))
-        host_payload_fields(tvb, pt, start, length, known and known[2])
+        if encrypted then
+            pt:append_text(" (encrypted)")
+        else
+            host_payload_fields(tvb, pt, start, length, known and known[2])
+        end
     end
-    return string.format("host 0x%04x/%02x %s", command, sub, label)
+    return string.format("host 0x%04x/%02x %s%s", command, sub, label, encrypted and " (encrypted)" or "")
 end
 
 local function answer_frame(tvb, pinfo, tree, length)

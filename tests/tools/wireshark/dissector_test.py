@@ -121,10 +121,22 @@ class Dissector(unittest.TestCase):
              ['group index = 0', 'red = 1000', 'blue = 3000']),
             (0x1056, 0, bytes([1]) + struct.pack('<h', -30), 'hue', ['group index = 1', 'hue = -30']),
         ]
-        path = self.capture('host.pcap', lambda w: [w.udp(CLIENT, UDP, tshark_read.host(c, sub, data))
-                                                    for c, sub, data, _, _ in cases])
+        encrypted = bytearray(tshark_read.host(0x0013, 0, bytes(range(64))))
+        encrypted[9] = 0x08
+
+        def fill(w):
+            for command, sub, data, _, _ in cases:
+                w.udp(CLIENT, UDP, tshark_read.host(command, sub, data))
+            w.udp(CLIENT, UDP, bytes(encrypted))
+        path = self.capture('host.pcap', fill)
         self.clean(path)
-        got = self.reader.rows(path, 'bexon', 'bexon.command', 'bexon.subcommand', 'bexon.command_name', 'bexon.field')
+        # An encrypted payload shows no fields.
+        self.assertEqual(self.reader.rows(path, 'bexon.flags.encrypted == 1', 'bexon.command_name', 'bexon.field'),
+                         [['set account and password', '']])
+        self.assertEqual(self.reader.summaries(path, 'bexon.flags.encrypted == 1'),
+                         ['host 0x0013/00 set account and password (encrypted)'])
+        got = self.reader.rows(path, 'bexon.flags.encrypted == 0', 'bexon.command', 'bexon.subcommand',
+                               'bexon.command_name', 'bexon.field')
         self.assertEqual(len(got), len(cases))
         for (command, sub, _, name, fields), row in zip(cases, got):
             with self.subTest(hex(command)):
