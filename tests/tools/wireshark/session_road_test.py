@@ -126,7 +126,8 @@ class Session(wall.WallCardsRoad):
         tcp_port = int(road.re.search(r'tcp port = (\d+)', self.output()).group(1))
         result = subprocess.run([TOOLS.bexon, '--port', str(tcp_port), '--udp-port', str(road.UDP_PORT),
                                  '--timeout', str(road.EVENT_WAIT)] + list(args),
-                                input=body, capture_output=True, timeout=2 * road.EVENT_WAIT)
+                                input=body, capture_output=True, timeout=2 * road.EVENT_WAIT,
+                                env=dict(os.environ, HOME=os.path.join(self.work, 'home')))
         self.assertEqual(result.returncode, 0, (args, result.stdout[-2000:], result.stderr[-2000:]))
         return result.stdout.decode()
 
