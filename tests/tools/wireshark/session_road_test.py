@@ -197,6 +197,10 @@ class Session(wall.WallCardsRoad):
         joined = self.reader.rows(self.lo, 'bexon.joined_length == %d' % len(many),
                                   'pbf.ProjectOperate.CabinetLayout.CAddNewCabinet.type_id', decode_as=rules)
         self.assertEqual(len(joined[0][0].split('|')), 1000)
+        # Every request and answer is named, and every notification.
+        self.assertEqual(self.reader.rows(self.lo, 'bexon.op && !bexon.op_name', decode_as=rules), [])
+        self.assertEqual(self.reader.rows(self.lo, 'bexon.answer_kind == 3 && !(bexon.notification matches "^C")',
+                                          decode_as=rules), [])
         # Every packet of the protocol is named on its summary line.
         for line in self.reader.summaries(self.lo, 'bexon', decode_as=rules):
             self.assertRegex(line, r'^(heartbeat|request|answer|notification|progress|host 0x)', line)
@@ -210,6 +214,7 @@ class Session(wall.WallCardsRoad):
         self.assertEqual(self.reader.rows(self.fpga, '_ws.lua.error || _ws.malformed'), [])
         self.assertEqual(len(self.reader.rows(self.fpga, 'bexon_fpga')), len(every))
         self.assertEqual(self.reader.rows(self.fpga, 'bexon_fpga.unknown || bexon_fpga.truncated'), [])
+        self.assertEqual(self.reader.rows(self.fpga, 'bexon_fpga && !bexon_fpga.command_name'), [])
         cases = [
             ('brightness to the cards', 'bexon_fpga.command == 0x44 && bexon_fpga.sub_name == "colour data" && '
              'bexon_fpga.command_name == "receiving-card real-time colour" && bexon_fpga.field matches "^card 0: red"'),
