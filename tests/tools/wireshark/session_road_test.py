@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A desktop session recorded on the loopback of the test's own network
-namespace while the bexon client makes a detection, changes the brightness
+namespace while the bexon client makes detections (over TCP and UDP), changes the brightness
 (and by host command), turns a test pattern on, adds 1,000 cabinets in one
 request of many packs, saves the project, a receiving card goes and the
 processor is reset: tshark with the Bexon dissector finds each request,
@@ -135,6 +135,7 @@ class Session(wall.WallCardsRoad):
         self.client.send(bytes.fromhex('9999000801020304'))
         self.assertEqual(self.client.answers(expected=1), [bytes.fromhex('9999000800000000')])
         self.bexon('detect')
+        self.bexon('--serial', '106', 'call', '--udp', 'CPrcStatusInfo', '--quiet')
         serials = {'brightness': 101, 'pattern': 102, 'cabinets': 103, 'save': 104}
         self.bexon('--serial', '101', 'call', 'CSetGlobalBrightness', '{"brightness": 37}', '--quiet')
         self.bexon('--serial', '102', 'call', '2,5,0', '{"is_enable": true, "select_item": 3}', '--quiet')
@@ -162,6 +163,7 @@ class Session(wall.WallCardsRoad):
             ('detection by name', 'bexon.op_name == "CPrcBasicInfo" && bexon.command == 2', None),
             ('detection answered', 'bexon.op == "1,1,0" && bexon.answer_kind == 1 && '
              'bexon.message_type == "DetectAnswer.AnswerDetectBasicInfo"', None),
+            ('detection over UDP', 'udp && bexon.op_name == "CPrcStatusInfo" && bexon.serial == 106', 2),
             ('brightness request', 'bexon.op == "5,9,1" && bexon.op_name == "CSetGlobalBrightness" && '
              'bexon.serial == 101 && pbf.ProjectOperate.GlobalColor.CSetGlobalBrightness.brightness == 37', 1),
             ('brightness answer', 'bexon.op == "5,9,1" && bexon.answer_kind == 1 && bexon.op_result == 1 && '
