@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """A desktop session recorded on the loopback of the test's own network
-namespace while the bexon client makes detections (over TCP and UDP), changes the brightness
-(and by host command), turns a test pattern on, adds 1,000 cabinets in one
-request of many packs, saves the project, a receiving card goes and the
-processor is reset: tshark with the Bexon dissector finds each request,
-each answer's op_result, the notifications by name and the large request
-joined, with no malformed packet and no Lua error; the service's FPGA
-capture of the same session decodes the same way."""
+namespace while the bexon client makes detections (over TCP and UDP),
+changes the brightness (and by host command), turns a test pattern on, adds
+1,000 cabinets in one request of many packs, saves the project, a receiving
+card goes and the processor is reset: tshark with the Bexon dissector finds
+each request, each answer's op_result, the notifications by name and the
+large request joined, with no malformed packet and no Lua error; the
+service's FPGA capture of the same session decodes the same way."""
 
 import argparse
 import json
