@@ -880,7 +880,8 @@ local FPGA_FIELDS = {
         put(t, tvb, at + 36, 2, "horizontal sync width"); put(t, tvb, at + 38, 2, "vertical sync offset")
     end,
     [0x69] = function(t, tvb, at)
-        put(t, tvb, at + 18, 1, "port"); put(t, tvb, at + 22, 2, "EDID size")
+        t:add(ff.port, tvb(at + 18, 1), tvb(at + 18, 1):uint())
+        put(t, tvb, at + 22, 2, "EDID size")
     end,
     [0x80] = function(t, tvb, at, sub, length)
         local entries = sub == 0xFF and 1 or math.floor((length - 22) / 8)
