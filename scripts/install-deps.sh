@@ -19,6 +19,7 @@ PACKAGES=(
   python3 python3-protobuf python3-jsonschema
   clang libclang-rt-14-dev
   edid-decode
+  tshark
   iproute2 procps
   unzip zip libxml2-utils jq
   locales diffutils

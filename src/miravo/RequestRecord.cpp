@@ -9,6 +9,7 @@
 #include "core/ActivityLog.h"
 #include "core/RequestNote.h"
 #include "core/RequestSource.h"
+#include "miravo/OperationCatalogue.h"
 
 namespace {
 std::string sourceText(const CRequestSource* source)
@@ -43,6 +44,13 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
     entry.serial = request.serial;
     entry.result = result;
     entry.typeName = requestnote::messageName();
+    if (entry.typeName == nullptr) {
+        // No message parsed: the operation's own name.
+        const catalogue::SOperationEntry* op = catalogue::find(request.main, request.sub, request.grand);
+        if (op != nullptr && !op->name.empty()) {
+            entry.typeName = &op->name;
+        }
+    }
     std::shared_ptr<CRequestSource> source;
     if (request.frame) {
         source = request.frame->source ? request.frame->source : requestsources::find(*request.frame);
