@@ -9,6 +9,7 @@
 #include "core/ActivityLog.h"
 #include "core/RequestNote.h"
 #include "core/RequestSource.h"
+#include "miravo/LoggedMessage.h"
 
 namespace {
 std::string sourceText(const CRequestSource* source)
@@ -43,6 +44,11 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
     entry.serial = request.serial;
     entry.result = result;
     entry.typeName = requestnote::messageName();
+    if (request.payload != nullptr && request.length > 0) {
+        loggedmessage::keep(entry, request.payload, static_cast<size_t>(request.length));
+    } else {
+        loggedmessage::keep(entry, "", 0);
+    }
     std::shared_ptr<CRequestSource> source;
     if (request.frame) {
         source = request.frame->source ? request.frame->source : requestsources::find(*request.frame);
@@ -56,9 +62,10 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
         entry.reason = noted.empty() ? fmt::format("operation ({},{},{}) refused without a reason given", request.main,
                                                    request.sub, request.grand)
                                      : activitylog::bounded(noted);
+        const std::string name = activitylog::shortName(entry.typeName);
         spdlog::warn("request ({},{},{}) {}serial {} from {} refused, op_result {}: {}", request.main, request.sub,
-                     request.grand, entry.typeName != nullptr ? *entry.typeName + " " : std::string(),
-                     request.serial, sourceText(source.get()), result, entry.reason);
+                     request.grand, name.empty() ? name : name + " ", request.serial, sourceText(source.get()), result,
+                     entry.reason);
     }
     entry.tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     CActivityLog::instance().append(std::move(entry));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/LoggedMessage.h"
 #include "miravo/SyncAnswer.h"
 #include "vprotocal/protobuf/ProjectManage.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
@@ -84,7 +86,8 @@ TEST_P(RefusalReason, OneLineAndOneEntry)
     EXPECT_EQ(entry.kind, CActivityLog::EKind::Request);
     EXPECT_EQ((std::vector<int>{entry.main, entry.sub, entry.grand}), (std::vector<int>{c.main, c.sub, c.grand}));
     EXPECT_EQ(entry.serial, 0x4321u);
-    EXPECT_EQ(entry.typeName != nullptr ? *entry.typeName : std::string(), c.message);
+    EXPECT_EQ(activitylog::shortName(entry.typeName), c.message);
+    EXPECT_EQ(entry.size, c.payload.size());
     EXPECT_EQ(entry.reason, c.reason);
     EXPECT_EQ(entry.result, c.reason.empty() ? 1 : 0);
     const std::string operation = fmt::format("request ({},{},{}) ", c.main, c.sub, c.grand);
@@ -98,6 +101,39 @@ TEST_P(RefusalReason, OneLineAndOneEntry)
 
 INSTANTIATE_TEST_SUITE_P(Requests, RefusalReason, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
+
+// Requests in a row on one thread: each entry carries its own reason, name
+// and fields, none of the request before it (a success after a refusal has
+// no reason; a request of no message has no name).
+TEST(RequestsInARow, EachEntryCarriesItsOwnNote)
+{
+    (void)TestHome::path();
+    (void)CMiravoBase::getInstance()->getHelper();
+    CActivityLog::instance().clear();
+    const uint64_t before = CActivityLog::instance().lastSeq();
+    const SCase& refused = kCases[1];
+    const SCase& accepted = kCases[0];
+    const SCase& scaler = kCases[6];
+    const SCase& unknown = kCases[7];
+    const SCase* row[] = {&refused, &accepted, &scaler, &accepted, &unknown, &accepted};
+    for (const SCase* c : row) {
+        syncanswer::dispatch(c->main, c->sub, c->grand, 0x0101, c->payload);
+    }
+    const CActivityLog::SPage page = CActivityLog::instance().since(before);
+    ASSERT_EQ(page.entries.size(), std::size(row));
+    for (size_t i = 0; i < std::size(row); ++i) {
+        const SCase& c = *row[i];
+        const CActivityLog::SEntry& entry = page.entries[i];
+        SCOPED_TRACE(fmt::format("request {} of the row, {}", i, c.name));
+        EXPECT_EQ(entry.reason, c.reason);
+        EXPECT_EQ(entry.result, c.reason.empty() ? 1 : 0);
+        EXPECT_EQ(activitylog::shortName(entry.typeName), c.message);
+        EXPECT_EQ(entry.bytes, c.payload);
+    }
+    // The accepted brightness is there to read, by its .proto name.
+    EXPECT_EQ(loggedmessage::fieldsOf(page.entries[1])["brightness"], 40);
+    EXPECT_EQ(loggedmessage::fieldsOf(page.entries[1])["is_brightness_overdrive"], false);
+}
 
 }  // namespace
 }  // namespace refusal_reason_test
