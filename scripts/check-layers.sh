@@ -16,7 +16,7 @@ storage
 frames/output
 frames/fpga
 miravo
-frames/host
+frames/host client
 upgrade/jobs
 service inspector
 '

@@ -23,6 +23,28 @@ enum Kind : uint8_t {
 // Chunks of a payload: a whole multiple of 32768 ends with an empty chunk.
 inline size_t chunkCount(size_t size) { return size / kChunkSize + 1; }
 
+// One frame as read back: its fields and where its payload lies.
+struct SFrameView {
+    uint8_t kind = 0;
+    uint8_t ids[3] = {0, 0, 0};
+    uint16_t serial = 0;
+    uint16_t count = 0;
+    uint16_t index = 0;
+    const uint8_t* payload = nullptr;
+    size_t length = 0;
+    // The whole frame's size, sum included.
+    size_t size = 0;
+};
+
+enum class EReadResult : uint8_t {
+    Frame,     // a whole frame was read
+    Partial,   // a frame begins but more bytes are needed
+    NotFrame,  // no start byte, a length below the overhead or a wrong sum
+};
+
+// Reads the frame at the start of bytes.
+EReadResult read(const uint8_t* bytes, size_t size, SFrameView& frame);
+
 // Writes one frame of length + 19 bytes into out, which the caller has zeroed.
 void write(uint8_t* out, uint8_t kind, const uint8_t ids[3], uint16_t serial, uint16_t count, uint16_t index,
            const uint8_t* payload, size_t length);

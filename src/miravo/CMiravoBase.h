@@ -9,6 +9,10 @@
 #include "miravo/CMiravoHelper.h"
 #include "miravo/MiravoTypes.h"
 
+namespace google::protobuf {
+class Descriptor;
+}
+
 // Dispatcher of the desktop application's requests: joins the packs of one
 // request, selects the operation by its id (main, sub and grand frame, each
 // a signed byte) and composes the answer frames.
@@ -41,6 +45,8 @@ public:
     };
     using Handler = void (*)(CMiravoHelper& helper, const SRequest& request, SOutcome& outcome);
 
+    using DescriptorFn = const google::protobuf::Descriptor* (*)();
+
     // One operation: sub frame and grand frame (kAnyGrand: every grand frame).
     struct SOperation {
         int sub = 0;
@@ -49,6 +55,12 @@ public:
         // Null until the operation is built: it then answers like an unknown
         // operation of its main frame.
         Handler handler = nullptr;
+        // The request's message (null: the operation has none).
+        DescriptorFn request = nullptr;
+        // A data answer's message (null: raw bytes, or no data answer).
+        DescriptorFn data = nullptr;
+        // The operation's name; null: its request message's name.
+        const char* name = nullptr;
     };
     static constexpr int kAnyGrand = 0x100;
 

@@ -10,6 +10,7 @@
 #include "core/RequestNote.h"
 #include "core/RequestSource.h"
 #include "miravo/LoggedMessage.h"
+#include "miravo/OperationCatalogue.h"
 
 namespace {
 std::string sourceText(const CRequestSource* source)
@@ -44,6 +45,16 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
     entry.serial = request.serial;
     entry.result = result;
     entry.typeName = requestnote::messageName();
+    if (entry.typeName == nullptr) {
+        // No message noted: the catalogue's request message, else the
+        // operation's own name.
+        const catalogue::SOperationEntry* op = catalogue::find(request.main, request.sub, request.grand);
+        if (op != nullptr && op->request != nullptr) {
+            entry.typeName = &op->request->full_name();
+        } else if (op != nullptr && !op->name.empty()) {
+            entry.typeName = &op->name;
+        }
+    }
     if (request.payload != nullptr && request.length > 0) {
         loggedmessage::keep(entry, request.payload, static_cast<size_t>(request.length));
     } else {

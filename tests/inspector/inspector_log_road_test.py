@@ -117,7 +117,7 @@ class LogRoad(base.InspectorRoad):
              '0', 'CAddNewCabinet', 'cabinet type 0x%08x is in no pack of the cabinet library' % NO_PACK_TYPE,
              {'cabinet_id': '0123ABCD-0000-1111-2222333344449100', 'type_id': NO_PACK_TYPE, 'width': 100,
               'port_index': 0}),
-            ('refused without a handler', (5, 6, 1), None, '0', '', 'the scaler has no operations', {}),
+            ('refused without a handler', (5, 6, 1), None, '0', 'Scaler', 'the scaler has no operations', {}),
             ('refused, a project id that is no id text', (3, 1, 0), ('ProjectManage.COpenProject',
                                                                      'project_id: "../x"'),
              '0', 'COpenProject', 'project id "../x" is not an id text', {'project_id': '../x'}),

@@ -60,7 +60,7 @@ const SCase kCases[] = {
          m.set_cabinet_id("0123ABCD-0000-1111-22223333444400FF");
      }),
      "CSetRcvTestPattern", "cabinet \"0123ABCD-0000-1111-22223333444400FF\" has no receiving card"},
-    {"ScalerOperation", 5, 6, 1, "", "", "the scaler has no operations"},
+    {"ScalerOperation", 5, 6, 1, "", "Scaler", "the scaler has no operations"},
     {"NoSuchOperation", 5, 99, 1, "", "", "no such operation"},
 };
 
@@ -101,6 +101,36 @@ TEST_P(RefusalReason, OneLineAndOneEntry)
 
 INSTANTIATE_TEST_SUITE_P(Requests, RefusalReason, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
+
+// An operation whose handler parses no message is named all the same: by
+// the request message of its table, else by the operation's own name.
+TEST(RequestNames, OperationsWithoutAParsedMessageAreNamed)
+{
+    (void)TestHome::path();
+    (void)CMiravoBase::getInstance()->getHelper();
+    struct SName {
+        uint8_t main;
+        uint8_t sub;
+        uint8_t grand;
+        const char* name;
+    };
+    const SName names[] = {{1, 1, 0, "CPrcBasicInfo"},   {1, 2, 0, "CPrcStatusInfo"}, {1, 3, 0, "CPrcInputSignal"},
+                           {1, 4, 0, "CPrcOutputPort"},  {3, 8, 0, "CSaveCurProject"}, {5, 6, 1, "Scaler"}};
+    for (const SName& n : names) {
+        SCOPED_TRACE(fmt::format("({},{},{})", n.main, n.sub, n.grand));
+        CActivityLog::instance().clear();
+        const uint64_t before = CActivityLog::instance().lastSeq();
+        syncanswer::dispatch(n.main, n.sub, n.grand, 0x0202, "");
+        const CActivityLog::SPage page = CActivityLog::instance().since(before);
+        ASSERT_EQ(page.entries.size(), 1u);
+        EXPECT_EQ(activitylog::shortName(page.entries[0].typeName), n.name);
+        // A message of the table is decoded: an empty one shows its defaults
+        // ({"reserve": []}); an operation of no message has no fields.
+        const nlohmann::json fields = loggedmessage::fieldsOf(page.entries[0]);
+        const nlohmann::json defaults = {{"reserve", nlohmann::json::array()}};
+        EXPECT_EQ(fields, n.main == 5 ? nlohmann::json::object() : defaults);
+    }
+}
 
 // Requests in a row on one thread: each entry carries its own reason, name
 // and fields, none of the request before it (a success after a refusal has
