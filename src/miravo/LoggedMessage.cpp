@@ -1,5 +1,6 @@
 #include "miravo/LoggedMessage.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -60,9 +61,20 @@ private:
     json repeated(const pb::Message& message, const pb::FieldDescriptor* field, int depth)
     {
         const int count = message.GetReflection()->FieldSize(message, field);
+        const int shown = std::min(count, kFirstItems);
         json items = json::array();
-        for (int k = 0; k < count && k < kFirstItems && m_values > 0; ++k) {
+        for (int k = 0; k < shown && m_values > 0; ++k) {
+            if (field->cpp_type() != pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+                items.push_back(value(message, field, k, depth));
+                continue;
+            }
+            // Each item shown gets its share of the values left, so that the
+            // first fields of every one (a card's port and index) are shown.
+            const int left = m_values;
+            const int share = std::max(1, left / (shown - k));
+            m_values = share;
             items.push_back(value(message, field, k, depth));
+            m_values = left - (share - std::max(m_values, 0));
         }
         if (count <= kFirstItems && static_cast<int>(items.size()) == count) {
             return items;

@@ -34,7 +34,8 @@ nlohmann::json printed(const google::protobuf::Message& message);
 // kFirstItems as {"count": n, "first": [...]}, a longer string cut and marked
 // with its size ("<first bytes>… (n bytes)"), a bytes field as "(n bytes)";
 // once kMaxValues values are shown, the fields left are left out ("…" says
-// how many) and so are the items left.
+// how many) and so are the items left. The items of a repeated message field
+// share the values left evenly, so each shows its first fields.
 nlohmann::json summary(const google::protobuf::Message& message);
 
 // A new message of that full type name from the generated pool, parsed from

@@ -162,6 +162,20 @@ class LogRoad(base.InspectorRoad):
                              (False, False, {'celsius': 'hot'}))
             self.assertIn('celsius', refused['reason'])
 
+        with self.subTest('a card change names its card'):
+            before = self.log()['last_seq']
+            self.assertEqual(self.post_event('receiving-card', {'slot': 7, 'port': 0, 'card': 1, 'temperature': 55}),
+                             200, self.bodies[-1])
+            change = self.wait_entry(lambda e: e['kind'] == 'notification' and e['id'] == 0x010506, before)
+            self.assertEqual(change['name'], 'CReceiverChange')
+            cards = change['fields']['changed_rcv_infos']
+            first = cards['first'] if change.get('cut') else cards
+            # Each card shown names its port and index; the changed one is
+            # among the first (the change may list the port's others too).
+            shown = [(c['from_port']['slot_number'], c['from_port']['global_port_index'], c['string_index'])
+                     for c in first]
+            self.assertIn((7, 0, 1), shown, change)
+
         with self.subTest('a connection opened and closed by its peer'):
             before = self.log()['last_seq']
             other = socket.create_connection(('127.0.0.1', self.client.sock.getpeername()[1]), timeout=road.EVENT_WAIT)

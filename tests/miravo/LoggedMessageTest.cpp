@@ -179,7 +179,7 @@ TEST(LoggedMessage, AnEntryKeepsSmallMessagesWholeAndLargeOnesSummarised)
     EXPECT_EQ(id, expected);
 }
 
-// A card change of many values: the summary names the cards first (their
+// A card change of many values: the summary names each card shown (its
 // port and index), and past its values leaves the rest out, saying how many
 // fields it left.
 TEST(LoggedMessage, ASummaryNamesTheCardsAndWhatItLeftOut)
@@ -206,16 +206,19 @@ TEST(LoggedMessage, ASummaryNamesTheCardsAndWhatItLeftOut)
     const json fields = loggedmessage::fieldsOf(entry);
     const json& cards = fields["changed_rcv_infos"];
     EXPECT_EQ(cards["count"], 5);
-    ASSERT_FALSE(cards["first"].empty()) << fields.dump();
-    EXPECT_EQ(cards["first"][0]["from_port"]["slot_number"], 7);
-    EXPECT_EQ(cards["first"][0]["from_port"]["global_port_index"], 1);
-    EXPECT_EQ(cards["first"][0]["string_index"], 0);
-    EXPECT_EQ(cards["first"][0]["serial_number"], json::array({"(200 bytes)", "(200 bytes)", "(200 bytes)"}));
-    // The values ran out within the first card: its last fields and the
-    // other cards are left out, the count says how many cards there are.
-    EXPECT_EQ(cards["first"].size(), 1u);
-    EXPECT_TRUE(cards["first"][0].contains("\u2026")) << fields.dump();
-    EXPECT_FALSE(cards["first"][0].contains("support_pemra_bit"));
+    // The values are shared among the cards shown: each names its port and
+    // index, and leaves its last fields out, saying so.
+    ASSERT_EQ(cards["first"].size(), size_t(loggedmessage::kFirstItems)) << fields.dump();
+    for (int card = 0; card < loggedmessage::kFirstItems; ++card) {
+        SCOPED_TRACE(card);
+        const json& shown = cards["first"][card];
+        EXPECT_EQ(shown["from_port"]["slot_number"], 7);
+        EXPECT_EQ(shown["from_port"]["global_port_index"], 1);
+        EXPECT_EQ(shown["string_index"], card);
+        EXPECT_EQ(shown["serial_number"], json::array({"(200 bytes)", "(200 bytes)", "(200 bytes)"}));
+        EXPECT_TRUE(shown.contains("\u2026")) << shown.dump();
+        EXPECT_FALSE(shown.contains("support_pemra_bit"));
+    }
 }
 
 }  // namespace
