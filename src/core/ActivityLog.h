@@ -21,6 +21,8 @@ public:
     // cut to kMaxText; parameters past it are not kept.
     static constexpr size_t kMaxBytes = 1024;
     static constexpr size_t kMaxText = 256;
+    // The most text a summary of a message keeps.
+    static constexpr size_t kMaxSummary = 2048;
 
     enum class EKind : uint8_t { Request, Notification, HardwareEvent, Connection, Reset };
 

@@ -33,6 +33,8 @@ std::string cutText(const std::string& text)
 
 class CSummary {
 public:
+    explicit CSummary(int values) : m_values(values) {}
+
     json message(const pb::Message& message, int depth)
     {
         json out = json::object();
@@ -128,7 +130,7 @@ private:
         return nullptr;
     }
 
-    int m_values = kMaxValues;
+    int m_values;
 };
 
 }  // namespace
@@ -181,7 +183,7 @@ json printed(const pb::Message& message)
     return fields.is_object() ? fields : json::object();
 }
 
-json summary(const pb::Message& message) { return CSummary().message(message, 0); }
+json summary(const pb::Message& message) { return CSummary(kMaxValues).message(message, 0); }
 
 std::unique_ptr<pb::Message> parsed(const std::string& typeName, const char* data, size_t size)
 {
@@ -208,9 +210,18 @@ void keep(CActivityLog::SEntry& entry, const char* data, size_t size)
     if (entry.typeName == nullptr) {
         return;
     }
-    if (std::unique_ptr<pb::Message> message = parsed(*entry.typeName, data, size)) {
-        entry.summary = summary(*message).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::unique_ptr<pb::Message> message = parsed(*entry.typeName, data, size);
+    if (!message) {
+        return;
     }
+    // Fewer values until the text fits the entry's bound.
+    for (int values = kMaxValues; values > 0; values /= 2) {
+        entry.summary = CSummary(values).message(*message, 0).dump(-1, ' ', false, json::error_handler_t::replace);
+        if (entry.summary.size() <= CActivityLog::kMaxSummary) {
+            return;
+        }
+    }
+    entry.summary = json{{"\u2026", "too large to show"}}.dump();
 }
 
 json fieldsOf(const CActivityLog::SEntry& entry)

@@ -43,7 +43,8 @@ nlohmann::json summary(const google::protobuf::Message& message);
 std::unique_ptr<google::protobuf::Message> parsed(const std::string& typeName, const char* data, size_t size);
 
 // What an entry keeps of a message of entry.typeName: its size, and its bytes
-// when they are at most CActivityLog::kMaxBytes, else its summary's text.
+// when they are at most CActivityLog::kMaxBytes, else its summary's text, of
+// at most CActivityLog::kMaxSummary bytes (fewer values shown when needed).
 void keep(CActivityLog::SEntry& entry, const char* data, size_t size);
 
 // The entry's message as the log shows it: the kept bytes printed, or the

@@ -152,7 +152,7 @@ TEST(LoggedMessage, AnEntryKeepsSmallMessagesWholeAndLargeOnesSummarised)
         EXPECT_EQ(entry.size > CActivityLog::kMaxBytes, c.summarised);
         EXPECT_EQ(entry.bytes.empty(), c.summarised);
         EXPECT_EQ(entry.summary.empty(), !c.summarised);
-        EXPECT_LE(entry.summary.size(), 4 * CActivityLog::kMaxBytes);
+        EXPECT_LE(entry.summary.size(), CActivityLog::kMaxSummary);
         const json fields = loggedmessage::fieldsOf(entry);
         if (!c.summarised) {
             EXPECT_EQ(fields, loggedmessage::printed(*c.message));
