@@ -55,6 +55,8 @@ public:
         size_t size = 0;
         std::string bytes;
         std::string summary;
+        // The message was kept (an empty one too); false: there was none.
+        bool kept = false;
         // Hardware event: its kind, parameters (a JSON object's text),
         // outcome and where it came from ("http", "scenario").
         std::string event;

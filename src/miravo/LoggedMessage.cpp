@@ -202,6 +202,7 @@ std::unique_ptr<pb::Message> parsed(const std::string& typeName, const char* dat
 
 void keep(CActivityLog::SEntry& entry, const char* data, size_t size)
 {
+    entry.kept = true;
     entry.size = size;
     if (size <= CActivityLog::kMaxBytes) {
         entry.bytes.assign(data, size);
@@ -230,7 +231,7 @@ json fieldsOf(const CActivityLog::SEntry& entry)
         json fields = json::parse(entry.summary, nullptr, false);
         return fields.is_object() ? fields : json::object();
     }
-    if (entry.typeName == nullptr || entry.bytes.size() < entry.size) {
+    if (entry.typeName == nullptr || entry.bytes.size() < entry.size || (!entry.kept && entry.bytes.empty())) {
         return json::object();
     }
     std::unique_ptr<pb::Message> message = parsed(*entry.typeName, entry.bytes.data(), entry.bytes.size());

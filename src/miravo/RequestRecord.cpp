@@ -1,5 +1,6 @@
 #include "miravo/RequestRecord.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -55,10 +56,9 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
             entry.typeName = &op->name;
         }
     }
-    if (request.payload != nullptr && request.length > 0) {
-        loggedmessage::keep(entry, request.payload, static_cast<size_t>(request.length));
-    } else {
-        loggedmessage::keep(entry, "", 0);
+    // A request refused before its packs were whole has no payload to show.
+    if (request.payload != nullptr) {
+        loggedmessage::keep(entry, request.payload, static_cast<size_t>(std::max(request.length, 0)));
     }
     std::shared_ptr<CRequestSource> source;
     if (request.frame) {

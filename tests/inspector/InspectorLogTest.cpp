@@ -146,11 +146,18 @@ TEST(InspectorLog, LargeMessagesAreSummarisedWithTheirSize)
     unknown.typeName = nullptr;
     loggedmessage::keep(unknown, bytes.data(), bytes.size());
     log.append(unknown);
+    // A request refused before its packs were whole: named, but no message.
+    CActivityLog::SEntry unread;
+    unread.kind = CActivityLog::EKind::Request;
+    unread.result = -2;
+    unread.reason = "packs missing";
+    unread.typeName = &change.GetDescriptor()->full_name();
+    log.append(unread);
 
     const json doc = inspector::logDocument(start);
     EXPECT_TRUE(passesLogSchema(doc)) << doc.dump(2);
     const json& e = doc["entries"];
-    ASSERT_EQ(e.size(), 2u);
+    ASSERT_EQ(e.size(), 3u);
     EXPECT_EQ(e[0]["size"], bytes.size());
     EXPECT_EQ(e[0]["cut"], true);
     EXPECT_EQ(e[0]["fields"]["current_project_id"], change.current_project_id());
@@ -158,6 +165,9 @@ TEST(InspectorLog, LargeMessagesAreSummarisedWithTheirSize)
     EXPECT_EQ(e[1]["size"], bytes.size());
     EXPECT_EQ(e[1]["cut"], true);
     EXPECT_EQ(e[1]["fields"], json::object());
+    EXPECT_EQ(e[2]["name"], "CCurPrjChange");
+    EXPECT_EQ(e[2]["fields"], json::object());
+    EXPECT_EQ(e[2]["size"], 0);
 }
 
 // A reset empties the log, which then starts with the reset's own entry;
