@@ -53,6 +53,10 @@
 // BM_LogFullRssWorstCase: this
 // program's, for a log of 4,096 entries each holding the most bytes and
 // the longest reason an entry keeps (log_worst_rss_delta_mib).
+// BM_LogKeepLargeRequest: what the request road pays to log a request of
+// <cabinets> cabinets (5,15,12) once it is over 1 KiB: parsed again and
+// summarised (the time per request; log_summary_bytes, request_bytes); the
+// handler's own work is not in it.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -79,7 +83,9 @@
 #include "core/configure.h"
 #include "device/CProcessorKestin.h"
 #include "device/CurrentDevice.h"
+#include "miravo/LoggedMessage.h"
 #include "miravo/RequestFrames.h"
+#include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
 #include "inspector/Inspector.h"
 #include "inspector/StateRoutes.h"
 #include "inspector/InspectorWall.h"
@@ -816,17 +822,17 @@ BENCHMARK(BM_LogFullRss)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_LogFullRssWorstCase(benchmark::State& state)
 {
     CActivityLog& log = CActivityLog::instance();
-    // A notification's bytes are the most an entry keeps: the texts of the
-    // other kinds are cut shorter.
+    // A message's bytes or its summary, never both, are the most an entry
+    // keeps: the texts of the other kinds are cut shorter.
     static_assert(CActivityLog::kMaxText * 3 <= CActivityLog::kMaxBytes);
-    const std::string longest(CActivityLog::kMaxBytes, 'x');
+    const std::string longest(std::max(CActivityLog::kMaxBytes, CActivityLog::kMaxSummary), 'x');
     for (auto _ : state) {
         log.clear();
         const long before = residentKiB(::getpid());
         for (size_t i = 0; i < CActivityLog::kKept; ++i) {
             CActivityLog::SEntry entry;
             entry.kind = CActivityLog::EKind::Notification;
-            entry.bytes = longest;
+            entry.summary = longest;
             log.append(std::move(entry));
         }
         state.counters["log_worst_rss_delta_mib"] = static_cast<double>(residentKiB(::getpid()) - before) / 1024.0;
@@ -834,5 +840,33 @@ void BM_LogFullRssWorstCase(benchmark::State& state)
     log.clear();
 }
 BENCHMARK(BM_LogFullRssWorstCase)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LogKeepLargeRequest(benchmark::State& state)
+{
+    ProjectOperate::CabinetLayout::CAddMultiCabinet request;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        auto* cabinet = request.add_cabinets_infos();
+        cabinet->set_cabinet_id("0123ABCD-0000-1111-2222" + std::to_string(100000000000 + i));
+        cabinet->set_type_id(0x6BED0201);
+        cabinet->set_port_index(static_cast<int>(i % 8));
+        cabinet->set_string_index(static_cast<int>(i / 8));
+        cabinet->set_position_x(static_cast<int>(128 * (i % 100)));
+        cabinet->set_position_y(static_cast<int>(128 * (i / 100)));
+        cabinet->set_width(128);
+        cabinet->set_height(128);
+    }
+    const std::string bytes = request.SerializeAsString();
+    size_t summary = 0;
+    for (auto _ : state) {
+        CActivityLog::SEntry entry;
+        entry.typeName = &request.GetDescriptor()->full_name();
+        loggedmessage::keep(entry, bytes.data(), bytes.size());
+        summary = entry.summary.size();
+        benchmark::DoNotOptimize(entry);
+    }
+    state.counters["log_summary_bytes"] = static_cast<double>(summary);
+    state.counters["request_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LogKeepLargeRequest)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -42,9 +42,12 @@ INPUT_SIGNAL = ("    <DynamicInfo>\n        <DynaOnOff>false</DynaOnOff>\n    </
                 + "".join(f"        <{name}>{value}</{name}>\n" for name, value in DYNA_COLOR_SPACE)
                 + "    </DynaColorSpace>\n")
 
-# A processor out of its box: full brightness (in hundredths of a per cent),
-# gamma 2.2, 6500 K.
-GLOBAL_COLOR = ("    <Brightness>10000</Brightness>\n    <BrightnessAdjustType>0</BrightnessAdjustType>\n"
+# A processor out of its box: full brightness, gamma 2.2, 6500 K. The
+# brightness is in nits (cd/m2): the cabinets' maximum (their Luminance
+# below), which the ratio rule (brightness / maximum x 10000, capped at 10000
+# under adjust type 0) turns into 10000, 100 %.
+FULL_BRIGHTNESS_NITS = 1500
+GLOBAL_COLOR = (f"    <Brightness>{FULL_BRIGHTNESS_NITS}</Brightness>\n    <BrightnessAdjustType>0</BrightnessAdjustType>\n"
                 "    <OverridePercent>100</OverridePercent>\n    <ColorTemperatureOnOff>false</ColorTemperatureOnOff>\n"
                 "    <ColorTemperature>6500</ColorTemperature>\n    <Gamma>2.2</Gamma>\n")
 
@@ -67,10 +70,10 @@ FAMILY_ID = 0x02
 PACK_TYPE = "Public"
 CABINET_TYPES = (
     {"product": 0x01, "file": "VT500-128.xml", "short_name": "VT500 128x128", "width_px": 128, "height_px": 128,
-     "width_mm": 500, "height_mm": 500, "ldm_cols": 2, "ldm_rows": 2, "power": 1, "luminance": 1500},
+     "width_mm": 500, "height_mm": 500, "ldm_cols": 2, "ldm_rows": 2, "power": 1, "luminance": FULL_BRIGHTNESS_NITS},
     {"product": 0x02, "file": "VT500T-128x256.xml", "short_name": "VT500T 128x256", "width_px": 128,
      "height_px": 256, "width_mm": 500, "height_mm": 1000, "ldm_cols": 2, "ldm_rows": 4, "power": 2,
-     "luminance": 1500},
+     "luminance": FULL_BRIGHTNESS_NITS},
 )
 # Values both types share: as the cabinet parameter XML gives them, and as
 # the library then holds them (the brightness efficiency times 100).

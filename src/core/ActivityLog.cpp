@@ -81,6 +81,15 @@ std::string bounded(std::string text)
     return text;
 }
 
+std::string shortName(const std::string* typeName)
+{
+    if (typeName == nullptr) {
+        return "";
+    }
+    const size_t dot = typeName->rfind('.');
+    return dot == std::string::npos ? *typeName : typeName->substr(dot + 1);
+}
+
 void connectionOpened(uint64_t connection, std::string peer)
 {
     CActivityLog::SEntry entry;
@@ -100,6 +109,16 @@ void connectionClosed(uint64_t connection, std::string peer, const char* why)
     entry.peer = bounded(std::move(peer));
     entry.why = why;
     CActivityLog::instance().append(std::move(entry));
+}
+
+void reset(bool keepProjects)
+{
+    CActivityLog& log = CActivityLog::instance();
+    log.clear();
+    CActivityLog::SEntry entry;
+    entry.kind = CActivityLog::EKind::Reset;
+    entry.keepProjects = keepProjects;
+    log.append(std::move(entry));
 }
 
 }  // namespace activitylog

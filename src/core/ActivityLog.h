@@ -7,21 +7,24 @@
 #include <vector>
 
 // What happened, told: the requests answered, the notifications pushed, the
-// hardware events applied or refused and the connections opened and closed,
-// the newest kKept entries of them. Appending is cheap enough for the request
-// road: one mutex, no I/O, nothing decoded; a notification keeps its message's
-// bytes and type name, which the reader decodes. Never destroyed, so threads
+// hardware events applied or refused, the connections opened and closed and
+// the processor's resets, the newest kKept entries of them. Appending is cheap
+// enough for the request road: one mutex, no I/O; a request or notification
+// keeps its message's bytes and type name, which the reader decodes, or for a
+// large message the summary its producer made. Never destroyed, so threads
 // that append while the program's statics go always find it.
 class CActivityLog {
 public:
     static constexpr size_t kKept = 4096;
-    // The most bytes of a notification's message an entry keeps: a longer
-    // one keeps none. A text (a reason, an event's kind or parameters) is
+    // The most bytes of a message an entry keeps: a longer one keeps its
+    // summary instead. A text (a reason, an event's kind or parameters) is
     // cut to kMaxText; parameters past it are not kept.
     static constexpr size_t kMaxBytes = 1024;
     static constexpr size_t kMaxText = 256;
+    // The most text a summary of a message keeps.
+    static constexpr size_t kMaxSummary = 2048;
 
-    enum class EKind : uint8_t { Request, Notification, HardwareEvent, Connection };
+    enum class EKind : uint8_t { Request, Notification, HardwareEvent, Connection, Reset };
 
     struct SEntry {
         uint64_t seq = 0;
@@ -41,13 +44,19 @@ public:
         double tookMs = 0;
         // Request: the handler's reason when refused; event: why refused.
         std::string reason;
-        // Request: the request message's name; notification: the message's
-        // full type name ("ResponseFrame.CPrcSubBoardTemp"). Names of the
-        // generated descriptors, which live as long as the program.
+        // Request and notification: the message's full type name
+        // ("ResponseFrame.CPrcSubBoardTemp"), a generated descriptor's, which
+        // lives as long as the program; null: none known.
         const std::string* typeName = nullptr;
-        // Notification: its id and the message's bytes.
+        // Notification: its id.
         uint32_t id = 0;
+        // Request and notification: the message's size, and its bytes when
+        // at most kMaxBytes, else a summary of it as a JSON object's text.
+        size_t size = 0;
         std::string bytes;
+        std::string summary;
+        // The message was kept (an empty one too); false: there was none.
+        bool kept = false;
         // Hardware event: its kind, parameters (a JSON object's text),
         // outcome and where it came from ("http", "scenario").
         std::string event;
@@ -59,6 +68,8 @@ public:
         const char* what = "";
         std::string peer;
         const char* why = "";
+        // Reset: whether the saved projects were kept.
+        bool keepProjects = false;
     };
 
     struct SPage {
@@ -100,7 +111,11 @@ namespace activitylog {
 
 // A text cut to CActivityLog::kMaxText.
 std::string bounded(std::string text);
+// A type name without its package ("CSetGlobalBrightness"); "" for none.
+std::string shortName(const std::string* typeName);
 void connectionOpened(uint64_t connection, std::string peer);
 void connectionClosed(uint64_t connection, std::string peer, const char* why);
+// A reset of the processor begins: the log is emptied and starts with it.
+void reset(bool keepProjects);
 
 }  // namespace activitylog

@@ -13,8 +13,9 @@ void begin();
 // The request is refused for this reason (a plain sentence, no full stop).
 // The first reason noted for a request is kept: the one nearest the cause.
 void refuse(std::string reason);
-// The request's message type name (a generated descriptor's, which lives as
-// long as the program); the first one noted is kept.
+// The request's message full type name ("ProjectOperate.GlobalColor.
+// CSetGlobalBrightness", a generated descriptor's, which lives as long as the
+// program); the first one noted is kept.
 void message(const std::string& name);
 
 // "" when none was noted.

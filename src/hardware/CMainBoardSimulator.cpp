@@ -26,18 +26,26 @@ CMainBoardSimulator::CMainBoardSimulator(uint16_t slot, uint8_t boardType, uint8
 
 int16_t CMainBoardSimulator::GetRkChipTemperature() const
 {
+    int16_t value = 0;
+    return readRkChipTemperature(value) ? value : 0;
+}
+
+bool CMainBoardSimulator::readRkChipTemperature(int16_t& value) const
+{
     char text[11] = {};
-    int n = platform::ReadSocThermalZone(text, 10);
-    if (n < 0) {
-        spdlog::warn("GetRkChipTemperature open file fail");
-        return 0;
-    }
-    if (n == 0) {
-        spdlog::warn("GetRkChipTemperature read file fail");
-        return 0;
+    const int n = platform::ReadSocThermalZone(text, 10);
+    const EZone zone = n < 0 ? EZone::NotOpened : n == 0 ? EZone::NothingRead : EZone::Read;
+    const bool begins = m_zone.exchange(zone) != zone;
+    if (zone != EZone::Read) {
+        // The desktop has no thermal zone: a warning at the first look, not every report.
+        const char* line = zone == EZone::NotOpened ? "GetRkChipTemperature open file fail"
+                                                    : "GetRkChipTemperature read file fail";
+        spdlog::log(begins ? spdlog::level::warn : spdlog::level::debug, line);
+        value = 0;
+        return false;
     }
     // Leading decimal integer, optionally signed, in millidegrees.
-    long value = 0;
+    long parsed = 0;
     int i = 0;
     bool negative = false;
     if (text[0] == '-' || text[0] == '+') {
@@ -45,17 +53,28 @@ int16_t CMainBoardSimulator::GetRkChipTemperature() const
         i = 1;
     }
     for (; i < n && std::isdigit(static_cast<unsigned char>(text[i])) != 0; ++i) {
-        value = value * 10 + (text[i] - '0');
+        parsed = parsed * 10 + (text[i] - '0');
     }
     if (negative) {
-        value = -value;
+        parsed = -parsed;
     }
-    return static_cast<int16_t>(value / 10);
+    value = static_cast<int16_t>(parsed / 10);
+    return true;
 }
 
 void CMainBoardSimulator::refreshTemperature()
 {
-    SetChipTempInfo(temperatureRecordFromValue(GetRkChipTemperature(), 3, 0));
+    int16_t value = 0;
+    if (readRkChipTemperature(value)) {
+        SetChipTempInfo(temperatureRecordFromValue(value, 3, 0));
+        return;
+    }
+    tagSBoardTempChipInfo unread;
+    unread.chipType = 3;
+    unread.chipIdx = 0;
+    unread.flags = 0;
+    unread.magnitude = 0;
+    SetChipTempInfo(unread);
 }
 
 tagSBoardTempChipInfo* CMainBoardSimulator::GetChipTempInfo(uint8_t position)

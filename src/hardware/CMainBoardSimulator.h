@@ -29,7 +29,14 @@ public:
     int16_t GetRkChipTemperature() const;
 
 private:
+    enum class EZone : uint8_t { Read, NotOpened, NothingRead };
+    // The thermal zone's reading; false when it could not be read. A
+    // failure is warned of once, when it begins; its repeats go to debug.
+    bool readRkChipTemperature(int16_t& value) const;
+    // An unread zone gives an invalid record, not a valid 0.
     void refreshTemperature();
+
+    mutable std::atomic<EZone> m_zone{EZone::Read};
 
     std::atomic<uint8_t> m_maxLayerCnt{4};
     std::atomic<uint8_t> m_outputType{1};

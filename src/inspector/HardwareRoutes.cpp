@@ -15,7 +15,10 @@ void addHardwareRoutes(CInspector& inspector)
     if (!hardwareaccess::enabled()) {
         return;
     }
-    hardwareaccess::makeToken(CConfigure::getRunDataDir());
+    // Made at the start's check, else here.
+    if (!hardwareaccess::tokenMade()) {
+        hardwareaccess::makeToken(CConfigure::getRunDataDir());
+    }
     inspector::Route events;
     events.prefix = "/api/hardware/";
     events.methods = {"POST"};

@@ -86,6 +86,12 @@ bool enabled()
     return setting == nullptr || std::strcmp(setting, "off") != 0;
 }
 
+bool tokenMade()
+{
+    std::lock_guard<std::mutex> lock(g_tokenMutex);
+    return !g_token.empty();
+}
+
 std::string tokenPath(const std::string& folder)
 {
     const char* file = std::getenv("BEXON_HARDWARE_TOKEN_FILE");
@@ -96,7 +102,7 @@ bool makeToken(const std::string& folder)
 {
     std::array<unsigned char, kTokenBytes> bytes{};
     if (!randomBytes(bytes)) {
-        spdlog::error("hardware events: no random bytes for the token ({}); events refused", std::strerror(errno));
+        spdlog::error("hardware events: no random bytes for the token ({}); the service does not start", std::strerror(errno));
         return false;
     }
     const std::string token = hex(bytes);
@@ -105,13 +111,13 @@ bool makeToken(const std::string& folder)
     ::unlink(temp.c_str());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        spdlog::error("hardware events: token file {} not made: {}; events refused", path, std::strerror(errno));
+        spdlog::error("hardware events: token file {} cannot be written: {}; the service does not start", path, std::strerror(errno));
         return false;
     }
     const bool written = writeAll(fd, token + "\n") && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        spdlog::error("hardware events: token file {} not written: {}; events refused", path, std::strerror(errno));
+        spdlog::error("hardware events: token file {} cannot be written: {}; the service does not start", path, std::strerror(errno));
         ::unlink(temp.c_str());
         return false;
     }

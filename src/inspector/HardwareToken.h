@@ -20,9 +20,11 @@ bool enabled();
 // kTokenFileName in the folder.
 std::string tokenPath(const std::string& folder);
 // Makes the token and writes it to tokenPath(folder) (mode 0600 from its
-// creation, under a temporary name renamed over it); false, with an error
-// logged, when it cannot be written.
+// creation, under a temporary name renamed over it); false, with one error
+// line saying that the service does not start, when it cannot be written.
 bool makeToken(const std::string& folder);
+// Whether a token was made in this run.
+bool tokenMade();
 // Whether an Authorization header value carries the token, compared in
 // constant time; false while no token was made.
 bool authorized(const std::string& authorization);

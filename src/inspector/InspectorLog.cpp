@@ -2,91 +2,29 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/util/json_util.h>
+#include <cmath>
 
 #include "inspector/Inspector.h"
 #include "inspector/StateRoutes.h"
+#include "miravo/LoggedMessage.h"
 
 namespace inspector {
 namespace {
 
 using nlohmann::json;
-namespace pb = google::protobuf;
 
-constexpr const char* kMask = "***";
+// A time in ms to at most two decimals.
+double roundedMs(double ms) { return std::round(ms * 100.0) / 100.0; }
 
-bool secretField(const std::string& name)
+// A message's members: its fields, its size and, when summarised, "cut".
+void messageMembers(json& out, const CActivityLog::SEntry& entry)
 {
-    return name.find("password") != std::string::npos || name.find("passwd") != std::string::npos ||
-           name == "account";
-}
-
-// Every secret string field, at any depth, becomes the mask.
-void maskSecrets(pb::Message& message)
-{
-    const pb::Reflection* reflection = message.GetReflection();
-    const pb::Descriptor* descriptor = message.GetDescriptor();
-    for (int i = 0; i < descriptor->field_count(); ++i) {
-        const pb::FieldDescriptor* field = descriptor->field(i);
-        if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
-            if (field->is_repeated()) {
-                for (int k = 0; k < reflection->FieldSize(message, field); ++k) {
-                    maskSecrets(*reflection->MutableRepeatedMessage(&message, field, k));
-                }
-            } else if (reflection->HasField(message, field)) {
-                maskSecrets(*reflection->MutableMessage(&message, field));
-            }
-        } else if (field->cpp_type() == pb::FieldDescriptor::CPPTYPE_STRING && secretField(field->name())) {
-            if (field->is_repeated()) {
-                for (int k = 0; k < reflection->FieldSize(message, field); ++k) {
-                    reflection->SetRepeatedString(&message, field, k, kMask);
-                }
-            } else {
-                reflection->SetString(&message, field, kMask);
-            }
-        }
+    out["fields"] = loggedmessage::fieldsOf(entry);
+    const size_t size = std::max(entry.size, entry.bytes.size());
+    out["size"] = size;
+    if (size > CActivityLog::kMaxBytes) {
+        out["cut"] = true;
     }
-}
-
-// The notification's message as JSON; {} when it has no known type or does not parse.
-json fieldsOf(const CActivityLog::SEntry& entry)
-{
-    if (entry.typeName == nullptr || entry.bytes.empty()) {
-        return json::object();
-    }
-    const pb::Descriptor* descriptor = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(*entry.typeName);
-    const pb::Message* prototype =
-        descriptor != nullptr ? pb::MessageFactory::generated_factory()->GetPrototype(descriptor) : nullptr;
-    if (prototype == nullptr) {
-        return json::object();
-    }
-    std::unique_ptr<pb::Message> message(prototype->New());
-    if (!message->ParseFromString(entry.bytes)) {
-        return json::object();
-    }
-    maskSecrets(*message);
-    pb::util::JsonPrintOptions options;
-    options.preserve_proto_field_names = true;
-    options.always_print_primitive_fields = true;
-    std::string text;
-    if (!pb::util::MessageToJsonString(*message, &text, options).ok()) {
-        return json::object();
-    }
-    json fields = json::parse(text, nullptr, false);
-    return fields.is_object() ? fields : json::object();
-}
-
-std::string shortName(const std::string* typeName)
-{
-    if (typeName == nullptr) {
-        return "";
-    }
-    const size_t dot = typeName->rfind('.');
-    return dot == std::string::npos ? *typeName : typeName->substr(dot + 1);
 }
 
 json connectionOf(uint64_t id) { return id == 0 ? json(nullptr) : json(id); }
@@ -95,7 +33,7 @@ json connectionOf(uint64_t id) { return id == 0 ? json(nullptr) : json(id); }
 
 json logEntryJson(const CActivityLog::SEntry& entry)
 {
-    json out = {{"seq", entry.seq}, {"t_s", entry.t_s}};
+    json out = {{"seq", entry.seq}, {"t_s", std::round(entry.t_s * 1000.0) / 1000.0}};
     switch (entry.kind) {
     case CActivityLog::EKind::Request:
         out["kind"] = "request";
@@ -106,20 +44,21 @@ json logEntryJson(const CActivityLog::SEntry& entry)
         out["main"] = entry.main;
         out["sub"] = entry.sub;
         out["grand"] = entry.grand;
-        out["name"] = shortName(entry.typeName);
+        out["name"] = activitylog::shortName(entry.typeName);
         out["serial"] = entry.serial;
         out["result"] = entry.result;
         if (!entry.reason.empty()) {
             out["reason"] = entry.reason;
         }
-        out["took_ms"] = entry.tookMs;
+        out["took_ms"] = roundedMs(entry.tookMs);
+        messageMembers(out, entry);
         break;
     case CActivityLog::EKind::Notification:
         out["kind"] = "notification";
         out["id"] = entry.id;
-        out["name"] = shortName(entry.typeName);
+        out["name"] = activitylog::shortName(entry.typeName);
         out["connection"] = connectionOf(entry.connection);
-        out["fields"] = fieldsOf(entry);
+        messageMembers(out, entry);
         break;
     case CActivityLog::EKind::HardwareEvent: {
         out["kind"] = "hardware-event";
@@ -142,6 +81,10 @@ json logEntryJson(const CActivityLog::SEntry& entry)
         if (*entry.why != '\0') {
             out["why"] = entry.why;
         }
+        break;
+    case CActivityLog::EKind::Reset:
+        out["kind"] = "reset";
+        out["keep_projects"] = entry.keepProjects;
         break;
     }
     return out;

@@ -15,8 +15,8 @@ class CInspector;
 // {"schema":1,"first_seq","last_seq","dropped","entries":[...]}, entries
 // oldest first. With since: the entries after it; while there are none, the
 // request waits (up to 25 s, 304 then); a since beyond the last seq (an
-// earlier run's) answers at once with all that is kept. Notifications are
-// decoded here, by protobuf's JSON printer, with their secrets masked.
+// earlier run's) answers at once with all that is kept. Requests and
+// notifications are decoded here (loggedmessage::fieldsOf), secrets masked.
 namespace inspector {
 
 // One entry as the document shows it.

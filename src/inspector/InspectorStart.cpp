@@ -9,7 +9,9 @@
 #include <spdlog/spdlog.h>
 
 #include "core/AsyncLog.h"
+#include "core/configure.h"
 #include "inspector/HardwareScenario.h"
+#include "inspector/HardwareToken.h"
 #include "inspector/HardwareRoutes.h"
 #include "inspector/Inspector.h"
 #include "inspector/InspectorLog.h"
@@ -62,6 +64,13 @@ void installInspector()
     // Started before the loop, stopped right after it: one run at a time.
     static std::unique_ptr<CInspector> running;
     SRunAddOns addOns;
+    // With the inspector on, the hardware events' token is made before
+    // anything starts: a file that cannot be written stops the start.
+    addOns.checkStart = [] {
+        const char* port = std::getenv("BEXON_INSPECT_PORT");
+        const bool inspected = port != nullptr && *port != '\0' && std::strcmp(port, "0") != 0;
+        return !inspected || !hardwareaccess::enabled() || hardwareaccess::makeToken(CConfigure::getRunDataDir());
+    };
     addOns.beforeLoop = [] {
         hardwareaccess::loadScenario();
         // Off unless BEXON_INSPECT_PORT names a port.

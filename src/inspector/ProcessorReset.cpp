@@ -41,7 +41,7 @@ struct SSteps {
     std::mutex mutex;
     std::vector<SStep> steps{
         // First, so that the log shows what the reset itself makes happen.
-        {"log", [](const SAsk&) { CActivityLog::instance().clear(); }},
+        {"log", [](const SAsk& ask) { activitylog::reset(ask.keepProjects); }},
         {"hardware",
          [](const SAsk&) {
              CSimulatedHardware& hardware = CSimulatedHardware::instance();

@@ -34,6 +34,9 @@ using nlohmann::json;
 
 namespace {
 
+// The name of the ambient reading's row, which has no board type of its own.
+constexpr const char* kAmbientName = "ambient sensor (back board)";
+
 const auto kServiceStart = std::chrono::steady_clock::now();
 
 json rectJson(const SDRect& r) { return {{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
@@ -122,8 +125,11 @@ json processorJson(CDeviceBase& device)
     std::vector<SDeviceTemperature> readings;
     device.GetTemperatureInfo(readings);
     for (const auto& t : readings) {
+        // The back board's ambient reading travels as board type 0, chip type 4.
+        const bool ambient = t.iBoardType == 0 && t.iChipType == 4;
         temperatures.push_back({{"slot", t.iSlotNum}, {"board_type", t.iBoardType},
-                                {"board_type_name", CDictUtils::boardType(t.iBoardType)}, {"board_index", t.iSameBoardIndex},
+                                {"board_type_name", ambient ? std::string(kAmbientName) : CDictUtils::boardType(t.iBoardType)},
+                                {"board_index", t.iSameBoardIndex},
                                 {"chip_index", t.iChipIndex}, {"chip_type", t.iChipType}, {"valid", t.bValid != 0},
                                 {"celsius", t.dTemperature}});
     }

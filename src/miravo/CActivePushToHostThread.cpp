@@ -13,6 +13,7 @@
 #include "core/RequestSource.h"
 #include "core/configure.h"
 #include "miravo/CActivePushToHost.h"
+#include "miravo/LoggedMessage.h"
 
 namespace {
 void pushThreadFn(void* arg)
@@ -30,9 +31,7 @@ void logNotification(const SPushToHostFrame& frame, uint64_t connection)
     entry.id = frame.id;
     entry.typeName = frame.type;
     entry.connection = connection;
-    if (frame.data.size() <= CActivityLog::kMaxBytes) {
-        entry.bytes.assign(frame.data.begin(), frame.data.end());
-    }
+    loggedmessage::keep(entry, reinterpret_cast<const char*>(frame.data.data()), frame.data.size());
     CActivityLog::instance().append(std::move(entry));
 }
 

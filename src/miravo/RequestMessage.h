@@ -17,7 +17,7 @@ template <class Message>
 Message parsed(const CMiravoBase::SRequest& request)
 {
     Message message;
-    requestnote::message(Message::descriptor()->name());
+    requestnote::message(Message::descriptor()->full_name());
     (void)message.ParseFromArray(request.payload, request.length);
     return message;
 }

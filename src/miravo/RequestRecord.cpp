@@ -1,5 +1,6 @@
 #include "miravo/RequestRecord.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "core/ActivityLog.h"
 #include "core/RequestNote.h"
 #include "core/RequestSource.h"
+#include "miravo/LoggedMessage.h"
 #include "miravo/OperationCatalogue.h"
 
 namespace {
@@ -45,11 +47,18 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
     entry.result = result;
     entry.typeName = requestnote::messageName();
     if (entry.typeName == nullptr) {
-        // No message parsed: the operation's own name.
+        // No message noted: the catalogue's request message, else the
+        // operation's own name.
         const catalogue::SOperationEntry* op = catalogue::find(request.main, request.sub, request.grand);
-        if (op != nullptr && !op->name.empty()) {
+        if (op != nullptr && op->request != nullptr) {
+            entry.typeName = &op->request->full_name();
+        } else if (op != nullptr && !op->name.empty()) {
             entry.typeName = &op->name;
         }
+    }
+    // A request refused before its packs were whole has no payload to show.
+    if (request.payload != nullptr) {
+        loggedmessage::keep(entry, request.payload, static_cast<size_t>(std::max(request.length, 0)));
     }
     std::shared_ptr<CRequestSource> source;
     if (request.frame) {
@@ -64,9 +73,10 @@ void record(const CMiravoBase::SRequest& request, int result, std::chrono::stead
         entry.reason = noted.empty() ? fmt::format("operation ({},{},{}) refused without a reason given", request.main,
                                                    request.sub, request.grand)
                                      : activitylog::bounded(noted);
+        const std::string name = activitylog::shortName(entry.typeName);
         spdlog::warn("request ({},{},{}) {}serial {} from {} refused, op_result {}: {}", request.main, request.sub,
-                     request.grand, entry.typeName != nullptr ? *entry.typeName + " " : std::string(),
-                     request.serial, sourceText(source.get()), result, entry.reason);
+                     request.grand, name.empty() ? name : name + " ", request.serial, sourceText(source.get()), result,
+                     entry.reason);
     }
     entry.tookMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     CActivityLog::instance().append(std::move(entry));

@@ -100,6 +100,12 @@ int bexonServiceMain(int argc, char** argv)
         CMiravoBase::releaseInstance();
         return stopBeforeLoop();
     }
+    // What the executable adds may stop the start too (a token file that
+    // cannot be written).
+    if (!run_addons::checkStart()) {
+        CMiravoBase::releaseInstance();
+        return stopBeforeLoop();
+    }
 
     // An interrupt ends the request, push and output threads' passes while
     // the loop still runs: what they hold is dropped at once, what is in

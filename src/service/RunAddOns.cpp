@@ -36,6 +36,15 @@ void setRunAddOns(SRunAddOns installed)
 }
 
 namespace run_addons {
+bool checkStart()
+{
+    std::function<bool()> check;
+    {
+        std::lock_guard<std::mutex> lock(g_addOnsMutex);
+        check = addOns().checkStart;
+    }
+    return !check || check();
+}
 void beforeLoop() { run(&SRunAddOns::beforeLoop); }
 void afterLoop() { run(&SRunAddOns::afterLoop); }
 void onReady() { run(&SRunAddOns::onReady); }

@@ -7,6 +7,9 @@
 // bexonServiceMain; a run without it has neither. Each empty member does
 // nothing.
 struct SRunAddOns {
+    // Before anything starts, after the settings the service checks itself:
+    // false stops the start (the add-on logged why in one line).
+    std::function<bool()> checkStart;
     // Before the event loop runs: the hardware hooks, the scenario file and
     // the HTTP server.
     std::function<void()> beforeLoop;
@@ -23,6 +26,8 @@ struct SRunAddOns {
 void setRunAddOns(SRunAddOns addOns);
 
 namespace run_addons {
+// True when nothing is installed.
+bool checkStart();
 void beforeLoop();
 void afterLoop();
 void onReady();

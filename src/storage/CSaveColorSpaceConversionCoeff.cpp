@@ -10,6 +10,7 @@
 #include "core/configure.h"
 #include "hardware/CDeviceSimulator.h"
 #include "storage/CSaveParam.h"
+#include "storage/CZipImplement.h"
 #include "storage/JsonMember.h"
 
 namespace {
@@ -210,7 +211,13 @@ bool CSaveColorSpaceConversionCoeff::LoadParam()
 {
     const nlohmann::json doc = Load();
     if (doc.is_null()) {
-        spdlog::error("jsRoot is null");
+        // Before the first save there is no file, as at every start of a
+        // fresh run folder: nothing is wrong then.
+        if (CZipImplement::GetFileSize(getParamPath()) <= 0 && CZipImplement::GetFileSize(getParamPathBackup()) <= 0) {
+            spdlog::info("CSaveColorSpaceConversionCoeff/LoadParam no coefficients saved yet, the cards' kept");
+        } else {
+            spdlog::error("jsRoot is null");
+        }
         return false;
     }
     CRcvCardSimulator* rcv = rcvCards();

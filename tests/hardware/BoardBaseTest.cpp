@@ -194,8 +194,9 @@ TEST(MainBoard, SocTemperatureFromTheThermalZone)
     const Case cases[] = {
         {"45678\n", 4567, 0x01, nullptr},
         {"-1234x", -123, 0x03, nullptr},
-        {"", 0, 0x03, "GetRkChipTemperature read file fail"},
-        {nullptr, 0, 0x03, "GetRkChipTemperature open file fail"},
+        // Unread: the record is invalid, not a valid 0.
+        {"", 0, 0x00, "GetRkChipTemperature read file fail"},
+        {nullptr, 0, 0x00, "GetRkChipTemperature open file fail"},
     };
     for (const auto& c : cases) {
         if (c.text != nullptr) {
@@ -220,6 +221,40 @@ TEST(MainBoard, SocTemperatureFromTheThermalZone)
     }
     std::remove(path.c_str());
     platform::desktop::SetThermalZoneFile("");
+}
+
+// An absent thermal zone is warned of once, at the first look, however often
+// the reports read it; once read again, a new absence is warned of again.
+TEST(MainBoard, AnAbsentThermalZoneIsWarnedOfOnce)
+{
+    std::shared_ptr<CMainBoardSimulator> main = model()->getMainBoardSimulator(1);
+    const std::string path = ::testing::TempDir() + "/thermal_zone0_once";
+    const std::string line = "GetRkChipTemperature open file fail";
+    // Repeats go to debug, which this level leaves out.
+    const spdlog::level::level_enum level = spdlog::default_logger()->level();
+    spdlog::default_logger()->set_level(spdlog::level::info);
+    auto looks = [&](int count) {
+        LogCapture capture;
+        for (int i = 0; i < count; ++i) {
+            (void)main->GetChipTempInfo(0);
+        }
+        return capture.count(line);
+    };
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("40000\n", f);
+    std::fclose(f);
+    platform::desktop::SetThermalZoneFile(path);
+    EXPECT_EQ(looks(3), 0u);
+    platform::desktop::SetThermalZoneFile("");
+    EXPECT_EQ(looks(10), 1u);
+    EXPECT_EQ(looks(10), 0u);
+    platform::desktop::SetThermalZoneFile(path);
+    EXPECT_EQ(looks(1), 0u);
+    platform::desktop::SetThermalZoneFile("");
+    EXPECT_EQ(looks(5), 1u);
+    std::remove(path.c_str());
+    spdlog::default_logger()->set_level(level);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "inspector/HardwareHandlers.h"
 #include "inspector/InspectorLog.h"
 #include "inspector/StateRoutes.h"
+#include "miravo/LoggedMessage.h"
 #include "vprotocal/protobuf/ProjectOperate.HealthSet.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
@@ -59,6 +60,13 @@ TEST(InspectorLog, EveryKindShowsItsMembersAndNoSecret)
     request.serial = 9;
     request.result = 0;
     request.reason = "cabinet type 0x00010203 is in no pack of the cabinet library";
+    request.tookMs = 296.57678;
+    ProjectOperate::HealthSet::CSetSenderMail asked;
+    asked.set_email_address("ops@example.com");
+    asked.set_email_password("pw-asked-secret");
+    const std::string askedBytes = asked.SerializeAsString();
+    request.typeName = &asked.GetDescriptor()->full_name();
+    loggedmessage::keep(request, askedBytes.data(), askedBytes.size());
     log.append(request);
     CActivityLog::SEntry datagram;
     datagram.kind = CActivityLog::EKind::Request;
@@ -89,6 +97,7 @@ TEST(InspectorLog, EveryKindShowsItsMembersAndNoSecret)
     const json doc = inspector::logDocument(start);
     EXPECT_TRUE(passesLogSchema(doc)) << doc.dump(2);
     EXPECT_EQ(inspector::dumped(doc).find("pw-4711-secret"), std::string::npos);
+    EXPECT_EQ(inspector::dumped(doc).find("pw-asked-secret"), std::string::npos);
     const json& e = doc["entries"];
     ASSERT_EQ(e.size(), 7u);
     EXPECT_EQ(doc["first_seq"], start + 1);
@@ -96,10 +105,18 @@ TEST(InspectorLog, EveryKindShowsItsMembersAndNoSecret)
     EXPECT_EQ(e[0]["kind"], "request");
     EXPECT_EQ(e[0]["connection"], 3);
     EXPECT_EQ(e[0]["reason"], request.reason);
+    EXPECT_EQ(e[0]["took_ms"], 296.58);
+    EXPECT_EQ(e[0]["name"], "CSetSenderMail");
+    EXPECT_EQ(e[0]["fields"]["email_address"], "ops@example.com");
+    EXPECT_EQ(e[0]["fields"]["email_password"], "***");
+    EXPECT_EQ(e[0]["size"], askedBytes.size());
+    EXPECT_FALSE(e[0].contains("cut"));
     EXPECT_FALSE(e[0].contains("transport"));
     EXPECT_TRUE(e[1]["connection"].is_null());
     EXPECT_EQ(e[1]["transport"], "udp");
     EXPECT_FALSE(e[1].contains("reason"));
+    EXPECT_EQ(e[1]["name"], "");
+    EXPECT_EQ(e[1]["fields"], json::object());
     EXPECT_EQ(e[2]["name"], "CSetSenderMail");
     EXPECT_EQ(e[2]["fields"]["email_address"], "alerts@example.com");
     EXPECT_EQ(e[2]["fields"]["email_password"], "***");
@@ -109,6 +126,71 @@ TEST(InspectorLog, EveryKindShowsItsMembersAndNoSecret)
     EXPECT_EQ(e[5]["what"], "opened");
     EXPECT_FALSE(e[5].contains("why"));
     EXPECT_EQ(e[6]["why"], "idle");
+}
+
+// A large notification is shown by its summary, with its size, marked cut;
+// a large message of no known type by its size alone.
+TEST(InspectorLog, LargeMessagesAreSummarisedWithTheirSize)
+{
+    CActivityLog& log = CActivityLog::instance();
+    log.clear();
+    const uint64_t start = log.lastSeq();
+    ResponseFrame::CCurPrjChange change;
+    change.set_current_project_id("E4F8FE5F-5188-4933-B6450699940B9F58");
+    change.add_project_file_info(std::string(5000, 'z'));
+    const std::string bytes = change.SerializeAsString();
+    CActivityLog::SEntry big = notification(change, "");
+    loggedmessage::keep(big, bytes.data(), bytes.size());
+    log.append(big);
+    CActivityLog::SEntry unknown = notification(change, "");
+    unknown.typeName = nullptr;
+    loggedmessage::keep(unknown, bytes.data(), bytes.size());
+    log.append(unknown);
+    // A request refused before its packs were whole: named, but no message.
+    CActivityLog::SEntry unread;
+    unread.kind = CActivityLog::EKind::Request;
+    unread.result = -2;
+    unread.reason = "packs missing";
+    unread.typeName = &change.GetDescriptor()->full_name();
+    log.append(unread);
+
+    const json doc = inspector::logDocument(start);
+    EXPECT_TRUE(passesLogSchema(doc)) << doc.dump(2);
+    const json& e = doc["entries"];
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0]["size"], bytes.size());
+    EXPECT_EQ(e[0]["cut"], true);
+    EXPECT_EQ(e[0]["fields"]["current_project_id"], change.current_project_id());
+    EXPECT_EQ(e[0]["fields"]["project_file_info"], json::array({"(5000 bytes)"}));
+    EXPECT_EQ(e[1]["size"], bytes.size());
+    EXPECT_EQ(e[1]["cut"], true);
+    EXPECT_EQ(e[1]["fields"], json::object());
+    EXPECT_EQ(e[2]["name"], "CCurPrjChange");
+    EXPECT_EQ(e[2]["fields"], json::object());
+    EXPECT_EQ(e[2]["size"], 0);
+}
+
+// A reset empties the log, which then starts with the reset's own entry;
+// the seq goes on, so a client polling from before sees it.
+TEST(InspectorLog, AResetEmptiesTheLogAndStartsIt)
+{
+    CActivityLog& log = CActivityLog::instance();
+    log.clear();
+    activitylog::connectionOpened(1, "127.0.0.1:1");
+    activitylog::connectionOpened(2, "127.0.0.1:2");
+    const uint64_t before = log.lastSeq();
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        activitylog::reset(keep);
+        const json doc = inspector::logDocument(0);
+        EXPECT_TRUE(passesLogSchema(doc)) << doc.dump(2);
+        ASSERT_EQ(doc["entries"].size(), 1u) << doc.dump(2);
+        EXPECT_EQ(doc["entries"][0]["kind"], "reset");
+        EXPECT_EQ(doc["entries"][0]["keep_projects"], keep);
+        EXPECT_EQ(doc["dropped"], 0);
+        EXPECT_GT(doc["entries"][0]["seq"].get<uint64_t>(), before);
+        EXPECT_EQ(inspector::logDocument(before)["entries"].size(), 1u);
+    }
 }
 
 // The query: at once, waiting while nothing is newer (304 on the last

@@ -74,9 +74,14 @@ class LogRoad(base.InspectorRoad):
 
     def post_event(self, kind, params):
         """The status of one hardware event posted with the run's token."""
+        return self.post('/api/hardware/' + kind, params)
+
+    def post(self, path, params):
+        """The status of one POST with the run's token."""
+        kind = path
         connection = http.client.HTTPConnection('127.0.0.1', self.port, timeout=road.EVENT_WAIT)
         try:
-            connection.request('POST', '/api/hardware/' + kind, body=json.dumps(params),
+            connection.request('POST', path, body=json.dumps(params),
                                headers={'Host': '127.0.0.1:%d' % self.port, 'Content-Type': 'application/json',
                                         'Authorization': 'Bearer ' + self.token()})
             response = connection.getresponse()
@@ -105,17 +110,19 @@ class LogRoad(base.InspectorRoad):
 
         cases = [
             ('accepted', (5, 9, 1), ('ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: 44'),
-             '1', 'CSetGlobalBrightness', None),
+             '1', 'CSetGlobalBrightness', None, {'brightness': 44, 'is_brightness_overdrive': False}),
             ('refused with the handler\'s reason', (5, 15, 1),
              ('ProjectOperate.CabinetLayout.CAddNewCabinet',
               'cabinet_id: "0123ABCD-0000-1111-2222333344449100" type_id: %d width: 100 height: 100' % NO_PACK_TYPE),
-             '0', 'CAddNewCabinet', 'cabinet type 0x%08x is in no pack of the cabinet library' % NO_PACK_TYPE),
-            ('refused without a handler', (5, 6, 1), None, '0', 'Scaler', 'the scaler has no operations'),
+             '0', 'CAddNewCabinet', 'cabinet type 0x%08x is in no pack of the cabinet library' % NO_PACK_TYPE,
+             {'cabinet_id': '0123ABCD-0000-1111-2222333344449100', 'type_id': NO_PACK_TYPE, 'width': 100,
+              'port_index': 0}),
+            ('refused without a handler', (5, 6, 1), None, '0', 'Scaler', 'the scaler has no operations', {}),
             ('refused, a project id that is no id text', (3, 1, 0), ('ProjectManage.COpenProject',
                                                                      'project_id: "../x"'),
-             '0', 'COpenProject', 'project id "../x" is not an id text'),
+             '0', 'COpenProject', 'project id "../x" is not an id text', {'project_id': '../x'}),
         ]
-        for name, ids, message, answered, message_name, reason in cases:
+        for name, ids, message, answered, message_name, reason, fields in cases:
             with self.subTest(name):
                 before = self.log()['last_seq']
                 serial = self.serial + 1
@@ -126,6 +133,12 @@ class LogRoad(base.InspectorRoad):
                 self.assertEqual((entry['connection'], entry['name'], entry['result']),
                                  (desktop, message_name, int(answered)))
                 self.assertGreaterEqual(entry['took_ms'], 0)
+                self.assertEqual(entry['took_ms'], round(entry['took_ms'], 2))
+                self.assertEqual(entry['size'], len(encode(*message)) if message else 0)
+                # The fields as sent, the unsent ones at their defaults.
+                self.assertEqual({k: entry['fields'].get(k) for k in fields}, fields, entry)
+                if not fields:
+                    self.assertEqual(entry['fields'], {})
                 if reason is None:
                     self.assertNotIn('reason', entry)
                     continue
@@ -148,6 +161,20 @@ class LogRoad(base.InspectorRoad):
             self.assertEqual((refused['applied'], refused['changed'], refused['parameters']),
                              (False, False, {'celsius': 'hot'}))
             self.assertIn('celsius', refused['reason'])
+
+        with self.subTest('a card change names its card'):
+            before = self.log()['last_seq']
+            self.assertEqual(self.post_event('receiving-card', {'slot': 7, 'port': 0, 'card': 1, 'temperature': 55}),
+                             200, self.bodies[-1])
+            change = self.wait_entry(lambda e: e['kind'] == 'notification' and e['id'] == 0x010506, before)
+            self.assertEqual(change['name'], 'CReceiverChange')
+            cards = change['fields']['changed_rcv_infos']
+            first = cards['first'] if change.get('cut') else cards
+            # Each card shown names its port and index; the changed one is
+            # among the first (the change may list the port's others too).
+            shown = [(c['from_port']['slot_number'], c['from_port']['global_port_index'], c['string_index'])
+                     for c in first]
+            self.assertIn((7, 0, 1), shown, change)
 
         with self.subTest('a connection opened and closed by its peer'):
             before = self.log()['last_seq']
@@ -172,6 +199,25 @@ class LogRoad(base.InspectorRoad):
             entry = self.wait_entry(lambda e: e['kind'] == 'request' and e['serial'] == 0x77, before)
             self.assertEqual((entry['connection'], entry['transport']), (None, 'udp'))
 
+    def test_a_reset_empties_the_log_and_starts_it(self):
+        desktop = self.desktop_id()
+        before = self.wait_entry(lambda e: e['kind'] == 'request' and (e['main'], e['sub']) == (1, 1))
+        self.assertEqual(self.post('/api/reset', {'keep_projects': True}), 200, self.bodies[-1])
+        doc = self.log()
+        self.assertTrue(doc['entries'], doc)
+        reset = doc['entries'][0]
+        self.assertEqual((reset['kind'], reset['keep_projects']), ('reset', True), doc['entries'][:3])
+        self.assertGreater(reset['seq'], before['seq'])
+        self.assertEqual(doc['first_seq'], reset['seq'])
+        self.assertEqual(doc['dropped'], 0)
+        # What the reset made happen follows it: the desktop hears the project again.
+        pushed = self.wait_entry(lambda e: e['kind'] == 'notification' and e['id'] == 0x010701, reset['seq'])
+        self.assertEqual(pushed['connection'], desktop)
+        self.assertEqual(pushed['cut'], True)
+        self.assertGreater(pushed['size'], 1024)
+        self.assertRegex(pushed['fields']['current_project_id'], r'^[0-9A-F]{8}-')
+        self.assertRegex(pushed['fields']['project_file_info'][0], r'^\(\d+ bytes\)$')
+
     def test_the_long_poll_wakes_on_a_new_entry_and_no_entry_shows_a_secret(self):
         last = self.log()['last_seq']
         # A since of another run (beyond the last seq) answers at once with all there is.
@@ -190,7 +236,10 @@ class LogRoad(base.InspectorRoad):
         self.assertFalse(waiter.is_alive())
         self.assertIsNotNone(woken[0], 'answered 304 although an entry came')
         self.assertGreater(woken[0]['entries'][0]['seq'], last)
-        self.wait_entry(lambda e: e['kind'] == 'request' and (e['main'], e['sub'], e['grand']) == (5, 19, 11), last)
+        mail = self.wait_entry(lambda e: e['kind'] == 'request' and (e['main'], e['sub'], e['grand']) == (5, 19, 11),
+                               last)
+        self.assertEqual((mail['fields']['email_address'], mail['fields']['email_password']),
+                         ('alerts@example.com', '***'))
         self.log()
         for path, body in self.bodies:
             for name, secret in self.secrets.items():

@@ -99,7 +99,7 @@ TEST_F(DefaultInfoTest, FillsIdentityStatusAndCapabilities)
     // The shipped default project loads from its archive.
     EXPECT_TRUE(m_helper->IsProjectLoaded());
     // Its picture is a processor's out of its box.
-    EXPECT_EQ(m_device->GetBrightness(), 10000);
+    EXPECT_EQ(m_device->GetBrightness(), 1500);  // nits: the cabinets' maximum
     EXPECT_DOUBLE_EQ(m_device->GetGamma(), 2.2);
     EXPECT_EQ(m_device->GetColorTemperature(), 6500);
     EXPECT_EQ(m_device->GetLayerCount(), 1);

@@ -466,6 +466,34 @@ TEST(CoefficientFile, CardsGainsAndTheirLimits)
     EXPECT_EQ(jq("[.coeffInfo[0].coeffInfo_value[] | if . == null then null else length end]", path), "[39,null,39]");
 }
 
+// Loading without a file is the first start's case, told at info; a file
+// that holds no document is an error.
+TEST(CoefficientFile, NoFileYetIsNoError)
+{
+    TestHome::path();
+    CConfigure c;
+    struct SCase {
+        const char* what;
+        const char* first;  // null: no file
+        bool error;
+    };
+    const SCase cases[] = {{"no file", nullptr, false}, {"a broken file", "{not json", true}};
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove(c.getSaveCoeffParamPath());
+        fs::remove(c.getSaveCoeffParamPathBackup());
+        if (k.first != nullptr) {
+            writeFile(c.getSaveCoeffParamPath(), k.first);
+        }
+        LogCapture log;
+        EXPECT_FALSE(CSaveColorSpaceConversionCoeff::getInstance()->LoadParam());
+        EXPECT_EQ(log.count("jsRoot is null"), k.error ? 1u : 0u);
+        EXPECT_EQ(log.count("no coefficients saved yet"), k.error ? 0u : 1u);
+    }
+    fs::remove(c.getSaveCoeffParamPath());
+    fs::remove(c.getSaveCoeffParamPathBackup());
+}
+
 // A child saving both stores in a loop is killed at random points: the newer
 // valid files always load and no counter goes back.
 TEST(ParamFilesFault, KilledSavesLoseNothing)

@@ -190,8 +190,8 @@ class EventTable(unittest.TestCase):
         self.assertEqual(differences, [])
         self.assertEqual(after['processor']['name'], 'Simulator')
         self.assertEqual((after['picture']['brightness'], after['picture']['gamma'],
-                          after['picture']['color_temperature']['kelvin']), (10000, 2.2, 6500))
-        self.assertEqual((before['processor']['name'], before['picture']['brightness']), ('Simulator', 10000))
+                          after['picture']['color_temperature']['kelvin']), (1500, 2.2, 6500))
+        self.assertEqual((before['processor']['name'], before['picture']['brightness']), ('Simulator', 1500))
         self.assertGreaterEqual(len(after['wall']['layers']), 1)
         self.assertGreaterEqual(len(after['wall']['groups']), 2)
         self.assertGreaterEqual(len(before['wall']['cabinets']), 24)

@@ -373,6 +373,20 @@ class KnownStart(unittest.TestCase):
         _, fields, _ = service.note(CUR_PRJ_CHANGE)
         self.assertEqual(fields.get('current_project_id'), '"%s"' % DEFAULT_PROJECT)
 
+    def test_a_token_file_that_cannot_be_written_stops_the_start(self):
+        folder = temp_dir(self, 'bexon-token-')
+        for path in (os.path.join(folder, 'missing', 'token'), folder):
+            with self.subTest(path=path):
+                code, out, home = failed_start(self, {'BEXON_HARDWARE_TOKEN_FILE': path})
+                self.assertEqual(code, 1, out[-2000:])
+                lines = [line for line in out.splitlines() if 'the service does not start' in line]
+                self.assertEqual(len(lines), 1, out[-2000:])
+                self.assertIn(path, lines[0])
+                self.assertNotIn('tcp port = ', out)
+                self.assertFalse(os.path.exists(os.path.join(home, 'Documents/Vantrel/Miravo/SimulatorsPrcs')) and
+                                 os.listdir(os.path.join(home, 'Documents/Vantrel/Miravo/SimulatorsPrcs')))
+        self.assertEqual(os.listdir(folder), [])
+
     def test_a_bad_start_project_stops_the_start(self):
         folder = temp_dir(self, 'bexon-bad-project-')
         empty = os.path.join(folder, 'empty.prjz')

@@ -317,7 +317,7 @@ class WallBrowser(road.RequestRoad):
         self.assertFalse([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010402], kept[:3])
         self.assertTrue([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010701], kept[:3])
         brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
-        self.assertEqual(self.wait_page(driver, brightness, '10000'), '10000')
+        self.assertEqual(self.wait_page(driver, brightness, '1500'), '1500')
         self.assertEqual(self.wait_page(driver, count, wall), wall)
         self.assertEqual(self.wait_page(driver, temperatures + '.includes("SoC90")', False), False)
 

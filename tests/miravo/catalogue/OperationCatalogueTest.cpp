@@ -180,7 +180,7 @@ TEST(OperationCatalogue, TheLogNamesARequestByItsMessageElseByTheCatalogue)
         ASSERT_FALSE(page.entries.empty());
         const CActivityLog::SEntry& entry = page.entries.back();
         ASSERT_NE(entry.typeName, nullptr);
-        EXPECT_EQ(*entry.typeName, row.logged);
+        EXPECT_EQ(activitylog::shortName(entry.typeName), row.logged);
     }
     // No such operation: no name.
     requestnote::begin();

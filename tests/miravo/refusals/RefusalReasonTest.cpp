@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/LogCapture.h"
 #include "core/TestHome.h"
 #include "miravo/CMiravoBase.h"
+#include "miravo/LoggedMessage.h"
 #include "miravo/SyncAnswer.h"
 #include "vprotocal/protobuf/ProjectManage.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.CabinetLayout.pb.h"
@@ -58,7 +60,7 @@ const SCase kCases[] = {
          m.set_cabinet_id("0123ABCD-0000-1111-22223333444400FF");
      }),
      "CSetRcvTestPattern", "cabinet \"0123ABCD-0000-1111-22223333444400FF\" has no receiving card"},
-    {"ScalerOperation", 5, 6, 1, "", "", "the scaler has no operations"},
+    {"ScalerOperation", 5, 6, 1, "", "Scaler", "the scaler has no operations"},
     {"NoSuchOperation", 5, 99, 1, "", "", "no such operation"},
 };
 
@@ -84,7 +86,8 @@ TEST_P(RefusalReason, OneLineAndOneEntry)
     EXPECT_EQ(entry.kind, CActivityLog::EKind::Request);
     EXPECT_EQ((std::vector<int>{entry.main, entry.sub, entry.grand}), (std::vector<int>{c.main, c.sub, c.grand}));
     EXPECT_EQ(entry.serial, 0x4321u);
-    EXPECT_EQ(entry.typeName != nullptr ? *entry.typeName : std::string(), c.message);
+    EXPECT_EQ(activitylog::shortName(entry.typeName), c.message);
+    EXPECT_EQ(entry.size, c.payload.size());
     EXPECT_EQ(entry.reason, c.reason);
     EXPECT_EQ(entry.result, c.reason.empty() ? 1 : 0);
     const std::string operation = fmt::format("request ({},{},{}) ", c.main, c.sub, c.grand);
@@ -98,6 +101,69 @@ TEST_P(RefusalReason, OneLineAndOneEntry)
 
 INSTANTIATE_TEST_SUITE_P(Requests, RefusalReason, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
+
+// An operation whose handler parses no message is named all the same: by
+// the request message of its table, else by the operation's own name.
+TEST(RequestNames, OperationsWithoutAParsedMessageAreNamed)
+{
+    (void)TestHome::path();
+    (void)CMiravoBase::getInstance()->getHelper();
+    struct SName {
+        uint8_t main;
+        uint8_t sub;
+        uint8_t grand;
+        const char* name;
+    };
+    const SName names[] = {{1, 1, 0, "CPrcBasicInfo"},   {1, 2, 0, "CPrcStatusInfo"}, {1, 3, 0, "CPrcInputSignal"},
+                           {1, 4, 0, "CPrcOutputPort"},  {3, 8, 0, "CSaveCurProject"}, {5, 6, 1, "Scaler"}};
+    for (const SName& n : names) {
+        SCOPED_TRACE(fmt::format("({},{},{})", n.main, n.sub, n.grand));
+        CActivityLog::instance().clear();
+        const uint64_t before = CActivityLog::instance().lastSeq();
+        syncanswer::dispatch(n.main, n.sub, n.grand, 0x0202, "");
+        const CActivityLog::SPage page = CActivityLog::instance().since(before);
+        ASSERT_EQ(page.entries.size(), 1u);
+        EXPECT_EQ(activitylog::shortName(page.entries[0].typeName), n.name);
+        // A message of the table is decoded: an empty one shows its defaults
+        // ({"reserve": []}); an operation of no message has no fields.
+        const nlohmann::json fields = loggedmessage::fieldsOf(page.entries[0]);
+        const nlohmann::json defaults = {{"reserve", nlohmann::json::array()}};
+        EXPECT_EQ(fields, n.main == 5 ? nlohmann::json::object() : defaults);
+    }
+}
+
+// Requests in a row on one thread: each entry carries its own reason, name
+// and fields, none of the request before it (a success after a refusal has
+// no reason; a request of no message has no name).
+TEST(RequestsInARow, EachEntryCarriesItsOwnNote)
+{
+    (void)TestHome::path();
+    (void)CMiravoBase::getInstance()->getHelper();
+    CActivityLog::instance().clear();
+    const uint64_t before = CActivityLog::instance().lastSeq();
+    const SCase& refused = kCases[1];
+    const SCase& accepted = kCases[0];
+    const SCase& scaler = kCases[6];
+    const SCase& unknown = kCases[7];
+    const SCase* row[] = {&refused, &accepted, &scaler, &accepted, &unknown, &accepted};
+    for (const SCase* c : row) {
+        syncanswer::dispatch(c->main, c->sub, c->grand, 0x0101, c->payload);
+    }
+    const CActivityLog::SPage page = CActivityLog::instance().since(before);
+    ASSERT_EQ(page.entries.size(), std::size(row));
+    for (size_t i = 0; i < std::size(row); ++i) {
+        const SCase& c = *row[i];
+        const CActivityLog::SEntry& entry = page.entries[i];
+        SCOPED_TRACE(fmt::format("request {} of the row, {}", i, c.name));
+        EXPECT_EQ(entry.reason, c.reason);
+        EXPECT_EQ(entry.result, c.reason.empty() ? 1 : 0);
+        EXPECT_EQ(activitylog::shortName(entry.typeName), c.message);
+        EXPECT_EQ(entry.bytes, c.payload);
+    }
+    // The accepted brightness is there to read, by its .proto name.
+    EXPECT_EQ(loggedmessage::fieldsOf(page.entries[1])["brightness"], 40);
+    EXPECT_EQ(loggedmessage::fieldsOf(page.entries[1])["is_brightness_overdrive"], false);
+}
 
 }  // namespace
 }  // namespace refusal_reason_test

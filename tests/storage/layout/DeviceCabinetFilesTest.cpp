@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "device/layout/LayoutTestUtil.h"
 #include "device/CProcessorKestin.h"
 #include "storage/CMiravoAuxiliary.h"
@@ -62,6 +64,33 @@ TEST_F(DeviceCabinetFiles, TypeFileFollowsTheCabinetsOfTheType)
     device.IsProjectModify(true);
     EXPECT_FALSE(device.DeleteCabinet(a.id));
     EXPECT_FALSE(device.IsProjectModify(false));
+}
+
+// A cabinet of a type whose file already holds the pack's bytes leaves the
+// file alone (the copy would replace it: a new file); other bytes are
+// replaced by the pack's.
+TEST_F(DeviceCabinetFiles, TypeFileIsCopiedOnlyWhenItsBytesDiffer)
+{
+    const fs::path target = folder / "00001a2b.rcvbp";
+    auto bytes = [&] { return fs::is_regular_file(target) ? readAll(target) : std::string(); };
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(target.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    ASSERT_TRUE(device.AddNewCabinet(Cabinet(1, 0, 0, 0x1A2B)));
+    ASSERT_EQ(bytes(), "first");
+    const ino_t copied = inode();
+    ASSERT_NE(copied, 0u);
+
+    ASSERT_TRUE(device.AddNewCabinet(Cabinet(2, 0, 1, 0x1A2B)));
+    EXPECT_EQ(inode(), copied) << "the same bytes were copied again";
+
+    // Changed in place: the next cabinet of the type brings the pack's bytes back.
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << "tampered";
+    ASSERT_EQ(inode(), copied);
+    ASSERT_TRUE(device.AddNewCabinet(Cabinet(3, 0, 2, 0x1A2B)));
+    EXPECT_EQ(bytes(), "first");
+    EXPECT_NE(inode(), copied);
 }
 
 TEST_F(DeviceCabinetFiles, MissingSourceCopiesNothing)
