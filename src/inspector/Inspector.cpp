@@ -1,7 +1,9 @@
 #include "inspector/Inspector.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 
@@ -308,6 +310,16 @@ void addShared(evbuffer* output, const std::shared_ptr<const Bytes>& bytes, size
     }
 }
 
+// Whether bytes of the connection's answers are still to go: in its output,
+// or in the kernel's queue, not yet sent for want of room at the peer (bytes
+// sent and not yet acknowledged do not count: a reader acknowledges late).
+bool answerUnsent(bufferevent* bev)
+{
+    int unsent = 0;
+    return evbuffer_get_length(bufferevent_get_output(bev)) != 0 ||
+           (::ioctl(bufferevent_getfd(bev), SIOCOUTQNSD, &unsent) == 0 && unsent > 0);
+}
+
 const inspector::Response kFailed{500, "text/plain", "internal error\n", {}};
 
 // A waiting route's answer, after its refresh when asked for; a route that
@@ -354,8 +366,9 @@ struct CInspector::Connection {
     // ends the connection when it takes too long.
     Part unfinished = Part::None;
     event* deadlineTimer = nullptr;
-    // When the answer now in the output was queued.
-    std::chrono::steady_clock::time_point answerQueued;
+    // When the answers still to go began to wait: the first one queued
+    // while nothing else was on its way to the peer.
+    std::chrono::steady_clock::time_point unsentSince;
     // 100 Continue went out for the request whose body is awaited.
     bool continueSent = false;
 };
@@ -677,7 +690,7 @@ bool CInspector::makeRoom()
         if (!c.heardFrom) {
             return "nothing sent since its accept";
         }
-        if (evbuffer_get_length(bufferevent_get_output(c.bev)) != 0 && now - c.answerQueued >= m_limits.unsentBound) {
+        if (now - c.unsentSince >= m_limits.unsentBound && answerUnsent(c.bev)) {
             return "its answer unsent too long";
         }
         return nullptr;
@@ -878,11 +891,8 @@ CInspector::Step CInspector::checkRequest(Connection* c, Incoming& in)
             return Step::Answered;
         }
         if (in.expectsContinue && !c->continueSent) {
-            evbuffer* output = bufferevent_get_output(c->bev);
-            if (evbuffer_get_length(output) == 0) {
-                c->answerQueued = std::chrono::steady_clock::now();
-            }
-            evbuffer_add(output, kContinue, sizeof(kContinue) - 1);
+            noteQueued(c);
+            evbuffer_add(bufferevent_get_output(c->bev), kContinue, sizeof(kContinue) - 1);
             c->continueSent = true;
         }
         armDeadline(c, Part::Body);
@@ -961,13 +971,18 @@ void CInspector::answer(Connection* c, const inspector::Request& request, inspec
         head += "Connection: close\r\n";
     }
     head += "\r\n";
+    noteQueued(c);
     evbuffer* output = bufferevent_get_output(c->bev);
-    if (evbuffer_get_length(output) == 0) {
-        c->answerQueued = std::chrono::steady_clock::now();
-    }
     evbuffer_add(output, head.data(), head.size());
     if (!noBody && request.method != "HEAD") {
         addBody(output, std::move(response.body));
+    }
+}
+
+void CInspector::noteQueued(Connection* c)
+{
+    if (!answerUnsent(c->bev)) {
+        c->unsentSince = std::chrono::steady_clock::now();
     }
 }
 

@@ -55,8 +55,9 @@ public:
     static constexpr std::chrono::milliseconds kHeadDeadline{10000};
     // How long a request body may take from the end of its head.
     static constexpr std::chrono::milliseconds kBodyDeadline{10000};
-    // An answer unsent this long (its client not taking it) lets its
-    // connection's slot go to a newcomer when all are taken.
+    // Answers unsent this long (in the output or the kernel's queue, the
+    // client not taking them) let their connection's slot go to a newcomer
+    // when all are taken.
     static constexpr std::chrono::milliseconds kUnsentBound{1000};
     // How often waiting requests look again.
     static constexpr std::chrono::milliseconds kWaitLook{100};
@@ -110,6 +111,9 @@ private:
     Step checkRequest(Connection* c, Incoming& in);
     void dispatch(Connection* c, Incoming& in);
     void answer(Connection* c, const inspector::Request& request, inspector::Response response);
+    // Before bytes are queued for the peer: they start a wait for it to
+    // take them when nothing else is on its way.
+    void noteQueued(Connection* c);
     void addBody(evbuffer* output, std::string body);
     // takeBytes: the refused request's bytes, taken off while the
     // connection goes on; 0 ends the connection after the answer.

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -397,12 +399,10 @@ TEST_F(InspectorServer, RefusalLinesShowNoHeaderValueButTheHostRefused)
 }
 
 // An inspector of limits of its own: /api/echo answers its query,
-// /api/post takes a body of up to 1 KiB, /api/huge answers more than the
-// kernel's buffers of a connection hold (built counts its answers).
+// /api/post takes a body of up to 1 KiB, /api/kilo answers 1 KiB (counted
+// by query).
 class LimitedInspector {
 public:
-    static constexpr size_t kHugeBody = 8 * 1024 * 1024;
-
     explicit LimitedInspector(CInspector::Limits limits) : inspector(limits)
     {
         inspector.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request& r) {
@@ -411,19 +411,28 @@ public:
         inspector.addRoute({"/api/post", {"POST"}, 1024, [](const inspector::Request& r) {
                                 return inspector::Response{200, "text/plain", r.body, {}};
                             }});
-        inspector.addRoute({"/api/huge", {"GET"}, 0, [this](const inspector::Request&) {
-                                ++built;
-                                return inspector::Response{200, "text/plain", std::string(kHugeBody, 'h'), {}};
+        inspector.addRoute({"/api/kilo", {"GET"}, 0, [this](const inspector::Request& r) {
+                                const std::lock_guard<std::mutex> lock(m_mutex);
+                                ++m_built[r.query];
+                                return inspector::Response{200, "text/plain", std::string(1024, 'k'), {}};
                             }});
         started = inspector.start(kFirstPort);
     }
     ~LimitedInspector() { inspector.stop(); }
 
     uint16_t port() const { return inspector.port(); }
+    int built(const std::string& query)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_built[query];
+    }
 
     CInspector inspector;
-    std::atomic<int> built{0};
     bool started = false;
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, int> m_built;
 };
 
 TEST(InspectorRequestDeadline, ClosesAHeadOrBodyNotWholeInTimeHoweverItTrickles)
@@ -483,10 +492,10 @@ TEST(InspectorRoom, AllSlotsTakenTheOldestNotBeingServedMakesRoom)
     struct Case {
         const char* name;
         CInspector::Limits limits;
-        // Readies one connection of the kind; true once the inspector has
-        // seen what it sent.
-        std::function<bool(Socket&, uint16_t)> ready;
-        bool answered;  // its request is answered, the answer left unread
+        // Readies one connection of the kind, named by its text; true once
+        // sent.
+        std::function<bool(Socket&, uint16_t, const std::string&)> ready;
+        bool pipelines;  // its answers overflow what its client's buffer takes
         bool makesRoom;
         const char* logged;
     };
@@ -494,22 +503,23 @@ TEST(InspectorRoom, AllSlotsTakenTheOldestNotBeingServedMakesRoom)
         return "POST /api/post HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                "\r\nExpect: 100-continue\r\nContent-Length: 1024\r\n\r\n";
     };
+    // 200 KiB of answers, never read.
+    const auto pipeline = [](Socket& s, uint16_t port, const std::string& name) {
+        std::string requests;
+        for (int i = 0; i < 200; ++i) {
+            requests += httpprobe::get("/api/kilo?" + name, port);
+        }
+        return s.send(requests);
+    };
     const std::vector<Case> cases = {
-        {"nothing sent since the accept", {}, [](Socket& s, uint16_t) { return s.ok(); }, false, true,
-         "nothing sent since its accept"},
+        {"nothing sent since the accept", {}, [](Socket& s, uint16_t, const std::string&) { return s.ok(); }, false,
+         true, "nothing sent since its accept"},
         {"a body unfinished", {},
-         [&](Socket& s, uint16_t port) { return s.send(post(port) + "abc") && s.read().status == 100; }, false, true,
-         "its body unfinished"},
-        {"answers unsent past the bound", {.unsentBound = std::chrono::milliseconds(0)},
-         [](Socket& s, uint16_t port) {
-             return s.send(httpprobe::get("/api/huge", port) + httpprobe::get("/api/echo?next", port));
-         },
-         true, true, "its answer unsent too long"},
-        {"answers unsent within the bound", {.unsentBound = kLong},
-         [](Socket& s, uint16_t port) {
-             return s.send(httpprobe::get("/api/huge", port) + httpprobe::get("/api/echo?next", port));
-         },
-         true, false, ""},
+         [&](Socket& s, uint16_t port, const std::string&) { return s.send(post(port) + "abc") && s.read().status == 100; },
+         false, true, "its body unfinished"},
+        {"answers unsent past the bound", {.unsentBound = std::chrono::milliseconds(0)}, pipeline, true, true,
+         "its answer unsent too long"},
+        {"answers unsent within the bound", {.unsentBound = kLong}, pipeline, true, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,15 +536,17 @@ TEST(InspectorRoom, AllSlotsTakenTheOldestNotBeingServedMakesRoom)
         }
         std::vector<std::unique_ptr<Socket>> kind;
         for (size_t i = 0; i < kKind; ++i) {
-            // Not read from: the answers stay in the kernel's buffers.
+            // Not read from: a small buffer fills at once.
             kind.push_back(std::make_unique<Socket>(port, 4096));
-            ASSERT_TRUE(c.ready(*kind.back(), port));
+            const std::string name = std::to_string(i);
+            ASSERT_TRUE(c.ready(*kind.back(), port, name));
+            // 100 KiB of answers: more than its buffer takes.
+            ASSERT_TRUE(!c.pipelines || eventwait::until([&] { return room.built(name) >= 100; }));
         }
         ASSERT_TRUE(eventwait::until([&] { return room.inspector.connectionCount() == CInspector::kMaxConnections; }));
         // Once a served one is answered again, what came before was seen.
         ASSERT_TRUE(served.front()->send(httpprobe::get("/api/echo?again", port)));
         ASSERT_EQ(served.front()->read().body, "again");
-        EXPECT_EQ(room.built.load(), c.answered ? static_cast<int>(kKind) : 0);
 
         const Answer fresh = httpprobe::ask(port, httpprobe::get("/api/echo?new", port));
         if (c.makesRoom) {
