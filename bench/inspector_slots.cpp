@@ -16,16 +16,18 @@
 // fetch_p50_ms, fetch_max_ms (the goal: within 5 ms).
 // BM_IdleConnections/cabinets:<n>: the service process with a start project
 // of n cabinets (BEXON_START_PROJECT; 0: the default project), a desktop
-// connection whose detection (1,1,0) gives them their cards (cards: those
+// connection (a heartbeat each second, so that it stays) whose detection
+// (1,1,0) gives them their cards (cards: those
 // /api/state lists), and, once the state has been read as a page's first
-// load reads it and 10 s have let the cards' first passes settle
-// (rss_first_read_mib: the resident set that took), 32 inspector
+// load reads it and nothing changes (its version the same for 15 s;
+// rss_first_read_mib: the resident set that took), 32 inspector
 // connections kept alive, each having fetched /api/health once, idle
 // (opened again when the inspector closes them at its idle time-out), for
 // 60 s: the service's resident set at most over its value before them
 // (rss_delta_mib; the goal: within 8 MiB), its processor time, all
-// threads, in percent of one core (cpu_pct), and its busiest thread's
-// (busiest_thread_pct).
+// threads, in percent of one core (cpu_pct), its busiest thread's
+// (busiest_thread_pct), and whether the state's version moved meanwhile
+// (version_moved).
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -46,6 +48,7 @@
 
 #include "BenchProject.h"
 #include "BenchService.h"
+#include "core/EventWait.h"
 #include "inspector/HttpProbe.h"
 #include "inspector/Inspector.h"
 #include "miravo/RequestFrames.h"
@@ -279,10 +282,27 @@ void BM_IdleConnections(benchmark::State& state)
         const auto found = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < found && (cabinets == 0 || cards < static_cast<size_t>(cabinets))) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            desktop.heartbeat();
             cards = CBenchService::count(httpprobe::ask(kInspectPort, httpprobe::get("/api/state", kInspectPort)).body,
                                          "\"error_frames\"");
         }
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        // Nothing changing: the state's version the same for 15 s.
+        const auto versionNow = [] {
+            const std::string body = httpprobe::ask(kInspectPort, healthRequest()).body;
+            const size_t at = body.find("\"version\":");
+            return at == std::string::npos ? std::string() : body.substr(at);
+        };
+        std::string version = versionNow();
+        auto same = Clock::now();
+        const auto settled = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < settled && Clock::now() - same < std::chrono::seconds(15)) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            desktop.heartbeat();
+            if (const std::string now = versionNow(); now != version) {
+                version = now;
+                same = Clock::now();
+            }
+        }
         state.counters["cards"] = static_cast<double>(cards);
         state.counters["rss_first_read_mib"] = static_cast<double>(residentOf(service->pid()) - started) / 1024.0;
         std::vector<std::unique_ptr<httpprobe::Socket>> idle(kIdle);
@@ -302,9 +322,12 @@ void BM_IdleConnections(benchmark::State& state)
             const std::map<long, long> ticksBefore = threadTimes(service->pid());
             const auto start = Clock::now();
             keepIdle();
-            while (Clock::now() - start < std::chrono::seconds(60)) {
+            for (int tick = 1; Clock::now() - start < std::chrono::seconds(60); ++tick) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 keepIdle();
+                if (tick % 5 == 0) {
+                    desktop.heartbeat();
+                }
                 most = std::max(most, residentOf(service->pid()));
             }
             const std::map<long, long> ticksAfter = threadTimes(service->pid());
@@ -318,6 +341,9 @@ void BM_IdleConnections(benchmark::State& state)
                 busiest = std::max(busiest, used);
             }
             state.counters["rss_delta_mib"] = static_cast<double>(most - before) / 1024.0;
+            // Asked once the idle connections have left their slots.
+            idle.clear();
+            state.counters["version_moved"] = eventwait::until([&] { return !versionNow().empty(); }) && versionNow() != version ? 1 : 0;
             state.counters["cpu_pct"] = static_cast<double>(all) * tick;
             state.counters["busiest_thread_pct"] = static_cast<double>(busiest) * tick;
         }
