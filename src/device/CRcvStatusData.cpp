@@ -252,11 +252,15 @@ void CRcvStatusData::GetAllReceiversInfo(PortRcvMap& infos)
 bool CRcvStatusData::SetPortReceiversInfo(SOutputMask mask, RcvMap& infos)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
-    auto& cards = m_store[mask];
-    if (SameCards(cards, infos))
+    auto [port, created] = m_store.try_emplace(mask);
+    const bool same = SameCards(port->second, infos);
+    // The detection stores every port every pass: only a change moves the
+    // count, so that readers keep their copy of the cards.
+    if (created || !same)
+        ++m_changes;
+    if (same)
         return false;
-    cards = infos;
+    port->second = infos;
     return true;
 }
 

@@ -129,10 +129,16 @@ void CDeviceSimulatorHelper::DealRcvRealColorChange(int bRcvCardCntChanged)
         spdlog::info("{}/DealRcvRealColorChange: no device model", kClassName);
         return;
     }
+    // Each detection pass comes here: the cards are copied only when there
+    // is something to look at in them.
+    const bool followsTemperature = device->IsDynaColorTempAdjust();
+    if (bRcvCardCntChanged == 0 && !followsTemperature) {
+        return;
+    }
     Receivers receivers;
     device->GetAllReceiversInfo(receivers);
     int changed = 0;
-    if (bRcvCardCntChanged == 0 && device->IsDynaColorTempAdjust()) {
+    if (bRcvCardCntChanged == 0 && followsTemperature) {
         changed = temperaturesChanged(receivers, m_rcvCardSimulator.GetRcvCardsTemperature());
     }
     if (bRcvCardCntChanged == 0 && changed == 0) {

@@ -1,6 +1,9 @@
 #include "inspector/Inspector.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 
@@ -198,12 +201,29 @@ bool originForm(std::string& target, Head& head)
     return true;
 }
 
+// Whether text holds a control character (tab included) or DEL.
+bool hasControl(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; });
+}
+
+// "HTTP/" DIGIT "." DIGIT.
+bool isHttpVersion(const std::string& text)
+{
+    return text.size() == 8 && text.rfind("HTTP/", 0) == 0 && std::isdigit(static_cast<unsigned char>(text[5])) != 0 &&
+           text[6] == '.' && std::isdigit(static_cast<unsigned char>(text[7])) != 0;
+}
+
 Head parseHead(const std::string& text)
 {
     Head head;
     // Every line of text ends with CRLF.
     size_t lineEnd = text.find("\r\n");
     const std::string requestLine = text.substr(0, lineEnd);
+    if (hasControl(requestLine)) {
+        head.refusal = 400;  // a bare LF or CR among them
+        return head;
+    }
     const size_t sp1 = requestLine.find(' ');
     const size_t sp2 = sp1 == std::string::npos ? std::string::npos : requestLine.find(' ', sp1 + 1);
     if (sp2 == std::string::npos || requestLine.find(' ', sp2 + 1) != std::string::npos) {
@@ -213,7 +233,7 @@ Head parseHead(const std::string& text)
     head.request.method = requestLine.substr(0, sp1);
     std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string version = requestLine.substr(sp2 + 1);
-    if (!isToken(head.request.method) || !originForm(target, head) || version.rfind("HTTP/", 0) != 0) {
+    if (!isToken(head.request.method) || !originForm(target, head) || !isHttpVersion(version)) {
         head.refusal = 400;
         return head;
     }
@@ -290,6 +310,16 @@ void addShared(evbuffer* output, const std::shared_ptr<const Bytes>& bytes, size
     }
 }
 
+// Whether bytes of the connection's answers are still to go: in its output,
+// or in the kernel's queue, not yet sent for want of room at the peer (bytes
+// sent and not yet acknowledged do not count: a reader acknowledges late).
+bool answerUnsent(bufferevent* bev)
+{
+    int unsent = 0;
+    return evbuffer_get_length(bufferevent_get_output(bev)) != 0 ||
+           (::ioctl(bufferevent_getfd(bev), SIOCOUTQNSD, &unsent) == 0 && unsent > 0);
+}
+
 const inspector::Response kFailed{500, "text/plain", "internal error\n", {}};
 
 // A waiting route's answer, after its refresh when asked for; a route that
@@ -330,11 +360,15 @@ struct CInspector::Connection {
     std::chrono::steady_clock::time_point deadline;
     // Its last answer is unsent: it is read no further until it is.
     bool held = false;
-    // A head has begun and is not whole yet: since when, and the timer that
+    // Some byte came since the accept.
+    bool heardFrom = false;
+    // The part of a request begun and not whole yet, and the timer that
     // ends the connection when it takes too long.
-    bool headPending = false;
-    std::chrono::steady_clock::time_point headStart;
-    event* headTimer = nullptr;
+    Part unfinished = Part::None;
+    event* deadlineTimer = nullptr;
+    // When the answers still to go began to wait: the first one queued
+    // while nothing else was on its way to the peer.
+    std::chrono::steady_clock::time_point unsentSince;
     // 100 Continue went out for the request whose body is awaited.
     bool continueSent = false;
 };
@@ -369,10 +403,10 @@ struct InspectorAccess {
         auto* c = static_cast<CInspector::Connection*>(arg);
         owner(c)->drop(c);
     }
-    static void headDeadline(evutil_socket_t, short, void* arg)
+    static void deadline(evutil_socket_t, short, void* arg)
     {
         auto* c = static_cast<CInspector::Connection*>(arg);
-        owner(c)->onHeadDeadline(c);
+        owner(c)->onDeadline(c);
     }
     static void accept(evconnlistener*, evutil_socket_t fd, sockaddr*, int, void* arg)
     {
@@ -383,7 +417,9 @@ struct InspectorAccess {
     static CInspector* owner(CInspector::Connection* c) { return c->owner; }
 };
 
-CInspector::CInspector(std::chrono::milliseconds headDeadline) : m_headDeadline(headDeadline) {}
+CInspector::CInspector() : CInspector(Limits{}) {}
+
+CInspector::CInspector(Limits limits) : m_limits(limits) {}
 
 CInspector::~CInspector() { stop(); }
 
@@ -462,8 +498,8 @@ void CInspector::stop()
 
 void CInspector::onAccept(int fd)
 {
-    if (m_connectionCount.load() >= kMaxConnections && evictOldestHead()) {
-        spdlog::info("inspector: {} connections already, the one whose head began first closed", kMaxConnections);
+    if (m_connectionCount.load() >= kMaxConnections) {
+        makeRoom();
     }
     const bool counted = m_connectionCount.load() < kMaxConnections;
     if (!counted) {
@@ -473,6 +509,10 @@ void CInspector::onAccept(int fd)
             return;
         }
     }
+    // An answer's last segment goes at once, not after the client's
+    // delayed acknowledgement of the one before.
+    const int noDelay = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     bufferevent* bev = bufferevent_socket_new(m_base, fd, BEV_OPT_CLOSE_ON_FREE);
     if (bev == nullptr) {
         evutil_closesocket(fd);
@@ -509,6 +549,7 @@ void CInspector::onRead(Connection* c)
         evbuffer_drain(input, evbuffer_get_length(input));
         return;
     }
+    c->heardFrom = c->heardFrom || evbuffer_get_length(input) != 0;
     if (c->waitingRoute != nullptr || c->held) {
         return;  // read on after the answer
     }
@@ -576,7 +617,7 @@ void CInspector::endIfPeerDone(Connection* c)
 void CInspector::closeAfterWrite(Connection* c)
 {
     c->closing = true;
-    disarmHeadDeadline(c);
+    disarmDeadline(c, Part::None);
     onWritten(c);
 }
 
@@ -589,8 +630,8 @@ void CInspector::drop(Connection* c)
     if (c->lingerTimer != nullptr) {
         event_free(c->lingerTimer);
     }
-    if (c->headTimer != nullptr) {
-        event_free(c->headTimer);
+    if (c->deadlineTimer != nullptr) {
+        event_free(c->deadlineTimer);
     }
     bufferevent_free(c->bev);
     if (c->counted) {
@@ -599,47 +640,72 @@ void CInspector::drop(Connection* c)
     m_connections.erase(it);
 }
 
-void CInspector::armHeadDeadline(Connection* c)
+void CInspector::armDeadline(Connection* c, Part part)
 {
-    if (c->headPending) {
+    if (c->unfinished == part) {
         return;
     }
-    if (c->headTimer == nullptr) {
-        c->headTimer = evtimer_new(m_base, InspectorAccess::headDeadline, c);
+    if (c->deadlineTimer == nullptr) {
+        c->deadlineTimer = evtimer_new(m_base, InspectorAccess::deadline, c);
     }
-    c->headPending = true;
-    c->headStart = std::chrono::steady_clock::now();
-    const timeval span = timevalOf(m_headDeadline);
-    evtimer_add(c->headTimer, &span);
+    c->unfinished = part;
+    const timeval span = timevalOf(part == Part::Head ? m_limits.headDeadline : m_limits.bodyDeadline);
+    evtimer_add(c->deadlineTimer, &span);
 }
 
-void CInspector::disarmHeadDeadline(Connection* c)
+void CInspector::disarmDeadline(Connection* c, Part part)
 {
-    if (c->headPending) {
-        c->headPending = false;
-        evtimer_del(c->headTimer);
+    if (c->unfinished != Part::None && (part == Part::None || part == c->unfinished)) {
+        c->unfinished = Part::None;
+        evtimer_del(c->deadlineTimer);
     }
 }
 
-void CInspector::onHeadDeadline(Connection* c)
+void CInspector::onDeadline(Connection* c)
 {
-    spdlog::info("inspector: a request head not whole {} ms after its first byte, closed", m_headDeadline.count());
+    if (c->unfinished == Part::Head) {
+        spdlog::info("inspector: a request head not whole {} ms after its first byte, closed",
+                     m_limits.headDeadline.count());
+    } else {
+        spdlog::info("inspector: a request body not whole {} ms after its head, closed", m_limits.bodyDeadline.count());
+    }
     drop(c);
 }
 
-bool CInspector::evictOldestHead()
+bool CInspector::makeRoom()
 {
-    Connection* oldest = nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    // Why a connection holds its slot without being served; null when it is
+    // served (between requests, answering, waiting).
+    const auto unserved = [&](const Connection& c) -> const char* {
+        if (c.unfinished == Part::Head) {
+            return "its head unfinished";
+        }
+        if (c.unfinished == Part::Body) {
+            return "its body unfinished";
+        }
+        if (c.lingering) {
+            return "its answer sent, closing";
+        }
+        if (!c.heardFrom) {
+            return "nothing sent since its accept";
+        }
+        if (now - c.unsentSince >= m_limits.unsentBound && answerUnsent(c.bev)) {
+            return "its answer unsent too long";
+        }
+        return nullptr;
+    };
+    // In the order of their accepts: the first found is the oldest.
     for (const auto& c : m_connections) {
-        if (c->counted && c->headPending && (oldest == nullptr || c->headStart < oldest->headStart)) {
-            oldest = c.get();
+        const char* why = c->counted ? unserved(*c) : nullptr;
+        if (why != nullptr) {
+            spdlog::info("inspector: {} connections already, the oldest not being served closed ({})", kMaxConnections,
+                         why);
+            drop(c.get());
+            return true;
         }
     }
-    if (oldest == nullptr) {
-        return false;
-    }
-    drop(oldest);
-    return true;
+    return false;
 }
 
 const inspector::Route* CInspector::routeFor(const std::string& path) const
@@ -698,16 +764,26 @@ CInspector::Step CInspector::takeHead(Connection* c, Incoming& in)
     }
     std::string text(std::min(available, kMaxHeadBytes + 1), '\0');
     evbuffer_copyout(input, text.data(), text.size());
+    // Empty lines before a request line are skipped; they begin a head.
+    size_t empty = 0;
+    while (text.compare(empty, 2, "\r\n") == 0) {
+        empty += 2;
+    }
+    if (empty > 0) {
+        evbuffer_drain(input, empty);
+        armDeadline(c, Part::Head);
+        return takeHead(c, in);
+    }
     const size_t end = text.find("\r\n\r\n");
     if (end == std::string::npos && available <= kMaxHeadBytes) {
         if (c->peerDone) {
             refuse(c, 400);
             return Step::Answered;
         }
-        armHeadDeadline(c);
+        armDeadline(c, Part::Head);
         return Step::Wait;  // the rest of the head is still to come
     }
-    disarmHeadDeadline(c);
+    disarmDeadline(c, Part::Head);
     if (end == std::string::npos || end + 4 > kMaxHeadBytes) {
         spdlog::info("inspector: a request head over {} bytes refused", kMaxHeadBytes);
         refuse(c, 431);
@@ -744,6 +820,11 @@ CInspector::Step CInspector::checkRequest(Connection* c, Incoming& in)
     const std::string port = std::to_string(m_port.load());
     const auto ours = [&port](const std::string& host) { return host == "127.0.0.1:" + port || host == "localhost:" + port; };
     const std::string host = headerOf(request, "host");
+    if (request.headers.count("host") == 0 || hasControl(host)) {
+        spdlog::info("inspector: {} {} refused: Host \"{}\"", method, path, forLog(host));
+        refuse(c, 400);
+        return Step::Answered;
+    }
     if (!ours(lowerCase(host))) {
         spdlog::info("inspector: {} {} refused: Host \"{}\"", method, path, forLog(host));
         refuse(c, 421);
@@ -810,9 +891,11 @@ CInspector::Step CInspector::checkRequest(Connection* c, Incoming& in)
             return Step::Answered;
         }
         if (in.expectsContinue && !c->continueSent) {
+            noteQueued(c);
             evbuffer_add(bufferevent_get_output(c->bev), kContinue, sizeof(kContinue) - 1);
             c->continueSent = true;
         }
+        armDeadline(c, Part::Body);
         return Step::Wait;  // the body is still to come
     }
     return Step::Ready;
@@ -824,6 +907,7 @@ void CInspector::dispatch(Connection* c, Incoming& in)
     inspector::Request& request = in.head.request;
     const size_t bodyBytes = in.head.contentLength;
     const bool keepAlive = keepsAlive(in.head, c->peerDone, evbuffer_get_length(input), in.headBytes + bodyBytes);
+    disarmDeadline(c, Part::Body);
     evbuffer_drain(input, in.headBytes);
     request.body.resize(bodyBytes);
     if (bodyBytes > 0) {
@@ -887,10 +971,18 @@ void CInspector::answer(Connection* c, const inspector::Request& request, inspec
         head += "Connection: close\r\n";
     }
     head += "\r\n";
+    noteQueued(c);
     evbuffer* output = bufferevent_get_output(c->bev);
     evbuffer_add(output, head.data(), head.size());
     if (!noBody && request.method != "HEAD") {
         addBody(output, std::move(response.body));
+    }
+}
+
+void CInspector::noteQueued(Connection* c)
+{
+    if (!answerUnsent(c->bev)) {
+        c->unsentSince = std::chrono::steady_clock::now();
     }
 }
 

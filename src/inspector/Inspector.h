@@ -43,9 +43,9 @@ const char* statusReason(int status);
 
 // The inspector's HTTP server: a read-only window on the processor for
 // browsers and tests, on 127.0.0.1 only, on a thread and event base of its
-// own. Requests are bounded (head size and time, body size per route,
-// connections, idle time, the Host header) before any route sees them, and
-// a connection gets no new answer while its last one is unsent.
+// own. Requests are bounded (head size and time, body size and time per
+// route, connections, idle time, the Host header) before any route sees
+// them, and a connection gets no new answer while its last one is unsent.
 class CInspector {
 public:
     static constexpr size_t kMaxHeadBytes = 8 * 1024;
@@ -53,10 +53,23 @@ public:
     static constexpr std::chrono::seconds kIdleTimeout{10};
     // How long a request head may take from its first byte.
     static constexpr std::chrono::milliseconds kHeadDeadline{10000};
+    // How long a request body may take from the end of its head.
+    static constexpr std::chrono::milliseconds kBodyDeadline{10000};
+    // Answers unsent this long (in the output or the kernel's queue, the
+    // client not taking them) let their connection's slot go to a newcomer
+    // when all are taken.
+    static constexpr std::chrono::milliseconds kUnsentBound{1000};
     // How often waiting requests look again.
     static constexpr std::chrono::milliseconds kWaitLook{100};
 
-    explicit CInspector(std::chrono::milliseconds headDeadline = kHeadDeadline);
+    struct Limits {
+        std::chrono::milliseconds headDeadline = kHeadDeadline;
+        std::chrono::milliseconds bodyDeadline = kBodyDeadline;
+        std::chrono::milliseconds unsentBound = kUnsentBound;
+    };
+
+    CInspector();
+    explicit CInspector(Limits limits);
     ~CInspector();
     CInspector(const CInspector&) = delete;
     CInspector& operator=(const CInspector&) = delete;
@@ -98,6 +111,9 @@ private:
     Step checkRequest(Connection* c, Incoming& in);
     void dispatch(Connection* c, Incoming& in);
     void answer(Connection* c, const inspector::Request& request, inspector::Response response);
+    // Before bytes are queued for the peer: they start a wait for it to
+    // take them when nothing else is on its way.
+    void noteQueued(Connection* c);
     void addBody(evbuffer* output, std::string body);
     // takeBytes: the refused request's bytes, taken off while the
     // connection goes on; 0 ends the connection after the answer.
@@ -107,10 +123,16 @@ private:
     void endIfPeerDone(Connection* c);
     void closeAfterWrite(Connection* c);
     void drop(Connection* c);
-    void armHeadDeadline(Connection* c);
-    void disarmHeadDeadline(Connection* c);
-    void onHeadDeadline(Connection* c);
-    bool evictOldestHead();
+    // The deadline of the part of a request still to come (Head, Body):
+    // arming keeps a running one of the same part; disarming ends the
+    // given part's, Part::None any.
+    enum class Part { None, Head, Body };
+    void armDeadline(Connection* c, Part part);
+    void disarmDeadline(Connection* c, Part part);
+    void onDeadline(Connection* c);
+    // With every slot taken: closes the oldest connection that holds one
+    // without being served, and says why; false when none does.
+    bool makeRoom();
     void armWaitLook();
     const inspector::Route* routeFor(const std::string& path) const;
     const inspector::WaitingRoute* waitingRouteFor(const std::string& path) const;
@@ -126,7 +148,7 @@ private:
     std::atomic<size_t> m_connectionCount{0};
     std::vector<std::unique_ptr<Connection>> m_connections;
     bool m_waitArmed = false;
-    std::chrono::milliseconds m_headDeadline;
+    Limits m_limits;
     // The last long body queued, while some output still holds it: a new
     // one that starts the same shares those bytes.
     std::weak_ptr<const inspector::LongBody> m_lastLongBody;

@@ -611,6 +611,16 @@ void CStateTracker::refresh()
     // The service's counters and gauges move with the clock and with every
     // heartbeat: of the service only the connections' peers are compared.
     if (m_read != nullptr && read->sameModel(*m_read)) {
+        // The cards moved in what the document does not show (their modules,
+        // say): the version's read takes this read's copy and count, so that
+        // the next reads share it instead of copying every card again.
+        if (read->receiversCount != m_read->receiversCount) {
+            auto kept = std::make_shared<ModelRead>(*m_read);
+            kept->receivers = read->receivers;
+            kept->receiversCount = read->receiversCount;
+            kept->deviceAt = read->deviceAt;
+            m_read = std::move(kept);
+        }
         return;
     }
     ++m_version;

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 #include <zlib.h>
@@ -505,6 +507,36 @@ bool cardChanged(const SReceiverStatus& reported, const SReceiverStatus& stored)
     return std::llabs(static_cast<long long>(reported.work_time) - static_cast<long long>(stored.work_time)) > 29999;
 }
 
+// The cards of a table by their index in the chain, each index's in the
+// table's order: the first that is the same card as another is found
+// without a walk of the whole table (a port holds thousands).
+template <typename Table>
+std::unordered_map<int32_t, std::vector<const SReceiverStatus*>> byChainIndex(const Table& table)
+{
+    std::unordered_map<int32_t, std::vector<const SReceiverStatus*>> index;
+    index.reserve(table.size());
+    for (const auto& entry : table) {
+        index[entry.second.rcv_index].push_back(&entry.second);
+    }
+    return index;
+}
+
+// The first card of the index that is the same card as card; null if none.
+const SReceiverStatus* sameCardIn(const std::unordered_map<int32_t, std::vector<const SReceiverStatus*>>& index,
+                                  const SReceiverStatus& card)
+{
+    const auto found = index.find(card.rcv_index);
+    if (found == index.end()) {
+        return nullptr;
+    }
+    for (const SReceiverStatus* candidate : found->second) {
+        if (sameCard(card, *candidate)) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void CMiravoHelper::SetRcvReplies(int detectType, const std::vector<SRcvBuffer>& replies, bool keepModules)
@@ -532,48 +564,50 @@ void CMiravoHelper::SetRcvReplies(int detectType, const std::vector<SRcvBuffer>&
 
 void CMiravoHelper::SetRcvUpdateFinished(bool notify)
 {
-    const std::map<int32_t, SReceiverStatus> backup = m_tmpRcvInfos;
     std::map<int, SReceiverStatus> stored;
     m_pDeviceBase->GetPortReceiversInfo(m_rcvUpdatePortMask, stored);
     std::vector<SReceiverStatus> added;
-    std::vector<SReceiverStatus> matched;
     std::vector<SReceiverStatus> changed;
     std::vector<SReceiverMask> missed;
+    // The reported cards found stored, in the table's order; the readings
+    // that an unchanged one took from its stored card, put back when the
+    // port's cards are reported changed after all.
+    std::vector<SReceiverStatus*> matched;
+    struct SReadings {
+        SReceiverStatus* card;
+        double temperature;
+        double humidity;
+        int32_t workTime;
+    };
+    std::vector<SReadings> taken;
     if (m_tmpRcvInfos.empty()) {
         for (const auto& [index, card] : stored) {
             missed.push_back(SReceiverMask{m_rcvUpdatePortMask, index});
         }
     } else {
+        const auto storedByIndex = byChainIndex(stored);
         for (auto& [index, pending] : m_tmpRcvInfos) {
-            SReceiverStatus copy = pending;
-            copy.mask = m_rcvUpdatePortMask;
-            const SReceiverStatus* same = nullptr;
-            for (const auto& [storedIndex, card] : stored) {
-                if (sameCard(copy, card)) {
-                    same = &card;
-                    break;
-                }
-            }
+            // Judged, and sent, as a card of this port; kept as reported.
+            const SOutputMask reportedMask = pending.mask;
+            pending.mask = m_rcvUpdatePortMask;
+            const SReceiverStatus* same = sameCardIn(storedByIndex, pending);
             if (same == nullptr) {
-                added.push_back(std::move(copy));
-            } else if (cardChanged(copy, *same)) {
-                matched.push_back(copy);
-                changed.push_back(std::move(copy));
+                added.push_back(pending);
+            } else if (cardChanged(pending, *same)) {
+                matched.push_back(&pending);
+                changed.push_back(pending);
             } else {
+                matched.push_back(&pending);
+                taken.push_back({&pending, pending.temperature, pending.humidity, pending.work_time});
                 pending.temperature = same->temperature;
                 pending.humidity = same->humidity;
                 pending.work_time = same->work_time;
-                matched.push_back(std::move(copy));
             }
+            pending.mask = reportedMask;
         }
+        const auto pendingByIndex = byChainIndex(m_tmpRcvInfos);
         for (const auto& [index, card] : stored) {
-            bool found = false;
-            for (const auto& [pendingIndex, pending] : m_tmpRcvInfos) {
-                if (sameCard(pending, card)) {
-                    found = true;
-                    break;
-                }
-            }
+            const bool found = sameCardIn(pendingByIndex, card) != nullptr;
             if (!found) {
                 missed.push_back(SReceiverMask{m_rcvUpdatePortMask, index});
             }
@@ -581,8 +615,16 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
     }
     // A port reports all its matched cards as changed, or none.
     if (!changed.empty() && changed.size() < matched.size()) {
-        changed = matched;
-        m_tmpRcvInfos = backup;
+        for (const SReadings& readings : taken) {
+            readings.card->temperature = readings.temperature;
+            readings.card->humidity = readings.humidity;
+            readings.card->work_time = readings.workTime;
+        }
+        changed.clear();
+        for (const SReceiverStatus* card : matched) {
+            changed.push_back(*card);
+            changed.back().mask = m_rcvUpdatePortMask;
+        }
     }
     m_pDeviceBase->SetPortReceiversInfo(m_rcvUpdatePortMask, m_tmpRcvInfos);
     spdlog::debug("CMiravoHelper/SetRcvUpdateFinished() {} {} {}", added.size(), missed.size(), changed.size());

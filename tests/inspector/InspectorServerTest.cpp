@@ -1,7 +1,11 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,7 +117,11 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"a body without a length", "POST /api/events/x HTTP/1.1\r\n{host}Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n", 411, "", ""},
         {"another host", "GET /api/echo HTTP/1.1\r\nHost: evil.example:" + p + "\r\n\r\n", 421, "", ""},
         {"another port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port + 1) + "\r\n\r\n", 421, "", ""},
-        {"no host", "GET /api/echo HTTP/1.1\r\n\r\n", 421, "", ""},
+        {"no host", "GET /api/echo HTTP/1.1\r\n\r\n", 400, "", ""},
+        {"no host in HTTP/1.0", "GET /api/echo HTTP/1.0\r\n\r\n", 400, "", ""},
+        {"a host with a control character", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:\x01" + p + "\r\n\r\n", 400, "", ""},
+        {"a host with a tab inside", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1:\t" + p + "\r\n\r\n", 400, "", ""},
+        {"an empty host", "GET /api/echo HTTP/1.1\r\nHost: \r\n\r\n", 421, "", ""},
         {"localhost", "GET /api/echo HTTP/1.1\r\nHost: localhost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
         {"a host name in capitals", "GET /api/echo HTTP/1.1\r\nHost: LocalHost:" + p + "\r\n\r\n", 200, "", "/api/echo?"},
         {"a host without its port", "GET /api/echo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 421, "", ""},
@@ -143,6 +151,13 @@ TEST_F(InspectorServer, EachRequestGetsTheAnswerItsBoundsGive)
         {"100-continue on a body past the bound",
          "POST /api/events/x HTTP/1.1\r\n{host}Expect: 100-continue\r\nContent-Length: 17\r\n\r\n", 413, "", ""},
         {"another protocol", "GET /api/echo HTTP/2.0\r\n{host}\r\n", 505, "", ""},
+        {"a version without its minor", "GET /api/echo HTTP/1\r\n{host}\r\n", 400, "", ""},
+        {"a bare LF in the request line", "GET /api/echo HTTP/1.1\nX-A:b\r\n{host}\r\n", 400, "", ""},
+        {"a bare CR in the request line", "GET /api/echo HTTP/1.1\rX-A:b\r\n{host}\r\n", 400, "", ""},
+        {"a tab in the request line", "GET\t/api/echo HTTP/1.1\r\n{host}\r\n", 400, "", ""},
+        {"a leading empty line", "\r\nGET /api/echo?x=3 HTTP/1.1\r\n{host}\r\n", 200, "", "/api/echo?x=3"},
+        {"leading empty lines", "\r\n\r\n\r\nGET /api/echo?x=4 HTTP/1.1\r\n{host}\r\n", 200, "", "/api/echo?x=4"},
+        {"a leading bare LF", "\nGET /api/echo HTTP/1.1\r\n{host}\r\n", 400, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,10 +199,12 @@ TEST_F(InspectorServer, KeepsTheConnectionForPipelinedRequestsUntilAskedToClose)
 
 TEST_F(InspectorServer, RefusesConnectionsPastTheBoundWith503AndServesOnceOneLeaves)
 {
+    // Served, and quiet between their requests: none makes room.
     std::vector<std::unique_ptr<Socket>> held;
     for (size_t i = 0; i < CInspector::kMaxConnections; ++i) {
         held.push_back(std::make_unique<Socket>(port));
-        ASSERT_TRUE(held.back()->ok());
+        ASSERT_TRUE(held.back()->send(httpprobe::get("/api/echo", port)));
+        ASSERT_EQ(held.back()->read().status, 200);
     }
     ASSERT_TRUE(eventwait::until([&] { return inspector.connectionCount() == CInspector::kMaxConnections; }));
     {
@@ -381,34 +398,170 @@ TEST_F(InspectorServer, RefusalLinesShowNoHeaderValueButTheHostRefused)
     EXPECT_EQ(log.count("zq.example:" + p), 1u);
 }
 
-TEST(InspectorHeadDeadline, ClosesAHeadNotWholeInTimeHoweverItTrickles)
+// An inspector of limits of its own: /api/echo answers its query,
+// /api/post takes a body of up to 1 KiB, /api/kilo answers 1 KiB (counted
+// by query).
+class LimitedInspector {
+public:
+    explicit LimitedInspector(CInspector::Limits limits) : inspector(limits)
+    {
+        inspector.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request& r) {
+                                return inspector::Response{200, "text/plain", r.query, {}};
+                            }});
+        inspector.addRoute({"/api/post", {"POST"}, 1024, [](const inspector::Request& r) {
+                                return inspector::Response{200, "text/plain", r.body, {}};
+                            }});
+        inspector.addRoute({"/api/kilo", {"GET"}, 0, [this](const inspector::Request& r) {
+                                const std::lock_guard<std::mutex> lock(m_mutex);
+                                ++m_built[r.query];
+                                return inspector::Response{200, "text/plain", std::string(1024, 'k'), {}};
+                            }});
+        started = inspector.start(kFirstPort);
+    }
+    ~LimitedInspector() { inspector.stop(); }
+
+    uint16_t port() const { return inspector.port(); }
+    int built(const std::string& query)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_built[query];
+    }
+
+    CInspector inspector;
+    bool started = false;
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, int> m_built;
+};
+
+TEST(InspectorRequestDeadline, ClosesAHeadOrBodyNotWholeInTimeHoweverItTrickles)
 {
     constexpr std::chrono::milliseconds kDeadline{300};
-    CInspector quick(kDeadline);
-    quick.addRoute({"/api/echo", {"GET"}, 0, [](const inspector::Request& r) {
-                        return inspector::Response{200, "text/plain", r.query, {}};
-                    }});
-    ASSERT_TRUE(quick.start(kFirstPort));
-    const uint16_t port = quick.port();
-    Socket served(port);
-    ASSERT_TRUE(served.send(httpprobe::get("/api/echo?first", port)));
-    EXPECT_EQ(served.read().body, "first");
+    struct Case {
+        const char* name;
+        CInspector::Limits limits;
+        std::string opening;  // "{port}" stands for the port
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a head", {.headDeadline = kDeadline}, "GET /api/echo HTTP/1.1\r\nX-Slow: ", "a request head not whole 300 ms"},
+        {"empty lines before a head", {.headDeadline = kDeadline}, "\r\n", "a request head not whole 300 ms"},
+        {"a body", {.bodyDeadline = kDeadline},
+         "POST /api/post HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nContent-Length: 1024\r\n\r\n",
+         "a request body not whole 300 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        LimitedInspector quick(c.limits);
+        ASSERT_TRUE(quick.started);
+        const uint16_t port = quick.port();
+        Socket served(port);
+        ASSERT_TRUE(served.send(httpprobe::get("/api/echo?first", port)));
+        EXPECT_EQ(served.read().body, "first");
 
-    Socket trickle(port);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(trickle.send("GET /api/echo HTTP/1.1\r\nX-Slow: "));
-    bool closed = false;
-    // A byte every 20 ms, far within the idle time-out, for 10 s at most.
-    for (int i = 0; i < 500 && !closed; ++i) {
-        closed = !trickle.send("a") || trickle.closedWithin(20);
+        Socket trickle(port);
+        const auto start = std::chrono::steady_clock::now();
+        std::string opening = c.opening;
+        if (const auto at = opening.find("{port}"); at != std::string::npos) {
+            opening.replace(at, 6, std::to_string(port));
+        }
+        ASSERT_TRUE(trickle.send(opening));
+        const std::string drip = opening == "\r\n" ? "\r\n" : "a";
+        bool closed = false;
+        // A drip every 20 ms, far within the idle time-out, for 10 s at
+        // most (a body of 500 bytes, short of its length).
+        for (int i = 0; i < 500 && !closed; ++i) {
+            closed = !trickle.send(drip) || trickle.closedWithin(20);
+        }
+        EXPECT_TRUE(closed);
+        // Not before the deadline (less the timer's own slack).
+        EXPECT_GE(std::chrono::steady_clock::now() - start, kDeadline / 2);
+        EXPECT_TRUE(eventwait::until([&] { return log.count(c.logged) == 1; }));
+        // A connection quiet between its requests all that time is kept.
+        ASSERT_TRUE(served.send(httpprobe::get("/api/echo?second", port)));
+        EXPECT_EQ(served.read().body, "second");
     }
-    EXPECT_TRUE(closed);
-    // Not before the deadline (less the timer's own slack).
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kDeadline / 2);
-    // A connection quiet between its requests all that time is kept.
-    ASSERT_TRUE(served.send(httpprobe::get("/api/echo?second", port)));
-    EXPECT_EQ(served.read().body, "second");
-    quick.stop();
+}
+
+TEST(InspectorRoom, AllSlotsTakenTheOldestNotBeingServedMakesRoom)
+{
+    constexpr size_t kKind = 2;  // connections of the case's kind, the newest
+    const std::chrono::milliseconds kLong = std::chrono::hours(1);
+    struct Case {
+        const char* name;
+        CInspector::Limits limits;
+        // Readies one connection of the kind, named by its text; true once
+        // sent.
+        std::function<bool(Socket&, uint16_t, const std::string&)> ready;
+        bool pipelines;  // its answers overflow what its client's buffer takes
+        bool makesRoom;
+        const char* logged;
+    };
+    const auto post = [](uint16_t port) {
+        return "POST /api/post HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+               "\r\nExpect: 100-continue\r\nContent-Length: 1024\r\n\r\n";
+    };
+    // 200 KiB of answers, never read.
+    const auto pipeline = [](Socket& s, uint16_t port, const std::string& name) {
+        std::string requests;
+        for (int i = 0; i < 200; ++i) {
+            requests += httpprobe::get("/api/kilo?" + name, port);
+        }
+        return s.send(requests);
+    };
+    const std::vector<Case> cases = {
+        {"nothing sent since the accept", {}, [](Socket& s, uint16_t, const std::string&) { return s.ok(); }, false,
+         true, "nothing sent since its accept"},
+        {"a body unfinished", {},
+         [&](Socket& s, uint16_t port, const std::string&) { return s.send(post(port) + "abc") && s.read().status == 100; },
+         false, true, "its body unfinished"},
+        {"answers unsent past the bound", {.unsentBound = std::chrono::milliseconds(0)}, pipeline, true, true,
+         "its answer unsent too long"},
+        {"answers unsent within the bound", {.unsentBound = kLong}, pipeline, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        LimitedInspector room(c.limits);
+        ASSERT_TRUE(room.started);
+        const uint16_t port = room.port();
+        // The oldest: served, quiet between their requests.
+        std::vector<std::unique_ptr<Socket>> served;
+        for (size_t i = 0; i + kKind < CInspector::kMaxConnections; ++i) {
+            served.push_back(std::make_unique<Socket>(port));
+            ASSERT_TRUE(served.back()->send(httpprobe::get("/api/echo?served", port)));
+            ASSERT_EQ(served.back()->read().body, "served");
+        }
+        std::vector<std::unique_ptr<Socket>> kind;
+        for (size_t i = 0; i < kKind; ++i) {
+            // Not read from: a small buffer fills at once.
+            kind.push_back(std::make_unique<Socket>(port, 4096));
+            const std::string name = std::to_string(i);
+            ASSERT_TRUE(c.ready(*kind.back(), port, name));
+            // 100 KiB of answers: more than its buffer takes.
+            ASSERT_TRUE(!c.pipelines || eventwait::until([&] { return room.built(name) >= 100; }));
+        }
+        ASSERT_TRUE(eventwait::until([&] { return room.inspector.connectionCount() == CInspector::kMaxConnections; }));
+        // Once a served one is answered again, what came before was seen.
+        ASSERT_TRUE(served.front()->send(httpprobe::get("/api/echo?again", port)));
+        ASSERT_EQ(served.front()->read().body, "again");
+
+        const Answer fresh = httpprobe::ask(port, httpprobe::get("/api/echo?new", port));
+        if (c.makesRoom) {
+            EXPECT_EQ(fresh.body, "new");
+            EXPECT_TRUE(kind.front()->closedByServer());
+            EXPECT_EQ(log.count(c.logged), 1u);
+        } else {
+            EXPECT_EQ(fresh.status, 503);
+        }
+        // The served are never the ones closed.
+        for (auto& socket : served) {
+            ASSERT_TRUE(socket->send(httpprobe::get("/api/echo?kept", port)));
+            EXPECT_EQ(socket->read().body, "kept");
+        }
+    }
 }
 
 TEST(InspectorSetting, TakesAPortOrLeavesTheInspectorOff)

@@ -169,7 +169,13 @@ TEST(RcvStatusDataTest, WhatCountsAsAChange)
             list[0] = changed;
             EXPECT_EQ(s.SetReceiverInfos(list), c.changed);
             CRcvStatusData::RcvMap port{{0, changed}};
+            const uint64_t count = s.ChangeCount();
             EXPECT_FALSE(s.SetPortReceiversInfo(PortMask(0), port));  // now stored or equal
+            // Only a store moves the count by which readers copy the cards.
+            EXPECT_EQ(s.ChangeCount(), count);
+            CRcvStatusData::RcvMap first{{0, Card(0, 0)}};
+            EXPECT_EQ(s.SetPortReceiversInfo(PortMask(0), first), c.changed);
+            EXPECT_EQ(s.ChangeCount() != count, c.changed);
         }
     }
 }
