@@ -18,11 +18,6 @@ class CInspector;
 
 namespace inspector {
 
-using Receivers = std::map<SOutputMask, std::map<int, SReceiverStatus>>;
-// The first flat port number of each output board: slot, board type and
-// the index among boards of that type.
-using PortPlaces = std::map<std::tuple<int, int, int>, int>;
-
 // One read of the processor, through the device model's and the hardware
 // model's interfaces, changing nothing in them: the state document's
 // sections and the wall its drawing shows, copied at one time. What may
