@@ -205,7 +205,7 @@ const char* darkReason(const SCabinetInfo& cabinet, const Drive& drive, bool bla
         return "no place in a chain";
     if (d.chainCards && cabinet.iStringIndex >= *d.chainCards)
         return "chain shorter than the wall";
-    if (d.detected.count(cabinet.iStringIndex) == 0)
+    if (!std::binary_search(d.detected.begin(), d.detected.end(), cabinet.iStringIndex))
         return "card missing";
     return nullptr;
 }
@@ -258,8 +258,11 @@ Drive readDrive(CDeviceBase& device, const Receivers& receivers)
         const auto at = drive.find(mask.global_port_index);
         if (at == drive.end())
             continue;
+        // The cards of a port come in index order.
+        at->second.detected.reserve(at->second.detected.size() + cards.size());
         for (const auto& entry : cards)
-            at->second.detected.insert(entry.first);
+            at->second.detected.push_back(entry.first);
+        std::sort(at->second.detected.begin(), at->second.detected.end());
     }
     return drive;
 }
@@ -329,14 +332,14 @@ WallView readWall(CDeviceBase& device)
     return readWall(device, readDrive(device, cards));
 }
 
-WallView readWall(CDeviceBase& device, const Drive& drive)
+WallView readWall(CDeviceBase& device, Drive drive)
 {
     WallView wall;
     wall.canvas = device.GetCanvasSize();
     device.GetAllLayersInfo(wall.layers);
     device.GetAllGroupInfo(wall.groups);
     device.GetAllCabinetInfo(wall.cabinets);
-    wall.drive = drive;
+    wall.drive = std::move(drive);
     std::vector<SSignalLayer> layers;
     device.GetAllSignalLayerInfos(layers);
     for (const SSignalLayer& layer : layers)

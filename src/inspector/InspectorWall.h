@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <string>
 #include <tuple>
@@ -58,7 +57,7 @@ struct PortDrive {
     bool boardPresent = true;
     bool linked = true;
     std::optional<int> chainCards;   // as the hardware set it; none: the port's default
-    std::set<int> detected;          // chain indexes of the cards found
+    std::vector<int> detected;       // chain indexes of the cards found, ascending
     bool operator==(const PortDrive&) const = default;
 };
 // By global output port index.
@@ -98,7 +97,7 @@ Drive readDrive(CDeviceBase& device, const Receivers& receivers);
 // Reads the device model (and the names of the input ports from the
 // hardware model) through their interfaces; changes nothing. Without a
 // drive given, it is read with the device model's cards.
-WallView readWall(CDeviceBase& device, const Drive& drive);
+WallView readWall(CDeviceBase& device, Drive drive);
 WallView readWall(CDeviceBase& device);
 
 // A distinct colour for each output port, by its global index.

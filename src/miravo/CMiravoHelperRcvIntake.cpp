@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 #include <zlib.h>
@@ -544,16 +546,32 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
             missed.push_back(SReceiverMask{m_rcvUpdatePortMask, index});
         }
     } else {
+        // Two cards are the same only at the same index: each is looked for
+        // among those of its index, in map order (not among all of them, which
+        // took a pass over 10,000 cards some 10^8 comparisons).
+        const auto byIndex = [](const auto& cards) {
+            std::unordered_map<int, std::vector<const SReceiverStatus*>> index;
+            for (const auto& entry : cards) {
+                index[entry.second.rcv_index].push_back(&entry.second);
+            }
+            return index;
+        };
+        const auto firstSame = [](const auto& index, const SReceiverStatus& card) -> const SReceiverStatus* {
+            const auto at = index.find(card.rcv_index);
+            if (at != index.end()) {
+                for (const SReceiverStatus* candidate : at->second) {
+                    if (sameCard(card, *candidate)) {
+                        return candidate;
+                    }
+                }
+            }
+            return nullptr;
+        };
+        const auto storedByIndex = byIndex(stored);
         for (auto& [index, pending] : m_tmpRcvInfos) {
             SReceiverStatus copy = pending;
             copy.mask = m_rcvUpdatePortMask;
-            const SReceiverStatus* same = nullptr;
-            for (const auto& [storedIndex, card] : stored) {
-                if (sameCard(copy, card)) {
-                    same = &card;
-                    break;
-                }
-            }
+            const SReceiverStatus* same = firstSame(storedByIndex, copy);
             if (same == nullptr) {
                 added.push_back(std::move(copy));
             } else if (cardChanged(copy, *same)) {
@@ -566,15 +584,9 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
                 matched.push_back(std::move(copy));
             }
         }
+        const auto pendingByIndex = byIndex(m_tmpRcvInfos);
         for (const auto& [index, card] : stored) {
-            bool found = false;
-            for (const auto& [pendingIndex, pending] : m_tmpRcvInfos) {
-                if (sameCard(pending, card)) {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
+            if (firstSame(pendingByIndex, card) == nullptr) {
                 missed.push_back(SReceiverMask{m_rcvUpdatePortMask, index});
             }
         }

@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriveCase{"CablePulled", [](inspector::Drive& d) { d[1].linked = false; }, {{4, "no link"}, {5, "no link"}}},
         // Two cards left on port 0's chain: the one at index 2 (cabinet 1) has none.
         DriveCase{"ChainCut", [](inspector::Drive& d) { d[0].chainCards = 2; }, {{1, "chain shorter than the wall"}}},
-        DriveCase{"CardNotDetected", [](inspector::Drive& d) { d[0].detected.erase(1); }, {{3, "card missing"}}},
+        DriveCase{"CardNotDetected", [](inspector::Drive& d) { d[0].detected = {0, 2, 3}; }, {{3, "card missing"}}},
         DriveCase{"PortUnknown", [](inspector::Drive& d) { d.erase(1); },
                   {{4, "no such output port"}, {5, "no such output port"}}},
         // A pulled board outweighs a pulled cable and a cut chain.

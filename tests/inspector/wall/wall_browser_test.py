@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,23 +30,24 @@ CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
 CHROMEDRIVER = shutil.which('chromedriver') or '/usr/bin/chromedriver'
 
 
-def layout(cabinets):
+def layout(cabinets, size=128):
     """A canvas layout document with these (port, chain index, x, y)
-    cabinets, 128 x 128 each, as the layout import reads it."""
+    cabinets, size x size each, as the layout import reads it."""
     rows = []
     for n, (port, chain, x, y) in enumerate(cabinets):
         rows.append('<CabinetInfo><id>C0FFEE00-0000-1111-2222%012X</id><PortIndex>%d</PortIndex><ZOrder>0</ZOrder>'
                     '<BelongLayer></BelongLayer><BelongGroup></BelongGroup><ParamType>0</ParamType>'
-                    '<PositonX>%d</PositonX><PositonY>%d</PositonY><Width>128</Width><Height>128</Height>'
+                    '<PositonX>%d</PositonX><PositonY>%d</PositonY><Width>%d</Width><Height>%d</Height>'
                     '<LockOnOff>false</LockOnOff><LayoutIndex>%d</LayoutIndex></CabinetInfo>'
-                    % (n + 1, port, x, y, chain))
+                    % (n + 1, port, x, y, size, size, chain))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<Layer/>\n<Group/>\n<CabinetParam/>\n<Cabinet>\n'
             + '\n'.join(rows) + '\n</Cabinet>\n').encode()
 
 
-def grid(columns, rows, ports):
-    """Cabinets in rows, each row one port's chain."""
-    return [(row % ports, column, column * 128, row * 128) for row in range(rows) for column in range(columns)]
+def grid(columns, rows, ports, size=128):
+    """Cabinets in rows, each port's chain through its rows in turn."""
+    return [(row % ports, row // ports * columns + column, column * size, row * size)
+            for row in range(rows) for column in range(columns)]
 
 
 class WallBrowser(road.RequestRoad):
@@ -93,8 +95,8 @@ class WallBrowser(road.RequestRoad):
             if (ids, got_serial) == ((main, sub, grand), serial):
                 return self.decode(answer).get('op_result', '0')
 
-    def import_layout(self, cabinets):
-        self.assertEqual(self.request(3, 10, 0, picture.pictures(layout(cabinets))), '1', self.output()[-3000:])
+    def import_layout(self, cabinets, size=128):
+        self.assertEqual(self.request(3, 10, 0, picture.pictures(layout(cabinets, size))), '1', self.output()[-3000:])
 
     def browser(self):
         from selenium import webdriver
@@ -221,6 +223,75 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, link, 'live'), 'live')
         self.assertEqual(driver.execute_script(count), len(third))
         self.assertEqual(driver.execute_script(dimmed)[0], False)
+
+    def cpu_seconds(self):
+        """The service's processor time so far, all its threads."""
+        with open('/proc/%d/stat' % self.proc.pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+    def idle_share(self):
+        """The service's share of a processor over a wait on the state's long
+        poll that saw no change; None when every wait saw one."""
+        version = self.state()['version']
+        for _ in range(5):
+            before, at = self.cpu_seconds(), time.monotonic()
+            try:
+                with urllib.request.urlopen(self.url + 'api/state?since=%d' % version, timeout=60) as answer:
+                    version = json.load(answer)['version']
+            except urllib.error.HTTPError as error:
+                self.assertEqual(error.code, 304)
+                return (self.cpu_seconds() - before) / (time.monotonic() - at)
+        return None
+
+    def screenshot(self, driver, name):
+        """Saved to $BEXON_WALL_SCREENSHOTS when it names a folder."""
+        folder = os.environ.get('BEXON_WALL_SCREENSHOTS')
+        if folder:
+            driver.get_screenshot_as_file(os.path.join(folder, name + '.png'))
+
+    def test_ten_thousand_cabinets_on_eight_ports(self):
+        """The page at 10,000 cabinets: drawn whole, a change shown, the page
+        a few screens high; the figures (how soon, how high, how much of a
+        processor the service takes with the page open and nothing changing)
+        are printed."""
+        hardware = self.state()['hardware']
+        for cable in hardware['cables']:
+            if cable['slot'] == 7 and not cable['connected']:
+                self.assertTrue(self.post('api/hardware/output-link', {'slot': 7, 'port': cable['port'], 'connected': True})['applied'])
+        ports = len([c for c in hardware['cables'] if c['slot'] == 7])
+        self.assertGreaterEqual(ports, 8)
+        # 125 columns by 80 rows of 8-pixel cabinets; the last rows past the canvas's foot.
+        cabinets = grid(125, 80, 8, size=8)
+        self.import_layout(cabinets, size=8)
+        driver = self.browser()
+        driver.set_window_size(1400, 1000)
+        driver.get(self.url)
+        count = 'return document.querySelectorAll("#wall svg .cabinet").length'
+        self.assertEqual(self.wait_page(driver, count, len(cabinets)), len(cabinets), self.output()[-3000:])
+        lit = 'return document.querySelectorAll("#wall svg .cabinet:not([data-dark])").length'
+        self.wait_page(driver, lit, len(cabinets))
+        self.screenshot(driver, 'wall-10000')
+        legend = 'return document.querySelectorAll("#wall svg .legend-port").length'
+        self.assertEqual(driver.execute_script(legend), ports)
+
+        # A change over the protocol, timed from its answer to the page.
+        brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
+        self.set_brightness(600)
+        answered = time.monotonic()
+        self.assertEqual(self.wait_page(driver, brightness, '600'), '600')
+        shown = time.monotonic() - answered
+
+        # The page's height in screens, with the state's sections as they open.
+        screens = driver.execute_script('return document.documentElement.scrollHeight / window.innerHeight')
+        self.assertLessEqual(screens, 10)
+
+        # Nothing changing, the page open: the service's share of a
+        # processor while a wait for a change ends with none (304).
+        share = self.idle_share()
+        print('10000 cabinets: change shown %.2f s after its answer; page %.1f screens; service %s of a '
+              'processor with the page open, idle' % (shown, screens, '-' if share is None else '%.1f %%' % (share * 100)),
+              file=sys.stderr)
 
     def text_of(self, driver, selector):
         return driver.execute_script('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)',
