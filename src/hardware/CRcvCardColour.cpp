@@ -129,10 +129,14 @@ void CDeviceSimulatorHelper::DealRcvRealColorChange(int bRcvCardCntChanged)
         spdlog::info("{}/DealRcvRealColorChange: no device model", kClassName);
         return;
     }
+    // Nothing to compare: the cards are not copied.
+    if (bRcvCardCntChanged == 0 && !device->IsDynaColorTempAdjust()) {
+        return;
+    }
     Receivers receivers;
     device->GetAllReceiversInfo(receivers);
     int changed = 0;
-    if (bRcvCardCntChanged == 0 && device->IsDynaColorTempAdjust()) {
+    if (bRcvCardCntChanged == 0) {
         changed = temperaturesChanged(receivers, m_rcvCardSimulator.GetRcvCardsTemperature());
     }
     if (bRcvCardCntChanged == 0 && changed == 0) {

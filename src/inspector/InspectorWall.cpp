@@ -230,7 +230,20 @@ SColor portColour(int port)
     return SColor{channel(r), channel(g), channel(b), 255};
 }
 
-Drive readDrive(CDeviceBase& device, const Receivers& receivers)
+Detected detectedCards(const Receivers& receivers)
+{
+    Detected detected;
+    for (const auto& [mask, cards] : receivers) {
+        std::vector<int>& list = detected[mask.global_port_index];
+        list.reserve(list.size() + cards.size());
+        for (const auto& entry : cards)
+            list.push_back(entry.first);
+        std::sort(list.begin(), list.end());
+    }
+    return detected;
+}
+
+Drive readDrive(CDeviceBase& device, const Detected& detected)
 {
     std::map<SOutputMask, SOutputPort> ports;
     device.GetAllPortInfo(ports);
@@ -252,17 +265,9 @@ Drive readDrive(CDeviceBase& device, const Receivers& receivers)
             if (chain != hardware.chains.end())
                 d.chainCards = chain->second;
         }
+        if (const auto cards = detected.find(mask.global_port_index); cards != detected.end())
+            d.detected = cards->second;
         drive[mask.global_port_index] = std::move(d);
-    }
-    for (const auto& [mask, cards] : receivers) {
-        const auto at = drive.find(mask.global_port_index);
-        if (at == drive.end())
-            continue;
-        // The cards of a port come in index order.
-        at->second.detected.reserve(at->second.detected.size() + cards.size());
-        for (const auto& entry : cards)
-            at->second.detected.push_back(entry.first);
-        std::sort(at->second.detected.begin(), at->second.detected.end());
     }
     return drive;
 }
@@ -329,7 +334,7 @@ WallView readWall(CDeviceBase& device)
 {
     Receivers cards;
     device.GetAllReceiversInfo(cards);
-    return readWall(device, readDrive(device, cards));
+    return readWall(device, readDrive(device, detectedCards(cards)));
 }
 
 WallView readWall(CDeviceBase& device, Drive drive)

@@ -90,9 +90,13 @@ struct WallView {
     double lightness = 1.0;   // the share of full brightness driven, 0 to 1
 };
 
+// The chain indexes of the cards detected, ascending, by global port index.
+using Detected = std::map<int, std::vector<int>>;
+Detected detectedCards(const Receivers& receivers);
+
 // The drive of the device model's output ports: the simulated hardware's
 // boards, cables and chains and the cards detected.
-Drive readDrive(CDeviceBase& device, const Receivers& receivers);
+Drive readDrive(CDeviceBase& device, const Detected& detected);
 
 // Reads the device model (and the names of the input ports from the
 // hardware model) through their interfaces; changes nothing. Without a

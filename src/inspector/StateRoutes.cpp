@@ -562,7 +562,12 @@ ModelRead readModels(const ModelRead* last)
     }
     read.upgrades = dumped(upgradesJson(*device));
     read.signalLayers = dumped(signalLayersJson(*device));
-    read.wall = readWall(*device, readDrive(*device, *read.receivers));
+    if (last != nullptr && last->receivers == read.receivers && last->detected != nullptr) {
+        read.detected = last->detected;
+    } else {
+        read.detected = std::make_shared<const Detected>(detectedCards(*read.receivers));
+    }
+    read.wall = readWall(*device, readDrive(*device, *read.detected));
     read.wallHead = wallHeadText(read.wall);
     return read;
 }

@@ -29,6 +29,7 @@ struct ModelRead {
     std::string head;               // "boards" to "project", JSON members
     std::shared_ptr<const Receivers> receivers;
     uint64_t receiversCount = 0;    // the device model's change count of them
+    std::shared_ptr<const Detected> detected;  // of those cards, made again only with them
     PortPlaces portFirsts;          // of the output ports read
     std::string upgrades;           // JSON
     std::string signalLayers;       // JSON

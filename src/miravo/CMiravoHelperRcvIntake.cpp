@@ -534,13 +534,21 @@ void CMiravoHelper::SetRcvReplies(int detectType, const std::vector<SRcvBuffer>&
 
 void CMiravoHelper::SetRcvUpdateFinished(bool notify)
 {
-    const std::map<int32_t, SReceiverStatus> backup = m_tmpRcvInfos;
     std::map<int, SReceiverStatus> stored;
     m_pDeviceBase->GetPortReceiversInfo(m_rcvUpdatePortMask, stored);
     std::vector<SReceiverStatus> added;
-    std::vector<SReceiverStatus> matched;
     std::vector<SReceiverStatus> changed;
     std::vector<SReceiverMask> missed;
+    // The matched cards by their key, and the readings reported for those
+    // kept as stored: put back when the port reports all of them as changed.
+    std::vector<int> matched;
+    struct SReading {
+        int key;
+        decltype(SReceiverStatus::temperature) temperature;
+        decltype(SReceiverStatus::humidity) humidity;
+        decltype(SReceiverStatus::work_time) workTime;
+    };
+    std::vector<SReading> kept;
     if (m_tmpRcvInfos.empty()) {
         for (const auto& [index, card] : stored) {
             missed.push_back(SReceiverMask{m_rcvUpdatePortMask, index});
@@ -569,20 +577,24 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
         };
         const auto storedByIndex = byIndex(stored);
         for (auto& [index, pending] : m_tmpRcvInfos) {
-            SReceiverStatus copy = pending;
-            copy.mask = m_rcvUpdatePortMask;
-            const SReceiverStatus* same = firstSame(storedByIndex, copy);
+            // Compared with the port's mask, as it is reported; the pending
+            // card keeps its own.
+            const SOutputMask reported = pending.mask;
+            pending.mask = m_rcvUpdatePortMask;
+            const SReceiverStatus* same = firstSame(storedByIndex, pending);
             if (same == nullptr) {
-                added.push_back(std::move(copy));
-            } else if (cardChanged(copy, *same)) {
-                matched.push_back(copy);
-                changed.push_back(std::move(copy));
+                added.push_back(pending);
+            } else if (cardChanged(pending, *same)) {
+                matched.push_back(index);
+                changed.push_back(pending);
             } else {
+                kept.push_back({index, pending.temperature, pending.humidity, pending.work_time});
                 pending.temperature = same->temperature;
                 pending.humidity = same->humidity;
                 pending.work_time = same->work_time;
-                matched.push_back(std::move(copy));
+                matched.push_back(index);
             }
+            pending.mask = reported;
         }
         const auto pendingByIndex = byIndex(m_tmpRcvInfos);
         for (const auto& [index, card] : stored) {
@@ -593,8 +605,17 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
     }
     // A port reports all its matched cards as changed, or none.
     if (!changed.empty() && changed.size() < matched.size()) {
-        changed = matched;
-        m_tmpRcvInfos = backup;
+        for (const SReading& r : kept) {
+            SReceiverStatus& pending = m_tmpRcvInfos.at(r.key);
+            pending.temperature = r.temperature;
+            pending.humidity = r.humidity;
+            pending.work_time = r.workTime;
+        }
+        changed.clear();
+        for (int key : matched) {
+            changed.push_back(m_tmpRcvInfos.at(key));
+            changed.back().mask = m_rcvUpdatePortMask;
+        }
     }
     m_pDeviceBase->SetPortReceiversInfo(m_rcvUpdatePortMask, m_tmpRcvInfos);
     spdlog::debug("CMiravoHelper/SetRcvUpdateFinished() {} {} {}", added.size(), missed.size(), changed.size());

@@ -437,15 +437,20 @@ async function follow() {
     try {
       const r = await fetchOk(since === null ? '/api/state' : '/api/state?since=' + encodeURIComponent(since));
       if (r.status === 304) continue;
+      // The drawing and the frames are asked for while the state is read:
+      // a large wall's document takes a while to parse.
+      const settled = (p) => p.then((v) => ({v}), (error) => ({error}));
+      const drawing = settled(fetchWall()), frames = settled(refreshFrames());
       const state = await r.json();
       pause = 250;
       since = state.version;
+      const [drawn, listed] = [await drawing, await frames];
       if (state.version !== shown) {
-        const frames = refreshFrames();
-        const svg = await fetchWall();
-        await frames;
+        if (drawn.error) throw drawn.error;
+        if (listed.error) throw listed.error;
+        const svg = drawn.v;
         if (Number(svg.getAttribute('data-version')) === state.version) {
-          $('wall').replaceChildren(document.importNode(svg, true));
+          $('wall').replaceChildren(document.adoptNode(svg));
           showState(state);
           shown = state.version;
         }
