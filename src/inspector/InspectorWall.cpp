@@ -424,7 +424,7 @@ std::string wallSvg(const WallView& wall, uint64_t version)
     const int64_t legendFont = std::max<int64_t>(6, font * 2 / 3);
     const int64_t legendRow = legendFont * 3 / 2;
     const int64_t legendWidth = view.x1 - view.x0;
-    const int64_t column = legendFont * 18;
+    const int64_t column = legendFont * 26;
     const int64_t columns = std::max<int64_t>(1, legendWidth / column);
     static const char* const kLooks[][2] = {
         {"lit", "lit: its card detected on a linked port of a present board"},
@@ -452,7 +452,7 @@ std::string wallSvg(const WallView& wall, uint64_t version)
     add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet,.sample{stroke:#707070;stroke-width:0.5}"
              ".cabinet[data-dark],.sample.dark{stroke-width:1.5}"
              ".cabinet[data-outside],.sample.outside{stroke:#ff3030;stroke-width:2;stroke-dasharray:4 2}"
-             ".chain{fill:none;stroke-width:2;opacity:0.9}.chain[data-dark]{stroke-dasharray:3 3;opacity:0.5}"
+             ".chain{fill:none;opacity:0.9}.chain[data-dark]{stroke-dasharray:3 3;opacity:0.5}"
              ".chain-start{stroke:#ffffff;stroke-width:1.5}"
              ".group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"
              ".window{fill:none;stroke:#ffffff;stroke-width:2}.window-label{fill:#ffffff}"
@@ -584,13 +584,16 @@ std::string wallSvg(const WallView& wall, uint64_t version)
             chains[c.iPortIndex].push_back(&c);
     out += "<g class=\"chains\">\n";
     const int64_t dot = std::max<int64_t>(3, font / 4);
+    // Thin lines where many cabinets leave little room between them.
+    const char* chainWidth = wall.cabinets.size() > kTooltipCabinets ? "1" : "2";
     for (auto& [port, list] : chains) {
         std::stable_sort(list.begin(), list.end(), [](const SCabinetInfo* a, const SCabinetInfo* b) {
             return a->iStringIndex < b->iStringIndex;
         });
         const bool anyLit = std::any_of(list.begin(), list.end(), [&](const SCabinetInfo* c) { return reasonOf(c) == nullptr; });
         const SColor colour = portColour(port);
-        add(out, "<polyline class=\"chain\"", anyLit ? "" : " data-dark=\"1\"", " data-port=\"", port, "\" stroke=\"",
+        add(out, "<polyline class=\"chain\"", anyLit ? "" : " data-dark=\"1\"", " data-port=\"", port,
+            "\" stroke-width=\"", chainWidth, "\" stroke=\"",
             hex((colour.red + 2 * 255) / 3, (colour.green + 2 * 255) / 3, (colour.blue + 2 * 255) / 3), "\" points=\"");
         for (size_t i = 0; i < list.size(); ++i) {
             const SCabinetInfo* c = list[i];
