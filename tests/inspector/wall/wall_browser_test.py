@@ -274,6 +274,12 @@ class WallBrowser(road.RequestRoad):
         self.screenshot(driver, 'wall-10000')
         legend = 'return document.querySelectorAll("#wall svg .legend-port").length'
         self.assertEqual(driver.execute_script(legend), ports)
+        # A drawing this large carries no tooltips; the page makes one as the pointer comes.
+        tooltip = ('const c = document.querySelector("#wall svg .cabinet[data-port=\'3\'][data-chain=\'7\']");'
+                   'const before = c.querySelector("title") !== null;'
+                   'c.dispatchEvent(new MouseEvent("mouseover", {bubbles: true}));'
+                   'return [before, c.querySelector("title").textContent]')
+        self.assertEqual(driver.execute_script(tooltip), [False, 'slot 7 · port 3 (global 3) · card 7: lit'])
 
         # A change over the protocol, timed from its answer to the page.
         brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
