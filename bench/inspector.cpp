@@ -405,6 +405,10 @@ void BM_IdlePageCpu(benchmark::State& state)
             std::this_thread::sleep_until(start + std::chrono::seconds(second + 1));
             frames.send(httpprobe::get("/api/frames", port));
             frames.read();
+            // The card intake's pass, every few seconds, finds the same cards.
+            if (second % 2 == 1) {
+                addCards(device, cabinets);
+            }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const long ticks = threadTicks(started[0]) - ticksBefore;

@@ -67,12 +67,28 @@ std::unique_ptr<CProcessorKestin> makeDevice(int cabinets, int portCount = 64)
     return device;
 }
 
+// Every port linked on a present board with all its cards detected: every
+// cabinet lit (the bench has no simulated hardware to read).
+inspector::Drive litDrive(int cabinets, int portCount = 64)
+{
+    inspector::Drive drive;
+    for (int i = 0; i < portCount; ++i) {
+        inspector::PortDrive& d = drive[i];
+        d.slot = 1 + i / 16;
+        d.place = i % 16;
+        for (int card = 0; card * portCount + i < cabinets; ++card)
+            d.detected.push_back(card);
+    }
+    return drive;
+}
+
 void BM_WallSvgReadAndDraw(benchmark::State& state)
 {
     auto device = makeDevice(static_cast<int>(state.range(0)));
+    const inspector::Drive drive = litDrive(static_cast<int>(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
-        const std::string svg = inspector::wallSvg(inspector::readWall(*device));
+        const std::string svg = inspector::wallSvg(inspector::readWall(*device, drive));
         bytes = svg.size();
         benchmark::DoNotOptimize(svg.data());
     }
@@ -82,7 +98,7 @@ void BM_WallSvgReadAndDraw(benchmark::State& state)
 void BM_WallSvgDrawOnly(benchmark::State& state)
 {
     auto device = makeDevice(static_cast<int>(state.range(0)));
-    const inspector::WallView wall = inspector::readWall(*device);
+    const inspector::WallView wall = inspector::readWall(*device, litDrive(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         const std::string svg = inspector::wallSvg(wall);
         benchmark::DoNotOptimize(svg.data());

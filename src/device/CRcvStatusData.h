@@ -62,8 +62,9 @@ public:
     // Full equality used to decide whether a record is new.
     static bool IsSameReceiver(const SReceiverStatus& a, const SReceiverStatus& b);
 
-    // Grows with every call that may change the cards: a reader that saw
-    // the same count holds the same cards. Counts of two stores never meet:
+    // Grows with every change of the cards (the intake's calls that find
+    // them as they were leave it): a reader that saw the same count holds
+    // the same cards. Counts of two stores never meet:
     // each starts from its own place.
     uint64_t ChangeCount() const { return m_changes.load(); }
 

@@ -14,6 +14,7 @@
 #include "hardware/CInputPortSimulator.h"
 #include "hardware/CVideoSource.h"
 #include "hardware/HardwareConversions.h"
+#include "hardware/SimulatedHardware.h"
 #include "miravo/CMiravoTransDataConverter.h"
 
 namespace inspector {
@@ -51,9 +52,9 @@ std::string sourceName(const SSignalMask& mask)
     return inputName(mask);
 }
 
-// Brightness as the processor drives it: the ratio of the used cabinets'
-// largest luminance, in 1/10000, at most full.
-double drivenLightness(CDeviceBase& device)
+// The brightness ratio the processor drives (10000: the cabinets' maximum),
+// by the adjust type, from the used cabinets' largest luminance.
+int drivenRatio(CDeviceBase& device)
 {
     std::vector<SCabinetParam> params;
     device.GetUsedParamInfo(params);
@@ -61,9 +62,8 @@ double drivenLightness(CDeviceBase& device)
     for (const SCabinetParam& p : params)
         maximum = std::max(maximum, static_cast<uint32_t>(p.max_luminance));
     const CMiravoTransDataConverter convert;
-    const uint16_t ratio = convert.TransGlobalBrightness(device.GetBrightness(), static_cast<int>(maximum),
-                                                         device.GetBrightnessAdjustType());
-    return std::min(1.0, ratio / 10000.0);
+    return convert.TransGlobalBrightness(device.GetBrightness(), static_cast<int>(maximum),
+                                         device.GetBrightnessAdjustType());
 }
 
 // ---- text output ----
@@ -174,7 +174,102 @@ std::string inputName(int slot, int boardType, int index)
 {
     const std::shared_ptr<CInputPortSimulator> port = inputPort(slot, boardType, index);
     const std::string type = port != nullptr ? TransSignalTypeToString(port->GetPortType()) : "input";
-    return "slot " + std::to_string(slot) + " \u00b7 " + type + " " + std::to_string(index + 1);
+    return "slot " + std::to_string(slot) + " \u00b7 " + type + " port " + std::to_string(index);
+}
+
+int portPlace(const SOutputMask& mask, const PortPlaces& firsts)
+{
+    const auto first = firsts.find({mask.slot_number, mask.board_type, mask.port_index});
+    return first == firsts.end() ? 0 : mask.global_port_index - first->second;
+}
+
+std::string outputPortName(int slot, int place, int global)
+{
+    return "slot " + std::to_string(slot) + " \u00b7 port " + std::to_string(place) + " (global " +
+           std::to_string(global) + ")";
+}
+
+const char* darkReason(const SCabinetInfo& cabinet, const Drive& drive, bool blackout)
+{
+    if (blackout)
+        return "black-out";
+    const auto port = drive.find(cabinet.iPortIndex);
+    if (port == drive.end())
+        return "no such output port";
+    const PortDrive& d = port->second;
+    if (!d.boardPresent)
+        return "board pulled";
+    if (!d.linked)
+        return "no link";
+    if (cabinet.iStringIndex < 0)
+        return "no place in a chain";
+    if (d.chainCards && cabinet.iStringIndex >= *d.chainCards)
+        return "chain shorter than the wall";
+    if (!std::binary_search(d.detected.begin(), d.detected.end(), cabinet.iStringIndex))
+        return "card missing";
+    return nullptr;
+}
+
+SColor portColour(int port)
+{
+    // Hues a golden angle apart: neighbouring ports differ most.
+    const double hue = std::fmod(std::abs(static_cast<double>(port)) * 137.508 + 10.0, 360.0) / 60.0;
+    const double c = 0.75;  // chroma at lightness 0.5 and saturation 0.75
+    const double x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(hue)) {
+    case 0: r = c; g = x; break;
+    case 1: r = x; g = c; break;
+    case 2: g = c; b = x; break;
+    case 3: g = x; b = c; break;
+    case 4: r = x; b = c; break;
+    default: r = c; b = x; break;
+    }
+    const double m = 0.5 - c / 2;
+    auto channel = [m](double v) { return static_cast<int>(std::lround((v + m) * 255)); };
+    return SColor{channel(r), channel(g), channel(b), 255};
+}
+
+Detected detectedCards(const Receivers& receivers)
+{
+    Detected detected;
+    for (const auto& [mask, cards] : receivers) {
+        std::vector<int>& list = detected[mask.global_port_index];
+        list.reserve(list.size() + cards.size());
+        for (const auto& entry : cards)
+            list.push_back(entry.first);
+        std::sort(list.begin(), list.end());
+    }
+    return detected;
+}
+
+Drive readDrive(CDeviceBase& device, const Detected& detected)
+{
+    std::map<SOutputMask, SOutputPort> ports;
+    device.GetAllPortInfo(ports);
+    const PortPlaces firsts = firstPlaces(ports);
+    const CSimulatedHardware::SView hardware = CSimulatedHardware::instance().view();
+    Drive drive;
+    for (const auto& [mask, port] : ports) {
+        PortDrive d;
+        d.slot = mask.slot_number;
+        d.place = portPlace(mask, firsts);
+        // A board or cable the report does not name is not there.
+        d.boardPresent = std::any_of(hardware.boards.begin(), hardware.boards.end(),
+                                     [&](const auto& b) { return b.slot == d.slot && b.present; });
+        d.linked = std::any_of(hardware.links.begin(), hardware.links.end(), [&](const auto& l) {
+            return l.slot == d.slot && l.port == d.place && l.connected;
+        });
+        if (d.slot >= 0 && d.place >= 0) {
+            const auto chain = hardware.chains.find({static_cast<uint16_t>(d.slot), static_cast<uint8_t>(d.place)});
+            if (chain != hardware.chains.end())
+                d.chainCards = chain->second;
+        }
+        if (const auto cards = detected.find(mask.global_port_index); cards != detected.end())
+            d.detected = cards->second;
+        drive[mask.global_port_index] = std::move(d);
+    }
+    return drive;
 }
 
 std::string inputName(const SSignalMask& mask) { return inputName(mask.slotNum, mask.boardType, mask.sourceIndex); }
@@ -237,15 +332,19 @@ std::string xmlEscaped(const std::string& text)
 
 WallView readWall(CDeviceBase& device)
 {
+    Receivers cards;
+    device.GetAllReceiversInfo(cards);
+    return readWall(device, readDrive(device, detectedCards(cards)));
+}
+
+WallView readWall(CDeviceBase& device, Drive drive)
+{
     WallView wall;
     wall.canvas = device.GetCanvasSize();
     device.GetAllLayersInfo(wall.layers);
     device.GetAllGroupInfo(wall.groups);
     device.GetAllCabinetInfo(wall.cabinets);
-    std::map<SOutputMask, SOutputPort> ports;
-    device.GetAllPortInfo(ports);
-    for (const auto& [mask, port] : ports)
-        wall.portColours[mask.global_port_index] = port.color;
+    wall.drive = std::move(drive);
     std::vector<SSignalLayer> layers;
     device.GetAllSignalLayerInfos(layers);
     for (const SSignalLayer& layer : layers)
@@ -255,9 +354,41 @@ WallView readWall(CDeviceBase& device)
     wall.testPattern = device.GetTestPatternOnOff();
     wall.patternType = device.GetTestPatternType();
     wall.brightness = device.GetBrightness();
-    wall.lightness = drivenLightness(device);
+    wall.ratio = drivenRatio(device);
+    wall.lightness = std::clamp(wall.ratio / 10000.0, 0.0, 1.0);
+    wall.dark.reserve(wall.cabinets.size());
+    for (const SCabinetInfo& c : wall.cabinets)
+        wall.dark.push_back(darkReason(c, wall.drive, wall.blackout));
     return wall;
 }
+
+namespace {
+
+// The share of the cabinets' maximum a ratio drives: "50 %", "33.33 %".
+std::string percentText(int ratio)
+{
+    char text[24];
+    if (ratio % 100 == 0)
+        std::snprintf(text, sizeof(text), "%d %%", ratio / 100);
+    else
+        std::snprintf(text, sizeof(text), "%.2f %%", ratio / 100.0);
+    return text;
+}
+
+bool outsideCanvas(const SCabinetInfo& c, const SSize& canvas)
+{
+    return c.position.x < 0 || c.position.y < 0 || int64_t{c.position.x} + c.size.width > canvas.width ||
+           int64_t{c.position.y} + c.size.height > canvas.height;
+}
+
+// "slot 7 · port 0 (global 0)", or "port 5" when the model has no such port.
+std::string portLabel(const Drive& drive, int port)
+{
+    const auto d = drive.find(port);
+    return d == drive.end() ? "port " + std::to_string(port) : outputPortName(d->second.slot, d->second.place, port);
+}
+
+}  // namespace
 
 std::string wallSvg(const WallView& wall, uint64_t version)
 {
@@ -283,38 +414,72 @@ std::string wallSvg(const WallView& wall, uint64_t version)
     const int captions = 1 + (wall.blackout ? 1 : 0) + (wall.freeze ? 1 : 0) + (wall.testPattern ? 1 : 0);
     view.y0 -= font * captions + font / 2;
 
+    // The ports the legend names: those of the model and those cabinets name.
+    std::map<int, size_t> portCabinets;
+    for (const auto& entry : wall.drive)
+        portCabinets[entry.first] = 0;
+    for (const SCabinetInfo& c : wall.cabinets)
+        ++portCabinets[c.iPortIndex];
+    // The legend's band below: the looks, then the ports, in columns.
+    const int64_t legendFont = std::max<int64_t>(6, font * 2 / 3);
+    const int64_t legendRow = legendFont * 3 / 2;
+    const int64_t legendWidth = view.x1 - view.x0;
+    const int64_t column = legendFont * 26;
+    const int64_t columns = std::max<int64_t>(1, legendWidth / column);
+    static const char* const kLooks[][2] = {
+        {"lit", "lit: its card detected on a linked port of a present board"},
+        {"dark", "dark: board pulled, no link, chain shorter than the wall or card missing (see its tooltip)"},
+        {"blackout", "black: the output blacked out"},
+        {"start", "first cabinet of a chain"},
+        {"outside", "outside the canvas"},
+    };
+    const int64_t lookRows = static_cast<int64_t>(std::size(kLooks));
+    const int64_t portRows = (static_cast<int64_t>(portCabinets.size()) + columns - 1) / columns;
+    const int64_t legendTop = view.y1 + legendRow / 2;
+    view.y1 = legendTop + legendRow * (lookRows + portRows) + legendRow / 2;
+
     std::string out;
-    out.reserve(4096 + wall.cabinets.size() * 200);
+    out.reserve(8192 + wall.cabinets.size() * 220);
     char lightness[16];
     std::snprintf(lightness, sizeof(lightness), "%.4f", wall.lightness);
     add(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"wall\" viewBox=\"", view.x0, ' ', view.y0, ' ',
         view.x1 - view.x0, ' ', view.y1 - view.y0, "\" preserveAspectRatio=\"xMidYMid meet\" data-cabinets=\"",
-        wall.cabinets.size(), "\" data-brightness=\"", wall.brightness, "\" data-lightness=\"", lightness,
-        "\" data-blackout=\"", wall.blackout ? 1 : 0, "\" data-freeze=\"", wall.freeze ? 1 : 0,
-        "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"", wall.patternType,
-        "\" data-version=\"", static_cast<int64_t>(version), "\">\n");
+        wall.cabinets.size(), "\" data-brightness=\"", wall.brightness, "\" data-ratio=\"", wall.ratio,
+        "\" data-lightness=\"", lightness, "\" data-blackout=\"", wall.blackout ? 1 : 0, "\" data-freeze=\"",
+        wall.freeze ? 1 : 0, "\" data-test-pattern=\"", wall.testPattern ? 1 : 0, "\" data-pattern-type=\"",
+        wall.patternType, "\" data-version=\"", static_cast<int64_t>(version), "\">\n");
     // Strokes keep one screen pixel at any zoom.
-    add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet{stroke:#707070;stroke-width:0.5}"
-             ".chain{fill:none;stroke-width:1.5;opacity:0.9}.group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"
+    add(out, "<style>*{vector-effect:non-scaling-stroke}.cabinet,.sample{stroke:#707070;stroke-width:0.5}"
+             ".cabinet[data-dark],.sample.dark{stroke-width:1.5}"
+             ".cabinet[data-outside],.sample.outside{stroke:#ff3030;stroke-width:2;stroke-dasharray:4 2}"
+             ".chain{fill:none;opacity:0.9}.chain[data-dark]{stroke-dasharray:3 3;opacity:0.5}"
+             ".chain-start{stroke:#ffffff;stroke-width:1.5}"
+             ".group{fill:none;stroke-width:1.5;stroke-dasharray:6 3}"
              ".window{fill:none;stroke:#ffffff;stroke-width:2}.window-label{fill:#ffffff}"
              ".canvas{fill:#101010;stroke:#808080;stroke-width:1}.hidden{opacity:0.25}"
              ".frozen{fill:none;stroke:#40a0ff;stroke-width:3;stroke-dasharray:10 5}"
              "text{font-family:sans-serif;paint-order:stroke;stroke:#000;stroke-width:2}"
-             ".state{fill:#ffd040}</style>\n");
+             ".state{fill:#ffd040}.legend text{fill:#e0e0e0}</style>\n");
+    const int64_t hatch = std::max<int64_t>(4, font / 2);
+    add(out, "<defs><pattern id=\"dark\" patternUnits=\"userSpaceOnUse\" width=\"", hatch, "\" height=\"", hatch,
+        "\" patternTransform=\"rotate(45)\"><rect width=\"", hatch, "\" height=\"", hatch,
+        "\" fill=\"#141414\"/><rect width=\"", std::max<int64_t>(1, hatch / 4), "\" height=\"", hatch,
+        "\" fill=\"#3a3a3a\"/></pattern>");
     if (wall.testPattern) {
         // Colour bars at the driven lightness over the whole canvas.
         static const SColor kBars[] = {{255, 255, 255, 255}, {255, 255, 0, 255}, {0, 255, 255, 255},
                                        {0, 255, 0, 255},     {255, 0, 255, 255}, {255, 0, 0, 255},
                                        {0, 0, 255, 255},     {0, 0, 0, 255}};
         const int64_t width = std::max<int32_t>(wall.canvas.width, 8);
-        add(out, "<defs><pattern id=\"test-pattern\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"", width,
+        add(out, "<pattern id=\"test-pattern\" patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"", width,
             "\" height=\"", std::max<int32_t>(wall.canvas.height, 8), "\">");
         for (int i = 0; i < 8; ++i)
             add(out, "<rect x=\"", width * i / 8, "\" y=\"0\" width=\"", width * (i + 1) / 8 - width * i / 8,
                 "\" height=\"", std::max<int32_t>(wall.canvas.height, 8), "\" fill=\"", lit(kBars[i], wall.lightness),
                 "\"/>");
-        out += "</pattern></defs>\n";
+        out += "</pattern>";
     }
+    out += "</defs>\n";
     add(out, "<rect class=\"canvas\" x=\"0\" y=\"0\" width=\"", std::max<int32_t>(wall.canvas.width, 0),
         "\" height=\"", std::max<int32_t>(wall.canvas.height, 0), "\"/>\n");
 
@@ -336,36 +501,63 @@ std::string wallSvg(const WallView& wall, uint64_t version)
         else
             loose.push_back(&c);
     }
+    std::map<int, std::string> colours;
+    auto colourOf = [&](int port) -> const std::string& {
+        auto it = colours.find(port);
+        if (it == colours.end()) {
+            const SColor c = portColour(port);
+            it = colours.emplace(port, hex(c.red, c.green, c.blue)).first;
+        }
+        return it->second;
+    };
     std::map<int, std::string> fills;
     auto fillOf = [&](int port) -> const std::string& {
         auto it = fills.find(port);
         if (it != fills.end())
             return it->second;
-        std::string fill;
-        if (wall.blackout)
-            fill = "#000000";
-        else if (wall.testPattern)
-            fill = "url(#test-pattern)";
-        else {
-            const auto colour = wall.portColours.find(port);
-            fill = lit(colour != wall.portColours.end() ? colour->second : SColor{128, 128, 128, 255}, wall.lightness);
-        }
+        std::string fill = wall.testPattern ? "url(#test-pattern)" : lit(portColour(port), wall.lightness);
         return fills.emplace(port, std::move(fill)).first->second;
+    };
+    std::map<int, std::string> labels;
+    auto labelOf = [&](int port) -> const std::string& {
+        auto it = labels.find(port);
+        if (it == labels.end())
+            it = labels.emplace(port, xmlEscaped(portLabel(wall.drive, port))).first;
+        return it->second;
+    };
+    const bool reasons = wall.dark.size() == wall.cabinets.size();
+    auto reasonOf = [&](const SCabinetInfo* c) -> const char* {
+        return reasons ? wall.dark[static_cast<size_t>(c - wall.cabinets.data())] : nullptr;
     };
     const bool tooltips = wall.cabinets.size() <= kTooltipCabinets;
     auto cabinets = [&](std::vector<const SCabinetInfo*>& list) {
         std::stable_sort(list.begin(), list.end(),
                          [](const SCabinetInfo* a, const SCabinetInfo* b) { return a->iZOrder < b->iZOrder; });
         for (const SCabinetInfo* c : list) {
+            const char* dark = reasonOf(c);
+            const bool outside = outsideCanvas(*c, wall.canvas);
             out += "<rect class=\"cabinet\" data-id=\"";
             putId(out, c->id);
-            add(out, "\" data-port=\"", c->iPortIndex, "\" data-chain=\"", c->iStringIndex, "\" x=\"", c->position.x,
-                "\" y=\"", c->position.y, "\" width=\"", std::max<int32_t>(c->size.width, 0), "\" height=\"",
-                std::max<int32_t>(c->size.height, 0), "\" fill=\"", fillOf(c->iPortIndex), '"');
-            if (tooltips)
-                add(out, "><title>port ", c->iPortIndex + 1, ", card ", c->iStringIndex + 1, "</title></rect>\n");
+            add(out, "\" data-port=\"", c->iPortIndex, "\" data-chain=\"", c->iStringIndex, '"');
+            if (dark != nullptr)
+                add(out, " data-dark=\"", dark, '"');
+            if (outside)
+                out += " data-outside=\"1\"";
+            add(out, " x=\"", c->position.x, "\" y=\"", c->position.y, "\" width=\"",
+                std::max<int32_t>(c->size.width, 0), "\" height=\"", std::max<int32_t>(c->size.height, 0), "\" fill=\"");
+            if (dark == nullptr)
+                add(out, fillOf(c->iPortIndex), '"');
+            else if (wall.blackout)
+                add(out, "#000000\"");
             else
+                add(out, "url(#dark)\" stroke=\"", colourOf(c->iPortIndex), '"');
+            if (tooltips) {
+                add(out, "><title>", labelOf(c->iPortIndex), " \u00b7 card ", c->iStringIndex,
+                    dark != nullptr ? ": dark, " : ": lit", dark != nullptr ? dark : "",
+                    outside ? "; outside the canvas" : "", "</title></rect>\n");
+            } else {
                 out += "/>\n";
+            }
         }
     };
     out += "<g class=\"canvas-layer\" data-id=\"\" data-name=\"\">\n";
@@ -383,26 +575,38 @@ std::string wallSvg(const WallView& wall, uint64_t version)
         out += "</g>\n";
     }
 
-    // Each port's chain through the centres of its cabinets in chain order.
+    // Each port's chain through the centres of its cabinets in chain order,
+    // in a tint of the port's colour, its first cabinet marked; dashed when
+    // none of its cabinets is lit.
     std::map<int, std::vector<const SCabinetInfo*>> chains;
     for (const SCabinetInfo& c : wall.cabinets)
         if (c.iStringIndex >= 0)
             chains[c.iPortIndex].push_back(&c);
     out += "<g class=\"chains\">\n";
+    const int64_t dot = std::max<int64_t>(3, font / 4);
+    // Thin lines where many cabinets leave little room between them.
+    const char* chainWidth = wall.cabinets.size() > kTooltipCabinets ? "1" : "2";
     for (auto& [port, list] : chains) {
         std::stable_sort(list.begin(), list.end(), [](const SCabinetInfo* a, const SCabinetInfo* b) {
             return a->iStringIndex < b->iStringIndex;
         });
-        const auto colour = wall.portColours.find(port);
-        const SColor stroke = colour != wall.portColours.end() ? colour->second : SColor{200, 200, 200, 255};
-        add(out, "<polyline class=\"chain\" data-port=\"", port, "\" stroke=\"",
-            hex(255 - stroke.red / 2, 255 - stroke.green / 2, 255 - stroke.blue / 2), "\" points=\"");
+        const bool anyLit = std::any_of(list.begin(), list.end(), [&](const SCabinetInfo* c) { return reasonOf(c) == nullptr; });
+        const SColor colour = portColour(port);
+        add(out, "<polyline class=\"chain\"", anyLit ? "" : " data-dark=\"1\"", " data-port=\"", port,
+            "\" stroke-width=\"", chainWidth, "\" stroke=\"",
+            hex((colour.red + 2 * 255) / 3, (colour.green + 2 * 255) / 3, (colour.blue + 2 * 255) / 3), "\" points=\"");
         for (size_t i = 0; i < list.size(); ++i) {
             const SCabinetInfo* c = list[i];
             add(out, i == 0 ? "" : " ", int64_t{c->position.x} + c->size.width / 2, ',',
                 int64_t{c->position.y} + c->size.height / 2);
         }
         out += "\"/>\n";
+        const SCabinetInfo* first = list.front();
+        out += "<circle class=\"chain-start\" data-port=\"";
+        add(out, port, "\" data-id=\"");
+        putId(out, first->id);
+        add(out, "\" cx=\"", int64_t{first->position.x} + first->size.width / 2, "\" cy=\"",
+            int64_t{first->position.y} + first->size.height / 2, "\" r=\"", dot, "\" fill=\"", colourOf(port), "\"/>\n");
     }
     out += "</g>\n";
 
@@ -457,9 +661,50 @@ std::string wallSvg(const WallView& wall, uint64_t version)
         caption(out, "state freeze", "frozen", view, font, row++);
     if (wall.testPattern)
         caption(out, "state test-pattern", "test pattern " + std::to_string(wall.patternType), view, font, row++);
-    char level[48];
-    std::snprintf(level, sizeof(level), "brightness %d (%.0f%%)", wall.brightness, wall.lightness * 100);
-    caption(out, "state brightness", level, view, font, row);
+    caption(out, "state brightness", std::to_string(wall.brightness) + " cd/m\u00b2 (" + percentText(wall.ratio) + ")",
+            view, font, row);
+
+    // The legend: what each look means, then each port's colour.
+    out += "<g class=\"legend\">\n";
+    const int64_t swatch = legendFont;
+    auto entry = [&](int64_t x, int64_t y, const std::string& mark, const std::string& text) {
+        add(out, mark, "<text x=\"", x + swatch * 3 / 2, "\" y=\"", y + swatch * 9 / 10, "\" font-size=\"", legendFont,
+            "\">", text, "</text>\n");
+    };
+    const int64_t left = view.x0 + margin / 2;
+    int64_t y = legendTop;
+    for (const auto& [look, text] : kLooks) {
+        std::string mark = "<g class=\"legend-look\" data-look=\"" + std::string(look) + "\">";
+        const std::string box = "x=\"" + std::to_string(left) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+                                std::to_string(swatch) + "\" height=\"" + std::to_string(swatch) + "\"";
+        if (look == std::string("lit"))
+            mark += "<rect class=\"sample\" " + box + " fill=\"" + lit(portColour(0), std::max(wall.lightness, 0.2)) + "\"/>";
+        else if (look == std::string("dark"))
+            mark += "<rect class=\"sample dark\" " + box + " fill=\"url(#dark)\" stroke=\"" + colourOf(0) + "\"/>";
+        else if (look == std::string("blackout"))
+            mark += "<rect class=\"sample\" " + box + " fill=\"#000000\"/>";
+        else if (look == std::string("start"))
+            mark += "<circle class=\"sample chain-start\" cx=\"" + std::to_string(left + swatch / 2) + "\" cy=\"" +
+                    std::to_string(y + swatch / 2) + "\" r=\"" + std::to_string(std::max<int64_t>(2, swatch / 3)) +
+                    "\" fill=\"" + colourOf(0) + "\"/>";
+        else
+            mark += "<rect class=\"sample outside\" " + box + " fill=\"none\"/>";
+        mark += "</g>";
+        entry(left, y, mark, text);
+        y += legendRow;
+    }
+    int64_t n = 0;
+    for (const auto& [port, count] : portCabinets) {
+        const int64_t x = left + (n % columns) * column;
+        const int64_t at = y + (n / columns) * legendRow;
+        ++n;
+        std::string mark = "<rect class=\"legend-port\" data-port=\"" + std::to_string(port) + "\" data-name=\"" +
+                           labelOf(port) + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(at) +
+                           "\" width=\"" + std::to_string(swatch) + "\" height=\"" + std::to_string(swatch) +
+                           "\" fill=\"" + colourOf(port) + "\"/>";
+        entry(x, at, mark, labelOf(port) + ": " + std::to_string(count) + (count == 1 ? " cabinet" : " cabinets"));
+    }
+    out += "</g>\n";
     out += "</svg>\n";
     return out;
 }

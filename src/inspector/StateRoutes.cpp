@@ -50,26 +50,17 @@ json signalMaskJson(const SSignalMask& m)
             {"source_index", m.sourceIndex}, {"signal_type", m.eSignalType}};
 }
 
-// "slot 7 · port 1": an output port by its board's slot and its place on
-// the board, which is its flat number less the board's first (a mask's
-// port_index tells boards of one type apart, not ports).
-std::string outputName(const SOutputMask& m, const inspector::PortPlaces& firsts, const char* what = "port")
+// "slot 7 · port 0 (global 0)": an output port by its board's slot, its
+// place on the board and its flat number.
+std::string outputName(const SOutputMask& m, const inspector::PortPlaces& firsts)
 {
-    const auto first = firsts.find({m.slot_number, m.board_type, m.port_index});
-    const int place = first == firsts.end() ? 0 : m.global_port_index - first->second;
-    return fmt::format("slot {} \u00b7 {} {}", m.slot_number, what, place + 1);
+    return inspector::outputPortName(m.slot_number, inspector::portPlace(m, firsts), m.global_port_index);
 }
 
-template <typename Ports>
-inspector::PortPlaces firstPlaces(const Ports& ports)
+// A fibre by its slot and place: "slot 9 · fibre 0".
+std::string fibreName(const SOutputMask& m, const inspector::PortPlaces& firsts)
 {
-    inspector::PortPlaces firsts;
-    for (const auto& entry : ports) {
-        const SOutputMask& m = entry.first;
-        const auto [at, added] = firsts.try_emplace({m.slot_number, m.board_type, m.port_index}, m.global_port_index);
-        at->second = std::min(at->second, m.global_port_index);
-    }
-    return firsts;
+    return fmt::format("slot {} \u00b7 fibre {}", m.slot_number, inspector::portPlace(m, firsts));
 }
 
 json outputMaskJson(const SOutputMask& m)
@@ -203,7 +194,7 @@ json outputsJson(CDeviceBase& device, inspector::PortPlaces& portFirsts)
 {
     std::map<SOutputMask, SOutputPort> ports;
     device.GetAllPortInfo(ports);
-    portFirsts = firstPlaces(ports);
+    portFirsts = inspector::firstPlaces(ports);
     json portList = json::array();
     for (const auto& [mask, p] : ports) {
         portList.push_back({{"name", outputName(mask, portFirsts)}, {"mask", outputMaskJson(mask)}, {"type", p.ePortType}, {"connected", p.bConnected},
@@ -212,14 +203,14 @@ json outputsJson(CDeviceBase& device, inspector::PortPlaces& portFirsts)
     }
     std::map<SOutputMask, SOutputFiber> fibers;
     device.GetAllFiberInfo(fibers);
-    const inspector::PortPlaces fibreFirsts = firstPlaces(fibers);
+    const inspector::PortPlaces fibreFirsts = inspector::firstPlaces(fibers);
     json fiberList = json::array();
     for (const auto& [mask, f] : fibers) {
         json netPorts = json::array();
         for (const auto& n : f.vecNetPorts) {
             netPorts.push_back(n.global_port_index);
         }
-        fiberList.push_back({{"name", outputName(mask, fibreFirsts, "fibre")}, {"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
+        fiberList.push_back({{"name", fibreName(mask, fibreFirsts)}, {"mask", outputMaskJson(mask)}, {"connected", f.bConnected}, {"backup", f.bBackup},
                              {"primary", outputMaskJson(f.primaryMask)}, {"net_ports", netPorts}});
     }
     json groups = json::array();
@@ -376,7 +367,7 @@ std::string receiversText(const inspector::Receivers& all, const inspector::Port
         json list = json::array();
         const std::string port = outputName(mask, portFirsts);
         for (const auto& [index, card] : cards) {
-            list.push_back({{"name", fmt::format("{} \u00b7 card {}", port, index + 1)}, {"index", index},
+            list.push_back({{"name", fmt::format("{} \u00b7 card {}", port, index)}, {"index", index},
                             {"type", card.rcv_type}, {"serial", card.serial_number},
                             {"cabinet_type", card.cabinet_type},
                             {"temperature", card.temperature_valid ? json(card.temperature) : json(nullptr)},
@@ -415,14 +406,18 @@ const char* replyName(CSimulatedHardware::ESpoil spoil)
     }
 }
 
-// The simulated hardware's own values: what the events set.
-json hardwareJson()
+// The simulated hardware's own values: what the events set, as it is: the
+// cables and chains of a pulled board are gone. Ports are named as the
+// events take them, with their flat number where the device model has one.
+json hardwareJson(const inspector::PortPlaces& portFirsts)
 {
     const CSimulatedHardware::SView view = CSimulatedHardware::instance().view();
     std::map<uint16_t, uint8_t> types;
+    std::map<uint16_t, bool> present;
     json boards = json::array();
     for (const auto& b : view.boards) {
         types[b.slot] = b.boardType;
+        present[b.slot] = b.present;
         boards.push_back({{"name", fmt::format("slot {} \u00b7 {}", b.slot, CDictUtils::boardType(b.boardType))},
                           {"slot", b.slot}, {"board_type", b.boardType},
                           {"board_type_name", CDictUtils::boardType(b.boardType)}, {"present", b.present},
@@ -434,19 +429,35 @@ json hardwareJson()
                           {"port", in.port}, {"signal", in.signal}, {"width", in.width}, {"height", in.height},
                           {"frame_rate", in.frameRate}, {"color_depth", in.colorDepth}, {"interlaced", in.interlaced}});
     }
-    const auto portName = [](uint16_t slot, int port) { return fmt::format("slot {} \u00b7 port {}", slot, port + 1); };
+    std::map<uint16_t, int> slotFirsts;
+    for (const auto& [at, first] : portFirsts) {
+        const auto slot = static_cast<uint16_t>(std::get<0>(at));
+        const auto [it, added] = slotFirsts.try_emplace(slot, first);
+        it->second = std::min(it->second, first);
+    }
+    const auto portName = [&](uint16_t slot, int port) {
+        const auto first = slotFirsts.find(slot);
+        return first == slotFirsts.end() ? fmt::format("slot {} \u00b7 port {}", slot, port)
+                                         : inspector::outputPortName(slot, port, first->second + port);
+    };
+    const auto boardThere = [&](uint16_t slot) {
+        const auto it = present.find(slot);
+        return it != present.end() && it->second;
+    };
     json cables = json::array();
     for (const auto& l : view.links) {
-        cables.push_back({{"name", portName(l.slot, l.port)}, {"slot", l.slot}, {"port", l.port}, {"connected", l.connected}});
+        cables.push_back({{"name", portName(l.slot, l.port)}, {"slot", l.slot}, {"port", l.port},
+                          {"board_present", boardThere(l.slot)}, {"connected", l.connected && boardThere(l.slot)}});
     }
     json chains = json::array();
     for (const auto& [at, cards] : view.chains) {
-        chains.push_back({{"name", portName(at.first, at.second)}, {"slot", at.first}, {"port", at.second}, {"cards", cards}});
+        chains.push_back({{"name", portName(at.first, at.second)}, {"slot", at.first}, {"port", at.second},
+                          {"board_present", boardThere(at.first)}, {"cards", boardThere(at.first) ? cards : 0}});
     }
     json cards = json::array();
     for (const auto& [at, c] : view.cards) {
         const auto& [slot, port, card] = at;
-        cards.push_back({{"name", fmt::format("{} \u00b7 card {}", portName(slot, port), card + 1)}, {"slot", slot},
+        cards.push_back({{"name", fmt::format("{} \u00b7 card {}", portName(slot, port), card)}, {"slot", slot},
                          {"port", port}, {"card", card}, {"present", c.present},
                          {"temperature", c.temperature ? json(*c.temperature) : json(nullptr)},
                          {"fan_speed", c.fanSpeed ? json(*c.fanSpeed) : json(nullptr)},
@@ -531,11 +542,12 @@ ModelRead readModels(const ModelRead* last)
     }
     read.device = true;
     // In key order, as a document object would write them.
+    json outputs = outputsJson(*device, read.portFirsts);
     const std::pair<const char*, json> head[] = {
         {"boards", boardsJson(*device)},
-        {"hardware", hardwareJson()},
+        {"hardware", hardwareJson(read.portFirsts)},
         {"inputs", inputsJson(*device)},
-        {"outputs", outputsJson(*device, read.portFirsts)},
+        {"outputs", std::move(outputs)},
         {"picture", pictureJson(*device)},
         {"processor", processorJson(*device)},
         {"project", projectJson(*device)},
@@ -556,7 +568,12 @@ ModelRead readModels(const ModelRead* last)
     }
     read.upgrades = dumped(upgradesJson(*device));
     read.signalLayers = dumped(signalLayersJson(*device));
-    read.wall = readWall(*device);
+    if (last != nullptr && last->receivers == read.receivers && last->detected != nullptr) {
+        read.detected = last->detected;
+    } else {
+        read.detected = std::make_shared<const Detected>(detectedCards(*read.receivers));
+    }
+    read.wall = readWall(*device, readDrive(*device, *read.detected));
     read.wallHead = wallHeadText(read.wall);
     return read;
 }
@@ -568,6 +585,7 @@ bool ModelRead::sameModel(const ModelRead& o) const
     };
     return device == o.device && peers == o.peers && head == o.head && upgrades == o.upgrades &&
            signalLayers == o.signalLayers && wallHead == o.wallHead && wall.lightness == o.wall.lightness &&
+           wall.ratio == o.wall.ratio && wall.dark == o.wall.dark && wall.drive == o.wall.drive &&
            wall.cabinets == o.wall.cabinets &&
            std::equal(wall.windows.begin(), wall.windows.end(), o.wall.windows.begin(), o.wall.windows.end(), sameWindow) &&
            (receivers == o.receivers || (receivers != nullptr && o.receivers != nullptr && sameReceivers(*receivers, *o.receivers)));

@@ -18,11 +18,6 @@ class CInspector;
 
 namespace inspector {
 
-using Receivers = std::map<SOutputMask, std::map<int, SReceiverStatus>>;
-// The first flat port number of each output board: slot, board type and
-// the index among boards of that type.
-using PortPlaces = std::map<std::tuple<int, int, int>, int>;
-
 // One read of the processor, through the device model's and the hardware
 // model's interfaces, changing nothing in them: the state document's
 // sections and the wall its drawing shows, copied at one time. What may
@@ -34,6 +29,7 @@ struct ModelRead {
     std::string head;               // "boards" to "project", JSON members
     std::shared_ptr<const Receivers> receivers;
     uint64_t receiversCount = 0;    // the device model's change count of them
+    std::shared_ptr<const Detected> detected;  // of those cards, made again only with them
     PortPlaces portFirsts;          // of the output ports read
     std::string upgrades;           // JSON
     std::string signalLayers;       // JSON

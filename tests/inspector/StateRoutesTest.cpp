@@ -174,8 +174,8 @@ TEST_F(StateHardware, TheHardwareMemberShowsWhatEachEventSetAndEachIsAChange)
     ASSERT_TRUE(doc.contains("hardware"));
     const json& before = doc["hardware"];
     EXPECT_EQ(row(before["boards"], "slot 1 \u00b7 Board_HDMIx4In")["board_type"], 17);
-    EXPECT_EQ(row(before["inputs"], "slot 1 \u00b7 HDMI 1")["signal"], true);
-    EXPECT_EQ(row(before["cables"], "slot 7 \u00b7 port 2")["connected"], true);
+    EXPECT_EQ(row(before["inputs"], "slot 1 \u00b7 HDMI port 0")["signal"], true);
+    EXPECT_EQ(row(before["cables"], "slot 7 \u00b7 port 1")["connected"], true);
     EXPECT_EQ(before["link_silent"], false);
     EXPECT_TRUE(before["chains"].empty());
 
@@ -186,17 +186,17 @@ TEST_F(StateHardware, TheHardwareMemberShowsWhatEachEventSetAndEachIsAChange)
     };
     const std::vector<Case> cases = {
         {"input-signal", {{"slot", 1}, {"port", 0}, {"present", false}},
-         [](const json& hw) { EXPECT_EQ(row(hw["inputs"], "slot 1 \u00b7 HDMI 1")["signal"], false); }},
+         [](const json& hw) { EXPECT_EQ(row(hw["inputs"], "slot 1 \u00b7 HDMI port 0")["signal"], false); }},
         {"input-format", {{"slot", 1}, {"port", 1}, {"width", 3840}, {"height", 2160}, {"frameRate", 50}, {"colorDepth", 12}},
          [](const json& hw) {
-             const json in = row(hw["inputs"], "slot 1 \u00b7 HDMI 2");
+             const json in = row(hw["inputs"], "slot 1 \u00b7 HDMI port 1");
              EXPECT_EQ(in["width"], 3840);
              EXPECT_EQ(in["height"], 2160);
              EXPECT_NEAR(in["frame_rate"].get<double>(), 50.0, 0.01);
              EXPECT_EQ(in["color_depth"], 12);
          }},
         {"output-link", {{"slot", 7}, {"port", 1}, {"connected", false}},
-         [](const json& hw) { EXPECT_EQ(row(hw["cables"], "slot 7 \u00b7 port 2")["connected"], false); }},
+         [](const json& hw) { EXPECT_EQ(row(hw["cables"], "slot 7 \u00b7 port 1")["connected"], false); }},
         {"board-temperature", {{"slot", 1}, {"celsius", 71.5}},
          [](const json& hw) {
              EXPECT_NEAR(row(hw["boards"], "slot 1 \u00b7 Board_HDMIx4In")["celsius"].get<double>(), 71.5, 0.2);
@@ -211,12 +211,27 @@ TEST_F(StateHardware, TheHardwareMemberShowsWhatEachEventSetAndEachIsAChange)
              EXPECT_NEAR(hw["genlock"]["frame_rate"].get<double>(), 50.0, 0.01);
          }},
         {"receiving-chain", {{"slot", 7}, {"port", 0}, {"cards", 3}},
-         [](const json& hw) { EXPECT_EQ(row(hw["chains"], "slot 7 \u00b7 port 1")["cards"], 3); }},
+         [](const json& hw) { EXPECT_EQ(row(hw["chains"], "slot 7 \u00b7 port 0")["cards"], 3); }},
         {"receiving-card", {{"slot", 7}, {"port", 0}, {"card", 1}, {"temperature", 66}, {"reply", "cut"}},
          [](const json& hw) {
-             const json card = row(hw["cards"], "slot 7 \u00b7 port 1 \u00b7 card 2");
+             const json card = row(hw["cards"], "slot 7 \u00b7 port 0 \u00b7 card 1");
              EXPECT_EQ(card["temperature"], 66);
              EXPECT_EQ(card["reply"], "cut");
+         }},
+        // A pulled board takes its cables and chains with it.
+        {"board", {{"slot", 7}, {"present", false}},
+         [](const json& hw) {
+             const json cable = row(hw["cables"], "slot 7 \u00b7 port 0");
+             EXPECT_EQ(cable["connected"], false);
+             EXPECT_EQ(cable["board_present"], false);
+             const json chain = row(hw["chains"], "slot 7 \u00b7 port 0");
+             EXPECT_EQ(chain["cards"], 0);
+             EXPECT_EQ(chain["board_present"], false);
+         }},
+        {"board", {{"slot", 7}, {"present", true}},
+         [](const json& hw) {
+             EXPECT_EQ(row(hw["cables"], "slot 7 \u00b7 port 0")["connected"], true);
+             EXPECT_EQ(row(hw["chains"], "slot 7 \u00b7 port 0")["cards"], 3);
          }},
         {"soc-temperature", {{"celsius", 55.5}},
          [](const json& hw) { EXPECT_DOUBLE_EQ(hw["temperatures"]["soc"].get<double>(), 55.5); }},
@@ -257,13 +272,14 @@ TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
     tracker.refresh();
     const std::string text = tracker.text();
     const json doc = json::parse(text);
-    const json out = row(doc["outputs"]["ports"], "slot 7 \u00b7 port 1");
+    // Named by the numbers the events (slot, place) and the cabinets (global) take.
+    const json out = row(doc["outputs"]["ports"], "slot 7 \u00b7 port 0 (global 4)");
     EXPECT_EQ(out["mask"]["board_type_name"], "Board_5GNetport");
-    EXPECT_EQ(row(doc["outputs"]["ports"], "slot 7 \u00b7 port 3")["mask"]["global_index"], 6);
-    const json in = row(doc["inputs"], "slot 1 \u00b7 HDMI 2");
+    EXPECT_EQ(row(doc["outputs"]["ports"], "slot 7 \u00b7 port 2 (global 6)")["mask"]["global_index"], 6);
+    const json in = row(doc["inputs"], "slot 1 \u00b7 HDMI port 1");
     EXPECT_EQ(in["mask"]["board_type_name"], "Board_HDMIx4In");
-    const json receivers = row(doc["receivers"]["ports"], "slot 7 \u00b7 port 1");
-    EXPECT_EQ(row(receivers["cards"], "slot 7 \u00b7 port 1 \u00b7 card 3")["index"], 2);
+    const json receivers = row(doc["receivers"]["ports"], "slot 7 \u00b7 port 0 (global 4)");
+    EXPECT_EQ(row(receivers["cards"], "slot 7 \u00b7 port 0 (global 4) \u00b7 card 2")["index"], 2);
     for (const json& board : doc["boards"])
         EXPECT_EQ(board["board_type_name"], CDictUtils::boardType(board["board_type"].get<int>()));
     EXPECT_TRUE(passesSchema(text));

@@ -127,9 +127,13 @@ function showHardware(hw) {
     ['input', (r) => r.name], ['signal', (r) => yesNo(r.signal, 'present', 'none')],
     ['format', (r) => r.width + '×' + r.height + (r.interlaced ? 'i' : 'p') + ' ' + r.frame_rate + ' Hz'],
     ['depth', (r) => r.color_depth + ' bit']], 'signals'));
+  // A pulled board's cables and chains are gone with it.
+  const pulled = (r) => r.board_present === false;
   part('Cables', table(hw.cables, [
-    ['output port', (r) => r.name], ['cable', (r) => yesNo(r.connected, 'connected', 'unplugged')]], 'cables'));
-  part('Chains', table(hw.chains, [['output port', (r) => r.name], ['cards', (r) => r.cards]], 'chains'));
+    ['output port', (r) => r.name],
+    ['cable', (r) => (pulled(r) ? 'gone (board pulled)' : yesNo(r.connected, 'connected', 'unplugged'))]], 'cables'));
+  part('Chains', table(hw.chains, [
+    ['output port', (r) => r.name], ['cards', (r) => (pulled(r) ? 'gone (board pulled)' : r.cards)]], 'chains'));
   if (hw.cards && hw.cards.length) {
     part('Receiving cards set', table(hw.cards, [
       ['card', (r) => r.name], ['present', (r) => r.present], ['°C', (r) => r.temperature], ['fans', (r) => r.fan_speed],
@@ -433,15 +437,20 @@ async function follow() {
     try {
       const r = await fetchOk(since === null ? '/api/state' : '/api/state?since=' + encodeURIComponent(since));
       if (r.status === 304) continue;
+      // The drawing and the frames are asked for while the state is read:
+      // a large wall's document takes a while to parse.
+      const settled = (p) => p.then((v) => ({v}), (error) => ({error}));
+      const drawing = settled(fetchWall()), frames = settled(refreshFrames());
       const state = await r.json();
       pause = 250;
       since = state.version;
+      const [drawn, listed] = [await drawing, await frames];
       if (state.version !== shown) {
-        const frames = refreshFrames();
-        const svg = await fetchWall();
-        await frames;
+        if (drawn.error) throw drawn.error;
+        if (listed.error) throw listed.error;
+        const svg = drawn.v;
         if (Number(svg.getAttribute('data-version')) === state.version) {
-          $('wall').replaceChildren(document.importNode(svg, true));
+          $('wall').replaceChildren(document.adoptNode(svg));
           showState(state);
           shown = state.version;
         }
@@ -468,6 +477,16 @@ async function followFrames() {
   }
 }
 
+// A cabinet's tooltip, made when the pointer first reaches it: a large
+// wall's drawing carries none of its own.
+$('wall').addEventListener('mouseover', (e) => {
+  const c = e.target;
+  if (!c.classList || !c.classList.contains('cabinet') || c.dataset.port === undefined || c.querySelector('title')) return;
+  const legend = c.ownerSVGElement && c.ownerSVGElement.querySelector('.legend-port[data-port="' + c.dataset.port + '"]');
+  const text = (legend ? legend.dataset.name : 'port ' + c.dataset.port) + ' · card ' + c.dataset.chain +
+    (c.dataset.dark ? ': dark, ' + c.dataset.dark : ': lit') + (c.dataset.outside ? '; outside the canvas' : '');
+  c.appendChild(document.createElementNS('http://www.w3.org/2000/svg', 'title')).textContent = text;
+});
 $('log-kind').addEventListener('change', showLog);
 $('log-connection').addEventListener('change', showLog);
 $('token-forget').addEventListener('click', () => holdToken(null));

@@ -157,7 +157,10 @@ TEST(RcvStatusDataTest, WhatCountsAsAChange)
         {
             CRcvStatusData s;
             ASSERT_TRUE(s.AddReceiverInfo(PortMask(0), Card(0, 0)));
+            // The change count moves with a change only: readers that saw it keep their copy.
+            const uint64_t count = s.ChangeCount();
             EXPECT_EQ(s.AddReceiverInfo(PortMask(0), changed), c.changed);
+            EXPECT_EQ(s.ChangeCount() != count, c.changed);
             SReceiverStatus out;
             ASSERT_TRUE(s.GetReceiverInfo(PortMask(0), 0, out));
             EXPECT_EQ(out.frame_sum, c.changed ? changed.frame_sum : 0);
@@ -167,10 +170,14 @@ TEST(RcvStatusDataTest, WhatCountsAsAChange)
             std::vector<SReceiverStatus> list{Card(0, 0)};
             ASSERT_TRUE(s.SetReceiverInfos(list));
             list[0] = changed;
+            uint64_t count = s.ChangeCount();
             EXPECT_EQ(s.SetReceiverInfos(list), c.changed);
+            EXPECT_EQ(s.ChangeCount() != count, c.changed);
             CRcvStatusData::RcvMap port{{0, changed}};
-            const uint64_t count = s.ChangeCount();
+            count = s.ChangeCount();
             EXPECT_FALSE(s.SetPortReceiversInfo(PortMask(0), port));  // now stored or equal
+            std::vector<SReceiverStatus> same{changed};
+            EXPECT_FALSE(s.AddReceiverInfos(same));
             // Only a store moves the count by which readers copy the cards.
             EXPECT_EQ(s.ChangeCount(), count);
             CRcvStatusData::RcvMap first{{0, Card(0, 0)}};
@@ -185,7 +192,9 @@ TEST(RcvStatusDataTest, RemovingCardsAndPorts)
     CRcvStatusData s;
     s.AddReceiverInfo(PortMask(0), Card(0, 0));
     EXPECT_TRUE(s.RemoveReceiverInfo(PortMask(0), 0));
+    const uint64_t count = s.ChangeCount();
     EXPECT_FALSE(s.RemoveReceiverInfo(PortMask(0), 0));
+    EXPECT_EQ(s.ChangeCount(), count);
     CRcvStatusData::PortRcvMap m;
     s.GetAllReceiversInfo(m);
     EXPECT_EQ(m.size(), 1u);  // the port stays without cards

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ const SUUID kGroup{"BBBB0000-0000-1111-2222333344440001"};
 // is no UTF-8.
 const std::string kHostile = "</text><script>alert(\"x\")</script>&'\x01\xff";
 const std::string kHostileRead = "</text><script>alert(\"x\")</script>&'\xEF\xBF\xBD\xEF\xBF\xBD";
+// Port 0's colour (hue 10 degrees, saturation 0.75, lightness 0.5), and at half its lightness.
+const char* const kPort0 = "#df4020";
+const char* const kPort0Half = "#702010";
 
 SUUID cabinetId(int n)
 {
@@ -96,10 +100,25 @@ protected:
         device.SetBrightness(4000);
     }
 
-    // The drawing as it reads the device now, parsed.
-    XMLElement* draw()
+    // Every port on a present board, linked, its cards 0 to 3 detected.
+    static inspector::Drive allLit()
     {
-        svg = inspector::wallSvg(inspector::readWall(device));
+        inspector::Drive drive;
+        for (int port = 0; port < 3; ++port) {
+            inspector::PortDrive d;
+            d.slot = 7;
+            d.place = port;
+            d.detected = {0, 1, 2, 3};
+            drive[port] = d;
+        }
+        return drive;
+    }
+
+    // The drawing as it reads the device now with that drive, parsed.
+    XMLElement* draw() { return draw(allLit()); }
+    XMLElement* draw(const inspector::Drive& drive)
+    {
+        svg = inspector::wallSvg(inspector::readWall(device, drive));
         EXPECT_EQ(doc.Parse(svg.c_str(), svg.size()), tinyxml2::XML_SUCCESS) << svg;
         XMLElement* root = doc.RootElement();
         EXPECT_NE(root, nullptr);
@@ -144,9 +163,9 @@ TEST_F(WallSvg, EveryCabinetOnceAtItsPlace)
     EXPECT_EQ(third->IntAttribute("width"), 100);
     EXPECT_EQ(third->IntAttribute("height"), 50);
     EXPECT_EQ(third->IntAttribute("data-port"), 0);
-    // Filled with the port's colour.
-    EXPECT_STREQ(third->Attribute("fill"), "#ff0000");
-    EXPECT_STREQ(byId.at(cabinetId(4).ToString())->Attribute("fill"), "#0000ff");
+    // Filled with the port's own colour, another one for each port.
+    EXPECT_STREQ(third->Attribute("fill"), kPort0);
+    EXPECT_STRNE(byId.at(cabinetId(4).ToString())->Attribute("fill"), kPort0);
     // The view holds the canvas and the cabinet outside it.
     std::istringstream box(root->Attribute("viewBox"));
     double x = 0, y = 0, w = 0, h = 0;
@@ -216,10 +235,10 @@ TEST_F(WallSvg, SignalLayerWindowsAreOutlinedAboveTheCabinets)
     EXPECT_EQ(windows[0]->IntAttribute("x"), 10);
     EXPECT_EQ(windows[0]->IntAttribute("width"), 640);
     // No such port in the hardware model: named by its place.
-    EXPECT_STREQ(windows[0]->Attribute("data-source"), "slot 3 \u00b7 input 2");
+    EXPECT_STREQ(windows[0]->Attribute("data-source"), "slot 3 \u00b7 input port 1");
     const auto labels = all("window-label");
     ASSERT_EQ(labels.size(), 1u);
-    EXPECT_STREQ(labels[0]->GetText(), "slot 3 \u00b7 input 2");
+    EXPECT_STREQ(labels[0]->GetText(), "slot 3 \u00b7 input port 1");
     // Drawn after every cabinet.
     EXPECT_GT(svg.find("class=\"window\""), svg.rfind("class=\"cabinet\""));
 }
@@ -253,14 +272,14 @@ TEST_P(WallState, ShowsWhatTheWallShows)
 INSTANTIATE_TEST_SUITE_P(
     States, WallState,
     ::testing::Values(
-        Case{"FullBrightness", [](CDeviceBase&) {}, nullptr, "#ff0000"},
-        // Half the luminance: half the lightness of pure red.
-        Case{"HalfBrightness", [](CDeviceBase& d) { d.SetBrightness(2000); }, nullptr, "#800000"},
+        Case{"FullBrightness", [](CDeviceBase&) {}, nullptr, kPort0},
+        // Half the luminance: half the lightness of the port's colour.
+        Case{"HalfBrightness", [](CDeviceBase& d) { d.SetBrightness(2000); }, nullptr, kPort0Half},
         Case{"NoBrightness", [](CDeviceBase& d) { d.SetBrightness(0); }, nullptr, "#000000"},
         Case{"Blackout", [](CDeviceBase& d) { d.SetBlackoutOnOff(true); }, "data-blackout", "#000000"},
         Case{"TestPattern", [](CDeviceBase& d) { d.SetTestPatternOnOff(true); }, "data-test-pattern",
              "url(#test-pattern)"},
-        Case{"Freeze", [](CDeviceBase& d) { d.SetFreezeOnOff(true); }, "data-freeze", "#ff0000"}),
+        Case{"Freeze", [](CDeviceBase& d) { d.SetFreezeOnOff(true); }, "data-freeze", kPort0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_F(WallSvg, BrightnessDimsTheTestPatternAndIsWritten)
@@ -305,6 +324,152 @@ TEST_F(WallSvg, TheRootCarriesTheVersionItWasDrawnAt)
     ASSERT_EQ(doc.Parse(svg.c_str(), svg.size()), tinyxml2::XML_SUCCESS);
     EXPECT_EQ(doc.RootElement()->IntAttribute("data-version"), 42);
 }
+
+// The wall as driven: which cabinets a hardware fault darkens, and why.
+struct DriveCase {
+    const char* name;
+    std::function<void(inspector::Drive&)> fault;
+    std::map<int, std::string> dark;  // cabinet number: the reason its tooltip and data-dark give
+};
+
+void PrintTo(const DriveCase& c, std::ostream* os) { *os << c.name; }
+
+class WallDrive : public WallSvg, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(WallDrive, DarkensTheCabinetsConcernedAndLeavesTheOthersLit)
+{
+    const DriveCase& c = GetParam();
+    inspector::Drive drive = allLit();
+    c.fault(drive);
+    ASSERT_NE(draw(drive), nullptr);
+    // Cabinet 6 has no place in a chain: never lit.
+    std::map<int, std::string> wanted = c.dark;
+    wanted.emplace(6, "no place in a chain");
+    std::map<int, std::string> dark;
+    for (XMLElement* e : all("cabinet")) {
+        const char* id = e->Attribute("data-id");
+        int n = 0;
+        for (int k = 1; k <= 6; ++k)
+            if (cabinetId(k).ToString() == id)
+                n = k;
+        ASSERT_NE(n, 0) << id;
+        const char* reason = e->Attribute("data-dark");
+        const char* title = e->FirstChildElement("title") != nullptr ? e->FirstChildElement("title")->GetText() : "";
+        if (reason != nullptr) {
+            dark[n] = reason;
+            EXPECT_STREQ(e->Attribute("fill"), "url(#dark)") << n;
+            EXPECT_NE(std::string(title).find(std::string("dark, ") + reason), std::string::npos) << title;
+        } else {
+            EXPECT_NE(std::string(e->Attribute("fill")), "url(#dark)") << n;
+            EXPECT_NE(std::string(title).find(": lit"), std::string::npos) << title;
+        }
+    }
+    EXPECT_EQ(dark, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WallDrive,
+    ::testing::Values(
+        DriveCase{"AllDriven", [](inspector::Drive&) {}, {}},
+        DriveCase{"BoardPulled", [](inspector::Drive& d) { d[0].boardPresent = false; },
+                  {{1, "board pulled"}, {2, "board pulled"}, {3, "board pulled"}}},
+        DriveCase{"CablePulled", [](inspector::Drive& d) { d[1].linked = false; }, {{4, "no link"}, {5, "no link"}}},
+        // Two cards left on port 0's chain: the one at index 2 (cabinet 1) has none.
+        DriveCase{"ChainCut", [](inspector::Drive& d) { d[0].chainCards = 2; }, {{1, "chain shorter than the wall"}}},
+        DriveCase{"CardNotDetected", [](inspector::Drive& d) { d[0].detected = {0, 2, 3}; }, {{3, "card missing"}}},
+        DriveCase{"PortUnknown", [](inspector::Drive& d) { d.erase(1); },
+                  {{4, "no such output port"}, {5, "no such output port"}}},
+        // A pulled board outweighs a pulled cable and a cut chain.
+        DriveCase{"EverythingAtOnce",
+                  [](inspector::Drive& d) {
+                      d[0].boardPresent = false;
+                      d[0].linked = false;
+                      d[0].chainCards = 0;
+                  },
+                  {{1, "board pulled"}, {2, "board pulled"}, {3, "board pulled"}}}),
+    [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WallSvg, BlackoutDarkensEveryCabinetBlack)
+{
+    device.SetBlackoutOnOff(true);
+    draw();
+    for (XMLElement* e : all("cabinet")) {
+        EXPECT_STREQ(e->Attribute("data-dark"), "black-out");
+        EXPECT_STREQ(e->Attribute("fill"), "#000000");
+    }
+}
+
+TEST_F(WallSvg, PortsChainStartsAndCabinetsOutsideTheCanvasAreMarked)
+{
+    // Cabinet 7 reaches past the canvas's right edge.
+    ASSERT_TRUE(device.AddNewCabinet(cabinet(7, 1, 2, 950, 100)));
+    draw();
+    std::set<std::string> outside;
+    std::map<int, std::set<std::string>> portFills;
+    for (XMLElement* e : all("cabinet")) {
+        if (e->Attribute("data-outside") != nullptr)
+            outside.insert(e->Attribute("data-id"));
+        portFills[e->IntAttribute("data-port")].insert(e->Attribute("fill"));
+    }
+    EXPECT_EQ(outside, (std::set<std::string>{cabinetId(7).ToString()}));
+    // One colour a port, no two ports alike.
+    ASSERT_EQ(portFills[0].size(), 1u);
+    ASSERT_EQ(portFills[1].size(), 1u);
+    EXPECT_NE(*portFills[0].begin(), *portFills[1].begin());
+    // Each chain's first cabinet marked in its port's colour.
+    std::map<int, std::string> starts;
+    for (XMLElement* e : all("chain-start"))
+        if (e->Attribute("data-port") != nullptr)
+            starts[e->IntAttribute("data-port")] = e->Attribute("data-id");
+    EXPECT_EQ(starts, (std::map<int, std::string>{{0, cabinetId(2).ToString()}, {1, cabinetId(4).ToString()}}));
+    // The legend names every port with its colour and the looks.
+    std::map<int, std::string> legend;
+    for (XMLElement* e : all("legend-port"))
+        legend[e->IntAttribute("data-port")] = e->Attribute("data-name");
+    EXPECT_EQ(legend, (std::map<int, std::string>{{0, "slot 7 \u00b7 port 0 (global 0)"},
+                                                  {1, "slot 7 \u00b7 port 1 (global 1)"},
+                                                  {2, "slot 7 \u00b7 port 2 (global 2)"}}));
+    std::set<std::string> looks;
+    for (XMLElement* e : all("legend-look"))
+        looks.insert(e->Attribute("data-look"));
+    EXPECT_EQ(looks, (std::set<std::string>{"lit", "dark", "blackout", "start", "outside"}));
+}
+
+struct CaptionCase {
+    const char* name;
+    int brightness;
+    SBrightAdjustType adjust;
+    const char* caption;
+    double lightness;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+
+class WallCaption : public WallSvg, public ::testing::WithParamInterface<CaptionCase> {};
+
+// The cabinets have no parameter set here: their maximum counts as 4000 cd/m².
+TEST_P(WallCaption, GivesTheBrightnessInNitsAndItsShare)
+{
+    const CaptionCase& c = GetParam();
+    device.SetBrightness(c.brightness);
+    device.SetBrightnessAdjustType(c.adjust);
+    XMLElement* root = draw();
+    ASSERT_NE(root, nullptr);
+    const auto captions = all("brightness");
+    ASSERT_EQ(captions.size(), 1u);
+    EXPECT_STREQ(captions[0]->GetText(), c.caption);
+    EXPECT_DOUBLE_EQ(root->DoubleAttribute("data-lightness"), c.lightness);
+    EXPECT_EQ(root->IntAttribute("data-brightness"), c.brightness);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, WallCaption,
+    ::testing::Values(CaptionCase{"Half", 2000, {0, 100}, "2000 cd/m\u00b2 (50 %)", 0.5},
+                      CaptionCase{"CappedAtFull", 6000, {0, 100}, "6000 cd/m\u00b2 (100 %)", 1.0},
+                      CaptionCase{"OverrideHalvesTheCapped", 6000, {2, 50}, "6000 cd/m\u00b2 (50 %)", 0.5},
+                      CaptionCase{"OtherTypeGoesPastFull", 6000, {1, 100}, "6000 cd/m\u00b2 (150 %)", 1.0},
+                      CaptionCase{"Truncated", 1333, {0, 100}, "1333 cd/m\u00b2 (33.32 %)", 0.3332}),
+    [](const ::testing::TestParamInfo<CaptionCase>& info) { return std::string(info.param.name); });
 
 TEST(XmlEscaped, KeepsTextAndUtf8)
 {

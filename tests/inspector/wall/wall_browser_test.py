@@ -17,6 +17,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
 import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,23 +30,24 @@ CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
 CHROMEDRIVER = shutil.which('chromedriver') or '/usr/bin/chromedriver'
 
 
-def layout(cabinets):
+def layout(cabinets, size=128):
     """A canvas layout document with these (port, chain index, x, y)
-    cabinets, 128 x 128 each, as the layout import reads it."""
+    cabinets, size x size each, as the layout import reads it."""
     rows = []
     for n, (port, chain, x, y) in enumerate(cabinets):
         rows.append('<CabinetInfo><id>C0FFEE00-0000-1111-2222%012X</id><PortIndex>%d</PortIndex><ZOrder>0</ZOrder>'
                     '<BelongLayer></BelongLayer><BelongGroup></BelongGroup><ParamType>0</ParamType>'
-                    '<PositonX>%d</PositonX><PositonY>%d</PositonY><Width>128</Width><Height>128</Height>'
+                    '<PositonX>%d</PositonX><PositonY>%d</PositonY><Width>%d</Width><Height>%d</Height>'
                     '<LockOnOff>false</LockOnOff><LayoutIndex>%d</LayoutIndex></CabinetInfo>'
-                    % (n + 1, port, x, y, chain))
+                    % (n + 1, port, x, y, size, size, chain))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<Layer/>\n<Group/>\n<CabinetParam/>\n<Cabinet>\n'
             + '\n'.join(rows) + '\n</Cabinet>\n').encode()
 
 
-def grid(columns, rows, ports):
-    """Cabinets in rows, each row one port's chain."""
-    return [(row % ports, column, column * 128, row * 128) for row in range(rows) for column in range(columns)]
+def grid(columns, rows, ports, size=128):
+    """Cabinets in rows, each port's chain through its rows in turn."""
+    return [(row % ports, row // ports * columns + column, column * size, row * size)
+            for row in range(rows) for column in range(columns)]
 
 
 class WallBrowser(road.RequestRoad):
@@ -93,8 +95,8 @@ class WallBrowser(road.RequestRoad):
             if (ids, got_serial) == ((main, sub, grand), serial):
                 return self.decode(answer).get('op_result', '0')
 
-    def import_layout(self, cabinets):
-        self.assertEqual(self.request(3, 10, 0, picture.pictures(layout(cabinets))), '1', self.output()[-3000:])
+    def import_layout(self, cabinets, size=128):
+        self.assertEqual(self.request(3, 10, 0, picture.pictures(layout(cabinets, size))), '1', self.output()[-3000:])
 
     def browser(self):
         from selenium import webdriver
@@ -149,14 +151,21 @@ class WallBrowser(road.RequestRoad):
     def page_at_current_version(self, driver, script):
         """The service's version once the page shows it and it has not moved
         on meanwhile: the state may still change after a request's answer,
-        as the wall's cards come in."""
-        end = time.monotonic() + road.EVENT_WAIT
-        while True:
-            now = self.state()['version']
-            shown = self.wait_page(driver, script, str(now))
-            if shown == str(now) and self.state()['version'] == now:
-                return now
-            self.assertLess(time.monotonic(), end, 'the page never showed the current version: %s of %s' % (shown, now))
+        as the wall's cards come in, so the service's version is read again
+        at each look."""
+        from selenium.common.exceptions import TimeoutException
+        from selenium.webdriver.support.ui import WebDriverWait
+        seen = {}
+
+        def caught_up(d):
+            seen['service'] = self.state()['version']
+            seen['page'] = d.execute_script(script)
+            return seen['page'] == str(seen['service']) and self.state()['version'] == seen['service']
+        try:
+            WebDriverWait(driver, road.EVENT_WAIT, poll_frequency=0.1).until(caught_up)
+        except TimeoutException:
+            self.fail('the page never showed the current version: %s of %s' % (seen.get('page'), seen.get('service')))
+        return seen['service']
 
     def test_page_follows_the_wall(self):
         first = grid(4, 3, 2)
@@ -176,7 +185,7 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.request(5, 9, 1, b'\x08' + picture.varint(1234)), '1')
         self.assertEqual(self.wait_page(driver, brightness, '1234'), '1234')
         caption = 'return document.querySelector("#wall svg .brightness").textContent'
-        self.assertTrue(driver.execute_script(caption).startswith('brightness 1234'))
+        self.assertTrue(driver.execute_script(caption).startswith('1234 cd/m² ('), driver.execute_script(caption))
 
         # A layout change: more cabinets, on other ports, in other chains.
         second = grid(5, 4, 3)
@@ -215,6 +224,81 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(driver.execute_script(count), len(third))
         self.assertEqual(driver.execute_script(dimmed)[0], False)
 
+    def cpu_seconds(self):
+        """The service's processor time so far, all its threads."""
+        with open('/proc/%d/stat' % self.proc.pid) as f:
+            fields = f.read().rsplit(')', 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+    def idle_share(self):
+        """The service's share of a processor over a wait on the state's long
+        poll that saw no change; None when every wait saw one."""
+        version = self.state()['version']
+        for _ in range(5):
+            before, at = self.cpu_seconds(), time.monotonic()
+            try:
+                with urllib.request.urlopen(self.url + 'api/state?since=%d' % version, timeout=60) as answer:
+                    version = json.load(answer)['version']
+            except urllib.error.HTTPError as error:
+                self.assertEqual(error.code, 304)
+                return (self.cpu_seconds() - before) / (time.monotonic() - at)
+        return None
+
+    def screenshot(self, driver, name):
+        """Saved to $BEXON_WALL_SCREENSHOTS when it names a folder."""
+        folder = os.environ.get('BEXON_WALL_SCREENSHOTS')
+        if folder:
+            driver.get_screenshot_as_file(os.path.join(folder, name + '.png'))
+
+    def test_ten_thousand_cabinets_on_eight_ports(self):
+        """The page at 10,000 cabinets: drawn whole, a change shown, the page
+        a few screens high; the figures (how soon, how high, how much of a
+        processor the service takes with the page open and nothing changing)
+        are printed."""
+        hardware = self.state()['hardware']
+        for cable in hardware['cables']:
+            if cable['slot'] == 7 and not cable['connected']:
+                self.assertTrue(self.post('api/hardware/output-link', {'slot': 7, 'port': cable['port'], 'connected': True})['applied'])
+        ports = len([c for c in hardware['cables'] if c['slot'] == 7])
+        self.assertGreaterEqual(ports, 8)
+        # 125 columns by 80 rows of 8-pixel cabinets; the last rows past the canvas's foot.
+        cabinets = grid(125, 80, 8, size=8)
+        self.import_layout(cabinets, size=8)
+        driver = self.browser()
+        driver.set_window_size(1400, 1000)
+        driver.get(self.url)
+        count = 'return document.querySelectorAll("#wall svg .cabinet").length'
+        self.assertEqual(self.wait_page(driver, count, len(cabinets)), len(cabinets), self.output()[-3000:])
+        lit = 'return document.querySelectorAll("#wall svg .cabinet:not([data-dark])").length'
+        self.wait_page(driver, lit, len(cabinets))
+        self.screenshot(driver, 'wall-10000')
+        legend = 'return document.querySelectorAll("#wall svg .legend-port").length'
+        self.assertEqual(driver.execute_script(legend), ports)
+        # A drawing this large carries no tooltips; the page makes one as the pointer comes.
+        tooltip = ('const c = document.querySelector("#wall svg .cabinet[data-port=\'3\'][data-chain=\'7\']");'
+                   'const before = c.querySelector("title") !== null;'
+                   'c.dispatchEvent(new MouseEvent("mouseover", {bubbles: true}));'
+                   'return [before, c.querySelector("title").textContent]')
+        self.assertEqual(driver.execute_script(tooltip), [False, 'slot 7 · port 3 (global 3) · card 7: lit'])
+
+        # A change over the protocol, timed from its answer to the page.
+        brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
+        self.set_brightness(600)
+        answered = time.monotonic()
+        self.assertEqual(self.wait_page(driver, brightness, '600'), '600')
+        shown = time.monotonic() - answered
+
+        # The page's height in screens, with the state's sections as they open.
+        screens = driver.execute_script('return document.documentElement.scrollHeight / window.innerHeight')
+        self.assertLessEqual(screens, 10)
+
+        # Nothing changing, the page open: the service's share of a
+        # processor while a wait for a change ends with none (304).
+        share = self.idle_share()
+        print('10000 cabinets: change shown %.2f s after its answer; page %.1f screens; service %s of a '
+              'processor with the page open, idle' % (shown, screens, '-' if share is None else '%.1f %%' % (share * 100)),
+              file=sys.stderr)
+
     def text_of(self, driver, selector):
         return driver.execute_script('return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)',
                                      selector)
@@ -223,10 +307,11 @@ class WallBrowser(road.RequestRoad):
         driver = self.browser()
         driver.get(self.url)
         cables = 'return [...document.querySelectorAll("#hardware table.cables tr")].map((r) => r.textContent)'
-        self.assertTrue(self.wait_page(driver, cables + '.includes("slot 7 · port 2connected")', True))
-        # The state's rows by name: output ports, inputs, receivers; board types by their names.
+        self.assertTrue(self.wait_page(driver, cables + '.includes("slot 7 · port 1 (global 1)connected")', True))
+        # The state's rows by name, with the numbers the events and the
+        # cabinets take: output ports, inputs, receivers; board types by their names.
         names = 'return [...document.querySelectorAll("#state td.name")].map((e) => e.textContent)'
-        wanted = ['slot 7 · port 1', 'slot 7 · port 2', 'slot 1 · HDMI 1', 'slot 1 · HDMI 2']
+        wanted = ['slot 7 · port 0 (global 0)', 'slot 7 · port 1 (global 1)', 'slot 1 · HDMI port 0', 'slot 1 · HDMI port 1']
         has = names + '.filter((n) => %s.includes(n)).filter((n, i, all) => all.indexOf(n) === i).length' % json.dumps(wanted)
         self.assertEqual(self.wait_page(driver, has, len(wanted)), len(wanted), driver.execute_script(names))
         boards = 'return document.querySelector("[data-section=boards]").textContent'
@@ -245,7 +330,7 @@ class WallBrowser(road.RequestRoad):
         driver.find_element('css selector', form + ' button').click()
         result = 'return document.querySelector(%r).textContent' % (form + ' .result')
         self.assertEqual(self.wait_page(driver, result, 'applied'), 'applied', self.output()[-3000:])
-        self.assertEqual(self.wait_page(driver, cables + '.includes("slot 7 · port 2unplugged")', True), True)
+        self.assertEqual(self.wait_page(driver, cables + '.includes("slot 7 · port 1 (global 1)unplugged")', True), True)
         kept = ('return [localStorage.length, sessionStorage.length, document.cookie, document.getElementById("token").value,'
                 ' document.getElementById("token-ask").hidden]')
         self.assertEqual(driver.execute_script(kept), [0, 0, '', '', True])
@@ -258,7 +343,7 @@ class WallBrowser(road.RequestRoad):
         result = 'return document.querySelector(%r).textContent' % (signal + ' .result')
         self.assertEqual(self.wait_page(driver, result, 'applied'), 'applied')
         signals = 'return [...document.querySelectorAll("#hardware table.signals tr")].map((r) => r.textContent)'
-        self.assertEqual(self.wait_page(driver, signals + '.some((t) => t.startsWith("slot 1 · HDMI 1none"))', True),
+        self.assertEqual(self.wait_page(driver, signals + '.some((t) => t.startsWith("slot 1 · HDMI port 0none"))', True),
                          True)
 
     def post(self, path, body):
@@ -274,7 +359,8 @@ class WallBrowser(road.RequestRoad):
         driver.get(self.url)
         count = 'return document.querySelectorAll("#wall svg .cabinet").length'
         chains = 'return document.querySelectorAll("#wall svg .chain").length'
-        wall = len(self.state()['wall']['cabinets'])
+        start = self.state()
+        wall = len(start['wall']['cabinets'])
         self.assertGreaterEqual(wall, 24)
         self.assertEqual(self.wait_page(driver, count, wall), wall, self.output()[-3000:])
         self.assertEqual(self.wait_page(driver, chains, 2), 2)
@@ -283,22 +369,49 @@ class WallBrowser(road.RequestRoad):
         def logged(text):
             return self.wait_page(driver, log + '.some((t) => t.includes(%s))' % json.dumps(text), True)
 
-        # A request over the protocol, as the log lists it.
-        serial = self.serial + 1
-        self.set_brightness(5000)
-        self.assertTrue(logged('(5,9,1) serial %d → success' % serial), driver.execute_script(log)[:5])
+        # The drawing's looks: why each cabinet is dark, "lit" for the others.
+        looks = ('return Object.fromEntries([...document.querySelectorAll("#wall svg .cabinet")]'
+                 '.map((c) => [c.dataset.port + ":" + c.dataset.chain, c.dataset.dark || "lit"]))')
+        lit = {'%d:%d' % (port, place): 'lit' for port in (0, 1) for place in range(12)}
+        self.assertEqual(self.wait_page(driver, looks, lit), lit)
 
-        # The output board pulled: its links lost, its cards gone; the page
-        # shows the board pulled and the log the notifications.
+        # A request over the protocol, as the log lists it; the brightness
+        # in nits with its share of the cabinets' 1500 cd/m².
+        serial = self.serial + 1
+        self.set_brightness(750)
+        self.assertTrue(logged('(5,9,1) serial %d → success' % serial), driver.execute_script(log)[:5])
+        caption = 'return document.querySelector("#wall svg .brightness").textContent'
+        self.assertEqual(self.wait_page(driver, caption, '750 cd/m² (50 %)'), '750 cd/m² (50 %)')
+
+        # One cable pulled, one chain cut to 5 cards: those cabinets dark, the others lit.
+        for event, fault, undo, dark in (
+                ('output-link', {'slot': 7, 'port': 1, 'connected': False}, {'connected': True},
+                 {'1:%d' % place: 'no link' for place in range(12)}),
+                ('receiving-chain', {'slot': 7, 'port': 0, 'cards': 5}, {'cards': 12},
+                 {'0:%d' % place: 'chain shorter than the wall' for place in range(5, 12)})):
+            self.assertTrue(self.post('api/hardware/' + event, fault)['applied'])
+            self.assertEqual(self.wait_page(driver, looks, {**lit, **dark}), {**lit, **dark}, event)
+            self.assertTrue(self.post('api/hardware/' + event, dict(fault, **undo))['applied'])
+            self.assertEqual(self.wait_page(driver, looks, lit), lit, event)
+
+        # The output board pulled: its links lost, its cards gone; every
+        # cabinet dark, the board's cables and chains gone, and the log the
+        # notifications.
         self.assertTrue(self.post('api/hardware/board', {'slot': 7, 'present': False})['applied'])
+        pulled = {at: 'board pulled' for at in lit}
+        self.assertEqual(self.wait_page(driver, looks, pulled), pulled)
+        cables = 'return [...document.querySelectorAll("#hardware table.cables td:nth-child(2)")].map((e) => e.textContent)'
+        self.assertTrue(self.wait_page(driver, cables + '.every((t) => t === "gone (board pulled)")', True),
+                        driver.execute_script(cables))
         temperatures = 'return [...document.querySelectorAll("#hardware table.temperatures tr")].map((r) => r.textContent)'
         self.assertTrue(self.wait_page(driver, temperatures + '.some((t) => t.includes("slot 7") && t.includes("(pulled)"))',
                                        True))
         self.assertTrue(logged('0x010402'))
         self.assertTrue(logged('board {"present":false,"slot":7} from http: applied'))
-        # Inserted again: the links and the cards come back.
+        # Inserted again: the links and the cards come back, the wall lit.
         self.assertTrue(self.post('api/hardware/board', {'slot': 7, 'present': True})['applied'])
         self.assertTrue(logged('0x010401'))
+        self.assertEqual(self.wait_page(driver, looks, lit), lit)
 
         # A temperature: the hardware section and the notification.
         self.assertTrue(self.post('api/hardware/soc-temperature', {'celsius': 90})['applied'])
@@ -317,8 +430,10 @@ class WallBrowser(road.RequestRoad):
         self.assertFalse([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010402], kept[:3])
         self.assertTrue([e for e in kept if e['kind'] == 'notification' and e['id'] == 0x010701], kept[:3])
         brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
-        self.assertEqual(self.wait_page(driver, brightness, '1500'), '1500')
+        first = str(start['picture']['brightness'])
+        self.assertEqual(self.wait_page(driver, brightness, first), first)
         self.assertEqual(self.wait_page(driver, count, wall), wall)
+        self.assertEqual(self.wait_page(driver, looks, lit), lit)
         self.assertEqual(self.wait_page(driver, temperatures + '.includes("SoC90")', False), False)
 
     def test_the_log_lists_newest_first_and_filters(self):

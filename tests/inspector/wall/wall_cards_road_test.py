@@ -9,6 +9,7 @@ import json
 import os
 import socket
 import sys
+import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..'))
@@ -66,6 +67,26 @@ class WallCardsRoad(inspect.InspectorRoad):
         status, _, body = self.fetch('/wall.svg')
         self.assertEqual(status, 200)
         return body.decode().count('class="cabinet"')
+
+    def dark(self):
+        """Why each cabinet is dark, by (port, chain index); None when lit."""
+        status, headers, body = self.fetch('/wall.svg')
+        self.assertEqual(status, 200)
+        root = ElementTree.fromstring(body)
+        return {(int(e.get('data-port')), int(e.get('data-chain'))): e.get('data-dark')
+                for e in root.iter('{http://www.w3.org/2000/svg}rect') if 'cabinet' in e.get('class', '').split()}
+
+    def wait_drawing(self, wanted, doc):
+        """Waits on the long poll until the drawing shows these reasons; the state."""
+        seen = []
+        def holds(d):
+            seen.append(self.dark())
+            return seen[-1] == wanted
+        try:
+            return self.wait_state(holds, doc)
+        except AssertionError:
+            self.assertEqual(seen[-1], wanted)
+            raise
 
     def post_event(self, kind, params):
         base = os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs')
@@ -137,6 +158,28 @@ class WallCardsRoad(inspect.InspectorRoad):
         self.assertEqual(after[0], before[0])
         self.assertEqual([c['index'] for c in after[1]], list(range(1, 12)))
         self.assertEqual(cards_by_port(doc), {0: 12, 1: 11})
+
+
+    def test_the_drawing_darkens_the_cabinets_whose_hardware_fails(self):
+        doc = self.wait_state(lambda d: cards_by_port(d) == {0: 12, 1: 12}, self.state())
+        lit = {(port, place): None for port in (0, 1) for place in range(12)}
+        doc = self.wait_drawing(lit, doc)
+        # Each fault darkens its own cabinets with its reason; undone, they are lit again.
+        cases = [
+            ('output-link', {'slot': 7, 'port': 1, 'connected': False}, {'connected': True},
+             {(1, place): 'no link' for place in range(12)}),
+            ('receiving-chain', {'slot': 7, 'port': 0, 'cards': 5}, {'cards': 12},
+             {(0, place): 'chain shorter than the wall' for place in range(5, 12)}),
+            ('receiving-card', {'slot': 7, 'port': 1, 'card': 3, 'present': False}, {'present': True},
+             {(1, 3): 'card missing'}),
+            ('board', {'slot': 7, 'present': False}, {'present': True}, {at: 'board pulled' for at in lit}),
+        ]
+        for kind, fault, undo, dark in cases:
+            with self.subTest(kind):
+                self.post_event(kind, fault)
+                doc = self.wait_drawing({**lit, **dark}, doc)
+                self.post_event(kind, dict(fault, **undo))
+                doc = self.wait_drawing(lit, doc)
 
 
 def main():
