@@ -162,19 +162,18 @@ void CRcvStatusData::ClearReceiverInfos()
 bool CRcvStatusData::AddReceiverInfo(SOutputMask mask, SReceiverStatus info)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
     auto& cards = m_store[mask];
     auto it = cards.find(info.rcv_index);
     if (it != cards.end() && IsSameReceiver(it->second, info))
         return false;
     cards[info.rcv_index] = info;
+    ++m_changes;
     return true;
 }
 
 bool CRcvStatusData::AddReceiverInfos(std::vector<SReceiverStatus>& infos)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
     bool stored = false;
     for (const auto& info : infos) {
         auto& cards = m_store[info.mask];
@@ -184,21 +183,24 @@ bool CRcvStatusData::AddReceiverInfos(std::vector<SReceiverStatus>& infos)
         cards[info.rcv_index] = info;
         stored = true;
     }
+    if (stored)
+        ++m_changes;
     return stored;
 }
 
 bool CRcvStatusData::RemoveReceiverInfo(SOutputMask mask, int card)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
     auto port = m_store.find(mask);
-    return port != m_store.end() && port->second.erase(card) > 0;
+    const bool erased = port != m_store.end() && port->second.erase(card) > 0;
+    if (erased)
+        ++m_changes;
+    return erased;
 }
 
 bool CRcvStatusData::RemoveReceiverInfos(std::vector<SReceiverMask>& masks)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
     bool erased = false;
     for (const auto& m : masks) {
         auto port = m_store.find(m.port);
@@ -208,6 +210,8 @@ bool CRcvStatusData::RemoveReceiverInfos(std::vector<SReceiverMask>& masks)
         if (port->second.empty())
             m_store.erase(port);
     }
+    if (erased)
+        ++m_changes;
     return erased;
 }
 
@@ -217,7 +221,6 @@ bool CRcvStatusData::SetReceiverInfos(std::vector<SReceiverStatus>& infos)
     for (const auto& info : infos)
         fresh[info.mask][info.rcv_index] = info;
     CWriteLocker lock(&m_lock);
-    ++m_changes;
     if (fresh.size() == m_store.size()) {
         bool same = true;
         for (auto i = fresh.begin(), j = m_store.begin(); i != fresh.end(); ++i, ++j) {
@@ -230,6 +233,7 @@ bool CRcvStatusData::SetReceiverInfos(std::vector<SReceiverStatus>& infos)
             return false;
     }
     m_store.swap(fresh);
+    ++m_changes;
     return true;
 }
 
@@ -252,15 +256,14 @@ void CRcvStatusData::GetAllReceiversInfo(PortRcvMap& infos)
 bool CRcvStatusData::SetPortReceiversInfo(SOutputMask mask, RcvMap& infos)
 {
     CWriteLocker lock(&m_lock);
-    auto [port, created] = m_store.try_emplace(mask);
-    const bool same = SameCards(port->second, infos);
-    // The detection stores every port every pass: only a change moves the
-    // count, so that readers keep their copy of the cards.
-    if (created || !same)
-        ++m_changes;
-    if (same)
+    const auto [at, added] = m_store.try_emplace(mask);
+    if (SameCards(at->second, infos)) {
+        if (added)
+            ++m_changes;  // a port listed anew
         return false;
-    port->second = infos;
+    }
+    at->second = infos;
+    ++m_changes;
     return true;
 }
 
@@ -369,8 +372,7 @@ bool CRcvStatusData::SetReceiverModuleInfo(SOutputMask mask, int card, int modul
 bool CRcvStatusData::GetReceiverModuleInfo(SOutputMask mask, int card, int module, SDModuleInfo& info)
 {
     CWriteLocker lock(&m_lock);
-    ++m_changes;
-    SReceiverStatus* c = FindCard(mask, card);
+    const SReceiverStatus* c = FindCard(mask, card);
     if (!c)
         return false;
     auto it = c->module_infos.find(module);

@@ -166,7 +166,10 @@ const kHexShown = 3 * 32 - 1;
 // The frames newest first: number, name, link, target, size, bytes.
 function showFrames(doc) {
   const list = doc && Array.isArray(doc.last) ? doc.last : [];
-  $('frame-total').textContent = doc && doc.total !== undefined ? String(doc.total) : '-';
+  // "all 176" while every frame sent is listed, "the last 256 of 5000" once the oldest fell off.
+  const total = doc && doc.total !== undefined ? Number(doc.total) : undefined;
+  $('frame-total').textContent = total === undefined ? '-'
+    : list.length >= total ? 'all ' + total : 'the last ' + list.length + ' of ' + total;
   if (list.length === 0) { $('frames').replaceChildren(el('span', '(none yet)', 'empty')); return; }
   const t = el('table'), head = el('tr');
   ['#', 'frame', 'link', 'target', 'size', 'bytes'].forEach((k) => head.appendChild(el('th', k)));

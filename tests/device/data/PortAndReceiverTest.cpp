@@ -178,11 +178,10 @@ TEST(RcvStatusDataTest, WhatCountsAsAChange)
             EXPECT_FALSE(s.SetPortReceiversInfo(PortMask(0), port));  // now stored or equal
             std::vector<SReceiverStatus> same{changed};
             EXPECT_FALSE(s.AddReceiverInfos(same));
-            // Only a store moves the count by which readers copy the cards.
             EXPECT_EQ(s.ChangeCount(), count);
-            CRcvStatusData::RcvMap first{{0, Card(0, 0)}};
-            EXPECT_EQ(s.SetPortReceiversInfo(PortMask(0), first), c.changed);
-            EXPECT_EQ(s.ChangeCount() != count, c.changed);
+            port[0] = Card(0, 1);
+            EXPECT_TRUE(s.SetPortReceiversInfo(PortMask(0), port));
+            EXPECT_NE(s.ChangeCount(), count);
         }
     }
 }

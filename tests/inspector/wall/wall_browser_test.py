@@ -11,6 +11,7 @@ newest first and filtered."""
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -319,6 +320,17 @@ class WallBrowser(road.RequestRoad):
             self.assertIn(name, driver.execute_script(boards))
         temperatures = self.text_of(driver, '#hardware table.temperatures td.name')
         self.assertIn('slot 1 · Board_HDMIx4In', temperatures)
+        # The frames' heading counts the rows it lists: all of them, or the newest of more.
+        shown = 'return [document.getElementById("frame-total").textContent, document.querySelectorAll("#frames tr.frame").length]'
+        self.assertTrue(self.wait_page(driver, 'return document.getElementById("frame-total").textContent !== "-"', True))
+        text, rows = driver.execute_script(shown)
+        counted = re.fullmatch(r'all (\d+)|the last (\d+) of (\d+)', text)
+        self.assertTrue(counted, text)
+        if counted.group(1):
+            self.assertEqual(int(counted.group(1)), rows, text)
+        else:
+            self.assertEqual(int(counted.group(2)), rows, text)
+            self.assertGreater(int(counted.group(3)), rows, text)
 
         # The event's form: the token asked once, then held in memory only.
         form = '#events form[data-event="output-link"]'
