@@ -21,7 +21,9 @@
 #include "client/MessageJson.h"
 #include "client/ClientFrames.h"
 #include "miravo/AnswerFrame.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/OperationCatalogue.h"
+#include "vprotocal/protobuf/Detect.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace bexoncli {
@@ -31,6 +33,9 @@ namespace {
 using catalogue::SOperationEntry;
 using Clock = CHostLink::Clock;
 using json = nlohmann::json;
+
+// Frames from this size on are answered by the request worker, in order.
+constexpr size_t kWorkerFrameSize = static_cast<size_t>(CDealHtaFrame0002Thread::kFastPathLimit);
 
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void onInterrupt(int) { g_interrupted = 1; }
@@ -181,6 +186,11 @@ private:
     // unless the operation answers none.
     int exchange(CHostLink& link, const SOperationEntry& op, const clientframes::SOperationId& ids,
                  uint16_t serial, const std::string& bytes, std::optional<clientframes::SMessage>& answer);
+    // After a request that answers none: a detection too long for the fast
+    // path, answered by the request worker after that request, so that the
+    // connection stays open until it has run (the service drops what a
+    // closed connection left queued).
+    int settle(CHostLink& link, uint16_t serial, Clock::time_point until);
     void notice(const clientframes::SMessage& message, std::ostream& to) const;
     bool noticed(const clientframes::SMessage& message) const;
     json answerJson(const SOperationEntry& op, const clientframes::SMessage& answer, int& status) const;
@@ -387,7 +397,7 @@ int CCommand::exchange(CHostLink& link, const SOperationEntry& op, const clientf
         }
     }
     if (op.answer == CMiravoBase::EAnswer::None) {
-        return kOk;
+        return settle(link, serial, until);
     }
     const CHostLink::EStatus status = link.wait(until, [&](const clientframes::SMessage& m) {
         if (matches(m)) {
@@ -401,6 +411,31 @@ int CCommand::exchange(CHostLink& link, const SOperationEntry& op, const clientf
         return linkFailure(status, link);
     }
     return kOk;
+}
+
+int CCommand::settle(CHostLink& link, uint16_t serial, Clock::time_point until)
+{
+    Detect::CPrcBasicInfo probe;
+    while (probe.ByteSizeLong() + clientframes::kFrameOverhead < kWorkerFrameSize) {
+        probe.add_reserve(0);
+    }
+    const clientframes::SOperationId ids{1, 1, 0};
+    const auto frames = clientframes::requestFrames(ids, serial, clientframes::kModeUnacknowledged,
+                                                    probe.SerializeAsString(), clientframes::maxSlice());
+    CHostLink::EStatus status = link.send(frames.front(), until);
+    if (status != CHostLink::EStatus::Ok) {
+        return linkFailure(status, link);
+    }
+    status = link.wait(until, [&](const clientframes::SMessage& m) {
+        if (m.kind == answerframe::kAnswer && m.serial == serial && m.ids[0] == 1 && m.ids[1] == 1) {
+            return true;
+        }
+        if (!m_o.quiet && noticed(m)) {
+            notice(m, m_err);
+        }
+        return false;
+    });
+    return status == CHostLink::EStatus::Ok ? kOk : linkFailure(status, link);
 }
 
 json CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessage& answer, int& status) const
