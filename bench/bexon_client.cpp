@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BenchService.h"
+#include "LoopbackPeers.h"
 
 extern char** environ;
 
@@ -31,25 +32,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // One HTTP exchange with the inspector; the reply's body ("" on failure).
 std::string http(int port, const std::string& method, const std::string& path, const std::string& token = "",
                  const std::string& body = "")
 {
-    const int fd = connectTo(port);
+    const int fd = loopback::connectTo(static_cast<uint16_t>(port));
     if (fd < 0) {
         return "";
     }
