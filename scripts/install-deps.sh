@@ -20,7 +20,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   edid-decode
   iproute2 procps
-  unzip zip libxml2-utils jq
+  unzip zip libxml2-utils jq curl
   locales diffutils
   chromium chromium-driver python3-selenium
 )
