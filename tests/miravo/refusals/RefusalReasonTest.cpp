@@ -58,7 +58,7 @@ const SCase kCases[] = {
          m.set_cabinet_id("0123ABCD-0000-1111-22223333444400FF");
      }),
      "CSetRcvTestPattern", "cabinet \"0123ABCD-0000-1111-22223333444400FF\" has no receiving card"},
-    {"ScalerOperation", 5, 6, 1, "", "", "the scaler has no operations"},
+    {"ScalerOperation", 5, 6, 1, "", "Scaler", "the scaler has no operations"},
     {"NoSuchOperation", 5, 99, 1, "", "", "no such operation"},
 };
 

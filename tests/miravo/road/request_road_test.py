@@ -131,7 +131,7 @@ class RequestRoad(unittest.TestCase):
         self.root = os.path.join(self.home, 'Documents/Vantrel/Miravo/Simulators/Processor')
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished stage 1'), self.output())
         tcp_port = int(re.search(r'tcp port = (\d+)', self.output()).group(1))
-        self.tcp_port = tcp_port
+        self.bexon_port = tcp_port
         self.clients = [Client('tcp', tcp_port), Client('udp', tcp_port)]
         for client in self.clients:
             self.addCleanup(client.close)
@@ -155,7 +155,7 @@ class RequestRoad(unittest.TestCase):
 
     def bexon(self, *args, body=None):
         """bexon against this service: its exit status and the JSON it printed."""
-        result = subprocess.run([ARGS.bexon, *args, '--port', str(self.tcp_port), '--quiet'], input=body,
+        result = subprocess.run([ARGS.bexon, *args, '--port', str(self.bexon_port), '--quiet'], input=body,
                                 capture_output=True, timeout=EVENT_WAIT * 4)
         out = result.stdout.decode()
         return result.returncode, (json.loads(out) if out.strip() else None)
