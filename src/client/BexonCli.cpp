@@ -630,6 +630,9 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CLI::App app{"bexon: sends requests to the processor's control service and prints its answers and "
                  "notifications as JSON"};
     app.require_subcommand(1);
+    app.footer("Exit status: 0 success; 1 a refusal (op_result 0, -1 or -2); 2 a usage error, an unknown "
+               "operation or a body that does not fit; 3 nothing listening, the connection closed, no frame "
+               "or no answer in time.");
     app.add_option("--host", o.host, "the service's address")->capture_default_str();
     app.add_option("--port", o.port, "the TCP port (the console's \"tcp port = \" line)")->capture_default_str();
     app.add_option("--udp-port", o.udpPort, "the UDP port")->capture_default_str();
