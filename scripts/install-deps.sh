@@ -21,7 +21,7 @@ PACKAGES=(
   edid-decode
   tshark
   iproute2 procps
-  unzip zip libxml2-utils jq
+  unzip zip libxml2-utils jq curl
   locales diffutils
   chromium chromium-driver python3-selenium
 )

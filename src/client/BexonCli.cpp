@@ -21,7 +21,9 @@
 #include "client/MessageJson.h"
 #include "client/ClientFrames.h"
 #include "miravo/AnswerFrame.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/OperationCatalogue.h"
+#include "vprotocal/protobuf/Detect.pb.h"
 #include "vprotocal/protobuf/ResponseFrame.pb.h"
 
 namespace bexoncli {
@@ -31,6 +33,9 @@ namespace {
 using catalogue::SOperationEntry;
 using Clock = CHostLink::Clock;
 using json = nlohmann::json;
+
+// Frames from this size on are answered by the request worker, in order.
+constexpr size_t kWorkerFrameSize = static_cast<size_t>(CDealHtaFrame0002Thread::kFastPathLimit);
 
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void onInterrupt(int) { g_interrupted = 1; }
@@ -181,9 +186,15 @@ private:
     // unless the operation answers none.
     int exchange(CHostLink& link, const SOperationEntry& op, const clientframes::SOperationId& ids,
                  uint16_t serial, const std::string& bytes, std::optional<clientframes::SMessage>& answer);
+    // After a request that answers none: a detection too long for the fast
+    // path, answered by the request worker after that request, so that the
+    // connection stays open until it has run (the service drops what a
+    // closed connection left queued).
+    int settle(CHostLink& link, uint16_t serial, Clock::time_point until);
     void notice(const clientframes::SMessage& message, std::ostream& to) const;
     bool noticed(const clientframes::SMessage& message) const;
-    json answerJson(const SOperationEntry& op, const clientframes::SMessage& answer, int& status) const;
+    // The answer as JSON text.
+    std::string answerJson(const SOperationEntry& op, const clientframes::SMessage& answer, int& status) const;
     std::string why(const clientframes::SOperationId& ids, uint16_t serial) const;
     void describeType(const google::protobuf::Descriptor* type, std::set<std::string>& seen);
 
@@ -324,25 +335,22 @@ bool CCommand::noticed(const clientframes::SMessage& message) const
 void CCommand::notice(const clientframes::SMessage& message, std::ostream& to) const
 {
     const double t = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    nlohmann::ordered_json line = {{"t", std::round(t * 1000) / 1000}};
-    json fields = json::object();
+    // The fields are protobuf's JSON text as it is; the rest is composed.
+    std::string id = "progress";
+    std::string name = catalogue::upgradeProgress()->name();
+    const google::protobuf::Descriptor* type = catalogue::upgradeProgress();
     if (message.kind == answerframe::kPush) {
-        const uint32_t id = message.notificationId();
-        const catalogue::SNotificationEntry* n = catalogue::notification(id);
-        line["id"] = idText(id);
-        line["name"] = n != nullptr ? n->name : "";
-        if (n == nullptr || !messagejson::decode(n->message, message.payload, fields)) {
-            fields = {{"undecoded_bytes", message.payload.size()}};
-        }
-    } else {
-        line["id"] = "progress";
-        line["name"] = catalogue::upgradeProgress()->name();
-        if (!messagejson::decode(catalogue::upgradeProgress(), message.payload, fields)) {
-            fields = {{"undecoded_bytes", message.payload.size()}};
-        }
+        const catalogue::SNotificationEntry* n = catalogue::notification(message.notificationId());
+        id = idText(message.notificationId());
+        name = n != nullptr ? n->name : "";
+        type = n != nullptr ? n->message : nullptr;
     }
-    line["fields"] = fields;
-    to << line.dump() << std::endl;
+    std::string fields;
+    if (type == nullptr || !messagejson::decode(type, message.payload, fields)) {
+        fields = json{{"undecoded_bytes", message.payload.size()}}.dump();
+    }
+    to << "{\"t\":" << json(std::round(t * 1000) / 1000).dump() << ",\"id\":" << json(id).dump()
+       << ",\"name\":" << json(name).dump() << ",\"fields\":" << fields << "}" << std::endl;
 }
 
 int CCommand::exchange(CHostLink& link, const SOperationEntry& op, const clientframes::SOperationId& ids,
@@ -387,7 +395,7 @@ int CCommand::exchange(CHostLink& link, const SOperationEntry& op, const clientf
         }
     }
     if (op.answer == CMiravoBase::EAnswer::None) {
-        return kOk;
+        return settle(link, serial, until);
     }
     const CHostLink::EStatus status = link.wait(until, [&](const clientframes::SMessage& m) {
         if (matches(m)) {
@@ -403,7 +411,33 @@ int CCommand::exchange(CHostLink& link, const SOperationEntry& op, const clientf
     return kOk;
 }
 
-json CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessage& answer, int& status) const
+int CCommand::settle(CHostLink& link, uint16_t serial, Clock::time_point until)
+{
+    Detect::CPrcBasicInfo probe;
+    while (probe.ByteSizeLong() + clientframes::kFrameOverhead < kWorkerFrameSize) {
+        probe.add_reserve(0);
+    }
+    const clientframes::SOperationId ids{1, 1, 0};
+    const auto frames = clientframes::requestFrames(ids, serial, clientframes::kModeUnacknowledged,
+                                                    probe.SerializeAsString(), clientframes::maxSlice());
+    CHostLink::EStatus status = link.send(frames.front(), until);
+    if (status != CHostLink::EStatus::Ok) {
+        return linkFailure(status, link);
+    }
+    status = link.wait(until, [&](const clientframes::SMessage& m) {
+        if (m.kind == answerframe::kAnswer && m.serial == serial && m.ids[0] == 1 && m.ids[1] == 1) {
+            return true;
+        }
+        if (!m_o.quiet && noticed(m)) {
+            notice(m, m_err);
+        }
+        return false;
+    });
+    return status == CHostLink::EStatus::Ok ? kOk : linkFailure(status, link);
+}
+
+std::string CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessage& answer,
+                                 int& status) const
 {
     status = kOk;
     if (op.answer == CMiravoBase::EAnswer::Sync || answer.payload.size() < CMiravoBase::kEmptyDataSize) {
@@ -411,7 +445,7 @@ json CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessag
         const bool empty = answer.payload.find_first_not_of('\0') == std::string::npos;
         if (op.answer == CMiravoBase::EAnswer::Sync && !empty && !sync.ParseFromString(answer.payload)) {
             status = kNoAnswer;
-            return json{{"undecoded_bytes", answer.payload.size()}};
+            return json{{"undecoded_bytes", answer.payload.size()}}.dump();
         }
         if (op.answer == CMiravoBase::EAnswer::Sync) {
             json out = {{"op_result", sync.op_result()}};
@@ -423,16 +457,16 @@ json CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessag
                 }
             }
             status = sync.op_result() == 1 ? kOk : kRefused;
-            return out;
+            return out.dump();
         }
     }
-    json out;
+    std::string out;
     if (op.data != nullptr && messagejson::decode(op.data, answer.payload, out)) {
         return out;
     }
     if (op.data != nullptr) {
         status = kNoAnswer;
-        return json{{"undecoded_bytes", answer.payload.size()}};
+        return json{{"undecoded_bytes", answer.payload.size()}}.dump();
     }
     // Raw bytes, as base64.
     static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -447,7 +481,7 @@ json CCommand::answerJson(const SOperationEntry& op, const clientframes::SMessag
         text += i + 1 < b.size() ? kAlphabet[(n >> 6) & 63] : '=';
         text += i + 2 < b.size() ? kAlphabet[n & 63] : '=';
     }
-    return json{{"size", b.size()}, {"base64", text}};
+    return json{{"size", b.size()}, {"base64", text}}.dump();
 }
 
 std::string CCommand::why(const clientframes::SOperationId& ids, uint16_t serial) const
@@ -489,8 +523,7 @@ int CCommand::call()
         return kOk;
     }
     int status = kOk;
-    const json out = answerJson(*op, *answer, status);
-    m_out << out.dump() << '\n';
+    m_out << answerJson(*op, *answer, status) << '\n';
     if (status == kRefused && m_o.why) {
         const std::string reason = why(ids, m_o.serial);
         m_err << "bexon: refused: " << (reason.empty() ? "no reason found in the inspector's log" : reason) << '\n';
@@ -570,7 +603,7 @@ int CCommand::detect()
     if (opened != CHostLink::EStatus::Ok) {
         return linkFailure(opened, link);
     }
-    json out = json::object();
+    std::string out = "{";
     for (int sub = 1; sub <= 4; ++sub) {
         const SOperationEntry* op = catalogue::find(1, sub, 0);
         std::optional<clientframes::SMessage> answer;
@@ -580,12 +613,12 @@ int CCommand::detect()
             return sent;
         }
         int status = kOk;
-        out[kKeys[sub - 1]] = answerJson(*op, *answer, status);
+        out += fmt::format("{}\"{}\":{}", sub == 1 ? "" : ",", kKeys[sub - 1], answerJson(*op, *answer, status));
         if (status != kOk) {
             return fail({status, fmt::format("the answer to (1,{},0) does not decode", sub)});
         }
     }
-    m_out << out.dump(1) << '\n';
+    m_out << out << "}\n";
     return kOk;
 }
 
@@ -597,6 +630,9 @@ int run(int argc, const char* const* argv, std::istream& in, std::ostream& out, 
     CLI::App app{"bexon: sends requests to the processor's control service and prints its answers and "
                  "notifications as JSON"};
     app.require_subcommand(1);
+    app.footer("Exit status: 0 success; 1 a refusal (op_result 0, -1 or -2); 2 a usage error, an unknown "
+               "operation or a body that does not fit; 3 nothing listening, the connection closed, no frame "
+               "or no answer in time.");
     app.add_option("--host", o.host, "the service's address")->capture_default_str();
     app.add_option("--port", o.port, "the TCP port (the console's \"tcp port = \" line)")->capture_default_str();
     app.add_option("--udp-port", o.udpPort, "the UDP port")->capture_default_str();

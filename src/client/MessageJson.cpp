@@ -34,20 +34,25 @@ bool fromJson(const std::string& text, google::protobuf::Message& message, std::
     return true;
 }
 
-nlohmann::json toJson(const google::protobuf::Message& message, bool all)
+std::string toJsonText(const google::protobuf::Message& message, bool all)
 {
     google::protobuf::util::JsonPrintOptions options;
     options.preserve_proto_field_names = true;
     options.always_print_primitive_fields = all;
     std::string text;
     if (!google::protobuf::util::MessageToJsonString(message, &text, options).ok()) {
-        return nlohmann::json::object();
+        return "{}";
     }
-    nlohmann::json out = nlohmann::json::parse(text, nullptr, false);
+    return text;
+}
+
+nlohmann::json toJson(const google::protobuf::Message& message, bool all)
+{
+    nlohmann::json out = nlohmann::json::parse(toJsonText(message, all), nullptr, false);
     return out.is_object() ? out : nlohmann::json::object();
 }
 
-bool decode(const google::protobuf::Descriptor* type, const std::string& bytes, nlohmann::json& out)
+bool decode(const google::protobuf::Descriptor* type, const std::string& bytes, std::string& out)
 {
     std::unique_ptr<google::protobuf::Message> message = make(type);
     // A message with nothing set travels as zero bytes (one, or the 20 of an
@@ -56,7 +61,7 @@ bool decode(const google::protobuf::Descriptor* type, const std::string& bytes, 
     if (!message || (!empty && !message->ParseFromString(bytes))) {
         return false;
     }
-    out = toJson(*message, true);
+    out = toJsonText(*message, true);
     return true;
 }
 

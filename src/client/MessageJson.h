@@ -20,8 +20,11 @@ bool fromJson(const std::string& text, google::protobuf::Message& message, std::
 // The message's fields; fields at their defaults are left out unless all is set.
 nlohmann::json toJson(const google::protobuf::Message& message, bool all = false);
 
-// The serialized bytes decoded as type (bytes all zero: the empty message);
-// false when they do not parse.
-bool decode(const google::protobuf::Descriptor* type, const std::string& bytes, nlohmann::json& out);
+// The same as JSON text, every field printed.
+std::string toJsonText(const google::protobuf::Message& message, bool all);
+
+// The serialized bytes decoded as type (bytes all zero: the empty message)
+// into JSON text, every field printed; false when they do not parse.
+bool decode(const google::protobuf::Descriptor* type, const std::string& bytes, std::string& out);
 
 }  // namespace messagejson

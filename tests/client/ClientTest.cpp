@@ -9,6 +9,7 @@
 #include "client/BexonCli.h"
 #include "client/ClientFrames.h"
 #include "client/FakeService.h"
+#include "miravo/CDealHtaFrame0002Thread.h"
 #include "miravo/RequestFrames.h"
 #include "vprotocal/protobuf/DetectAnswer.pb.h"
 #include "vprotocal/protobuf/ProjectOperate.GlobalColor.pb.h"
@@ -296,6 +297,28 @@ TEST(BexonCli, AcknowledgedPacksWaitForEachAcknowledgementAndDataAnswersAreDecod
     EXPECT_NE(run.out.find("\"canvas_support_list\":[5]"), std::string::npos) << run.out;
 }
 
+TEST(BexonCli, AnOperationThatAnswersNoneEndsOnlyOnceTheWorkerAnsweredADetectionAfterIt)
+{
+    // Only the detection is answered; the request before it gets nothing.
+    CFakeService service([](const std::vector<SPack>& packs, bool&) {
+        const SPack& p = packs.back();
+        if (p.ids[0] != 1) {
+            return std::vector<uint8_t>{};
+        }
+        return fakeservice::answer(answerframe::kAnswer, p.ids, p.serial, std::string(20, '\0'));
+    });
+    const SRun run = bexon({"call", "5,15,7", "{}", "--serial", "9", "--port",
+                            std::to_string(service.port())});
+    EXPECT_EQ(run.status, bexoncli::kOk) << run.err;
+    EXPECT_EQ(run.out, "{}\n");
+    ASSERT_EQ(service.packs().size(), 2u);
+    const SPack& probe = service.packs()[1];
+    EXPECT_EQ(std::vector<int>({probe.ids[0], probe.ids[1], probe.ids[2], probe.serial}),
+              std::vector<int>({1, 1, 0, 9}));
+    // Long enough that the fast path leaves it to the worker.
+    EXPECT_GE(probe.slice.size() + 33, static_cast<size_t>(CDealHtaFrame0002Thread::kFastPathLimit));
+}
+
 TEST(BexonCli, NothingListeningAClosedConnectionOrNoFrameIsStatusThree)
 {
     int free = -1;
@@ -303,8 +326,6 @@ TEST(BexonCli, NothingListeningAClosedConnectionOrNoFrameIsStatusThree)
         // A port nobody listens on: bound, then closed.
         CFakeService gone([](const std::vector<SPack>&, bool&) { return std::vector<uint8_t>{}; });
         free = gone.port();
-        const SRun first = bexon({"call", "2,9,2", "{}", "--port", std::to_string(free)});
-        (void)first;
     }
     SRun run = bexon({"call", "5,9,1", "{}", "--port", std::to_string(free)});
     EXPECT_EQ(run.status, bexoncli::kNoAnswer);

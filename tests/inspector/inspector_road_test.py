@@ -124,8 +124,22 @@ class InspectorRoad(road.RequestRoad):
 
     # --- the protocol ---
 
-    def request(self, ids, payload=b'', answered=True):
+    def request(self, ids, body, answered=True):
+        """One request by bexon, its message as JSON (a dict) or its bytes: its
+        op_result as text, None unanswered."""
         self.serial += 1
+        if isinstance(body, bytes):
+            # Bytes built by the caller go as they are.
+            return self.raw_request(ids, body, answered)
+        status, answer = self.bexon('call', '%d,%d,%d' % ids, json.dumps(body), '--serial', str(self.serial))
+        self.assertIn(status, (0, 1), self.output()[-3000:])
+        if answered:
+            return str(answer['op_result'])
+        self.assertEqual(answer, {})
+        return None
+
+    def raw_request(self, ids, payload, answered=True):
+        """The message's bytes as given, in a frame by hand on the desktop's connection."""
         self.client.send(frame(*ids, self.serial, payload))
         if answered:
             got = self.client.answers(expected=1)
@@ -146,41 +160,33 @@ class InspectorRoad(road.RequestRoad):
         moved = {'x': 200, 'y': 100, 'width': 640, 'height': 360}
 
         def set_brightness():
-            self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
-                                           'brightness: %d' % brightness))
+            self.request((5, 9, 1), {'brightness': brightness})
 
         def pattern_on():
-            self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern', 'is_enable: true select_item: 3'))
+            self.request((2, 5, 0), {'is_enable': True, 'select_item': 3})
 
         def add_to_layout():
             # The default project's pack has no cabinet type: the layout
             # changes by a canvas layer and a cabinet group.
-            self.request((5, 13, 1), encode('ProjectOperate.CabinetLayout.CAddNewLayer',
-                                            'layer_id: "%s" layer_name: "L9" zorder: 2 is_show: true' % canvas_layer))
-            self.request((5, 14, 1), encode('ProjectOperate.CabinetLayout.CAddNewGroup',
-                                            'group_id: "%s" group_name: "G9" red: 200 green: 10 blue: 20' % group))
+            self.request((5, 13, 1), {'layer_id': canvas_layer, 'layer_name': 'L9', 'zorder': 2, 'is_show': True})
+            self.request((5, 14, 1), {'group_id': group, 'group_name': 'G9', 'red': 200, 'green': 10, 'blue': 20})
 
         def add_layer():
-            self.request((5, 18, 1), encode(
-                'ProjectOperate.SignalSplicing.CAddNewSignalLayer',
-                'layer_id: "%s" slot_number: %d board_type: %d same_board_index: %d signal_index: %d '
-                'signal_type: %d layer_z_order: 1 layer_scaler_width: 640 layer_scaler_height: 360'
-                % (layer, source['slot'], source['board_type'], source['board_index'], source['source_index'],
-                   source['signal_type'])))
+            self.request((5, 18, 1), {'layer_id': layer, 'slot_number': source['slot'],
+                                      'board_type': source['board_type'], 'same_board_index': source['board_index'],
+                                      'signal_index': source['source_index'], 'signal_type': source['signal_type'],
+                                      'layer_z_order': 1, 'layer_scaler_width': 640, 'layer_scaler_height': 360})
 
         def move_layer():
-            self.request((5, 18, 4), encode('ProjectOperate.SignalSplicing.CSetSignalLayerScaler',
-                                            'layer_id: "%s" layer_scaler_x: 200 layer_scaler_y: 100 '
-                                            'layer_scaler_width: 640 layer_scaler_height: 360' % layer),
-                         answered=False)
+            self.request((5, 18, 4), {'layer_id': layer, 'layer_scaler_x': 200, 'layer_scaler_y': 100,
+                                      'layer_scaler_width': 640, 'layer_scaler_height': 360}, answered=False)
 
         saved = 'E4F8FE5F-5188-4933-B6450699940B9F99'
 
         def save():
             # Saved as a new project: the project list shows it (a plain
             # save would look like the autosave's).
-            self.assertEqual(self.request((3, 9, 0), encode('ProjectManage.CSaveAsCurProject',
-                                                            'file_name: "Saved9" new_project_id: "%s"' % saved)), '1')
+            self.assertEqual(self.request((3, 9, 0), {'file_name': 'Saved9', 'new_project_id': saved}), '1')
 
         changes = [
             ('brightness', set_brightness, lambda d: d['picture']['brightness'] == brightness),
@@ -209,7 +215,7 @@ class InspectorRoad(road.RequestRoad):
         woken = []
         waiter = threading.Thread(target=lambda: woken.append(self.state(since=doc['version'])))
         waiter.start()
-        self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness', 'brightness: %d' % brightness))
+        self.request((5, 9, 1), {'brightness': brightness})
         # The waiting request answers the change, or one before it; the
         # change shows by the long poll from there.
         waiter.join(LONG_POLL + road.EVENT_WAIT)
@@ -236,10 +242,8 @@ class InspectorRoad(road.RequestRoad):
         reader.start()
         try:
             for n in range(40):
-                self.request((5, 9, 1), encode('ProjectOperate.GlobalColor.CSetGlobalBrightness',
-                                               'brightness: %d' % (10 + n)))
-                self.request((2, 5, 0), encode('PrcStatuSet.CPrcTestpattern',
-                                               'is_enable: %s select_item: %d' % ('true' if n % 2 else 'false', n % 5)))
+                self.request((5, 9, 1), {'brightness': 10 + n})
+                self.request((2, 5, 0), {'is_enable': n % 2 == 1, 'select_item': n % 5})
         finally:
             stop.set()
             reader.join(road.EVENT_WAIT)
@@ -260,10 +264,9 @@ class InspectorRoad(road.RequestRoad):
         self.assertEqual(self.proc.wait(road.EVENT_WAIT), 0, self.output()[-3000:])
 
     def test_no_answer_holds_a_secret(self):
-        stored = self.request((5, 19, 11), encode('ProjectOperate.HealthSet.CSetSenderMail',
-                                         'email_address: "alerts@example.com" email_password: "%s" '
-                                         'smtp_server: "smtp.example.com" send_port: 25'
-                                         % self.secrets['mail password']))
+        stored = self.request((5, 19, 11), {'email_address': 'alerts@example.com',
+                                            'email_password': self.secrets['mail password'],
+                                            'smtp_server': 'smtp.example.com', 'send_port': 25})
         self.assertEqual(stored, '1', 'the mail password was not stored')
         doc = self.state()
         for path in ['/api/state', '/api/frames', '/', '/wall.svg', '/api/hardware', '/missing',

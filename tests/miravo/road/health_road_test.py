@@ -4,7 +4,6 @@ service: exact answer frames, the unanswered requests, the custom gamut read
 back by the status detection, and the mail account kept out of every log."""
 
 import os
-import subprocess
 import sys
 import time
 
@@ -22,25 +21,11 @@ class HealthRoad(picture.PictureRoad):
     test_unanswered_requests = None
     test_picture_digest = None
 
-    def status(self, serial):
-        """The status detection (1,2) decoded by protoc, as text."""
-        self.client.send(picture.frame(1, 2, 0, serial))
-        got = self.client.answers(expected=1)
-        self.assertTrue(got)
-        _, _, count, _, payload = road.split_answer(got[0])
-        if count > 1:
-            got += self.client.answers(expected=count - len(got))
-            payload = b''.join(road.split_answer(f)[4] for f in got)
-        result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectStatusInfo', 'DetectAnswer.proto'],
-                                cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
-        return result.stdout.decode()
-
-    def block(self, text, name):
-        """The lines of the first message field called name, its braces excluded."""
-        lines = text.split('\n')
-        start = next(i for i, line in enumerate(lines) if line.strip() == name + ' {')
-        end = next(i for i in range(start, len(lines)) if lines[i].strip() == '}')
-        return dict(line.strip().split(': ') for line in lines[start + 1:end])
+    def status(self):
+        """The status detection (1,2) by bexon, decoded."""
+        status, answer = self.bexon('call', '1,2')
+        self.assertEqual(status, 0)
+        return answer
 
     def log_files(self):
         for folder, _, names in os.walk(os.path.join(self.home, 'Documents/Vantrel/Miravo/SimulatorsPrcs')):
@@ -73,16 +58,17 @@ class HealthRoad(picture.PictureRoad):
         self.assertEqual([s for s in SECRETS if s in out], [])
 
     def test_gamut_requests_are_not_answered(self):
-        # (5,20,3) rx 68000, ry 32000: nothing within a second.
-        self.client.send(picture.frame(5, 20, 3, 0x61, bytes.fromhex('10 A0 93 04 18 80 FA 01')))
-        self.assertEqual(self.client.answers(wait=1.0), [])
-        gamut = self.block(self.status(0x65), 'custom_color_gamut')
-        self.assertEqual((gamut.get('rx'), gamut.get('ry')), ('68000', '32000'))
-        self.assertNotIn('rb', gamut)
-        # (5,20,2) with a white point from 6500 K: nothing either.
+        # (5,20,3) rx 68000, ry 32000: no answer of its own (bexon prints {} once
+        # a request after it is answered), and the status reads it back.
+        status, answer = self.bexon('call', 'CSetCustomColorGamut', '{"rx": 68000, "ry": 32000}')
+        self.assertEqual((status, answer), (0, {}))
+        gamut = self.status()['custom_color_gamut']
+        self.assertEqual((gamut['rx'], gamut['ry'], gamut['rb']), (68000, 32000, 0))
+        # (5,20,2) with a white point from 6500 K: nothing within a second either.
         self.client.send(picture.frame(5, 20, 2, 0x66, bytes.fromhex('18 80 f4 03 58 02 78 80 ed f8 b5 02')))
         self.assertEqual(self.client.answers(wait=1.0), [])
-        self.assertEqual(self.result(5, 19, 1, 0x67, b'\x08\x01'), '1')
+        status, answer = self.bexon('call', '5,19,1', '{"is_video_input_alert": true}')
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
 
 
 if __name__ == '__main__':

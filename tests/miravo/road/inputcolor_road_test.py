@@ -3,6 +3,7 @@
 service: exact answer frames, the five requests without answer, and a whole
 3D LUT table sent in two packs; answers decoded by protoc."""
 
+import json
 import os
 import sys
 
@@ -19,12 +20,6 @@ def sync_answer(ids, serial, payload):
     body = bytes.fromhex(payload)
     head = bytes([0xF6, 0, 0, 19 + len(body), 0, 0, 0, 0, 1]) + bytes(ids) + bytes([serial, 0, 1, 0, 0, 0])
     return (head + body + bytes([sum(head + body) & 0xFF])).hex()
-
-
-def cube(count):
-    """CSet3DLUTTable of count entries, each red_pos 0x0FFF0."""
-    entry = bytes.fromhex('18 F0 FF 03')
-    return (b'\x0a' + bytes([len(entry)]) + entry) * count
 
 
 class InputColorRoad(picture.PictureRoad):
@@ -67,17 +62,15 @@ class InputColorRoad(picture.PictureRoad):
             self.assertIn('CMiravoHelper/' + name + '\n', log)
 
     def test_whole_lut_table_in_two_packs(self):
-        self.assertEqual(len(picture.frames(5, 5, 5, 0x74, cube(4912))), 2)
-        for f in picture.frames(5, 5, 5, 0x74, cube(4912)):
-            self.client.send(f)
-        got = self.client.answers(expected=1)
-        self.assertEqual([f.hex() for f in got],
-                         ['F6 00 00 19 00 00 00 00 01 05 05 05 74 00 01 00 00 00 08 05 10 05 18 05 D3'.replace(' ', '').lower()])
+        # 4912 entries of red_pos 0x0FFF0 are some 29 KB: two packs. One short
+        # of a whole table is refused; a whole one is taken, entry by entry.
+        def table(count):
+            return json.dumps({'cube_pos_infos': [{'red_pos': 0x0FFF0}] * count}).encode()
+        status, answer = self.bexon('call', 'CSet3DLUTTable', '-', '--serial', str(0x74), body=table(4912))
+        self.assertEqual((status, answer), (1, {'op_result': 0}))
         before = self.operation_log().count('\n')
-        for f in picture.frames(5, 5, 5, 0x75, cube(4913)):
-            self.client.send(f)
-        got = self.client.answers(expected=1)
-        self.assertEqual([f.hex() for f in got], [sync_answer((5, 5, 5), 0x75, '08 05 10 05 18 05 20 01')])
+        status, answer = self.bexon('call', 'CSet3DLUTTable', '-', '--serial', str(0x75), body=table(4913))
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
         self.assertEqual(self.operation_log().count('\n') - before, 14740)
         self.assertIn('3d lut subType\x05', self.output())
 

@@ -3,6 +3,7 @@
 service: exact answer frames, the rows that are never answered and the
 group log lines."""
 
+import json
 import os
 import sys
 
@@ -57,7 +58,8 @@ class LayoutRoad(picture.PictureRoad):
         self.assertEqual(self.result(5, 15, 2, 0xB4, b''), '1')
 
     def test_new_group_is_logged(self):
-        self.assertEqual(self.result(5, 14, 1, 0xC0, field(1, GROUP) + field(2, b'G')), '1')
+        status, answer = self.bexon('call', 'CAddNewGroup', json.dumps({'group_id': GROUP.decode(), 'group_name': 'G'}))
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
         self.assertTrue(self.wait_for('AddNewGroup2 = ' + GROUP.decode()), self.output()[-3000:])
         self.assertIn('AddNewGroup1 = ' + GROUP.decode(), self.output())
 

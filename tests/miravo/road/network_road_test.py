@@ -4,8 +4,10 @@ against the running service, after one detection has installed the default
 data: exact request, answer and notification bytes, notifications decoded by
 protoc, picture digests read back from the basic detection answer."""
 
+import base64
 import hashlib
 import io
+import json
 import os
 import struct
 import subprocess
@@ -18,7 +20,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import project_road_test as project  # noqa: E402
 import request_road_test as road  # noqa: E402
-from picture_road_test import frame, frames, varint  # noqa: E402
+from picture_road_test import frame, varint  # noqa: E402
 
 
 def field(number, value):
@@ -76,11 +78,11 @@ class NetworkRoad(project.ProjectRoad):
         return result.stdout.decode()
 
     def basic(self, name):
-        """The values of one field of the basic detection answer, in order."""
-        text = self.protoc('DetectAnswer.AnswerDetectBasicInfo', self.data((1, 1, 0), 0x60, b''),
-                           'DetectAnswer.proto')
-        return [line.split(':', 1)[1].strip().strip('"') for line in text.split('\n')
-                if line.strip().startswith(name + ':')]
+        """The values of one field of the detection's project check, by bexon (1,1), as a list."""
+        status, answer = self.bexon('call', '1,1')
+        self.assertEqual(status, 0)
+        value = answer['prj_check_info'][name]
+        return value if isinstance(value, list) else [value]
 
     def test_genlock_source_notifies_its_changes(self):
         request = ('02 00 00 27 00 00 00 FF FF 00 00 00 00 00 02 00 05 0A 03 81 00 00 00 00 01 00 00 00 '
@@ -155,11 +157,9 @@ class NetworkRoad(project.ProjectRoad):
         self.assertEqual(self.basic('bk_image_md5'), [hashlib.md5(picture).hexdigest()])
         # A picture in several packs.
         large = os.urandom(100000)
-        for f in frames(5, 12, 3, 0x87, blob(1, large)):
-            self.client.send(f)
-        got = self.client.answers(expected=1)
-        self.assertEqual(len(got), 1)
-        self.assertEqual(self.decode(road.split_answer(got[0])[4]).get('op_result'), '1')
+        status, answer = self.bexon('call', 'CImportBackground', '-', '--serial', str(0x87),
+                                    body=json.dumps({'file_datas': [base64.b64encode(large).decode()]}).encode())
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
         self.assertEqual(self.basic('bk_image_md5'), [hashlib.md5(large).hexdigest()])
 
     def test_refusals_and_requests_without_answer(self):

@@ -3,7 +3,9 @@
 fade time, global colour and the refused scaler requests, against the
 running service; answers decoded by protoc."""
 
+import base64
 import hashlib
+import json
 import os
 import struct
 import subprocess
@@ -84,12 +86,16 @@ class PictureRoad(road.RequestRoad):
         return payload
 
     def image_md5(self):
-        result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectBasicInfo', 'DetectAnswer.proto'],
-                                cwd=road.ARGS.proto_dir, input=self.detect(), capture_output=True, check=True)
-        for line in result.stdout.decode().split('\n'):
-            if line.strip().startswith('test_image_md5:'):
-                return line.split(':', 1)[1].strip().strip('"')
-        return ''
+        status, basic = self.bexon('call', '1,1')
+        self.assertEqual(status, 0)
+        return basic['prj_check_info']['test_image_md5']
+
+    def import_picture(self, serial, *pictures):
+        """(5,7,4) by bexon: the picture's bytes as base64 JSON; its op_result."""
+        body = json.dumps({'file_datas': [base64.b64encode(p).decode() for p in pictures]}).encode()
+        status, answer = self.bexon('call', 'CImportPicture', '-', '--serial', str(serial), body=body)
+        self.assertIn(status, (0, 1))
+        return answer['op_result']
 
     def exact(self, request_hex, answer_hex):
         self.client.send(bytes.fromhex(request_hex))
@@ -144,15 +150,16 @@ class PictureRoad(road.RequestRoad):
 
     def test_picture_digest(self):
         small = os.urandom(1000)
-        self.assertEqual(self.result(5, 7, 4, 0x70, pictures(small)), '1')
+        self.assertEqual(self.import_picture(0x70, small), 1)
         self.assertEqual(self.image_md5(), hashlib.md5(small).hexdigest())
         largest = os.urandom(8388607)
-        self.assertEqual(self.result(5, 7, 4, 0x71, pictures(largest)), '1')
+        self.assertEqual(self.import_picture(0x71, largest), 1)
         self.assertEqual(self.image_md5(), hashlib.md5(largest).hexdigest())
         # One byte more is refused and leaves the stored picture.
-        self.assertEqual(self.result(5, 7, 4, 0x72, pictures(bytes(8388608))), '0')
+        self.assertEqual(self.import_picture(0x72, bytes(8388608)), 0)
         self.assertEqual(self.image_md5(), hashlib.md5(largest).hexdigest())
-        self.assertEqual(self.result(5, 7, 6, 0x73, b'\x08\x01'), '1')
+        status, answer = self.bexon('call', 'CClearCustomPicture', '--serial', str(0x73))
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
         self.assertEqual(self.image_md5(), 'd41d8cd98f00b204e9800998ecf8427e')
 
 

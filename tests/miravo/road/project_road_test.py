@@ -4,6 +4,8 @@ after one detection has installed the simulator's default data: exact
 request and answer bytes, exports compared with the shipped archives, and
 ids that would lead out of the run folder."""
 
+import base64
+import json
 import os
 import subprocess
 import sys
@@ -109,10 +111,13 @@ class ProjectRoad(road.RequestRoad):
     def test_exports_and_refusals(self):
         self.exact(frame(3, 6, 0, 0x23, text_field(1, '00000000-0000-0000-0000000000000001')).hex(),
                    'F6 00 00 27 00 00 00 00 01 03 06 00 23 00 01 00 00 00' + ' 00' * 20 + ' 4B')
-        with open(os.path.join(SIMULATOR_DATA, '123456.dodo'), 'rb') as f:
-            self.assertEqual(self.data((3, 6, 0), 0x30, text_field(1, DEFAULT_PROJECT)), f.read())
-        with open(os.path.join(SIMULATOR_DATA, 'Miravo_Public.cbp'), 'rb') as f:
-            self.assertEqual(self.data((4, 2, 0), 0x31, text_field(1, DEFAULT_PACK)), f.read())
+        # The exports by bexon: the archives' raw bytes, many chunks joined.
+        for name, body, file in [('CExportProject', {'project_id': DEFAULT_PROJECT}, '123456.dodo'),
+                                 ('CExportCabinetParamPack', {'package_id': DEFAULT_PACK}, 'Miravo_Public.cbp')]:
+            with self.subTest(name), open(os.path.join(SIMULATOR_DATA, file), 'rb') as f:
+                status, answer = self.bexon('call', name, json.dumps(body))
+                self.assertEqual(status, 0)
+                self.assertEqual(base64.b64decode(answer['base64']), f.read())
         before = tree(self.dir, self.root)
         self.exact(frame(3, 9, 0, 0x24, text_field(2, '00000000-0000-0000-0000000000000000')).hex(),
                    'F6 00 00 17 00 00 00 00 01 03 09 00 24 00 01 00 00 00 08 03 10 09 63')

@@ -4,8 +4,8 @@ against the running service: exact answer frames, the notifications of a
 reload and a parameter save on the same connection, and the rows that are
 never answered."""
 
+import json
 import os
-import re
 import subprocess
 import sys
 import time
@@ -61,29 +61,15 @@ class RcvCardRoad(picture.PictureRoad):
         return result.stdout.decode()
 
     def cards(self, serial):
-        """The receiving cards of the detection (1,5), one protoc text block each."""
-        self.client.send(picture.frame(1, 5, 0, serial))
-        got = self.client.answers(expected=1)
-        self.assertTrue(got)
-        count = road.split_answer(got[0])[2]
-        if count > 1:
-            got += self.client.answers(expected=count - len(got))
-        payload = b''.join(road.split_answer(f)[4] for f in got)
-        result = subprocess.run([road.ARGS.protoc, '--decode=DetectAnswer.AnswerDetectRcvInfo', 'DetectAnswer.proto'],
-                                cwd=road.ARGS.proto_dir, input=payload, capture_output=True, check=True)
-        blocks = re.findall(r'^receiver_infos \{\n(.*?)^\}', result.stdout.decode(), re.S | re.M)
-        self.assertEqual(len(blocks), 24)
-        return blocks
+        """The receiving cards of the detection (1,5) by bexon, decoded."""
+        status, answer = self.bexon('call', '1,5', '--serial', str(serial))
+        self.assertEqual(status, 0)
+        self.assertEqual(len(answer['receiver_infos']), 24)
+        return answer['receiver_infos']
 
     @staticmethod
-    def number(block, name):
-        found = re.search(r'^  %s: (-?\d+)$' % name, block, re.M)
-        return int(found.group(1)) if found else 0  # 0 is not written
-
-    @staticmethod
-    def port(block):
-        found = re.search(r'global_port_index: (\d+)', block)
-        return int(found.group(1)) if found else 0
+    def port(card):
+        return card['from_port']['global_port_index']
 
     def sync_tail(self, ids, serial, body, tail):
         tail_bytes = bytes.fromhex(tail)
@@ -121,14 +107,13 @@ class RcvCardRoad(picture.PictureRoad):
         self.assertTrue(notes[-1].hex().endswith('b6'))
 
         # A reload naming more positions than a wall holds is refused silently.
-        def reload(count):
-            indexes = b''.join(picture.varint(0) for _ in range(count))
-            entry = b'\x08\x03\x12' + picture.varint(len(indexes)) + indexes
-            return b'\x0a' + picture.varint(len(entry)) + entry
+        def reload(serial, count):
+            body = json.dumps({'port_rcvs': [{'port_index': 3, 'rcv_indexs': [0] * count}]})
+            return self.bexon('call', 'CReloadCabinet', body, '--serial', str(serial))[1]['op_result']
         self.settle()
-        self.assertEqual(self.result(6, 1, 4, 0x99, reload(10241)), '0')
+        self.assertEqual(reload(0x99, 10241), 0)
         self.assertEqual(self.notes(1, wait=1.5), [])
-        self.assertEqual(self.result(6, 1, 4, 0x9A, reload(10240)), '1')
+        self.assertEqual(reload(0x9A, 10240), 1)
 
     def test_exact_answers_and_unanswered_rows(self):
         # (7,4,1): one data frame of 20 zero bytes.
@@ -152,12 +137,12 @@ class RcvCardRoad(picture.PictureRoad):
         self.assertEqual(len(port1), 12)
         for card in cards:
             cleared = self.port(card) == 1
-            self.assertEqual(self.number(card, 'frame_sum'), 0 if cleared else 1000000 // 256 * 256)
+            self.assertEqual(card['frame_sum'], 0 if cleared else 1000000 // 256 * 256)
             if cleared:
-                self.assertEqual(self.number(card, 'error_frame_count'), 0)
+                self.assertEqual(card['error_frame_count'], 0)
         # The global calibration sets every card's calibration type.
         self.sync_tail((7, 2, 0), 0x94, b'\x10\x03', '08 07 10 02 20 01 F0')
-        self.assertEqual({self.number(c, 'calibration_type') for c in self.cards(0xB2)}, {3})
+        self.assertEqual({c['calibration_type'] for c in self.cards(0xB2)}, {3})
         # The six rows that send nothing; the request after them is answered.
         for ids, body in [((7, 4, 2), b'\x3a\x02ab'), ((7, 4, 3), b'\x08\x01'), ((7, 4, 6), b'\x08\x01'),
                           ((7, 4, 7), b'\x10\x01'), ((7, 4, 8), b'\x10\x01'), ((7, 5, 1), b'\x08\x01')]:

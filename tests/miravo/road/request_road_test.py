@@ -4,6 +4,7 @@ and UDP: host frames 0x0002 built here with their sums, answers read back and
 their payloads decoded by protoc."""
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -130,6 +131,7 @@ class RequestRoad(unittest.TestCase):
         self.root = os.path.join(self.home, 'Documents/Vantrel/Miravo/Simulators/Processor')
         self.assertTrue(self.wait_for('CMiravoHelper/InitFinished stage 1'), self.output())
         tcp_port = int(re.search(r'tcp port = (\d+)', self.output()).group(1))
+        self.bexon_port = tcp_port
         self.clients = [Client('tcp', tcp_port), Client('udp', tcp_port)]
         for client in self.clients:
             self.addCleanup(client.close)
@@ -150,6 +152,13 @@ class RequestRoad(unittest.TestCase):
                 return True
             time.sleep(0.05)
         return False
+
+    def bexon(self, *args, body=None):
+        """bexon against this service: its exit status and the JSON it printed."""
+        result = subprocess.run([ARGS.bexon, *args, '--port', str(self.bexon_port), '--quiet'], input=body,
+                                capture_output=True, timeout=EVENT_WAIT * 4)
+        out = result.stdout.decode()
+        return result.returncode, (json.loads(out) if out.strip() else None)
 
     def decode(self, payload):
         result = subprocess.run([ARGS.protoc, '--decode=ResponseFrame.CSyncResponse', 'ResponseFrame.proto'],
@@ -252,6 +261,7 @@ def main():
     parser.add_argument('--protoc', required=True)
     parser.add_argument('--proto-dir', required=True)
     parser.add_argument('--fpgainfo', required=True)
+    parser.add_argument('--bexon')
     ARGS, rest = parser.parse_known_args()
     unittest.main(module='__main__', argv=[sys.argv[0]] + rest)
 

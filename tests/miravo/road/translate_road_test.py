@@ -4,6 +4,7 @@ service on the replayed chassis (an input board of type 17 in slot 1, a
 net-port output board of type 131 in slot 7), with the FPGA frames they
 cause read from the capture file that BEXON_FPGA_CAPTURE names."""
 
+import json
 import os
 import struct
 import sys
@@ -74,9 +75,10 @@ class TranslateRoad(picture.PictureRoad):
 
     def test_balance_reaches_its_chip(self):
         before = len(self.payloads())
-        body = (field(1, INPUT_SLOT) + field(2, INPUT_TYPE) + field(4, 0) + field(5, 1) + field(6, 12) +
-                field(7, 7) + field(8, 1))
-        self.assertEqual(self.result(5, 1, 9, 0x90, body), '1')
+        status, answer = self.bexon('call', 'CSetSignalBalance', json.dumps(
+            {'slot_number': INPUT_SLOT, 'board_type': INPUT_TYPE, 'signal_index': 0, 'signal_type': 1,
+             'balance_value': 12, 'de_emphasis': 7, 'output_swing': 1}), '--serial', str(0x90))
+        self.assertEqual((status, answer), (0, {'op_result': 1}))
 
         def balance():
             return [p for p in self.payloads()[before:]
@@ -95,8 +97,9 @@ class TranslateRoad(picture.PictureRoad):
         self.client.send(host_frame(0x1020, bytes([0, 0]) + video))
         self.assertTrue(self.wait_for('groupIdx=0,layerIdx=0,slot=1,boardType=17'), self.output()[-3000:])
         before = len(self.payloads())
-        body = field(1, 24400000) + field(2, 68000) + field(3, 32000)
-        self.client.send(picture.frame(5, 20, 3, 0x91, body))
+        status, answer = self.bexon('call', 'CSetCustomColorGamut', '{"rb": 24400000, "rx": 68000, "ry": 32000}',
+                                    '--serial', str(0x91))
+        self.assertEqual((status, answer), (0, {}))
 
         def codes():
             frames = self.payloads()[before:]
