@@ -196,13 +196,28 @@ bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
     return writeBoundedPieces(bev, &piece, 1);
 }
 
-bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count)
+bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count, tagSTcpClientContext* context)
 {
     size_t size = 0;
     for (size_t i = 0; i < count; ++i) {
         size += pieces[i].iov_len;
     }
-    noteWritten(size);
+    size_t counted = 0;
+    if (context != nullptr && size != 0) {
+        // Its idle time counts from the first byte it was given to take, not
+        // from its connect: a host held for the bound may have waited
+        // longer than the idle time for it. The timer that fires waits the
+        // rest.
+        int64_t never = 0;
+        const int64_t now = tcpReadClockNs();
+        if (context->firstSentNs.compare_exchange_strong(never, now)) {
+            int64_t last = context->lastRcvTime.load();
+            while (last < now && !context->lastRcvTime.compare_exchange_weak(last, now)) {
+            }
+        }
+        counted = notedAhead(context, size);
+    }
+    noteWritten(size - counted);
     // Held across the check and the write, as the loop holds it while it
     // writes out what is queued: the bytes leave in the order they came.
     CBevLock bevLock(bev);
@@ -572,7 +587,7 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
     } else if (total > 0) {
         // The connection is freed only by the loop thread while no sender
         // holds m_sendLock, which the callers hold around this call.
-        if (writeBoundedPieces(bev, pieces.data(), pieces.size())) {
+        if (writeBoundedPieces(bev, pieces.data(), pieces.size(), context)) {
             context->framesSent += pieces.size();
         }
     }
