@@ -908,9 +908,10 @@ private:
 class CReadPace {
 public:
     // A steady rate, or (burst bytes given) bursts of that many bytes read
-    // as fast as they come, each followed by a pause.
-    explicit CReadPace(double bytesPerSecond, uint64_t burstBytes = 0, seconds pause = seconds(0))
-        : m_rate(bytesPerSecond), m_burst(burstBytes), m_pause(pause)
+    // as fast as they come, each followed by a pause; after that many pauses
+    // (0: no end) all as fast as it comes.
+    explicit CReadPace(double bytesPerSecond, uint64_t burstBytes = 0, seconds pause = seconds(0), int pauses = 0)
+        : m_rate(bytesPerSecond), m_burst(burstBytes), m_pause(pause), m_pausesLeft(pauses > 0 ? pauses : -1)
     {
     }
     // The bytes that may be read now, up to most; 0 below a piece of 4 KiB
@@ -918,7 +919,7 @@ public:
     size_t room(size_t most)
     {
         const auto now = Clock::now();
-        if (m_burst > 0) {
+        if (m_burst > 0 && m_pausesLeft != 0) {
             if (m_inBurst >= m_burst) {
                 if (m_pauseUntil == Clock::time_point()) {
                     m_pauseUntil = now + m_pause;
@@ -928,6 +929,9 @@ public:
                 }
                 m_inBurst = 0;
                 m_pauseUntil = Clock::time_point();
+                if (m_pausesLeft > 0 && --m_pausesLeft == 0) {
+                    return most;
+                }
             }
             return static_cast<size_t>(std::min<uint64_t>(most, m_burst - m_inBurst));
         }
@@ -948,6 +952,7 @@ private:
     double m_rate;
     uint64_t m_burst;
     seconds m_pause;
+    int m_pausesLeft;
     Clock::time_point m_start{};
     uint64_t m_taken = 0;
     uint64_t m_inBurst = 0;
@@ -1419,9 +1424,10 @@ class CBurst {
 public:
     CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
            double readPerSecond = 0, uint64_t burstBytes = 0, seconds burstPause = seconds(0),
-           seconds watch = seconds(0))
+           seconds watch = seconds(0), int pauses = 0)
         : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
-          m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch), m_writtenAt(Clock::now()),
+          m_burstBytes(burstBytes), m_burstPause(burstPause), m_pauses(pauses), m_watch(watch),
+          m_writtenAt(Clock::now()),
           m_thread([this] { run(); })
     {
     }
@@ -1493,7 +1499,7 @@ private:
     void run()
     {
         loopback::CAnswerCutter cutter;
-        CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause);
+        CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause, m_pauses);
         std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
             if (answers(a, m_op) && a.last()) {
@@ -1524,6 +1530,7 @@ private:
     double m_readPerSecond;
     uint64_t m_burstBytes;
     seconds m_burstPause;
+    int m_pauses;
     seconds m_watch;
     bool m_closed = false;
     Clock::time_point m_closedAt{};
@@ -1747,9 +1754,10 @@ private:
 class CSlowReader : public CFlood {
 public:
     CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer,
-                uint64_t burstBytes, seconds burstPause, seconds watch)
+                uint64_t burstBytes, seconds burstPause, seconds watch, int pauses)
         : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
-          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch)
+          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch),
+          m_pauses(pauses)
     {
     }
     void run() override
@@ -1759,7 +1767,7 @@ public:
             return;
         }
         m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond, m_burstBytes, m_burstPause,
-                                           m_watch);
+                                           m_watch, m_pauses);
         m_burst->join();
     }
     void report(benchmark::State& state, const std::string&) const override
@@ -1779,6 +1787,7 @@ private:
     uint64_t m_burstBytes;
     seconds m_burstPause;
     seconds m_watch;
+    int m_pauses;
     std::unique_ptr<CBurst> m_burst;
 };
 
@@ -2689,9 +2698,11 @@ struct SCase {
     double readPerSecond = 0;
     int receiveBuffer = 0;
     // Or it reads in bursts of that many bytes, as fast as they come, with
-    // a pause of that many seconds after each.
+    // a pause of that many seconds after each; after that many pauses (0:
+    // no end) all as fast as they come.
     uint64_t burstBytes = 0;
     int burstPauseSeconds = 0;
+    int pauses = 0;
     // It stops reading that many seconds after its write (0: once all are
     // answered).
     int watchSeconds = 0;
@@ -2737,7 +2748,7 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
     case EFlood::SlowReader:
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
                                              std::chrono::seconds(c.burstPauseSeconds),
-                                             std::chrono::seconds(c.watchSeconds));
+                                             std::chrono::seconds(c.watchSeconds), c.pauses);
     case EFlood::NonReaders:
         return std::make_unique<CNonReaders>(
             tcpPort, service, block, c.op,
@@ -2979,6 +2990,10 @@ DESKTOP_CASE(r_slow_reader_100k_small_buffer, .flood = EFlood::SlowReader, .op =
 DESKTOP_CASE(r_slow_reader_50k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 40, .readPerSecond = 50e3);
 DESKTOP_CASE(s_reader_1m_bursts, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
              .burstBytes = 1000000, .burstPauseSeconds = 15);
+DESKTOP_CASE(s_reader_15k_pause_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .burstBytes = 15000, .burstPauseSeconds = 15, .pauses = 1);
+DESKTOP_CASE(s_reader_80k_pause_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .burstBytes = 80000, .burstPauseSeconds = 15, .pauses = 1);
 DESKTOP_CASE(t_slow_reader_4k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20, .readPerSecond = 4000,
              .watchSeconds = 50);
 DESKTOP_CASE(t_slow_reader_12k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,

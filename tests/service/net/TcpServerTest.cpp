@@ -148,6 +148,45 @@ public:
 };
 BEXON_REGISTER_FRAME(CHostToArmFrame7f7f00)
 
+// Charges its connection's window with answers of kChargeBytes as it is
+// handed in, as an answer the loop makes at once does; the charges stay
+// until a test drops them.
+class CHostToArmFrame7d7f00 : public nettest::CRecordingFrame<4> {
+public:
+    static constexpr uint64_t kChargeBytes = 20000;
+    using nettest::CRecordingFrame<4>::CRecordingFrame;
+    FrameList process() override
+    {
+        if (getFrameWrapper()->source) {
+            std::lock_guard<std::mutex> lock(mutex());
+            charges().push_back(getFrameWrapper()->source->charge(kChargeBytes));
+        }
+        return nettest::CRecordingFrame<4>::process();
+    }
+    // Guarded by mutex().
+    static std::vector<std::shared_ptr<CAnswerCharge>>& charges()
+    {
+        static std::vector<std::shared_ptr<CAnswerCharge>> c;
+        return c;
+    }
+};
+BEXON_REGISTER_FRAME(CHostToArmFrame7d7f00)
+
+namespace {
+
+// The charging frames' answers handed over, off the loop thread.
+void dropCharges()
+{
+    std::vector<std::shared_ptr<CAnswerCharge>> charges;
+    {
+        std::lock_guard<std::mutex> lock(CHostToArmFrame7d7f00::mutex());
+        charges.swap(CHostToArmFrame7d7f00::charges());
+    }
+    std::thread([&charges] { charges.clear(); }).join();
+}
+
+}  // namespace
+
 // Host command classes for the robustness run, where none is registered.
 class CTestHostCommand : public CHostToArmBaseFrame {
 public:
@@ -2273,6 +2312,43 @@ struct SBoundHolder {
         }
     }
 };
+
+// Answers made at once as the loop hands frames in count toward the bound
+// before any look: once they pass it, the next frames of the same read
+// wait, though no look has come between.
+TEST_F(TcpServerTest, AnswersTheLoopMakesPastTheBoundHoldTheNextFramesBeforeALook)
+{
+    using CCharging = CHostToArmFrame7d7f00;
+    CLibevent* service = CLibevent::getInstance();
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(330000));
+    SServedClient host;
+    ASSERT_NO_FATAL_FAILURE(host.open(4096, true));
+    service->setTcpClientSource(host.bev, 0);
+    holder.others.push_back(host.bev);
+    CCharging::take();
+    // Room for two answers and a half past what all hold now.
+    SBoundHolder::look(holder.held() + CCharging::kChargeBytes * 5 / 2);
+    ASSERT_FALSE(service->pastAllHostsBound());
+    constexpr size_t kFrames = 10;
+    Bytes frames;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const Bytes one = nettest::hostFrame(0x7D7F, 0, 0, 0xFFFF, 0, Bytes(4, static_cast<uint8_t>(i)));
+        frames.insert(frames.end(), one.begin(), one.end());
+    }
+    sendAll(host.fd, frames);
+    ASSERT_TRUE(eventwait::until([&] { return host.context->heldForBound.load(); }));
+    // A new host that holds nothing is served from the reserve meanwhile.
+    roundTrip(fd);
+    EXPECT_EQ(CCharging::take().size(), 3u) << "frames handed in past the bound";
+    // Within the bound again: the next frame goes in.
+    dropCharges();
+    SBoundHolder::look(CLibevent::kDefaultAllHostsMaxBytes);
+    ASSERT_TRUE(CCharging::waitFor(1));
+    EXPECT_EQ(CCharging::take()[0]->data[16], 3);
+    dropCharges();
+    ::close(host.fd);
+}
 
 // Past the bound, a host that holds nothing is served at once from the
 // bound's reserve while it has room: a reader that took all it was sent,
