@@ -919,7 +919,10 @@ public:
     size_t room(size_t most)
     {
         const auto now = Clock::now();
-        if (m_burst > 0 && m_pausesLeft != 0) {
+        if (m_burst > 0 && m_pausesLeft == 0) {
+            return most;
+        }
+        if (m_burst > 0) {
             if (m_inBurst >= m_burst) {
                 if (m_pauseUntil == Clock::time_point()) {
                     m_pauseUntil = now + m_pause;
@@ -929,8 +932,8 @@ public:
                 }
                 m_inBurst = 0;
                 m_pauseUntil = Clock::time_point();
-                if (m_pausesLeft > 0 && --m_pausesLeft == 0) {
-                    return most;
+                if (m_pausesLeft > 0) {
+                    --m_pausesLeft;
                 }
             }
             return static_cast<size_t>(std::min<uint64_t>(most, m_burst - m_inBurst));
@@ -2229,6 +2232,149 @@ private:
     double m_peak = 0;
 };
 
+// Hosts that never read arriving while readers connect. Each non-reader
+// (a 4 KiB receive buffer) writes 100 requests at its connect and never
+// reads; each reader writes 20 and reads all as fast as it comes. The
+// arrivals, one a shape:
+//   Stream: 40 non-readers a second for 10 s; readers 5 before the stream
+//     (at its start, before any non-reader), one each second into it (1 to
+//     9 s) and 5 after it (at 11 s);
+//   Crowd: 2,000 non-readers connecting one after the other as fast as the
+//     service accepts them; 50 readers at 2 s, while the crowd still
+//     connects;
+//   Waves: waves of 200 non-readers every 5 s for 30 s (at 0, 5, ... 25 s);
+//     a reader every second from 0.5 s to 30.5 s.
+// Reported for each group of readers (arrive_<group>_...): the readers,
+// the slowest first answer from its write (-1: one had none), those later
+// than 1 s or with none, those the service closed, those with every
+// answer in order; and the non-readers connected and closed.
+class CArrivals : public CFlood {
+public:
+    enum class EShape { Stream, Crowd, Waves };
+
+    CArrivals(uint16_t port, const std::vector<uint8_t>& block, SOperation op, EShape shape)
+        : m_port(port), m_block(block), m_op(op), m_shape(shape)
+    {
+    }
+    ~CArrivals() override { end(); }
+    void run() override
+    {
+        std::vector<double> crowdAt;
+        std::vector<std::pair<double, std::string>> readersAt;
+        switch (m_shape) {
+        case EShape::Stream:
+            for (int i = 0; i < 400; ++i) {
+                crowdAt.push_back(0.1 + i / 40.0);
+            }
+            for (int i = 0; i < 5; ++i) {
+                readersAt.emplace_back(0, "before");
+                readersAt.emplace_back(11.1, "after");
+            }
+            for (int s = 1; s <= 9; ++s) {
+                readersAt.emplace_back(s + 0.05, "into");
+            }
+            break;
+        case EShape::Crowd:
+            crowdAt.assign(2000, 0);
+            readersAt.assign(50, {2, "readers"});
+            break;
+        case EShape::Waves:
+            for (int wave = 0; wave < 6; ++wave) {
+                crowdAt.insert(crowdAt.end(), 200, wave * 5.0);
+            }
+            for (int s = 0; s <= 30; ++s) {
+                readersAt.emplace_back(s + 0.5, "readers");
+            }
+            break;
+        }
+        const auto start = Clock::now();
+        const auto at = [start](double s) {
+            return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        std::thread crowd([&] {
+            uint64_t retried = 0;
+            for (const double s : crowdAt) {
+                std::this_thread::sleep_until(at(s));
+                const int fd = loopback::connectAfresh(m_port, milliseconds(50), seconds(10), retried, 4096);
+                if (fd >= 0 && writeRequests(fd, m_block, 100)) {
+                    m_hosts.push_back({fd});
+                } else if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+        for (const auto& [s, group] : readersAt) {
+            std::this_thread::sleep_until(at(s));
+            SGroup* g = nullptr;
+            for (SGroup& known : m_groups) {
+                g = known.name == group ? &known : g;
+            }
+            if (g == nullptr) {
+                g = &m_groups.emplace_back(SGroup{group, {}});
+            }
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                g->readers.push_back(
+                    std::make_unique<CBurst>(fd, 20, nullptr, m_op, 0, 0, seconds(0), seconds(kWatchSeconds)));
+            }
+        }
+        crowd.join();
+        for (SGroup& g : m_groups) {
+            for (auto& r : g.readers) {
+                r->join();
+            }
+        }
+        // The non-readers the service closed meanwhile.
+        for (SHost& h : m_hosts) {
+            pollfd p{h.fd, POLLRDHUP, 0};
+            m_closed += ::poll(&p, 1, 0) == 1 ? 1 : 0;
+        }
+    }
+    void end() override { closeHosts(m_hosts); }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        for (const SGroup& g : m_groups) {
+            double firstMax = 0;
+            size_t late = 0;
+            size_t closed = 0;
+            size_t inOrder = 0;
+            for (const auto& r : g.readers) {
+                const double first = r->firstAnswerMs();
+                late += first < 0 || first > 1000 ? 1 : 0;
+                firstMax = first < 0 || firstMax < 0 ? -1 : std::max(firstMax, first);
+                closed += r->closed() ? 1 : 0;
+                inOrder += r->allInOrder() ? 1 : 0;
+            }
+            const std::string name = "arrive_" + g.name;
+            state.counters[name + "_readers"] = static_cast<double>(g.readers.size());
+            state.counters[name + "_first_answer_max_ms"] = firstMax;
+            state.counters[name + "_first_answer_over_1s"] = static_cast<double>(late);
+            state.counters[name + "_closed"] = static_cast<double>(closed);
+            state.counters[name + "_all_in_order"] = static_cast<double>(inOrder);
+        }
+        state.counters["arrive_nonreaders"] = static_cast<double>(m_hosts.size());
+        state.counters["arrive_nonreaders_closed"] = static_cast<double>(m_closed);
+    }
+
+private:
+    // A reader stops waiting for its answers this long after its write.
+    static constexpr int kWatchSeconds = 70;
+    struct SHost {
+        int fd = -1;
+    };
+    struct SGroup {
+        std::string name;
+        std::vector<std::unique_ptr<CBurst>> readers;
+    };
+
+    uint16_t m_port;
+    std::vector<uint8_t> m_block;
+    SOperation m_op;
+    EShape m_shape;
+    std::vector<SHost> m_hosts;
+    std::deque<SGroup> m_groups;
+    size_t m_closed = 0;
+};
+
 // Connections, all connected first, each writing a number of requests at
 // once and then reading in bursts: a burst of that many bytes as fast as
 // they come, then a pause, again and again, for a time at the most. When
@@ -2660,7 +2806,8 @@ enum class EFlood {
     NonReaders,
     BurstReaders,
     ReadersBeside,
-    LightCrowd
+    LightCrowd,
+    Arrivals
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -2668,6 +2815,8 @@ constexpr uint16_t kUdpPort = 9193;
 struct SCase {
     EFlood flood = EFlood::TcpRequests;
     SOperation op = kSave;
+    // How the hosts that never read arrive (EFlood::Arrivals).
+    CArrivals::EShape arrivals = CArrivals::EShape::Stream;
     int senders = 4;
     // Requests of each connection, 0: until the time ends.
     int requests = 0;
@@ -2761,6 +2910,8 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CLightCrowd>(tcpPort, block,
                                              CLightCrowd::SShape{c.senders, c.pumps, 32, c.floods, c.nonReaders,
                                                                  c.requests, c.forSeconds});
+    case EFlood::Arrivals:
+        return std::make_unique<CArrivals>(tcpPort, block, c.op, c.arrivals);
     case EFlood::BurstReaders:
         return std::make_unique<CBurstReaders>(tcpPort, block, c.senders, c.requests, c.burstBytes,
                                                std::chrono::seconds(c.burstPauseSeconds), c.forSeconds);
@@ -2804,7 +2955,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
     for (auto _ : state) {
         // The service inherits it: a descriptor for each of many hosts.
         std::optional<CFileLimit> limit;
-        if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside) {
+        if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside || c.flood == EFlood::Arrivals) {
             limit.emplace();
         }
         CBenchService service(std::to_string(kUdpPort), {}, BEXON_SIMULATOR_DATA_DIR);
@@ -3016,6 +3167,9 @@ DESKTOP_CASE(v_readers_200_alone, .flood = EFlood::ReadersBeside, .op = kReceive
              .fastReaders = 200);
 DESKTOP_CASE(v_readers_200_alone_50k, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0,
              .requests = 40, .readPerSecond = 50e3, .fastReaders = 200);
+DESKTOP_CASE(w_stream_40s, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Stream);
+DESKTOP_CASE(w_crowd_connecting, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Crowd);
+DESKTOP_CASE(w_waves_200, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Waves);
 DESKTOP_CASE(v_light_500_beside_floods, .flood = EFlood::LightCrowd, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 30, .floods = 20, .nonReaders = 1);
 DESKTOP_CASE(v_pumps_4, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 4);

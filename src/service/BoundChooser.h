@@ -26,6 +26,9 @@ struct SBoundCandidate {
     size_t id = 0;
     // Its kernel has acknowledged bytes.
     bool tookBytes = false;
+    // Bytes of an answer its kernel takes whether its host reads or not:
+    // the receive window it offers, up to a window.
+    uint64_t takes = 0;
     // Its accept, and when it was held, on one clock.
     int64_t connectNs = 0;
     int64_t heldNs = 0;
@@ -37,8 +40,10 @@ struct SBoundCandidate {
 // socket, no request queued or in work) is read again, one frame at a time,
 // while the total and one answer window (the estimate of a frame's
 // answers) fit within the bound and its reserve: first the hosts whose
-// kernel has taken no byte yet, the newest connection first, while the
-// allowance lasts; then the others by the time they were held. A host that
+// kernel has taken no byte yet, while the allowance lasts, those whose
+// kernel would take the most of an answer first (so would hold the least
+// of it untaken), then the newest connection; then the others by the time
+// they were held. A host that
 // holds bytes waits: it holds its answer until it takes it.
 //
 // The allowance: first answers to hosts never seen taking take a window of

@@ -85,6 +85,9 @@ struct tagSTcpClientContext {
     // last put in the list of held connections, on the read clock.
     libeventparts::EBoundTurn boundTurn = libeventparts::EBoundTurn::Open;
     int64_t heldNs = 0;
+    // Bytes of an answer its kernel takes whether it reads or not, up to a
+    // window, when it was put in that list (peerWindowOf).
+    uint64_t takesAtHold = 0;
     // Served a frame past the bound whose answer is not known yet: a window
     // counts for it in CLibevent's estimate since the look, and it is in
     // CLibevent's list of such hosts (m_served). firstCharge: what it holds

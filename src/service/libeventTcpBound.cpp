@@ -161,13 +161,16 @@ void libeventparts::CBoundChooser::giveBack(uint64_t bytes)
 std::vector<size_t> libeventparts::CBoundChooser::choose(std::vector<SBoundCandidate> candidates, uint64_t room,
                                                          int64_t nowNs)
 {
-    // New hosts first, the newest connection first; then the others, those
-    // held first first.
+    // New hosts first, those that would hold the least of an answer first,
+    // then the newest connection; then the others, those held first first.
     std::sort(candidates.begin(), candidates.end(), [](const SBoundCandidate& a, const SBoundCandidate& b) {
         if (a.tookBytes != b.tookBytes) {
             return b.tookBytes;
         }
-        return a.tookBytes ? a.heldNs < b.heldNs : a.connectNs > b.connectNs;
+        if (a.tookBytes) {
+            return a.heldNs < b.heldNs;
+        }
+        return a.takes != b.takes ? a.takes > b.takes : a.connectNs > b.connectNs;
     });
     std::vector<size_t> chosen;
     for (const SBoundCandidate& c : candidates) {
@@ -412,16 +415,17 @@ void CLibevent::onServedLook()
         }
         return !c->answerPending;
     });
-    // With them, the newest held hosts that never took a byte: only those
-    // that hold nothing in the service are asked about their socket.
+    // With them, the held hosts that never took a byte in the chooser's
+    // order: only those that hold nothing in the service are asked about
+    // their socket.
     std::vector<tagSTcpClientContext*> held = heldHostsNow();
     std::sort(held.begin(), held.end(), [](const tagSTcpClientContext* a, const tagSTcpClientContext* b) {
-        return a->connectTime > b->connectTime;
+        return a->takesAtHold != b->takesAtHold ? a->takesAtHold > b->takesAtHold : a->connectTime > b->connectTime;
     });
     std::vector<tagSTcpClientContext*> contexts;
     std::vector<SBoundCandidate> candidates;
     const auto add = [&](tagSTcpClientContext* c, bool tookBytes) {
-        candidates.push_back({contexts.size(), tookBytes, c->connectTime, c->heldNs});
+        candidates.push_back({contexts.size(), tookBytes, c->takesAtHold, c->connectTime, c->heldNs});
         contexts.push_back(c);
     };
     for (tagSTcpClientContext* c : taken) {
@@ -458,13 +462,14 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
         context->boundTurn = EBoundTurn::Serving;
         return false;
     }
-    // A host that holds nothing is served at once while the reserve has room
-    // (and, for one that never took a byte, the allowance a window), as a
-    // look would choose it.
-    if (context->boundTurn != EBoundTurn::Serving && holdsNothing(context) &&
-        boundRoom(heldSinceLook()) >= CRequestSource::kAnswerWindowBytes) {
+    // A host that holds nothing is served at once while the reserve has
+    // room, as a look would choose it: one that never took a byte only
+    // while the allowance lasts and when its kernel takes a whole window
+    // (it sorts first); others wait for the look's order.
+    const uint64_t window = CRequestSource::kAnswerWindowBytes;
+    if (context->boundTurn != EBoundTurn::Serving && holdsNothing(context) && boundRoom(heldSinceLook()) >= window) {
         const bool first = bytesAckedOf(context->bev) == 0;
-        if (!first || m_chooser.takeFirst(tcpReadClockNs())) {
+        if (!first || (peerWindowOf(context->bev) >= window && m_chooser.takeFirst(tcpReadClockNs()))) {
             serveOneFrame(context, first, EBoundTurn::Serving);
             return false;
         }
@@ -482,6 +487,7 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
     if (!context->inHeldList) {
         context->inHeldList = true;
         context->heldNs = tcpReadClockNs();
+        context->takesAtHold = std::min<uint64_t>(peerWindowOf(context->bev), window);
         m_heldForBound.push_back(context->bev);
     }
     return true;
@@ -541,7 +547,7 @@ void CLibevent::chooseAtLook(const std::vector<SHostHeld>& hosts, uint64_t total
     for (tagSTcpClientContext* c : heldHostsNow()) {
         const auto it = byBev.find(c->bev);
         if (it != byBev.end() && it->second->held() == 0 && c->source && !c->source->queued()) {
-            candidates.push_back({contexts.size(), it->second->acked != 0, c->connectTime, c->heldNs});
+            candidates.push_back({contexts.size(), it->second->acked != 0, c->takesAtHold, c->connectTime, c->heldNs});
             contexts.push_back(c);
         }
     }

@@ -151,6 +151,12 @@ uint64_t libeventparts::requestBytesNotRead(const tagSTcpClientContext* context,
 
 uint64_t libeventparts::bytesAckedOf(bufferevent* bev) { return tcpWriteAcks(bev).bytes; }
 
+uint64_t libeventparts::peerWindowOf(bufferevent* bev)
+{
+    tcp_info info{};
+    return tcpWriteInfo(bev, info) ? uint64_t{info.tcpi_snd_wnd} : 0;
+}
+
 int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
     // Counted from the last restart, also one whose clock reading came

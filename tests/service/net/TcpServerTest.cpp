@@ -2566,8 +2566,9 @@ TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
     ::close(reader.fd);
 }
 
-// Who is read again past the bound: new hosts the newest first while the
-// allowance lasts, then the others by the time they were held, each while
+// Who is read again past the bound: new hosts while the allowance lasts,
+// those whose kernel takes the most of an answer first, then the newest,
+// then the others by the time they were held, each while
 // a window of room is left; the allowance a window a first answer, given
 // back by what its host does not hold of it, refilled by half the reserve
 // per idle time.
@@ -2578,17 +2579,19 @@ TEST(TcpServerBoundChooser, OrderRoomAndAllowance)
     constexpr uint64_t kWindow = 1000;
     constexpr int64_t kIdle = 20'000'000'000;
     constexpr int64_t t0 = 1'000'000'000;
-    // Reader 0 held at 30, reader 1 at 10; new hosts 2 (connected at 5), 3
-    // (at 7) and 4 (at 6).
+    // Reader 0 held at 30, reader 1 at 10; new hosts whose kernels take a
+    // window, 2 (connected at 5), 3 (at 7) and 4 (at 6), and 5 (at 9), whose
+    // kernel takes a quarter of one.
     const std::vector<SBoundCandidate> hosts = {
-        {0, true, 1, 30}, {1, true, 2, 10}, {2, false, 5, 40}, {3, false, 7, 41}, {4, false, 6, 42}};
+        {0, true, 0, 1, 30}, {1, true, 0, 2, 10}, {2, false, kWindow, 5, 40}, {3, false, kWindow, 7, 41},
+        {4, false, kWindow, 6, 42}, {5, false, kWindow / 4, 9, 43}};
     const struct {
         const char* name;
         uint64_t reserve;
         uint64_t room;
         std::vector<size_t> chosen;
     } cases[] = {
-        {"room for all", 100 * kWindow, 10 * kWindow, {3, 4, 2, 1, 0}},
+        {"room for all", 100 * kWindow, 10 * kWindow, {3, 4, 2, 5, 1, 0}},
         {"room for two: the newest new hosts", 100 * kWindow, 2 * kWindow + 999, {3, 4}},
         {"no room", 100 * kWindow, kWindow - 1, {}},
         // Half the reserve: two windows, the second taken while above 0.
