@@ -69,6 +69,9 @@
 //   s_reader_1m_bursts: the same, 200 requests read in bursts of 1,000,000
 //     bytes as fast as they come, 15 s apart (a pause of the pace is no
 //     silence);
+//   s_reader_15k_pause_15s, s_reader_80k_pause_15s: the same, 200 requests,
+//     a burst of 15,000 (80,000) bytes read, a pause of 15 s, then all as
+//     fast as it comes (a reader that pauses is never closed);
 //   t_slow_reader_4k, t_slow_reader_12k: the same, 20 requests read at
 //     4,000 (12,000) bytes a second for 50 s at the most, one on each side
 //     of what the service sees as taking bytes: with a default buffer the
@@ -108,6 +111,12 @@
 //     above the start), and the resident set 15 s after the last close
 //     (nonreaders_rss_settled_above_start_MiB). The descriptor limit is
 //     raised to its hard limit for the non-reader cases, the service's too.
+//   t_pausing_reader_beside_1000_nonreaders: 1,000 such connections (4 KiB
+//     receive buffers, 100 requests each), and 2 s after their writes the
+//     connection beside writing 200 and reading as s_reader_15k_pause_15s;
+//   w_stream_40s, w_crowd_connecting, w_waves_200: readers among hosts
+//     that never read arriving (CArrivals: a stream of 40 a second, a crowd
+//     of 2,000 still connecting, waves of 200 every 5 s).
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -1895,6 +1904,11 @@ public:
         int besideAfterSeconds = 0;
         int forSeconds = 0;
         int settleSeconds = 0;
+        // The reader beside reads in bursts of that many bytes (0: all as it
+        // comes), each followed by a pause, that many pauses.
+        uint64_t besideBurstBytes = 0;
+        int besidePauseSeconds = 0;
+        int besidePauses = 0;
     };
 
     CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, const SShape& shape)
@@ -1997,7 +2011,9 @@ private:
     {
         if (m_beside > 0 && !m_burst) {
             if (const int fd = loopback::connectTo(m_port); fd >= 0) {
-                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
+                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op, 0, m_shape.besideBurstBytes,
+                                                   seconds(m_shape.besidePauseSeconds), seconds(0),
+                                                   m_shape.besidePauses);
             }
         }
     }
@@ -2902,7 +2918,7 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CNonReaders>(
             tcpPort, service, block, c.op,
             CNonReaders::SShape{c.senders, c.requests, c.receiveBuffer, c.besideRequests, c.besideAfterSeconds,
-                                c.forSeconds, c.settleSeconds});
+                                c.forSeconds, c.settleSeconds, c.burstBytes, c.burstPauseSeconds, c.pauses});
     case EFlood::ReadersBeside:
         return std::make_unique<CReadersBeside>(tcpPort, service, block, c.op, c.senders, c.fastReaders, c.requests,
                                                 c.forSeconds, c.readPerSecond);
@@ -3156,6 +3172,9 @@ DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .s
 DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);
+DESKTOP_CASE(t_pausing_reader_beside_1000_nonreaders, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
+             .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .burstBytes = 15000, .burstPauseSeconds = 15,
+             .pauses = 1, .besideRequests = 200, .besideAfterSeconds = 2);
 DESKTOP_CASE(t_nonreaders_2000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 2000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);
