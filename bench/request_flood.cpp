@@ -72,6 +72,8 @@
 //   s_reader_15k_pause_15s, s_reader_80k_pause_15s: the same, 200 requests,
 //     a burst of 15,000 (80,000) bytes read, a pause of 15 s, then all as
 //     fast as it comes (a reader that pauses is never closed);
+//     s_reader_15k_bursts_15s, s_reader_80k_bursts_15s: 20 requests read
+//     in bursts of 15,000 (80,000) bytes, 15 s apart;
 //   t_slow_reader_4k, t_slow_reader_12k: the same, 20 requests read at
 //     4,000 (12,000) bytes a second for 50 s at the most, one on each side
 //     of what the service sees as taking bytes: with a default buffer the
@@ -3161,6 +3163,10 @@ DESKTOP_CASE(s_reader_15k_pause_15s, .flood = EFlood::SlowReader, .op = kReceive
              .burstBytes = 15000, .burstPauseSeconds = 15, .pauses = 1);
 DESKTOP_CASE(s_reader_80k_pause_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
              .burstBytes = 80000, .burstPauseSeconds = 15, .pauses = 1);
+DESKTOP_CASE(s_reader_15k_bursts_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
+             .burstBytes = 15000, .burstPauseSeconds = 15);
+DESKTOP_CASE(s_reader_80k_bursts_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
+             .burstBytes = 80000, .burstPauseSeconds = 15);
 DESKTOP_CASE(t_slow_reader_4k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20, .readPerSecond = 4000,
              .watchSeconds = 50);
 DESKTOP_CASE(t_slow_reader_12k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,

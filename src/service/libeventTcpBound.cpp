@@ -526,7 +526,7 @@ void CLibevent::chooseAtLook(const std::vector<SHostHeld>& hosts, uint64_t total
     // Hosts served from the reserve whose answer is now known: what each
     // holds of it counts from here on, and one that took it may be chosen.
     for (const SHostHeld& h : hosts) {
-        if (h.context->boundTurn == EBoundTurn::Serving || h.context->firstCharge != 0) {
+        if (h.context->boundTurn == EBoundTurn::Serving || h.context->firstCharge != 0 || h.context->answerPending) {
             settleServed(h.context, h.held(), !h.context->source || h.context->source->queued(), true);
         }
     }
