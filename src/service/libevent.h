@@ -71,6 +71,9 @@ struct tagSTcpClientContext {
     // look saw them (loop thread): a count that only grows, so a larger one
     // is the host taking bytes, whatever was sent meanwhile.
     std::atomic<uint64_t> bytesAckedSeen{0};
+    // The receive window its host offered at the last look: one that opens
+    // since is the host reading, too.
+    std::atomic<uint32_t> windowSeen{0};
     // When a look last saw that count grow, on the read clock; 0: never.
     std::atomic<int64_t> lastTakeTime{0};
     // The accept, on the read clock.

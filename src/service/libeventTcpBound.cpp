@@ -269,7 +269,8 @@ bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t ack
 {
     // Taken since the last look, which the loop may not have made for a
     // while.
-    if (acked > context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+    if (acked > context->bytesAckedSeen.load(std::memory_order_relaxed) ||
+        peerWindowOf(context->bev) > context->windowSeen.load(std::memory_order_relaxed)) {
         return false;
     }
     // Counted from its last take, or from the first byte sent to it: a host

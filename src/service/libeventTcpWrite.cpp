@@ -98,6 +98,8 @@ bool tcpWriteInfo(bufferevent* bev, tcp_info& info)
 struct SAcks {
     uint64_t bytes = 0;
     int64_t sinceLastNs = 0;
+    // The receive window its host offers now.
+    uint32_t window = 0;
 };
 SAcks tcpWriteAcks(bufferevent* bev)
 {
@@ -105,7 +107,7 @@ SAcks tcpWriteAcks(bufferevent* bev)
     if (!tcpWriteInfo(bev, info)) {
         return {};
     }
-    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000};
+    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000, info.tcpi_snd_wnd};
 }
 
 // Nanoseconds since the socket last received bytes from its host, in the
@@ -187,6 +189,9 @@ void CLibevent::armWriteSide(int fd, tagSTcpClientContext* context)
     const int sendBuffer = static_cast<int>(m_sendBufferBytes);
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
 
+    // The window it offers at its accept: only one that opens later is its
+    // host reading.
+    context->windowSeen = tcpWriteAcks(context->bev).window;
     context->heartBeatEvent = evtimer_new(m_base, tcpWriteIdleCallBack, context);
     timeval timeout{kHeartbeatTimeoutSec, 0};
     if (context->heartBeatEvent != nullptr) {
@@ -371,11 +376,16 @@ bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
 {
     // Unlike the send queue, which the service may refill as fast as the
     // host takes from it, the count grows with every byte taken.
+    // So does the window its host offers when it reads: the kernel may send
+    // nothing into a window opened by less than a segment until its
+    // persist timer fires, some 13 s later after a pause of 15 s.
     const SAcks acks = tcpWriteAcks(context->bev);
-    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+    const uint32_t window = context->windowSeen.exchange(acks.window, std::memory_order_relaxed);
+    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed) && acks.window <= window) {
         return false;
     }
-    context->bytesAckedSeen.store(acks.bytes, std::memory_order_relaxed);
+    context->bytesAckedSeen.store(std::max(acks.bytes, context->bytesAckedSeen.load(std::memory_order_relaxed)),
+                                  std::memory_order_relaxed);
     // Taken at the last acknowledgement or before it (a later one may
     // acknowledge nothing new): a tick later, never before the take.
     context->lastTakeTime.store(std::min(nowNs, nowNs - acks.sinceLastNs + kKernelTickNs), std::memory_order_relaxed);
