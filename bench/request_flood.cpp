@@ -69,6 +69,11 @@
 //   s_reader_1m_bursts: the same, 200 requests read in bursts of 1,000,000
 //     bytes as fast as they come, 15 s apart (a pause of the pace is no
 //     silence);
+//   s_reader_15k_pause_15s, s_reader_80k_pause_15s: the same, 200 requests,
+//     a burst of 15,000 (80,000) bytes read, a pause of 15 s, then all as
+//     fast as it comes (a reader that pauses is never closed);
+//     s_reader_15k_bursts_15s, s_reader_80k_bursts_15s: 20 requests read
+//     in bursts of 15,000 (80,000) bytes, 15 s apart;
 //   t_slow_reader_4k, t_slow_reader_12k: the same, 20 requests read at
 //     4,000 (12,000) bytes a second for 50 s at the most, one on each side
 //     of what the service sees as taking bytes: with a default buffer the
@@ -108,6 +113,12 @@
 //     above the start), and the resident set 15 s after the last close
 //     (nonreaders_rss_settled_above_start_MiB). The descriptor limit is
 //     raised to its hard limit for the non-reader cases, the service's too.
+//   t_pausing_reader_beside_1000_nonreaders: 1,000 such connections (4 KiB
+//     receive buffers, 100 requests each), and 2 s after their writes the
+//     connection beside writing 200 and reading as s_reader_15k_pause_15s;
+//   w_stream_40s, w_crowd_connecting, w_waves_200: readers among hosts
+//     that never read arriving (CArrivals: a stream of 40 a second, a crowd
+//     of 2,000 still connecting, waves of 200 every 5 s).
 // BEXON_BENCH_FLOOD_SECONDS replaces the time of a, c, d, e and f. In a, c,
 // e and f the SIGINT comes at the end of the time (e: 5 s later); b, d, g
 // and h wait until every request is answered or its connection has ended
@@ -908,9 +919,10 @@ private:
 class CReadPace {
 public:
     // A steady rate, or (burst bytes given) bursts of that many bytes read
-    // as fast as they come, each followed by a pause.
-    explicit CReadPace(double bytesPerSecond, uint64_t burstBytes = 0, seconds pause = seconds(0))
-        : m_rate(bytesPerSecond), m_burst(burstBytes), m_pause(pause)
+    // as fast as they come, each followed by a pause; after that many pauses
+    // (0: no end) all as fast as it comes.
+    explicit CReadPace(double bytesPerSecond, uint64_t burstBytes = 0, seconds pause = seconds(0), int pauses = 0)
+        : m_rate(bytesPerSecond), m_burst(burstBytes), m_pause(pause), m_pausesLeft(pauses > 0 ? pauses : -1)
     {
     }
     // The bytes that may be read now, up to most; 0 below a piece of 4 KiB
@@ -918,6 +930,9 @@ public:
     size_t room(size_t most)
     {
         const auto now = Clock::now();
+        if (m_burst > 0 && m_pausesLeft == 0) {
+            return most;
+        }
         if (m_burst > 0) {
             if (m_inBurst >= m_burst) {
                 if (m_pauseUntil == Clock::time_point()) {
@@ -928,6 +943,9 @@ public:
                 }
                 m_inBurst = 0;
                 m_pauseUntil = Clock::time_point();
+                if (m_pausesLeft > 0) {
+                    --m_pausesLeft;
+                }
             }
             return static_cast<size_t>(std::min<uint64_t>(most, m_burst - m_inBurst));
         }
@@ -948,6 +966,7 @@ private:
     double m_rate;
     uint64_t m_burst;
     seconds m_pause;
+    int m_pausesLeft;
     Clock::time_point m_start{};
     uint64_t m_taken = 0;
     uint64_t m_inBurst = 0;
@@ -1419,9 +1438,10 @@ class CBurst {
 public:
     CBurst(int fd, uint64_t count, const std::atomic<bool>* hold = nullptr, SOperation op = kSave,
            double readPerSecond = 0, uint64_t burstBytes = 0, seconds burstPause = seconds(0),
-           seconds watch = seconds(0))
+           seconds watch = seconds(0), int pauses = 0)
         : m_fd(fd), m_op(op), m_count(count), m_check(count), m_hold(hold), m_readPerSecond(readPerSecond),
-          m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch), m_writtenAt(Clock::now()),
+          m_burstBytes(burstBytes), m_burstPause(burstPause), m_pauses(pauses), m_watch(watch),
+          m_writtenAt(Clock::now()),
           m_thread([this] { run(); })
     {
     }
@@ -1493,7 +1513,7 @@ private:
     void run()
     {
         loopback::CAnswerCutter cutter;
-        CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause);
+        CReadPace pace(m_readPerSecond, m_burstBytes, m_burstPause, m_pauses);
         std::vector<uint8_t> stream = serialBlock(m_op, m_count);
         const auto onAnswer = [this](const loopback::SAnswer& a) {
             if (answers(a, m_op) && a.last()) {
@@ -1524,6 +1544,7 @@ private:
     double m_readPerSecond;
     uint64_t m_burstBytes;
     seconds m_burstPause;
+    int m_pauses;
     seconds m_watch;
     bool m_closed = false;
     Clock::time_point m_closedAt{};
@@ -1747,9 +1768,10 @@ private:
 class CSlowReader : public CFlood {
 public:
     CSlowReader(uint16_t port, SOperation op, int requests, double readPerSecond, int receiveBuffer,
-                uint64_t burstBytes, seconds burstPause, seconds watch)
+                uint64_t burstBytes, seconds burstPause, seconds watch, int pauses)
         : m_port(port), m_op(op), m_requests(static_cast<uint64_t>(requests)), m_readPerSecond(readPerSecond),
-          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch)
+          m_receiveBuffer(receiveBuffer), m_burstBytes(burstBytes), m_burstPause(burstPause), m_watch(watch),
+          m_pauses(pauses)
     {
     }
     void run() override
@@ -1759,7 +1781,7 @@ public:
             return;
         }
         m_burst = std::make_unique<CBurst>(fd, m_requests, nullptr, m_op, m_readPerSecond, m_burstBytes, m_burstPause,
-                                           m_watch);
+                                           m_watch, m_pauses);
         m_burst->join();
     }
     void report(benchmark::State& state, const std::string&) const override
@@ -1779,6 +1801,7 @@ private:
     uint64_t m_burstBytes;
     seconds m_burstPause;
     seconds m_watch;
+    int m_pauses;
     std::unique_ptr<CBurst> m_burst;
 };
 
@@ -1883,6 +1906,11 @@ public:
         int besideAfterSeconds = 0;
         int forSeconds = 0;
         int settleSeconds = 0;
+        // The reader beside reads in bursts of that many bytes (0: all as it
+        // comes), each followed by a pause, that many pauses.
+        uint64_t besideBurstBytes = 0;
+        int besidePauseSeconds = 0;
+        int besidePauses = 0;
     };
 
     CNonReaders(uint16_t port, pid_t service, const std::vector<uint8_t>& block, SOperation op, const SShape& shape)
@@ -1985,7 +2013,9 @@ private:
     {
         if (m_beside > 0 && !m_burst) {
             if (const int fd = loopback::connectTo(m_port); fd >= 0) {
-                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op);
+                m_burst = std::make_unique<CBurst>(fd, m_beside, nullptr, m_op, 0, m_shape.besideBurstBytes,
+                                                   seconds(m_shape.besidePauseSeconds), seconds(0),
+                                                   m_shape.besidePauses);
             }
         }
     }
@@ -2218,6 +2248,149 @@ private:
     std::vector<SKind> m_kinds;
     std::atomic<bool> m_waiting{true};
     double m_peak = 0;
+};
+
+// Hosts that never read arriving while readers connect. Each non-reader
+// (a 4 KiB receive buffer) writes 100 requests at its connect and never
+// reads; each reader writes 20 and reads all as fast as it comes. The
+// arrivals, one a shape:
+//   Stream: 40 non-readers a second for 10 s; readers 5 before the stream
+//     (at its start, before any non-reader), one each second into it (1 to
+//     9 s) and 5 after it (at 11 s);
+//   Crowd: 2,000 non-readers connecting one after the other as fast as the
+//     service accepts them; 50 readers at 2 s, while the crowd still
+//     connects;
+//   Waves: waves of 200 non-readers every 5 s for 30 s (at 0, 5, ... 25 s);
+//     a reader every second from 0.5 s to 30.5 s.
+// Reported for each group of readers (arrive_<group>_...): the readers,
+// the slowest first answer from its write (-1: one had none), those later
+// than 1 s or with none, those the service closed, those with every
+// answer in order; and the non-readers connected and closed.
+class CArrivals : public CFlood {
+public:
+    enum class EShape { Stream, Crowd, Waves };
+
+    CArrivals(uint16_t port, const std::vector<uint8_t>& block, SOperation op, EShape shape)
+        : m_port(port), m_block(block), m_op(op), m_shape(shape)
+    {
+    }
+    ~CArrivals() override { end(); }
+    void run() override
+    {
+        std::vector<double> crowdAt;
+        std::vector<std::pair<double, std::string>> readersAt;
+        switch (m_shape) {
+        case EShape::Stream:
+            for (int i = 0; i < 400; ++i) {
+                crowdAt.push_back(0.1 + i / 40.0);
+            }
+            for (int i = 0; i < 5; ++i) {
+                readersAt.emplace_back(0, "before");
+                readersAt.emplace_back(11.1, "after");
+            }
+            for (int s = 1; s <= 9; ++s) {
+                readersAt.emplace_back(s + 0.05, "into");
+            }
+            break;
+        case EShape::Crowd:
+            crowdAt.assign(2000, 0);
+            readersAt.assign(50, {2, "readers"});
+            break;
+        case EShape::Waves:
+            for (int wave = 0; wave < 6; ++wave) {
+                crowdAt.insert(crowdAt.end(), 200, wave * 5.0);
+            }
+            for (int s = 0; s <= 30; ++s) {
+                readersAt.emplace_back(s + 0.5, "readers");
+            }
+            break;
+        }
+        const auto start = Clock::now();
+        const auto at = [start](double s) {
+            return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        };
+        std::thread crowd([&] {
+            uint64_t retried = 0;
+            for (const double s : crowdAt) {
+                std::this_thread::sleep_until(at(s));
+                const int fd = loopback::connectAfresh(m_port, milliseconds(50), seconds(10), retried, 4096);
+                if (fd >= 0 && writeRequests(fd, m_block, 100)) {
+                    m_hosts.push_back({fd});
+                } else if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+        for (const auto& [s, group] : readersAt) {
+            std::this_thread::sleep_until(at(s));
+            SGroup* g = nullptr;
+            for (SGroup& known : m_groups) {
+                g = known.name == group ? &known : g;
+            }
+            if (g == nullptr) {
+                g = &m_groups.emplace_back(SGroup{group, {}});
+            }
+            if (const int fd = loopback::connectTo(m_port); fd >= 0) {
+                g->readers.push_back(
+                    std::make_unique<CBurst>(fd, 20, nullptr, m_op, 0, 0, seconds(0), seconds(kWatchSeconds)));
+            }
+        }
+        crowd.join();
+        for (SGroup& g : m_groups) {
+            for (auto& r : g.readers) {
+                r->join();
+            }
+        }
+        // The non-readers the service closed meanwhile.
+        for (SHost& h : m_hosts) {
+            pollfd p{h.fd, POLLRDHUP, 0};
+            m_closed += ::poll(&p, 1, 0) == 1 ? 1 : 0;
+        }
+    }
+    void end() override { closeHosts(m_hosts); }
+    void report(benchmark::State& state, const std::string&) const override
+    {
+        for (const SGroup& g : m_groups) {
+            double firstMax = 0;
+            size_t late = 0;
+            size_t closed = 0;
+            size_t inOrder = 0;
+            for (const auto& r : g.readers) {
+                const double first = r->firstAnswerMs();
+                late += first < 0 || first > 1000 ? 1 : 0;
+                firstMax = first < 0 || firstMax < 0 ? -1 : std::max(firstMax, first);
+                closed += r->closed() ? 1 : 0;
+                inOrder += r->allInOrder() ? 1 : 0;
+            }
+            const std::string name = "arrive_" + g.name;
+            state.counters[name + "_readers"] = static_cast<double>(g.readers.size());
+            state.counters[name + "_first_answer_max_ms"] = firstMax;
+            state.counters[name + "_first_answer_over_1s"] = static_cast<double>(late);
+            state.counters[name + "_closed"] = static_cast<double>(closed);
+            state.counters[name + "_all_in_order"] = static_cast<double>(inOrder);
+        }
+        state.counters["arrive_nonreaders"] = static_cast<double>(m_hosts.size());
+        state.counters["arrive_nonreaders_closed"] = static_cast<double>(m_closed);
+    }
+
+private:
+    // A reader stops waiting for its answers this long after its write.
+    static constexpr int kWatchSeconds = 70;
+    struct SHost {
+        int fd = -1;
+    };
+    struct SGroup {
+        std::string name;
+        std::vector<std::unique_ptr<CBurst>> readers;
+    };
+
+    uint16_t m_port;
+    std::vector<uint8_t> m_block;
+    SOperation m_op;
+    EShape m_shape;
+    std::vector<SHost> m_hosts;
+    std::deque<SGroup> m_groups;
+    size_t m_closed = 0;
 };
 
 // Connections, all connected first, each writing a number of requests at
@@ -2651,7 +2824,8 @@ enum class EFlood {
     NonReaders,
     BurstReaders,
     ReadersBeside,
-    LightCrowd
+    LightCrowd,
+    Arrivals
 };
 
 constexpr uint16_t kUdpPort = 9193;
@@ -2659,6 +2833,8 @@ constexpr uint16_t kUdpPort = 9193;
 struct SCase {
     EFlood flood = EFlood::TcpRequests;
     SOperation op = kSave;
+    // How the hosts that never read arrive (EFlood::Arrivals).
+    CArrivals::EShape arrivals = CArrivals::EShape::Stream;
     int senders = 4;
     // Requests of each connection, 0: until the time ends.
     int requests = 0;
@@ -2689,9 +2865,11 @@ struct SCase {
     double readPerSecond = 0;
     int receiveBuffer = 0;
     // Or it reads in bursts of that many bytes, as fast as they come, with
-    // a pause of that many seconds after each.
+    // a pause of that many seconds after each; after that many pauses (0:
+    // no end) all as fast as they come.
     uint64_t burstBytes = 0;
     int burstPauseSeconds = 0;
+    int pauses = 0;
     // It stops reading that many seconds after its write (0: once all are
     // answered).
     int watchSeconds = 0;
@@ -2737,12 +2915,12 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
     case EFlood::SlowReader:
         return std::make_unique<CSlowReader>(tcpPort, c.op, c.requests, c.readPerSecond, c.receiveBuffer, c.burstBytes,
                                              std::chrono::seconds(c.burstPauseSeconds),
-                                             std::chrono::seconds(c.watchSeconds));
+                                             std::chrono::seconds(c.watchSeconds), c.pauses);
     case EFlood::NonReaders:
         return std::make_unique<CNonReaders>(
             tcpPort, service, block, c.op,
             CNonReaders::SShape{c.senders, c.requests, c.receiveBuffer, c.besideRequests, c.besideAfterSeconds,
-                                c.forSeconds, c.settleSeconds});
+                                c.forSeconds, c.settleSeconds, c.burstBytes, c.burstPauseSeconds, c.pauses});
     case EFlood::ReadersBeside:
         return std::make_unique<CReadersBeside>(tcpPort, service, block, c.op, c.senders, c.fastReaders, c.requests,
                                                 c.forSeconds, c.readPerSecond);
@@ -2750,6 +2928,8 @@ std::unique_ptr<CFlood> ownFlood(const SCase& c, uint16_t tcpPort, pid_t service
         return std::make_unique<CLightCrowd>(tcpPort, block,
                                              CLightCrowd::SShape{c.senders, c.pumps, 32, c.floods, c.nonReaders,
                                                                  c.requests, c.forSeconds});
+    case EFlood::Arrivals:
+        return std::make_unique<CArrivals>(tcpPort, block, c.op, c.arrivals);
     case EFlood::BurstReaders:
         return std::make_unique<CBurstReaders>(tcpPort, block, c.senders, c.requests, c.burstBytes,
                                                std::chrono::seconds(c.burstPauseSeconds), c.forSeconds);
@@ -2793,7 +2973,7 @@ void BM_DesktopBeside(benchmark::State& state, const SCase& c)
     for (auto _ : state) {
         // The service inherits it: a descriptor for each of many hosts.
         std::optional<CFileLimit> limit;
-        if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside) {
+        if (c.flood == EFlood::NonReaders || c.flood == EFlood::ReadersBeside || c.flood == EFlood::Arrivals) {
             limit.emplace();
         }
         CBenchService service(std::to_string(kUdpPort), {}, BEXON_SIMULATOR_DATA_DIR);
@@ -2979,6 +3159,14 @@ DESKTOP_CASE(r_slow_reader_100k_small_buffer, .flood = EFlood::SlowReader, .op =
 DESKTOP_CASE(r_slow_reader_50k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 40, .readPerSecond = 50e3);
 DESKTOP_CASE(s_reader_1m_bursts, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
              .burstBytes = 1000000, .burstPauseSeconds = 15);
+DESKTOP_CASE(s_reader_15k_pause_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .burstBytes = 15000, .burstPauseSeconds = 15, .pauses = 1);
+DESKTOP_CASE(s_reader_80k_pause_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 200,
+             .burstBytes = 80000, .burstPauseSeconds = 15, .pauses = 1);
+DESKTOP_CASE(s_reader_15k_bursts_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
+             .burstBytes = 15000, .burstPauseSeconds = 15);
+DESKTOP_CASE(s_reader_80k_bursts_15s, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
+             .burstBytes = 80000, .burstPauseSeconds = 15);
 DESKTOP_CASE(t_slow_reader_4k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20, .readPerSecond = 4000,
              .watchSeconds = 50);
 DESKTOP_CASE(t_slow_reader_12k, .flood = EFlood::SlowReader, .op = kReceivers, .requests = 20,
@@ -2990,6 +3178,9 @@ DESKTOP_CASE(p_nonreaders_500, .flood = EFlood::NonReaders, .op = kReceivers, .s
 DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);
+DESKTOP_CASE(t_pausing_reader_beside_1000_nonreaders, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
+             .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .burstBytes = 15000, .burstPauseSeconds = 15,
+             .pauses = 1, .besideRequests = 200, .besideAfterSeconds = 2);
 DESKTOP_CASE(t_nonreaders_2000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 2000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);
@@ -3001,6 +3192,9 @@ DESKTOP_CASE(v_readers_200_alone, .flood = EFlood::ReadersBeside, .op = kReceive
              .fastReaders = 200);
 DESKTOP_CASE(v_readers_200_alone_50k, .flood = EFlood::ReadersBeside, .op = kReceivers, .senders = 0,
              .requests = 40, .readPerSecond = 50e3, .fastReaders = 200);
+DESKTOP_CASE(w_stream_40s, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Stream);
+DESKTOP_CASE(w_crowd_connecting, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Crowd);
+DESKTOP_CASE(w_waves_200, .flood = EFlood::Arrivals, .op = kReceivers, .arrivals = CArrivals::EShape::Waves);
 DESKTOP_CASE(v_light_500_beside_floods, .flood = EFlood::LightCrowd, .op = kReceivers, .senders = 500, .requests = 200,
              .forSeconds = 30, .floods = 20, .nonReaders = 1);
 DESKTOP_CASE(v_pumps_4, .flood = EFlood::LightCrowd, .senders = 0, .forSeconds = 10, .pumps = 4);

@@ -161,12 +161,23 @@ void CSimulatedHardware::markFed(uint64_t generation)
     m_fed.notify_all();
 }
 
-bool CSimulatedHardware::waitFed(uint64_t generation, std::chrono::milliseconds timeout) const
+bool CSimulatedHardware::waitFed(uint64_t generation, std::chrono::milliseconds timeout,
+                                 const std::atomic<bool>* stop) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_fed.wait_for(lock, timeout, [&] {
-        return m_fedGeneration >= generation || std::chrono::steady_clock::now() < m_silentUntil;
+    const bool done = m_fed.wait_for(lock, timeout, [&] {
+        return m_fedGeneration >= generation || std::chrono::steady_clock::now() < m_silentUntil ||
+               (stop != nullptr && stop->load());
     });
+    return done && (stop == nullptr || !stop->load());
+}
+
+void CSimulatedHardware::wakeFedWaiters() const
+{
+    // Taken so that a waiter between its look at the stop and its wait is
+    // not missed.
+    { std::lock_guard<std::mutex> lock(m_mutex); }
+    m_fed.notify_all();
 }
 
 std::vector<CSimulatedHardware::SAt> CSimulatedHardware::recordsOf(uint16_t slot) const

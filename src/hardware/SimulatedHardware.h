@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -78,8 +79,12 @@ public:
     // The replay has handed the frames of that change count on.
     void markFed(uint64_t generation);
     // Waits until the frames of that change count were handed on, or the
-    // link is silent; false on the time-out.
-    bool waitFed(uint64_t generation, std::chrono::milliseconds timeout) const;
+    // link is silent, or *stop turns true (wakeFedWaiters tells); false on
+    // the time-out or the stop.
+    bool waitFed(uint64_t generation, std::chrono::milliseconds timeout,
+                 const std::atomic<bool>* stop = nullptr) const;
+    // Those waiting in waitFed look at their stop again.
+    void wakeFedWaiters() const;
 
     // What a change did: the name of the field that names nothing in the
     // report ("slot", "port"), else whether anything changed.

@@ -1,6 +1,7 @@
 #include "inspector/HardwareScenario.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -38,7 +39,8 @@ struct SScenario {
     std::condition_variable wake;
     std::vector<SScenarioEvent> events;
     std::thread thread;
-    bool stopping = false;
+    // Set under the mutex; read also by the wait for a report's feed.
+    std::atomic<bool> stopping{false};
     bool started = false;
 };
 
@@ -56,7 +58,7 @@ void runScenario()
     for (const SScenarioEvent& event : s.events) {
         const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(event.at));
-        if (s.wake.wait_until(lock, due, [&] { return s.stopping; })) {
+        if (s.wake.wait_until(lock, due, [&] { return s.stopping.load(); })) {
             return;
         }
         lock.unlock();
@@ -65,7 +67,8 @@ void runScenario()
         // Each event's report reaches the service before the next event
         // changes it again, so that every run sees the same reports.
         CSimulatedHardware& hardware = CSimulatedHardware::instance();
-        hardware.waitFed(hardware.generation(), kScenarioFedWait);
+        // A stop ends the wait: once the loop is gone nothing is fed.
+        hardware.waitFed(hardware.generation(), kScenarioFedWait, &s.stopping);
         lock.lock();
     }
 }
@@ -141,6 +144,7 @@ void stop()
         s.stopping = true;
     }
     s.wake.notify_all();
+    CSimulatedHardware::instance().wakeFedWaiters();
     if (s.thread.joinable()) {
         s.thread.join();
     }

@@ -197,7 +197,7 @@ void CLibevent::run(uint16_t tcpPort, uint32_t udpPort)
     destroyRaw();
     destroyUdpDiscover();
     for (event** ev :
-         {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent, &m_reserveLookEvent, &m_busyTurnEvent}) {
+         {&m_reapEvent, &m_purgeEvent, &m_acceptResumeEvent, &m_boundEvent, &m_servedLookEvent, &m_busyTurnEvent}) {
         if (*ev != nullptr) {
             event_free(*ev);
             *ev = nullptr;

@@ -16,7 +16,7 @@
 #include "core/RequestSource.h"
 #include "core/frameWrapper.h"
 #include "core/tcpPacking.h"
-#include "service/FirstAnswers.h"
+#include "service/BoundChooser.h"
 
 struct event;
 struct event_base;
@@ -71,6 +71,9 @@ struct tagSTcpClientContext {
     // look saw them (loop thread): a count that only grows, so a larger one
     // is the host taking bytes, whatever was sent meanwhile.
     std::atomic<uint64_t> bytesAckedSeen{0};
+    // The receive window its host offered at the last look: one that opens
+    // since is the host reading, too.
+    std::atomic<uint32_t> windowSeen{0};
     // When a look last saw that count grow, on the read clock; 0: never.
     std::atomic<int64_t> lastTakeTime{0};
     // The accept, on the read clock.
@@ -84,16 +87,25 @@ struct tagSTcpClientContext {
     // It is in CLibevent's list of held connections (under its
     // m_boundHeldMutex): there at most once.
     bool inHeldList = false;
-    // Past the bound, a host that holds nothing is served one frame at a
-    // time from the bound's reserve: reserveFrame says the answer of the
-    // frame given is not seen taken yet, firstGrant that it was a first
-    // answer (its kernel had acknowledged no byte), firstTicket that its
-    // next frame is let through as one (loop thread).
-    bool reserveFrame = false;
-    bool firstGrant = false;
-    bool firstTicket = false;
-    // When its first answer was given, on the read clock.
-    int64_t firstGivenNs = 0;
+    // Its turn past the bound (BoundChooser.h); loop thread. When it was
+    // last put in the list of held connections, on the read clock.
+    libeventparts::EBoundTurn boundTurn = libeventparts::EBoundTurn::Open;
+    int64_t heldNs = 0;
+    // Bytes of an answer its kernel takes whether it reads or not, up to a
+    // window, when it was put in that list (peerWindowOf).
+    uint64_t takesAtHold = 0;
+    // Served a frame past the bound whose answer is not known yet: a window
+    // counts for it in CLibevent's estimate since the look, and it is in
+    // CLibevent's list of such hosts (m_served). firstCharge: what it holds
+    // of the allowance of first answers (a window, then what it holds of
+    // its answer, 0 once it took it).
+    bool answerPending = false;
+    uint64_t firstCharge = 0;
+    // When the service first sent it a byte, on the read clock; 0: never.
+    std::atomic<int64_t> firstSentNs{0};
+    // Bytes of answers the loop made for it that its writes need not count
+    // toward the bound again (CLibevent::noteAnswerMade).
+    std::atomic<uint64_t> countedAhead{0};
     // The connection as a source of requests: its turns at the request
     // worker and its answer window. Closed when the connection ends or is
     // dropped.
@@ -256,7 +268,10 @@ public:
     // idle time, only its host's taking does.
     bool writeBounded(bufferevent* bev, const void* data, size_t size);
     // The same for pieces that go together, sent in one call.
-    bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count);
+    // context (when known): its first byte sent is noted, and bytes the loop
+    // counted ahead for it are not counted again.
+    bool writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count,
+                            tagSTcpClientContext* context = nullptr);
     // Looks at the bytes every live connection's host has acknowledged:
     // more than at the last look is a host taking bytes (the one-second
     // purge timer, loop thread).
@@ -278,20 +293,20 @@ public:
     // running).
     size_t boundAllHosts();
     // Bytes of answers the loop thread made for a host (its fast path): as
-    // noteWritten, but once they may pass the bound the look comes as the
-    // loop's next callback, not inside the read that made them.
-    void noteAnswerMade(size_t bytes);
+    // noteWritten, but once they may pass the bound new frames wait and the
+    // look comes as the loop's next callback, not inside the read that made
+    // them. Its write does not count them again.
+    void noteAnswerMade(tagSTcpClientContext* context, size_t bytes);
     void onBoundLook();
-    // Past the bound, soon after the reserve served a frame: a host that
-    // has taken its answer is read again, in turn, and a first answer it
-    // held goes to the newest connection held that never took a byte (loop
-    // thread).
-    void onReserveLook();
+    // Past the bound, soon after a frame was served from the reserve: the
+    // served hosts whose answers are known, and the held ones the chooser
+    // takes (loop thread).
+    void onServedLook();
     // On the loop thread, before a frame or heartbeat of the connection is
     // handed in: true when all hosts hold more than their bound and its
     // reading is to wait (held, as for a full window) until they hold less.
     // Served still: the notifications' target, and, while the bound's
-    // reserve has room, a host that holds nothing (see servedFromReserve).
+    // reserve has room, a host that holds nothing (see CBoundChooser).
     bool holdForBound(tagSTcpClientContext* context);
     // All hosts held more than their bound at the last look.
     bool pastAllHostsBound() const { return m_pastBound.load(); }
@@ -301,10 +316,13 @@ public:
     // The connections held for the bound now, each once.
     size_t heldForBoundCount();
     static constexpr uint64_t kReserveShare = 2;
-    // First answers the reserve may have given and not seen taken, and how
-    // often one more is allowed: so many that the reserve lasts twice the
-    // idle time when every such host never reads.
-    static constexpr int kFirstAnswersAtOnce = libeventparts::CFirstAnswers::kAtOnce;
+    // First answers the allowance gives at once, a window each while it is
+    // above 0.
+    uint64_t firstAnswersAtOnce() const
+    {
+        return (allHostsReserveBytes() / 2 + CRequestSource::kAnswerWindowBytes - 1) /
+               CRequestSource::kAnswerWindowBytes;
+    }
     // The request queue's hold on a connection's reading (see IDeviceLinks):
     // the pause is taken on the loop thread while it cuts the connection's
     // stream; a resume from any thread is carried out on the loop thread.
@@ -365,41 +383,53 @@ private:
     // After hosts were closed for the bound: frees them and updates what
     // follows the connections (loop thread).
     void closedForBound();
-    // How a held connection is read again: whether its host was seen taking
-    // bytes lately, and its accept.
-    struct SBoundRank {
+    // What a live host holds, at a look.
+    struct SHostHeld {
         tagSTcpClientContext* context = nullptr;
-        // It holds nothing: no answer in its window, none in its socket.
-        bool holdsNothing = false;
-        // Its kernel has acknowledged bytes.
-        bool tookBytes = false;
+        uint64_t queued = 0;
+        uint64_t inSocket = 0;
+        // What its kernel has acknowledged, at the look.
+        uint64_t acked = 0;
+        bool notTaking = false;
+        bool desktop = false;
+
+        uint64_t held() const { return queued + inSocket; }
     };
     // The total is within the bound again: the held connections are read
     // again, in the order they were held.
     void releaseBoundHolds();
-    // Past the bound, at the loop's look: held hosts that hold nothing are
-    // read again while the reserve has room (room: its bytes left), those
-    // that never took a byte first, the newest connection first, while
-    // first answers are allowed, then those whose kernel took bytes in the
-    // order they were held. hosts: what every live host holds, by
-    // connection.
-    void releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room);
-    // Whether a host that holds nothing is served past the bound now: one
-    // frame while the reserve has room, for one that never took a byte
-    // only while first answers are allowed (loop thread).
-    bool servedFromReserve(tagSTcpClientContext* context);
+    // At the loop's look: settles the hosts served from the reserve, and
+    // past the bound reads again those the chooser takes among the held
+    // hosts that hold nothing (total: what all hold).
+    void chooseAtLook(const std::vector<SHostHeld>& hosts, uint64_t total);
+    // The chooser's hosts read again: each one frame (loop thread).
+    void readAgainChosen(std::vector<libeventparts::SBoundCandidate> candidates,
+                         const std::vector<tagSTcpClientContext*>& contexts, uint64_t room);
+    // The connections held for the bound now, still held and in the Held turn.
+    std::vector<tagSTcpClientContext*> heldHostsNow();
+    // One frame of the host is served past the bound: its estimate counts
+    // and the look after it is armed.
+    void serveOneFrame(tagSTcpClientContext* context, bool first, libeventparts::EBoundTurn turn);
+    // A served host's answer, once made (not busy), is known by what it
+    // holds: true when it took it all and may be chosen again; its charge
+    // to the allowance and its estimate settled (atLook: a look counted
+    // what it holds). So is the charge of a host that took its answer late.
+    bool settleServed(tagSTcpClientContext* context, uint64_t held, bool busy, bool atLook);
+    // Bytes left for answers within the bound and its reserve when all hosts
+    // hold that many.
+    uint64_t boundRoom(uint64_t held) const;
+    // Takes from the host's bytes counted ahead by noteAnswerMade up to
+    // bytes: those its write does not count again.
+    static size_t notedAhead(tagSTcpClientContext* context, size_t bytes);
     // It holds nothing: no answer in its window or its socket, no request
     // queued or in work.
     static bool holdsNothing(const tagSTcpClientContext* context);
-    // A first answer may be given now; takes it (m_boundHeldMutex held).
-    bool takeFirstAnswerLocked(const tagSTcpClientContext* context);
     // What all hosts hold now as the reserve sees it: the last look's total
-    // and a window for each frame the reserve served since whose answer is
-    // not seen taken.
+    // and a window for each frame served since whose answer is not known.
     uint64_t heldSinceLook() const;
-    // The host's kernel took no byte for the idle time, counted from its
-    // connect when it never took one: acked is its count now (nowNs on the
-    // read clock).
+    // The host's kernel took no byte for the idle time, counted from the
+    // first byte sent to it when it never took one: acked is its count now
+    // (nowNs on the read clock).
     bool shownNotTaking(const tagSTcpClientContext* context, uint64_t acked, int64_t nowNs) const;
     // Bytes about to be written to a host, on the writer's thread with no
     // connection's lock held: once what was held at the last look and what
@@ -484,20 +514,15 @@ private:
     std::atomic<bool> m_pastBound{false};
     std::mutex m_boundHeldMutex;
     std::vector<bufferevent*> m_heldForBound;
-    // Bytes the reserve gave first answers since the last look (estimated
-    // at a window each); the first answers allowed now, and when the last
-    // one was added (read clock; m_boundHeldMutex).
+    // Bytes served past the bound since the last look whose answers are not
+    // known yet, a window each; who is read again past it, with the
+    // allowance of first answers (loop thread).
     std::atomic<uint64_t> m_grantedSinceLook{0};
-    libeventparts::CFirstAnswers m_firstAnswers;
-    // The accept of the newest host whose first answer has waited untaken
-    // for kFirstAnswerStuckNs, at the reserve's last look: first answers
-    // seen taken are allowed again at once only to hosts accepted after it
-    // (loop thread).
-    int64_t m_stuckConnectNs = INT64_MIN;
-    // The hosts the reserve served a frame whose answer is not seen taken
-    // yet, and the event of the look at them (loop thread).
-    std::vector<bufferevent*> m_reserveServed;
-    event* m_reserveLookEvent = nullptr;
+    libeventparts::CBoundChooser m_chooser;
+    // The hosts served whose answers are not known yet, and the event of the
+    // look at them (loop thread).
+    std::vector<bufferevent*> m_served;
+    event* m_servedLookEvent = nullptr;
     std::atomic<bufferevent*> m_boundTarget{nullptr};
     // The thread that runs the loop (set before any connection exists).
     std::thread::id m_loopThread;

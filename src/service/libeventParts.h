@@ -61,6 +61,10 @@ uint64_t requestBytesNotRead(const tagSTcpClientContext* context, bool onLoop);
 // The bytes the connection's host has acknowledged (TCP_INFO), a count that
 // only grows; 0 when the kernel does not say.
 uint64_t bytesAckedOf(bufferevent* bev);
+// The receive window the connection's host offers (TCP_INFO): bytes its
+// kernel takes whether the host reads or not; 0 when the kernel does not
+// say.
+uint64_t peerWindowOf(bufferevent* bev);
 
 // Holds a connection's lock for a scope (it is recursive).
 class CBevLock {

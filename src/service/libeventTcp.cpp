@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,7 +278,7 @@ public:
         if (m_context->source) {
             const uint64_t after = m_context->source->windowBytes();
             if (after > before) {
-                m_owner->noteAnswerMade(after - before);
+                m_owner->noteAnswerMade(m_context, after - before);
             }
         }
         spdlog::debug("{} tcpPacking enter", "tcpReadCallBack");
@@ -319,7 +320,8 @@ private:
         }
         const SBlocks& b = blocks();
         std::fwrite(b.dots, 1, m_pending, stdout);
-        m_owner->writeBounded(m_bev, b.answers, m_pending * tcppacking::kHeartbeatSize);
+        iovec piece{const_cast<uint8_t*>(b.answers), m_pending * tcppacking::kHeartbeatSize};
+        m_owner->writeBoundedPieces(m_bev, &piece, 1, m_context);
         m_pending = 0;
     }
 
@@ -645,6 +647,9 @@ void CLibevent::freeRetired(std::vector<tagSTcpClientContext*>& retired)
         if (context->inHeldList) {
             std::lock_guard<std::mutex> lock(m_boundHeldMutex);
             std::erase(m_heldForBound, context->bev);
+        }
+        if (context->answerPending) {
+            std::erase(m_served, context->bev);
         }
         if (context->heartBeatEvent != nullptr) {
             event_free(context->heartBeatEvent);

@@ -13,20 +13,14 @@
 //   within the bound; then every held connection is read again, in the
 //   order they were held (each is listed once). Served still are the
 //   notifications' target, and, from a reserve of half the bound past it,
-//   a host that holds nothing, one frame at a time: its next frame once
-//   the answer was taken (the reserve's look, 10 ms after a frame was
-//   given, reads again those that took theirs, in turn). A host whose
-//   kernel never took a byte (a new host) is so served only while first
-//   answers are allowed: at most kFirstAnswersAtOnce not seen taken, one
-//   more every so often, so that hosts that never read use up the reserve
-//   in no less than twice the idle time, by which the idle rule has closed
-//   them. The looks read held hosts again while the reserve has room: new
-//   hosts first, the newest connection first, then readers in the order
-//   they were held, so that a newcomer waits for no reader's stream.
+//   hosts that hold nothing, one frame at a time, as CBoundChooser
+//   (BoundChooser.h) chooses them: at once when a frame comes, at each
+//   look, and at the look kServedLook after a frame was served, which
+//   reads again the hosts that took their answer.
 // - A host is closed for the bound only once it is shown not to take bytes,
 //   by the idle rule's evidence: bytes wait in its socket and its kernel
-//   acknowledged none for the idle time (20 s), counted from its connect
-//   when it never did. The count is read from the kernel at the look, so a
+//   acknowledged none for the idle time (20 s), counted from the first byte
+//   sent to it when it never did. The count is read from the kernel at the look, so a
 //   look after the loop was busy still sees every take. Readers' kernels
 //   take in steps (some 2.5 s apart at 50 KB/s, up to 15 s for a host that
 //   reads 1 MB bursts), well inside it. Those hosts are closed, the one
@@ -89,41 +83,18 @@ constexpr int64_t kShownNotTakingNs = int64_t{CLibevent::kHeartbeatTimeoutSec} *
 // Hosts freed since the allocator was last trimmed before a trim is worth it.
 constexpr uint64_t kTrimAfterHosts = 16;
 
-struct SHostHeld {
-    tagSTcpClientContext* context = nullptr;
-    uint64_t queued = 0;
-    uint64_t inSocket = 0;
-    // What its kernel has acknowledged, at the look.
-    uint64_t acked = 0;
-    bool notTaking = false;
-    bool desktop = false;
-
-    uint64_t held() const { return queued + inSocket; }
-};
-
 void boundLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onBoundLook(); }
 
-void reserveLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onReserveLook(); }
+void servedLookCallBack(evutil_socket_t, short, void* arg) { static_cast<CLibevent*>(arg)->onServedLook(); }
 
-// How soon after the reserve served a frame the look at whether its answer
-// was taken comes.
-const timeval kReserveLook{0, 10000};
+// How soon after a frame was served past the bound the look at whether its
+// answer was taken comes: a reader on the loopback takes an answer within
+// it, so readers past the bound go on at about one answer each this often.
+const timeval kServedLook{0, 10000};
 
-// A first answer not taken this long after it was given: its host may
-// never read (a reader on the loopback takes one in a few milliseconds).
-constexpr int64_t kFirstAnswerStuckNs = 250'000'000;
-
-// Held hosts that never took a byte whose sockets the reserve's look asks,
-// the newest connection first.
-constexpr size_t kFirstAnswerCandidates = 64;
-
-// Hosts by their accept, the newest first.
-void newestConnectionFirst(std::vector<tagSTcpClientContext*>& hosts)
-{
-    std::sort(hosts.begin(), hosts.end(), [](const tagSTcpClientContext* a, const tagSTcpClientContext* b) {
-        return a->connectTime > b->connectTime;
-    });
-}
+// Held hosts that never took a byte whose sockets that look asks about, the
+// newest connection first.
+constexpr size_t kNewHostsAskedBetweenLooks = 64;
 
 // Resets the connection now: the kernel drops what waits in its queue; the
 // descriptor stays until the connection is freed.
@@ -138,37 +109,82 @@ void resetNow(int fd)
 
 }  // namespace
 
-bool libeventparts::CFirstAnswers::take(int64_t nowNs, int64_t everyNs, bool again)
+void libeventparts::CBoundChooser::configure(uint64_t reserveBytes, int64_t idleNs, uint64_t windowBytes)
 {
-    if (m_addedNs == 0) {
-        m_addedNs = nowNs;
+    m_capacity = reserveBytes / 2;
+    m_idleNs = std::max<int64_t>(idleNs, 1);
+    m_window = std::max<uint64_t>(windowBytes, 1);
+    m_level = static_cast<int64_t>(m_capacity);
+    m_started = false;
+}
+
+void libeventparts::CBoundChooser::refill(int64_t nowNs)
+{
+    if (!m_started || nowNs < m_refilledNs) {
+        m_started = true;
+        m_refilledNs = nowNs;
+        return;
     }
-    if (nowNs - m_addedNs >= everyNs) {
-        const int64_t added = (nowNs - m_addedNs) / std::max<int64_t>(everyNs, 1);
-        m_allowed = static_cast<int>(std::min<int64_t>(kAtOnce, m_allowed + added));
-        m_addedNs += added * everyNs;
+    // Half the reserve per idle time, to the byte.
+    const unsigned __int128 added = static_cast<unsigned __int128>(m_capacity) *
+                                    static_cast<uint64_t>(nowNs - m_refilledNs) / static_cast<uint64_t>(m_idleNs);
+    if (added == 0) {
+        return;
     }
-    if (again && m_again > 0) {
-        --m_again;
-        return true;
-    }
-    if (m_allowed <= 0 || (m_given && nowNs - m_lastGivenNs < kGapNs)) {
+    m_refilledNs = nowNs;
+    const __int128 next = static_cast<__int128>(m_level) + static_cast<__int128>(added);
+    m_level = static_cast<int64_t>(std::min<__int128>(next, m_capacity));
+}
+
+int64_t libeventparts::CBoundChooser::allowance(int64_t nowNs)
+{
+    refill(nowNs);
+    return m_level;
+}
+
+bool libeventparts::CBoundChooser::takeFirst(int64_t nowNs)
+{
+    refill(nowNs);
+    if (m_level <= 0) {
         return false;
     }
-    --m_allowed;
-    m_given = true;
-    m_lastGivenNs = nowNs;
+    m_level -= static_cast<int64_t>(m_window);
     return true;
 }
 
-void libeventparts::CFirstAnswers::taken(int count)
+void libeventparts::CBoundChooser::giveBack(uint64_t bytes)
 {
-    // Each was freed by a take, so however many wait, no more are out than
-    // the cap and the rate gave.
-    m_again = std::max(0, std::min(kAtOnce, m_again + count));
+    m_level = std::min<int64_t>(static_cast<int64_t>(m_capacity),
+                                m_level + static_cast<int64_t>(std::min<uint64_t>(bytes, m_window)));
 }
 
-void libeventparts::CFirstAnswers::reset() { *this = CFirstAnswers(); }
+std::vector<size_t> libeventparts::CBoundChooser::choose(std::vector<SBoundCandidate> candidates, uint64_t room,
+                                                         int64_t nowNs)
+{
+    // New hosts first, those that would hold the least of an answer first,
+    // then the newest connection; then the others, those held first first.
+    std::sort(candidates.begin(), candidates.end(), [](const SBoundCandidate& a, const SBoundCandidate& b) {
+        if (a.tookBytes != b.tookBytes) {
+            return b.tookBytes;
+        }
+        if (a.tookBytes) {
+            return a.heldNs < b.heldNs;
+        }
+        return a.takes != b.takes ? a.takes > b.takes : a.connectNs > b.connectNs;
+    });
+    std::vector<size_t> chosen;
+    for (const SBoundCandidate& c : candidates) {
+        if (room < m_window) {
+            break;
+        }
+        if (!c.tookBytes && !takeFirst(nowNs)) {
+            continue;
+        }
+        room -= m_window;
+        chosen.push_back(c.id);
+    }
+    return chosen;
+}
 
 size_t CLibevent::allHostsMaxBytesSetting(const char* text)
 {
@@ -199,10 +215,9 @@ void CLibevent::createBoundLook(event_base* base)
     m_allHostsMaxBytes = allHostsMaxBytesSetting(std::getenv("BEXON_TCP_ALL_HOSTS_MAX_BYTES"));
     m_sendBufferBytes = sendBufferSetting(std::getenv("BEXON_TCP_SEND_BUFFER_BYTES"));
     m_boundEvent = evtimer_new(base, boundLookCallBack, this);
-    m_reserveLookEvent = evtimer_new(base, reserveLookCallBack, this);
-    m_reserveServed.clear();
-    m_firstAnswers.reset();
-    m_stuckConnectNs = INT64_MIN;
+    m_servedLookEvent = evtimer_new(base, servedLookCallBack, this);
+    m_served.clear();
+    m_chooser.configure(allHostsReserveBytes(), kShownNotTakingNs, CRequestSource::kAnswerWindowBytes);
 }
 
 void CLibevent::noteWritten(size_t bytes)
@@ -218,8 +233,10 @@ void CLibevent::noteWritten(size_t bytes)
     boundAllHosts();
 }
 
-void CLibevent::noteAnswerMade(size_t bytes)
+void CLibevent::noteAnswerMade(tagSTcpClientContext* context, size_t bytes)
 {
+    // Counted once: its write counts only what goes beyond these.
+    context->countedAhead.fetch_add(bytes, std::memory_order_relaxed);
     const uint64_t since = m_writtenSinceLook.fetch_add(bytes, std::memory_order_relaxed) + bytes;
     // Once past the bound, the looks come every kPastBoundLook already.
     if (m_pastBound.load() ||
@@ -229,56 +246,45 @@ void CLibevent::noteAnswerMade(size_t bytes)
     }
     // The loop makes answers far faster than looks come: past the bound by
     // what it made since the last look, new frames wait from now, and the
-    // look, at most kLookGapNs after the last, counts what all hold and
-    // reads them again if that is within the bound.
+    // look, as the loop's next callback, counts what all hold and reads
+    // them again if that is within the bound.
     {
         std::lock_guard<std::mutex> lock(m_boundHeldMutex);
         m_pastBound = true;
     }
-    const int64_t sinceLook = monotonicNs() - m_lastLookNs.load(std::memory_order_relaxed);
-    if (sinceLook >= kLookGapNs) {
-        event_active(m_boundEvent, EV_TIMEOUT, 0);
-    } else if (evtimer_pending(m_boundEvent, nullptr) == 0) {
-        const int64_t restUs = (kLookGapNs - sinceLook) / 1000 + 1;
-        const timeval rest{static_cast<time_t>(restUs / 1000000), static_cast<suseconds_t>(restUs % 1000000)};
-        evtimer_add(m_boundEvent, &rest);
-    }
+    event_active(m_boundEvent, EV_TIMEOUT, 0);
+}
+
+size_t CLibevent::notedAhead(tagSTcpClientContext* context, size_t bytes)
+{
+    uint64_t ahead = context->countedAhead.load(std::memory_order_relaxed);
+    uint64_t taken = 0;
+    do {
+        taken = std::min<uint64_t>(ahead, bytes);
+    } while (!context->countedAhead.compare_exchange_weak(ahead, ahead - taken, std::memory_order_relaxed));
+    return static_cast<size_t>(taken);
 }
 
 bool CLibevent::shownNotTaking(const tagSTcpClientContext* context, uint64_t acked, int64_t nowNs) const
 {
     // Taken since the last look, which the loop may not have made for a
     // while.
-    if (acked > context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+    if (acked > context->bytesAckedSeen.load(std::memory_order_relaxed) ||
+        peerWindowOf(context->bev) > context->windowSeen.load(std::memory_order_relaxed)) {
         return false;
     }
+    // Counted from its last take, or from the first byte sent to it: a host
+    // that waited for its first answer was given nothing to take.
     const int64_t taken = context->lastTakeTime.load(std::memory_order_relaxed);
-    return nowNs - (taken != 0 ? taken : context->connectTime) >= kShownNotTakingNs;
+    const int64_t since = taken != 0 ? taken : context->firstSentNs.load(std::memory_order_relaxed);
+    return since != 0 && nowNs - since >= kShownNotTakingNs;
 }
 
 uint64_t CLibevent::heldSinceLook() const
 {
-    // What the reserve served since is counted by its estimates, not by
-    // what was written: a reader takes it as it comes.
+    // What was served since counts a window a frame until its answer is
+    // known, not by what was written: a reader takes it as it comes.
     return m_heldAtLook.load(std::memory_order_relaxed) + m_grantedSinceLook.load(std::memory_order_relaxed);
-}
-
-bool CLibevent::takeFirstAnswerLocked(const tagSTcpClientContext* context)
-{
-    // One more allowed every so often: if every host given one never
-    // reads, the reserve lasts twice the idle time, after which the idle
-    // rule closes them.
-    const uint64_t reserve = std::max<uint64_t>(allHostsReserveBytes(), 1);
-    const int64_t everyNs = static_cast<int64_t>(
-        std::min<uint64_t>(2 * kShownNotTakingNs * CRequestSource::kAnswerWindowBytes / reserve, kShownNotTakingNs));
-    // Those that readers freed go again to hosts newer than any that did not
-    // take theirs: hosts held since before, which never read, would keep
-    // them until the idle rule closes them, and a newcomer found none.
-    if (!m_firstAnswers.take(tcpReadClockNs(), everyNs, context->connectTime > m_stuckConnectNs)) {
-        return false;
-    }
-    m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
-    return true;
 }
 
 bool CLibevent::holdsNothing(const tagSTcpClientContext* context)
@@ -287,167 +293,187 @@ bool CLibevent::holdsNothing(const tagSTcpClientContext* context)
            sendQueueBytes(context->bev) == 0;
 }
 
-bool CLibevent::servedFromReserve(tagSTcpClientContext* context)
+uint64_t CLibevent::boundRoom(uint64_t held) const
 {
-    // One frame at a time: the next once its answer was taken.
-    if (context->reserveFrame || !holdsNothing(context)) {
-        return false;
-    }
     const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
-    if (heldSinceLook() > limit) {
+    return held < limit ? limit - held : 0;
+}
+
+void CLibevent::serveOneFrame(tagSTcpClientContext* context, bool first, EBoundTurn turn)
+{
+    context->boundTurn = turn;
+    // It holds nothing: what it held of an earlier first answer is free.
+    m_chooser.giveBack(context->firstCharge);
+    context->firstCharge = first ? CRequestSource::kAnswerWindowBytes : 0;
+    if (!context->answerPending) {
+        context->answerPending = true;
+        m_served.push_back(context->bev);
+    }
+    m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+    if (m_servedLookEvent != nullptr && evtimer_pending(m_servedLookEvent, nullptr) == 0) {
+        evtimer_add(m_servedLookEvent, &kServedLook);
+    }
+}
+
+bool CLibevent::settleServed(tagSTcpClientContext* context, uint64_t held, bool busy, bool atLook)
+{
+    // Chosen and not read yet, or its answer still in work.
+    if (context->boundTurn == EBoundTurn::Granted || busy) {
         return false;
     }
-    const bool first = bytesAckedOf(context->bev) == 0;
-    {
-        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        if (first && !context->firstTicket && !takeFirstAnswerLocked(context)) {
-            return false;
-        }
-        if (!first) {
-            m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
+    if (context->firstCharge != 0) {
+        const uint64_t kept = std::min(held, context->firstCharge);
+        m_chooser.giveBack(context->firstCharge - kept);
+        context->firstCharge = kept;
+    }
+    if (context->answerPending) {
+        context->answerPending = false;
+        // Its window's estimate gives way to what it holds; a look has
+        // counted that already.
+        const uint64_t back =
+            atLook ? 0 : CRequestSource::kAnswerWindowBytes - std::min<uint64_t>(held, CRequestSource::kAnswerWindowBytes);
+        uint64_t granted = m_grantedSinceLook.load(std::memory_order_relaxed);
+        while (!m_grantedSinceLook.compare_exchange_weak(granted, granted - std::min(granted, back))) {
         }
     }
-    context->firstTicket = false;
-    context->firstGrant = first;
-    context->firstGivenNs = first ? tcpReadClockNs() : 0;
-    context->reserveFrame = true;
-    m_reserveServed.push_back(context->bev);
-    if (m_reserveLookEvent != nullptr && evtimer_pending(m_reserveLookEvent, nullptr) == 0) {
-        evtimer_add(m_reserveLookEvent, &kReserveLook);
+    if (context->boundTurn != EBoundTurn::Serving || held != 0) {
+        // Its answer waits untaken: its next frame waits for that.
+        return false;
     }
+    context->boundTurn = context->inHeldList ? EBoundTurn::Held : EBoundTurn::Open;
     return true;
 }
 
-void CLibevent::onReserveLook()
+void CLibevent::readAgainChosen(std::vector<SBoundCandidate> candidates,
+                                const std::vector<tagSTcpClientContext*>& contexts, uint64_t room)
 {
-    if (!m_pastBound.load()) {
-        for (bufferevent* bev : m_reserveServed) {
-            if (tagSTcpClientContext* c = getTcpClientContext(bev)) {
-                c->reserveFrame = false;
-                c->firstGrant = false;
-            }
-        }
-        m_reserveServed.clear();
+    std::vector<bool> firsts(contexts.size(), false);
+    for (const SBoundCandidate& c : candidates) {
+        firsts[c.id] = !c.tookBytes;
+    }
+    const std::vector<size_t> chosen = m_chooser.choose(std::move(candidates), room, tcpReadClockNs());
+    if (chosen.empty()) {
         return;
     }
-    const uint64_t limit = m_allHostsMaxBytes.load(std::memory_order_relaxed) + allHostsReserveBytes();
-    // Taken: the host may have its next frame, and a first answer it held
-    // is free again.
-    std::vector<tagSTcpClientContext*> taken;
-    int firstsTaken = 0;
-    const int64_t lookNs = tcpReadClockNs();
-    // The newest of the hosts whose first answer waits untaken now: one
-    // taken late no longer counts.
-    m_stuckConnectNs = INT64_MIN;
-    std::erase_if(m_reserveServed, [&](bufferevent* bev) {
-        tagSTcpClientContext* c = getTcpClientContext(bev);
-        if (c == nullptr || !c->bValid || c->bClosed || !c->reserveFrame) {
-            return true;
-        }
-        if (!holdsNothing(c) || bytesAckedOf(bev) == 0) {
-            if (c->firstGrant && lookNs - c->firstGivenNs >= kFirstAnswerStuckNs) {
-                m_stuckConnectNs = std::max(m_stuckConnectNs, c->connectTime);
-            }
-            return false;
-        }
-        c->reserveFrame = false;
-        // Taken: its estimate leaves what the reserve holds.
-        uint64_t granted = m_grantedSinceLook.load(std::memory_order_relaxed);
-        while (!m_grantedSinceLook.compare_exchange_weak(
-            granted, granted - std::min<uint64_t>(granted, CRequestSource::kAnswerWindowBytes))) {
-        }
-        firstsTaken += c->firstGrant ? 1 : 0;
-        c->firstGrant = false;
-        taken.push_back(c);
-        return true;
-    });
-    // Held hosts that never took a byte, the newest connection first (hosts
-    // held again go to the end of the list, so its order is no age), looked
-    // at without the lock that reads take under their connection's. Only
-    // those that hold nothing in the service are asked about their socket.
-    std::vector<bufferevent*> heldNow;
-    {
-        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        heldNow = m_heldForBound;
-    }
-    std::vector<tagSTcpClientContext*> maybe;
-    for (bufferevent* bev : heldNow) {
-        tagSTcpClientContext* c = getTcpClientContext(bev);
-        if (c != nullptr && c->heldForBound.load() && !c->reserveFrame && !c->firstTicket && c->source &&
-            c->source->windowBytes() == 0 && !c->source->queued()) {
-            maybe.push_back(c);
-        }
-    }
-    newestConnectionFirst(maybe);
-    std::vector<tagSTcpClientContext*> firsts;
-    for (size_t looked = 0; looked < maybe.size() && looked < kFirstAnswerCandidates; ++looked) {
-        tagSTcpClientContext* c = maybe[looked];
-        if (sendQueueBytes(c->bev) == 0 && bytesAckedOf(c->bev) == 0) {
-            firsts.push_back(c);
-        }
-    }
-    std::vector<tagSTcpClientContext*> given;
-    {
-        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        m_firstAnswers.taken(firstsTaken);
-        const uint64_t held = heldSinceLook();
-        uint64_t room = held < limit ? limit - held : 0;
-        // New hosts first, while first answers are allowed (a first answer
-        // adds its estimate): a reader streaming its answers waits a look
-        // at most, a newcomer would wait for every stream to end.
-        for (tagSTcpClientContext* c : firsts) {
-            if (room < CRequestSource::kAnswerWindowBytes) {
-                break;
-            }
-            if (!c->inHeldList) {
-                continue;
-            }
-            if (!takeFirstAnswerLocked(c)) {
-                break;
-            }
-            room -= CRequestSource::kAnswerWindowBytes;
-            c->firstTicket = true;
-            given.push_back(c);
-        }
-        // Then readers in turn: those held first go first.
-        for (bufferevent* bev : m_heldForBound) {
-            if (room < CRequestSource::kAnswerWindowBytes) {
-                break;
-            }
-            const auto it = std::find_if(taken.begin(), taken.end(),
-                                         [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
-            if (it != taken.end() && (*it)->heldForBound.load()) {
-                room -= CRequestSource::kAnswerWindowBytes;
-                m_grantedSinceLook.fetch_add(CRequestSource::kAnswerWindowBytes, std::memory_order_relaxed);
-                given.push_back(*it);
-            }
-        }
-        for (tagSTcpClientContext* c : given) {
-            c->inHeldList = false;
-        }
-        std::erase_if(m_heldForBound, [&given](bufferevent* bev) {
-            return std::any_of(given.begin(), given.end(), [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
-        });
-    }
     std::vector<bufferevent*> resumed;
-    for (const tagSTcpClientContext* c : given) {
-        resumed.push_back(c->bev);
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        for (const size_t id : chosen) {
+            tagSTcpClientContext* c = contexts[id];
+            serveOneFrame(c, firsts[id], EBoundTurn::Granted);
+            c->inHeldList = false;
+            resumed.push_back(c->bev);
+        }
+        std::erase_if(m_heldForBound, [this](bufferevent* bev) {
+            const tagSTcpClientContext* c = getTcpClientContext(bev);
+            return c == nullptr || !c->inHeldList;
+        });
     }
     for (bufferevent* bev : resumed) {
         resumeReading(bev);
     }
-    if (!m_reserveServed.empty() && m_reserveLookEvent != nullptr) {
-        evtimer_add(m_reserveLookEvent, &kReserveLook);
+}
+
+std::vector<tagSTcpClientContext*> CLibevent::heldHostsNow()
+{
+    std::vector<bufferevent*> held;
+    {
+        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
+        held = m_heldForBound;
+    }
+    std::vector<tagSTcpClientContext*> contexts;
+    contexts.reserve(held.size());
+    for (bufferevent* bev : held) {
+        tagSTcpClientContext* c = getTcpClientContext(bev);
+        if (c != nullptr && c->bValid && !c->bClosed && c->heldForBound.load() &&
+            c->boundTurn == EBoundTurn::Held) {
+            contexts.push_back(c);
+        }
+    }
+    return contexts;
+}
+
+void CLibevent::onServedLook()
+{
+    if (!m_pastBound.load()) {
+        return;
+    }
+    // The hosts served whose answers are not known yet: taken, they may
+    // have their next frame.
+    std::vector<tagSTcpClientContext*> taken;
+    std::erase_if(m_served, [&](bufferevent* bev) {
+        tagSTcpClientContext* c = getTcpClientContext(bev);
+        if (c == nullptr || !c->answerPending) {
+            return true;
+        }
+        if (!c->bValid || c->bClosed) {
+            return false;
+        }
+        const bool busy = !c->source || c->source->queued();
+        const uint64_t held = (c->source ? c->source->windowBytes() : 0) + sendQueueBytes(bev);
+        if (settleServed(c, held, busy, false) && c->boundTurn == EBoundTurn::Held) {
+            taken.push_back(c);
+        }
+        return !c->answerPending;
+    });
+    // With them, the held hosts that never took a byte in the chooser's
+    // order: only those that hold nothing in the service are asked about
+    // their socket.
+    std::vector<tagSTcpClientContext*> held = heldHostsNow();
+    std::sort(held.begin(), held.end(), [](const tagSTcpClientContext* a, const tagSTcpClientContext* b) {
+        return a->takesAtHold != b->takesAtHold ? a->takesAtHold > b->takesAtHold : a->connectTime > b->connectTime;
+    });
+    std::vector<tagSTcpClientContext*> contexts;
+    std::vector<SBoundCandidate> candidates;
+    const auto add = [&](tagSTcpClientContext* c, bool tookBytes) {
+        candidates.push_back({contexts.size(), tookBytes, c->takesAtHold, c->connectTime, c->heldNs});
+        contexts.push_back(c);
+    };
+    for (tagSTcpClientContext* c : taken) {
+        if (c->heldForBound.load()) {
+            add(c, true);
+        }
+    }
+    size_t asked = 0;
+    for (tagSTcpClientContext* c : held) {
+        if (asked == kNewHostsAskedBetweenLooks) {
+            break;
+        }
+        if (c->source && c->source->windowBytes() == 0 && !c->source->queued() &&
+            std::find(taken.begin(), taken.end(), c) == taken.end()) {
+            ++asked;
+            if (sendQueueBytes(c->bev) == 0 && bytesAckedOf(c->bev) == 0) {
+                add(c, false);
+            }
+        }
+    }
+    readAgainChosen(std::move(candidates), contexts, boundRoom(heldSinceLook()));
+    if (!m_served.empty() && m_servedLookEvent != nullptr) {
+        evtimer_add(m_servedLookEvent, &kServedLook);
     }
 }
 
 bool CLibevent::holdForBound(tagSTcpClientContext* context)
 {
     if (!m_pastBound.load() || context->bev == m_boundTarget.load(std::memory_order_relaxed)) {
+        context->boundTurn = EBoundTurn::Open;
         return false;
     }
-    if (servedFromReserve(context)) {
+    if (context->boundTurn == EBoundTurn::Granted) {
+        context->boundTurn = EBoundTurn::Serving;
         return false;
+    }
+    // A host that holds nothing is served at once while the reserve has
+    // room, as a look would choose it: one that never took a byte only
+    // while the allowance lasts and when its kernel takes a whole window
+    // (it sorts first); others wait for the look's order.
+    const uint64_t window = CRequestSource::kAnswerWindowBytes;
+    if (context->boundTurn != EBoundTurn::Serving && holdsNothing(context) && boundRoom(heldSinceLook()) >= window) {
+        const bool first = bytesAckedOf(context->bev) == 0;
+        if (!first || (peerWindowOf(context->bev) >= window && m_chooser.takeFirst(tcpReadClockNs()))) {
+            serveOneFrame(context, first, EBoundTurn::Serving);
+            return false;
+        }
     }
     // Under the lock that the release takes: a release after this finds it.
     std::lock_guard<std::mutex> lock(m_boundHeldMutex);
@@ -456,8 +482,13 @@ bool CLibevent::holdForBound(tagSTcpClientContext* context)
     }
     context->heldForBound = true;
     context->readPaused = true;
+    if (context->boundTurn == EBoundTurn::Open) {
+        context->boundTurn = EBoundTurn::Held;
+    }
     if (!context->inHeldList) {
         context->inHeldList = true;
+        context->heldNs = tcpReadClockNs();
+        context->takesAtHold = std::min<uint64_t>(peerWindowOf(context->bev), window);
         m_heldForBound.push_back(context->bev);
     }
     return true;
@@ -491,74 +522,44 @@ void CLibevent::releaseBoundHolds()
     }
 }
 
-void CLibevent::releaseIntoReserve(const std::unordered_map<bufferevent*, SBoundRank>& hosts, uint64_t room)
+void CLibevent::chooseAtLook(const std::vector<SHostHeld>& hosts, uint64_t total)
 {
-    std::vector<bufferevent*> resumed;
-    {
-        std::lock_guard<std::mutex> lock(m_boundHeldMutex);
-        std::vector<tagSTcpClientContext*> readers;
-        std::vector<tagSTcpClientContext*> firsts;
-        std::vector<bufferevent*> kept;
-        kept.reserve(m_heldForBound.size());
-        for (bufferevent* bev : m_heldForBound) {
-            const auto it = hosts.find(bev);
-            if (it == hosts.end()) {
-                // Gone or closed: nothing more is read from it.
-                if (tagSTcpClientContext* context = getTcpClientContext(bev)) {
-                    context->inHeldList = false;
-                }
-                continue;
-            }
-            tagSTcpClientContext* context = it->second.context;
-            if (!context->heldForBound.load()) {
-                // Read again meanwhile for another reason.
-                context->inHeldList = false;
-                continue;
-            }
-            if (it->second.holdsNothing && !context->reserveFrame) {
-                (it->second.tookBytes ? readers : firsts).push_back(context);
-            }
-            kept.push_back(bev);
+    // Hosts served from the reserve whose answer is now known: what each
+    // holds of it counts from here on, and one that took it may be chosen.
+    for (const SHostHeld& h : hosts) {
+        if (h.context->boundTurn == EBoundTurn::Serving || h.context->firstCharge != 0 || h.context->answerPending) {
+            settleServed(h.context, h.held(), !h.context->source || h.context->source->queued(), true);
         }
-        std::vector<tagSTcpClientContext*> given;
-        // Hosts that never took a byte first, the newest connection first,
-        // one frame each, while first answers are allowed.
-        newestConnectionFirst(firsts);
-        for (tagSTcpClientContext* c : firsts) {
-            if (room < CRequestSource::kAnswerWindowBytes || (!c->firstTicket && !takeFirstAnswerLocked(c))) {
-                break;
-            }
-            room -= CRequestSource::kAnswerWindowBytes;
-            c->firstTicket = true;
-            given.push_back(c);
-        }
-        // Then readers that took all they were sent, in turn.
-        for (tagSTcpClientContext* c : readers) {
-            if (room < CRequestSource::kAnswerWindowBytes) {
-                break;
-            }
-            room -= CRequestSource::kAnswerWindowBytes;
-            given.push_back(c);
-        }
-        for (tagSTcpClientContext* c : given) {
-            c->inHeldList = false;
-            resumed.push_back(c->bev);
-        }
-        if (!given.empty()) {
-            std::erase_if(kept, [&given](bufferevent* bev) {
-                return std::any_of(given.begin(), given.end(),
-                                   [bev](const tagSTcpClientContext* c) { return c->bev == bev; });
-            });
-        }
-        m_heldForBound.swap(kept);
     }
-    for (bufferevent* bev : resumed) {
-        resumeReading(bev);
+    std::erase_if(m_served, [this](bufferevent* bev) {
+        const tagSTcpClientContext* c = getTcpClientContext(bev);
+        return c == nullptr || !c->answerPending;
+    });
+    if (total <= m_allHostsMaxBytes.load(std::memory_order_relaxed)) {
+        return;
     }
+    std::unordered_map<bufferevent*, const SHostHeld*> byBev;
+    byBev.reserve(hosts.size());
+    for (const SHostHeld& h : hosts) {
+        byBev.emplace(h.context->bev, &h);
+    }
+    std::vector<tagSTcpClientContext*> contexts;
+    std::vector<SBoundCandidate> candidates;
+    for (tagSTcpClientContext* c : heldHostsNow()) {
+        const auto it = byBev.find(c->bev);
+        if (it != byBev.end() && it->second->held() == 0 && c->source && !c->source->queued()) {
+            candidates.push_back({contexts.size(), it->second->acked != 0, c->takesAtHold, c->connectTime, c->heldNs});
+            contexts.push_back(c);
+        }
+    }
+    readAgainChosen(std::move(candidates), contexts, boundRoom(total));
 }
 
 void CLibevent::onBoundLook()
 {
+    if (m_chooser.capacity() != allHostsReserveBytes() / 2) {
+        m_chooser.configure(allHostsReserveBytes(), kShownNotTakingNs, CRequestSource::kAnswerWindowBytes);
+    }
     boundAllHosts();
     closedForBound();
 }
@@ -590,6 +591,7 @@ size_t CLibevent::boundAllHosts()
     // Only the loop thread frees contexts: those taken here live through
     // this call.
     std::vector<SHostHeld> hosts;
+
     bufferevent* target = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -665,24 +667,14 @@ size_t CLibevent::boundAllHosts()
     m_grantedSinceLook.store(0, std::memory_order_relaxed);
     m_closedForBound = m_closedForBound || closed != 0;
     const bool past = total > bound;
+    if (onLoop) {
+        // Held hosts that hold nothing are served from the reserve while
+        // it has room.
+        chooseAtLook(hosts, total);
+    }
     if (!past && m_pastBound.load()) {
         releaseBoundHolds();
     } else if (past) {
-        if (onLoop) {
-            // Held hosts that hold nothing now are served from the
-            // reserve, while it has room.
-            const uint64_t limit = bound + allHostsReserveBytes();
-            std::unordered_map<bufferevent*, SBoundRank> ranks;
-            ranks.reserve(hosts.size());
-            for (const SHostHeld& h : hosts) {
-                if (!h.context->bClosed && h.context->bValid) {
-                    const bool nothing =
-                        h.held() == 0 && !(h.context->source && h.context->source->queued());
-                    ranks.emplace(h.context->bev, SBoundRank{h.context, nothing, h.acked != 0});
-                }
-            }
-            releaseIntoReserve(ranks, total < limit ? limit - total : 0);
-        }
         const bool wasPast = m_pastBound.exchange(true);
         if (m_boundEvent != nullptr) {
             if (onLoop) {

@@ -98,6 +98,8 @@ bool tcpWriteInfo(bufferevent* bev, tcp_info& info)
 struct SAcks {
     uint64_t bytes = 0;
     int64_t sinceLastNs = 0;
+    // The receive window its host offers now.
+    uint32_t window = 0;
 };
 SAcks tcpWriteAcks(bufferevent* bev)
 {
@@ -105,7 +107,7 @@ SAcks tcpWriteAcks(bufferevent* bev)
     if (!tcpWriteInfo(bev, info)) {
         return {};
     }
-    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000};
+    return {info.tcpi_bytes_acked, int64_t{info.tcpi_last_ack_recv} * 1000000, info.tcpi_snd_wnd};
 }
 
 // Nanoseconds since the socket last received bytes from its host, in the
@@ -151,6 +153,12 @@ uint64_t libeventparts::requestBytesNotRead(const tagSTcpClientContext* context,
 
 uint64_t libeventparts::bytesAckedOf(bufferevent* bev) { return tcpWriteAcks(bev).bytes; }
 
+uint64_t libeventparts::peerWindowOf(bufferevent* bev)
+{
+    tcp_info info{};
+    return tcpWriteInfo(bev, info) ? uint64_t{info.tcpi_snd_wnd} : 0;
+}
+
 int64_t CLibevent::heartbeatRemaining(int64_t nowNs, int64_t lastRcvNs)
 {
     // Counted from the last restart, also one whose clock reading came
@@ -181,6 +189,9 @@ void CLibevent::armWriteSide(int fd, tagSTcpClientContext* context)
     const int sendBuffer = static_cast<int>(m_sendBufferBytes);
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
 
+    // The window it offers at its accept: only one that opens later is its
+    // host reading.
+    context->windowSeen = tcpWriteAcks(context->bev).window;
     context->heartBeatEvent = evtimer_new(m_base, tcpWriteIdleCallBack, context);
     timeval timeout{kHeartbeatTimeoutSec, 0};
     if (context->heartBeatEvent != nullptr) {
@@ -196,13 +207,28 @@ bool CLibevent::writeBounded(bufferevent* bev, const void* data, size_t size)
     return writeBoundedPieces(bev, &piece, 1);
 }
 
-bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count)
+bool CLibevent::writeBoundedPieces(bufferevent* bev, const iovec* pieces, size_t count, tagSTcpClientContext* context)
 {
     size_t size = 0;
     for (size_t i = 0; i < count; ++i) {
         size += pieces[i].iov_len;
     }
-    noteWritten(size);
+    size_t counted = 0;
+    if (context != nullptr && size != 0) {
+        // Its idle time counts from the first byte it was given to take, not
+        // from its connect: a host held for the bound may have waited
+        // longer than the idle time for it. The timer that fires waits the
+        // rest.
+        int64_t never = 0;
+        const int64_t now = tcpReadClockNs();
+        if (context->firstSentNs.compare_exchange_strong(never, now)) {
+            int64_t last = context->lastRcvTime.load();
+            while (last < now && !context->lastRcvTime.compare_exchange_weak(last, now)) {
+            }
+        }
+        counted = notedAhead(context, size);
+    }
+    noteWritten(size - counted);
     // Held across the check and the write, as the loop holds it while it
     // writes out what is queued: the bytes leave in the order they came.
     CBevLock bevLock(bev);
@@ -350,11 +376,16 @@ bool CLibevent::tookBytesSinceLook(tagSTcpClientContext* context, int64_t nowNs)
 {
     // Unlike the send queue, which the service may refill as fast as the
     // host takes from it, the count grows with every byte taken.
+    // So does the window its host offers when it reads: the kernel may send
+    // nothing into a window opened by less than a segment until its
+    // persist timer fires, some 13 s later after a pause of 15 s.
     const SAcks acks = tcpWriteAcks(context->bev);
-    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed)) {
+    const uint32_t window = context->windowSeen.exchange(acks.window, std::memory_order_relaxed);
+    if (acks.bytes <= context->bytesAckedSeen.load(std::memory_order_relaxed) && acks.window <= window) {
         return false;
     }
-    context->bytesAckedSeen.store(acks.bytes, std::memory_order_relaxed);
+    context->bytesAckedSeen.store(std::max(acks.bytes, context->bytesAckedSeen.load(std::memory_order_relaxed)),
+                                  std::memory_order_relaxed);
     // Taken at the last acknowledgement or before it (a later one may
     // acknowledge nothing new): a tick later, never before the take.
     context->lastTakeTime.store(std::min(nowNs, nowNs - acks.sinceLastNs + kKernelTickNs), std::memory_order_relaxed);
@@ -572,7 +603,7 @@ void CLibevent::sendToHost(const std::shared_ptr<_stFrameWrapper>* frames, size_
     } else if (total > 0) {
         // The connection is freed only by the loop thread while no sender
         // holds m_sendLock, which the callers hold around this call.
-        if (writeBoundedPieces(bev, pieces.data(), pieces.size())) {
+        if (writeBoundedPieces(bev, pieces.data(), pieces.size(), context)) {
             context->framesSent += pieces.size();
         }
     }

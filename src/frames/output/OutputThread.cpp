@@ -266,6 +266,7 @@ bool CBaseOutputThread::waitToSend(const OutputFramePtr& frame)
 
 void CBaseOutputThread::passPause()
 {
+    m_passPauses.fetch_add(1, std::memory_order_relaxed);
     std::unique_lock<std::mutex> lock(m_stopMutex);
     m_stopCond.wait_for(lock, kPassPause, [this] { return m_stopping.load(); });
 }

@@ -85,6 +85,8 @@ public:
     bool waitToSend(const OutputFramePtr& frame);
     // The pause after a frame left; a release cuts it short.
     void passPause();
+    // The pauses taken so far.
+    uint64_t passPauses() const { return m_passPauses.load(std::memory_order_relaxed); }
 
     // Bytes of the frames queued or in the pass being sent, and the bound.
     uint64_t heldBytes();
@@ -143,6 +145,7 @@ protected:
 
 private:
     std::atomic<bool> m_stopping{false};
+    std::atomic<uint64_t> m_passPauses{0};
     std::mutex m_stopMutex;
     std::condition_variable m_stopCond;
     uint64_t m_heldBytes = 0;

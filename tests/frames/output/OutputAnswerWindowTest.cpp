@@ -255,6 +255,35 @@ TEST(OutputAnswerWindow, NoPassPauseBetweenAnswersToHosts)
     }
 }
 
+// Sent in one pass: answers to two hosts leave with no pause between them,
+// a frame of no answer after them with one before it.
+TEST(OutputAnswerWindow, APassPausesOnlyBeforeAFrameOfNoAnswer)
+{
+    COutputRoad road;
+    CGate gate;
+    CBaseOutputThread* thread = road.manager->getOutputThread(FrameChannelType_HTA_LAN);
+    ASSERT_NE(thread, nullptr);
+    std::mutex mutex;
+    std::vector<uint64_t> pausesAt;
+    road.links.onSend = [&](const std::shared_ptr<_stFrameWrapper>&) {
+        gate.wait();
+        std::lock_guard<std::mutex> lock(mutex);
+        pausesAt.push_back(thread->passPauses());
+    };
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(100))));
+    ASSERT_TRUE(gate.waitEntered(1));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(1, 16, 1))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(answerTo(2, 16, 2))));
+    ASSERT_TRUE(frameroute::sendFrame(rawOf(noticeOf(3))));
+    gate.open();
+    ASSERT_TRUE(road.links.waitFor(4));
+    ASSERT_EQ(tagsSent(road), (std::vector<uint8_t>{100, 1, 2, 3}));
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(pausesAt.size(), 4u);
+    EXPECT_EQ(pausesAt[2] - pausesAt[1], 0u) << "a pause between two hosts' answers";
+    EXPECT_EQ(pausesAt[3] - pausesAt[2], 1u) << "no pause before the frame of no answer";
+}
+
 // An answer past kJoinedBytes leaves in runs of at most that many bytes, in
 // order; another host's answers take their turns between the runs.
 TEST(OutputAnswerWindow, AnAnswerPastTheJoinedBoundLeavesInRuns)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,37 @@ TEST_F(DetectCardAnswers, ReceiversAnswerFollowsTheCardsAndTheirPorts)
     DetectAnswer::AnswerDetectRcvInfo decoded;
     ASSERT_TRUE(decoded.ParseFromArray(outcome.data.data(), static_cast<int>(outcome.data.size())));
     EXPECT_EQ(decoded.receiver_infos_size(), 2);
+}
+
+// A device model made anew in the storage of the one before it (the
+// allocator gives the freed storage again), its cards changed as often:
+// the answer is its own cards, not the kept answer of the one before.
+TEST_F(DetectCardAnswers, ReceiversAnswerOfAModelMadeAnewInTheSameStorage)
+{
+    SOutputPort output;
+    output.mask = SOutputMask{1, 1, 0, 0};
+    const auto cardsAnswered = [&output](CMiravoHelper& helper, std::vector<SReceiverStatus> cards) {
+        EXPECT_TRUE(helper.getDeviceBase()->SetOutputPortInfos({output}));
+        helper.getDeviceBase()->SetReceiverInfos(cards);
+        CMiravoBase::SOutcome outcome;
+        detectanswers::AnswerReceivers(helper, CMiravoBase::SRequest{}, outcome);
+        DetectAnswer::AnswerDetectRcvInfo decoded;
+        EXPECT_TRUE(decoded.ParseFromArray(outcome.data.data(), static_cast<int>(outcome.data.size())));
+        return decoded.receiver_infos_size();
+    };
+    auto before = std::make_unique<CMiravoHelper>();
+    ASSERT_EQ(cardsAnswered(*before, {card(output.mask, 0)}), 1);
+    const CDeviceBase* storage = before->getDeviceBase();
+    before.reset();
+    std::unique_ptr<CMiravoHelper> again;
+    for (int tries = 0; tries < 16 && !again; ++tries) {
+        auto made = std::make_unique<CMiravoHelper>();
+        if (made->getDeviceBase() == storage) {
+            again = std::move(made);
+        }
+    }
+    ASSERT_NE(again, nullptr) << "the storage was not given again";
+    EXPECT_EQ(cardsAnswered(*again, {card(output.mask, 0), card(output.mask, 1)}), 2) << "the old model's answer";
 }
 
 // Packs with z-orders 2, 0, 1 and a second 1, in library order A, B, C, D;

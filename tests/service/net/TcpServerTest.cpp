@@ -148,6 +148,45 @@ public:
 };
 BEXON_REGISTER_FRAME(CHostToArmFrame7f7f00)
 
+// Charges its connection's window with answers of kChargeBytes as it is
+// handed in, as an answer the loop makes at once does; the charges stay
+// until a test drops them.
+class CHostToArmFrame7d7f00 : public nettest::CRecordingFrame<4> {
+public:
+    static constexpr uint64_t kChargeBytes = 20000;
+    using nettest::CRecordingFrame<4>::CRecordingFrame;
+    FrameList process() override
+    {
+        if (getFrameWrapper()->source) {
+            std::lock_guard<std::mutex> lock(mutex());
+            charges().push_back(getFrameWrapper()->source->charge(kChargeBytes));
+        }
+        return nettest::CRecordingFrame<4>::process();
+    }
+    // Guarded by mutex().
+    static std::vector<std::shared_ptr<CAnswerCharge>>& charges()
+    {
+        static std::vector<std::shared_ptr<CAnswerCharge>> c;
+        return c;
+    }
+};
+BEXON_REGISTER_FRAME(CHostToArmFrame7d7f00)
+
+namespace {
+
+// The charging frames' answers handed over, off the loop thread.
+void dropCharges()
+{
+    std::vector<std::shared_ptr<CAnswerCharge>> charges;
+    {
+        std::lock_guard<std::mutex> lock(CHostToArmFrame7d7f00::mutex());
+        charges.swap(CHostToArmFrame7d7f00::charges());
+    }
+    std::thread([&charges] { charges.clear(); }).join();
+}
+
+}  // namespace
+
 // Host command classes for the robustness run, where none is registered.
 class CTestHostCommand : public CHostToArmBaseFrame {
 public:
@@ -2274,6 +2313,43 @@ struct SBoundHolder {
     }
 };
 
+// Answers made at once as the loop hands frames in count toward the bound
+// before any look: once they pass it, the next frames of the same read
+// wait, though no look has come between.
+TEST_F(TcpServerTest, AnswersTheLoopMakesPastTheBoundHoldTheNextFramesBeforeALook)
+{
+    using CCharging = CHostToArmFrame7d7f00;
+    CLibevent* service = CLibevent::getInstance();
+    SBoundHolder holder;
+    ASSERT_NO_FATAL_FAILURE(holder.open(330000));
+    SServedClient host;
+    ASSERT_NO_FATAL_FAILURE(host.open(4096, true));
+    service->setTcpClientSource(host.bev, 0);
+    holder.others.push_back(host.bev);
+    CCharging::take();
+    // Room for two answers and a half past what all hold now.
+    SBoundHolder::look(holder.held() + CCharging::kChargeBytes * 5 / 2);
+    ASSERT_FALSE(service->pastAllHostsBound());
+    constexpr size_t kFrames = 10;
+    Bytes frames;
+    for (size_t i = 0; i < kFrames; ++i) {
+        const Bytes one = nettest::hostFrame(0x7D7F, 0, 0, 0xFFFF, 0, Bytes(4, static_cast<uint8_t>(i)));
+        frames.insert(frames.end(), one.begin(), one.end());
+    }
+    sendAll(host.fd, frames);
+    ASSERT_TRUE(eventwait::until([&] { return host.context->heldForBound.load(); }));
+    // A new host that holds nothing is served from the reserve meanwhile.
+    roundTrip(fd);
+    EXPECT_EQ(CCharging::take().size(), 3u) << "frames handed in past the bound";
+    // Within the bound again: the next frame goes in.
+    dropCharges();
+    SBoundHolder::look(CLibevent::kDefaultAllHostsMaxBytes);
+    ASSERT_TRUE(CCharging::waitFor(1));
+    EXPECT_EQ(CCharging::take()[0]->data[16], 3);
+    dropCharges();
+    ::close(host.fd);
+}
+
 // Past the bound, a host that holds nothing is served at once from the
 // bound's reserve while it has room: a reader that took all it was sent,
 // and a new host, whose kernel took no byte yet, one frame at a time until
@@ -2364,7 +2440,9 @@ TEST_F(TcpServerTest, AReaderHeldAndReadAgainIsHeldOnce)
 // Past the bound, a first answer that comes free goes to the newest
 // connection that holds nothing and never took a byte, wherever it stands
 // in the list of held hosts: an older one held after it does not go first,
-// and more newer hosts that hold answers, held after it, do not hide it.
+// and more newer hosts whose requests wait, held after it, do not hide it.
+// Until then, the hosts given the allowance hold it while they hold their
+// answers.
 TEST_F(TcpServerTest, PastTheBoundAFreedFirstAnswerGoesToTheNewestHostThatHoldsNothing)
 {
     CLibevent* service = CLibevent::getInstance();
@@ -2384,16 +2462,19 @@ TEST_F(TcpServerTest, PastTheBoundAFreedFirstAnswerGoesToTheNewestHostThatHoldsN
         }
         return std::pair{client, context};
     };
-    // The first answers allowed at once go to new hosts whose frames are
-    // never answered.
+    // The first answers allowed at once go to new hosts that then hold a
+    // window each and never take it.
     std::vector<int> sinks;
-    for (int i = 0; i < CLibevent::kFirstAnswersAtOnce; ++i) {
+    std::vector<std::shared_ptr<CAnswerCharge>> sinkCharges;
+    ASSERT_GE(service->firstAnswersAtOnce(), 1u);
+    for (uint64_t i = 0; i < service->firstAnswersAtOnce(); ++i) {
         const auto [client, context] = fresh();
         ASSERT_NE(context, nullptr);
         sinks.push_back(client);
         sendAll(client, frame(20, static_cast<uint8_t>(i)));
         ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1));
         CHostToArmFrame7d7d00::take();
+        sinkCharges.push_back(context->source->charge(CRequestSource::kAnswerWindowBytes));
     }
     const auto [older, olderContext] = fresh();
     ASSERT_NE(olderContext, nullptr);
@@ -2404,37 +2485,31 @@ TEST_F(TcpServerTest, PastTheBoundAFreedFirstAnswerGoesToTheNewestHostThatHoldsN
     ASSERT_TRUE(eventwait::until([&] { return readerContext->heldForBound.load(); }));
     sendAll(older, frame(20, 101));
     ASSERT_TRUE(eventwait::until([&] { return olderContext->heldForBound.load(); }));
-    // Newer hosts that hold an answer each, held after it: more than the
-    // look asks about.
-    std::vector<int> holding;
-    std::vector<std::shared_ptr<CAnswerCharge>> charges;
+    // Newer hosts whose requests wait, held after it: more than the look
+    // after a serve asks about.
+    std::vector<int> waiting;
     for (int i = 0; i < 70; ++i) {
         const auto [client, context] = fresh();
         ASSERT_NE(context, nullptr);
-        holding.push_back(client);
-        charges.push_back(context->source->charge(1000));
+        waiting.push_back(client);
+        context->source->markQueued();
         sendAll(client, frame(20, 200));
         ASSERT_TRUE(eventwait::until([&] { return context->heldForBound.load(); }));
     }
-    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty());
-    // The first sink takes an answer: its first answer comes free.
-    tagSTcpClientContext* sink = contextOfClient(sinks[0]);
-    ASSERT_NE(sink, nullptr);
-    auto answer = std::make_shared<_stFrameWrapper>();
-    std::memcpy(answer->peer, &sink->bev, sizeof(sink->bev));
-    answer->channelType = FrameChannelType_HTA_LAN;
-    answer->source = sink->source;
-    const Bytes reply(1000, 7);
-    answer->setData(reply.data(), static_cast<int64_t>(reply.size()));
-    service->sendData(answer);
-    ASSERT_EQ(recvBytes(sinks[0], reply.size()), reply);
+    // Looks come and go: the sinks hold what they were allowed.
+    SBoundHolder::look(bound());
+    SBoundHolder::look(bound());
+    EXPECT_TRUE(CHostToArmFrame7d7d00::take().empty()) << "a first answer past the allowance";
+    // The first sink takes its answer: what it held of the allowance comes
+    // free.
+    std::thread([&sinkCharges] { sinkCharges[0].reset(); }).join();
     ASSERT_TRUE(CHostToArmFrame7d7d00::waitFor(1)) << "the reader got no first answer";
     EXPECT_EQ(CHostToArmFrame7d7d00::take()[0]->data[16], 100);
-    std::thread([&charges] { charges.clear(); }).join();
+    std::thread([&sinkCharges] { sinkCharges.clear(); }).join();
     for (const int client : sinks) {
         ::close(client);
     }
-    for (const int client : holding) {
+    for (const int client : waiting) {
         ::close(client);
     }
     ::close(reader);
@@ -2491,72 +2566,66 @@ TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
     ::close(reader.fd);
 }
 
-// First answers to hosts that took no byte: kAtOnce at most, one more each
-// everyNs, one each kGapNs of those; one seen taken is allowed again at
-// once, within the cap, to a host named as one that may have it.
-TEST(TcpServerFirstAnswers, AtOnceApartByRateAndAgainWhenTaken)
+// Who is read again past the bound: new hosts while the allowance lasts,
+// those whose kernel takes the most of an answer first, then the newest,
+// then the others by the time they were held, each while
+// a window of room is left; the allowance a window a first answer, given
+// back by what its host does not hold of it, refilled by half the reserve
+// per idle time.
+TEST(TcpServerBoundChooser, OrderRoomAndAllowance)
 {
-    using libeventparts::CFirstAnswers;
-    constexpr int64_t kEvery = 100'000'000;
-    constexpr int64_t kGap = CFirstAnswers::kGapNs;
+    using libeventparts::CBoundChooser;
+    using libeventparts::SBoundCandidate;
+    constexpr uint64_t kWindow = 1000;
+    constexpr int64_t kIdle = 20'000'000'000;
     constexpr int64_t t0 = 1'000'000'000;
-    {
-        SCOPED_TRACE("apart");
-        CFirstAnswers first;
-        EXPECT_TRUE(first.take(t0, kEvery));
-        EXPECT_FALSE(first.take(t0 + kGap - 1, kEvery)) << "two within the gap";
-        EXPECT_TRUE(first.take(t0 + kGap, kEvery));
+    // Reader 0 held at 30, reader 1 at 10; new hosts whose kernels take a
+    // window, 2 (connected at 5), 3 (at 7) and 4 (at 6), and 5 (at 9), whose
+    // kernel takes a quarter of one.
+    const std::vector<SBoundCandidate> hosts = {
+        {0, true, 0, 1, 30}, {1, true, 0, 2, 10}, {2, false, kWindow, 5, 40}, {3, false, kWindow, 7, 41},
+        {4, false, kWindow, 6, 42}, {5, false, kWindow / 4, 9, 43}};
+    const struct {
+        const char* name;
+        uint64_t reserve;
+        uint64_t room;
+        std::vector<size_t> chosen;
+    } cases[] = {
+        {"room for all", 100 * kWindow, 10 * kWindow, {3, 4, 2, 5, 1, 0}},
+        {"room for two: the newest new hosts", 100 * kWindow, 2 * kWindow + 999, {3, 4}},
+        {"no room", 100 * kWindow, kWindow - 1, {}},
+        // Half the reserve: two windows, the second taken while above 0.
+        {"allowance of two, then readers", 4 * kWindow, 10 * kWindow, {3, 4, 1, 0}},
+        {"allowance of one and a half", 3 * kWindow, 10 * kWindow, {3, 4, 1, 0}},
+        {"allowance below a window", kWindow, 10 * kWindow, {3, 1, 0}},
+        {"no allowance", 0, 10 * kWindow, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoundChooser chooser;
+        chooser.configure(c.reserve, kIdle, kWindow);
+        EXPECT_EQ(chooser.choose(hosts, c.room, t0), c.chosen);
     }
     {
-        SCOPED_TRACE("again when taken");
-        CFirstAnswers first;
-        EXPECT_TRUE(first.take(t0, kEvery));
-        first.taken(1);
-        EXPECT_FALSE(first.take(t0 + 1, kEvery, false)) << "one seen taken given to a host not named for it";
-        EXPECT_TRUE(first.take(t0 + 1, kEvery)) << "one seen taken waits for the gap";
-        EXPECT_FALSE(first.take(t0 + 2, kEvery));
-    }
-    {
-        SCOPED_TRACE("at once, then by the rate");
-        CFirstAnswers first;
-        int64_t now = t0;
-        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
-            ASSERT_TRUE(first.take(now, 1'000'000'000'000)) << i;
-        }
-        EXPECT_FALSE(first.take(now, 1'000'000'000'000)) << "more than at once";
-        first.reset();
-        now = t0;
-        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
-            ASSERT_TRUE(first.take(now, kEvery)) << i;
-        }
-        // 16 gaps of 20 ms: three rate steps of 100 ms came meanwhile.
-        for (int i = 0; i < 3; ++i, now += kGap) {
-            EXPECT_TRUE(first.take(now, kEvery)) << i;
-        }
-        EXPECT_FALSE(first.take(now, kEvery)) << "more than the rate";
-    }
-    {
-        SCOPED_TRACE("takes within the cap");
-        CFirstAnswers first;
-        first.taken(100);
-        int given = 0;
-        for (int64_t now = t0; given < 100 && first.take(now, 1'000'000'000'000); now += kGap) {
-            ++given;
-        }
-        EXPECT_EQ(given, 2 * CFirstAnswers::kAtOnce) << "those taken again, then those at once";
-    }
-    {
-        SCOPED_TRACE("taken ones kept for others hold back no other");
-        constexpr int64_t kSecond = 1'000'000'000;
-        CFirstAnswers first;
-        int64_t now = t0;
-        for (int i = 0; i < CFirstAnswers::kAtOnce; ++i, now += kGap) {
-            ASSERT_TRUE(first.take(now, kSecond)) << i;
-        }
-        first.taken(CFirstAnswers::kAtOnce);
-        EXPECT_FALSE(first.take(now, kSecond, false));
-        EXPECT_TRUE(first.take(t0 + kSecond, kSecond, false)) << "the rate's one held back";
-        EXPECT_TRUE(first.take(t0 + kSecond, kSecond)) << "those taken again lost";
+        SCOPED_TRACE("given back and refilled");
+        CBoundChooser chooser;
+        chooser.configure(4 * kWindow, kIdle, kWindow);
+        EXPECT_EQ(chooser.allowance(t0), 2 * static_cast<int64_t>(kWindow));
+        EXPECT_TRUE(chooser.takeFirst(t0));
+        EXPECT_TRUE(chooser.takeFirst(t0));
+        EXPECT_FALSE(chooser.takeFirst(t0)) << "past the allowance";
+        // The first host holds 300 bytes of its answer: 700 back.
+        chooser.giveBack(700);
+        EXPECT_EQ(chooser.allowance(t0), 700);
+        EXPECT_TRUE(chooser.takeFirst(t0));
+        EXPECT_EQ(chooser.allowance(t0), -300);
+        // Half the reserve (2,000 bytes) per idle time: 300 in 3 s.
+        EXPECT_EQ(chooser.allowance(t0 + kIdle * 3 / 20), 0);
+        EXPECT_FALSE(chooser.takeFirst(t0 + kIdle * 3 / 20));
+        EXPECT_EQ(chooser.allowance(t0 + kIdle * 3 / 20 + kIdle / 2000), 1);
+        // Never more than half the reserve, however long or much comes back.
+        chooser.giveBack(100 * kWindow);
+        EXPECT_EQ(chooser.allowance(t0 + 100 * kIdle), 2 * static_cast<int64_t>(kWindow));
     }
 }
 
