@@ -197,7 +197,10 @@ function entryText(e) {
   case 'request':
     return (e.name || '?') + ' (' + e.main + ',' + e.sub + ',' + e.grand + ') serial ' + e.serial + ' → ' +
       (e.result === 1 ? 'success' : 'refused, result ' + e.result) + (e.reason ? ': ' + e.reason : '') +
-      (e.took_ms !== undefined ? ' in ' + e.took_ms + ' ms' : '');
+      (e.took_ms !== undefined ? ' in ' + e.took_ms + ' ms' : '') +
+      (e.fields && Object.keys(e.fields).length ? ' ' + JSON.stringify(e.fields) : '');
+  case 'reset':
+    return 'reset' + (e.keep_projects ? ', projects kept' : '');
   case 'notification':
     return e.name + ' ' + hex6(e.id) + ' ' + JSON.stringify(e.fields || {});
   case 'hardware-event':

@@ -392,6 +392,8 @@ class WallBrowser(road.RequestRoad):
         serial = self.serial + 1
         self.set_brightness(750)
         self.assertTrue(logged('(5,9,1) serial %d → success' % serial), driver.execute_script(log)[:5])
+        # What was asked: the request's fields beside its answer.
+        self.assertTrue(logged('"brightness":750'), driver.execute_script(log)[:5])
         caption = 'return document.querySelector("#wall svg .brightness").textContent'
         self.assertEqual(self.wait_page(driver, caption, '750 cd/m² (50 %)'), '750 cd/m² (50 %)')
 
@@ -435,6 +437,7 @@ class WallBrowser(road.RequestRoad):
         version = self.post('api/reset', {})['version']
         self.assertGreater(version, 0)
         self.assertTrue(logged('0x010701'))
+        self.assertTrue(self.wait_page(driver, log + '.includes("reset")', True))
         # The service's log holds only what came after the reset; the page
         # keeps what it listed before.
         with urllib.request.urlopen(self.url + 'api/log', timeout=30) as answer:
