@@ -66,6 +66,18 @@ def fields(message):
 
 
 class GroupNotifyRoad(network.NetworkRoad):
+    def notes(self, expected, wait=road.EVENT_WAIT):
+        """The network road's, less the receiving cards' (0x0105xx): a project
+        closed or opened moves the simulated wall's chains, and the next
+        detection pass tells of its cards whenever it runs."""
+        end = time.monotonic() + wait
+        kept = []
+        while True:
+            got = super().notes(expected - len(kept), wait=max(end - time.monotonic(), 0))
+            kept += [n for n in got if network.split_note(n)[0] >> 8 != 0x0105]
+            if len(kept) >= expected or time.monotonic() >= end:
+                return kept
+
     def whole_notes(self, expected_ids):
         """The next notifications, each joined from its packs: [(id, payload)]."""
         out = []
