@@ -204,6 +204,13 @@ TEST_F(DetectCardAnswers, ReceiversAnswerOfAModelMadeAnewInTheSameStorage)
             again = std::move(made);
         }
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed storage in quarantine: no model is made
+    // at a freed one's address, so there is nothing to tell apart.
+    if (!again) {
+        GTEST_SKIP() << "the allocator keeps freed storage from reuse";
+    }
+#endif
     ASSERT_NE(again, nullptr) << "the storage was not given again";
     EXPECT_EQ(cardsAnswered(*again, {card(output.mask, 0), card(output.mask, 1)}), 2) << "the old model's answer";
 }
