@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/HostLink.h"
-#include "client/InspectorLog.h"
+#include "client/RefusalReason.h"
 #include "client/MessageJson.h"
 #include "client/ClientFrames.h"
 #include "miravo/AnswerFrame.h"
@@ -486,7 +486,7 @@ std::string CCommand::answerJson(const SOperationEntry& op, const clientframes::
 
 std::string CCommand::why(const clientframes::SOperationId& ids, uint16_t serial) const
 {
-    const std::string reason = inspectorlog::refusalReason(m_o.host, m_o.inspectPort, ids.main, ids.sub, ids.grand,
+    const std::string reason = refusal::refusalReason(m_o.host, m_o.inspectPort, ids.main, ids.sub, ids.grand,
                                                            serial, deadline());
     return reason;
 }

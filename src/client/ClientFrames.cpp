@@ -11,7 +11,7 @@
 
 namespace clientframes {
 
-const uint8_t kHeartbeat[kHeartbeatSize] = {0x99, 0x99, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00};
+static_assert(kFrameOverhead == hostframe::kHeaderSize + CMiravoBase::kPackHeaderSize + 1);
 
 namespace {
 void putU16(uint8_t* p, size_t value)

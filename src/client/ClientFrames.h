@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/tcpPacking.h"
 #include "miravo/AnswerFrame.h"
 
 // The host's side of the request road: a request message cut into packs,
@@ -28,9 +29,10 @@ constexpr size_t kMaxPacks = 0xFFFF;
 inline size_t maxBody(size_t slice) { return kMaxPacks * slice; }
 inline bool fitsOneRequest(size_t bytes, size_t slice) { return bytes <= maxBody(slice); }
 
-constexpr size_t kHeartbeatSize = 8;
-// What the host sends to keep a connection alive, and what it hears back.
-extern const uint8_t kHeartbeat[kHeartbeatSize];
+constexpr size_t kHeartbeatSize = tcppacking::kHeartbeatSize;
+// What the host sends to keep a connection alive, and what it hears back:
+// the service echoes these bytes.
+inline const uint8_t* const kHeartbeat = tcppacking::kHeartbeatAnswer;
 
 struct SOperationId {
     int main = 0;

@@ -1,4 +1,4 @@
-#include "client/InspectorLog.h"
+#include "client/RefusalReason.h"
 
 #include <cctype>
 
@@ -7,7 +7,7 @@
 
 #include "client/HostLink.h"
 
-namespace inspectorlog {
+namespace refusal {
 
 std::string refusalReason(const std::string& host, uint16_t port, int main, int sub, int grand, uint16_t serial,
                           std::chrono::steady_clock::time_point deadline)
@@ -56,4 +56,4 @@ std::string refusalReason(const std::string& host, uint16_t port, int main, int 
     return "";
 }
 
-}  // namespace inspectorlog
+}  // namespace refusal

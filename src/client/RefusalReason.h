@@ -5,7 +5,7 @@
 #include <string>
 
 // The inspector's activity log, read over HTTP for the reason of a refusal.
-namespace inspectorlog {
+namespace refusal {
 
 // The reason the newest refused request of these ids and serial carries in
 // the log at host:port/api/log; "" when the inspector does not answer by
@@ -13,4 +13,4 @@ namespace inspectorlog {
 std::string refusalReason(const std::string& host, uint16_t port, int main, int sub, int grand, uint16_t serial,
                           std::chrono::steady_clock::time_point deadline);
 
-}  // namespace inspectorlog
+}  // namespace refusal
