@@ -116,6 +116,8 @@
 //   t_pausing_reader_beside_1000_nonreaders: 1,000 such connections (4 KiB
 //     receive buffers, 100 requests each), and 2 s after their writes the
 //     connection beside writing 200 and reading as s_reader_15k_pause_15s;
+//     t_bursting_reader_beside_1000_nonreaders: the same beside writing 20
+//     and reading as s_reader_15k_bursts_15s (beside_answered of 20);
 //   w_stream_40s, w_crowd_connecting, w_waves_200: readers among hosts
 //     that never read arriving (CArrivals: a stream of 40 a second, a crowd
 //     of 2,000 still connecting, waves of 200 every 5 s).
@@ -1490,6 +1492,7 @@ public:
     }
     bool closed() const { return m_closed; }
     uint64_t outOfOrder() const { return m_check.outOfOrder(); }
+    Clock::time_point writtenAt() const { return m_writtenAt; }
     // From the write to the first answer; -1: none came.
     double firstAnswerMs() const { return m_answeredAt.empty() ? -1 : ms(m_answeredAt.front() - m_writtenAt); }
     // From the write to the first byte of an answer, which a slow reader
@@ -2263,9 +2266,14 @@ private:
 //   Waves: waves of 200 non-readers every 5 s for 30 s (at 0, 5, ... 25 s);
 //     a reader every second from 0.5 s to 30.5 s.
 // Reported for each group of readers (arrive_<group>_...): the readers,
-// the slowest first answer from its write (-1: one had none), those later
-// than 1 s or with none, those the service closed, those with every
-// answer in order; and the non-readers connected and closed.
+// the slowest first answer from its write (-1: one had none) and when, from
+// the start, that reader wrote, those later than 1 s or with none, those
+// the service closed, those with every answer in order; and the non-readers
+// connected and closed. A reader whose first answer came later than 1 s or
+// never fails the case: new readers take their first answers from the
+// allowance, which is never more than a window below 0 and gets a window
+// back in 2 x 20 s x 64 KiB / reserve (0.625 s at 8 MiB), and a look comes
+// every 100 ms; the last window of room is theirs.
 class CArrivals : public CFlood {
 public:
     enum class EShape { Stream, Crowd, Waves };
@@ -2306,6 +2314,7 @@ public:
             break;
         }
         const auto start = Clock::now();
+        m_start = start;
         const auto at = [start](double s) {
             return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
         };
@@ -2350,14 +2359,19 @@ public:
     void end() override { closeHosts(m_hosts); }
     void report(benchmark::State& state, const std::string&) const override
     {
+        std::string failed;
         for (const SGroup& g : m_groups) {
             double firstMax = 0;
+            double slowestWrittenS = 0;
             size_t late = 0;
             size_t closed = 0;
             size_t inOrder = 0;
             for (const auto& r : g.readers) {
                 const double first = r->firstAnswerMs();
-                late += first < 0 || first > 1000 ? 1 : 0;
+                late += first < 0 || first > kPromisedMs ? 1 : 0;
+                if (firstMax >= 0 && (first < 0 || first > firstMax)) {
+                    slowestWrittenS = std::chrono::duration<double>(r->writtenAt() - m_start).count();
+                }
                 firstMax = first < 0 || firstMax < 0 ? -1 : std::max(firstMax, first);
                 closed += r->closed() ? 1 : 0;
                 inOrder += r->allInOrder() ? 1 : 0;
@@ -2365,17 +2379,31 @@ public:
             const std::string name = "arrive_" + g.name;
             state.counters[name + "_readers"] = static_cast<double>(g.readers.size());
             state.counters[name + "_first_answer_max_ms"] = firstMax;
+            state.counters[name + "_slowest_written_s"] = slowestWrittenS;
             state.counters[name + "_first_answer_over_1s"] = static_cast<double>(late);
+            if (late > 0) {
+                char line[200];
+                std::snprintf(line, sizeof(line),
+                              "%s: %zu of %zu readers without a first answer within %d ms (slowest %.0f ms, "
+                              "written at %.1f s); ",
+                              g.name.c_str(), late, g.readers.size(), kPromisedMs, firstMax, slowestWrittenS);
+                failed += line;
+            }
             state.counters[name + "_closed"] = static_cast<double>(closed);
             state.counters[name + "_all_in_order"] = static_cast<double>(inOrder);
         }
         state.counters["arrive_nonreaders"] = static_cast<double>(m_hosts.size());
         state.counters["arrive_nonreaders_closed"] = static_cast<double>(m_closed);
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+        }
     }
 
 private:
     // A reader stops waiting for its answers this long after its write.
     static constexpr int kWatchSeconds = 70;
+    // What every reader's first answer is promised within, at both bounds.
+    static constexpr int kPromisedMs = 1000;
     struct SHost {
         int fd = -1;
     };
@@ -2391,6 +2419,7 @@ private:
     std::vector<SHost> m_hosts;
     std::deque<SGroup> m_groups;
     size_t m_closed = 0;
+    Clock::time_point m_start{};
 };
 
 // Connections, all connected first, each writing a number of requests at
@@ -3181,6 +3210,9 @@ DESKTOP_CASE(t_nonreaders_1000_small_buffer, .flood = EFlood::NonReaders, .op = 
 DESKTOP_CASE(t_pausing_reader_beside_1000_nonreaders, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .burstBytes = 15000, .burstPauseSeconds = 15,
              .pauses = 1, .besideRequests = 200, .besideAfterSeconds = 2);
+DESKTOP_CASE(t_bursting_reader_beside_1000_nonreaders, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 1000,
+             .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .burstBytes = 15000, .burstPauseSeconds = 15,
+             .besideRequests = 20, .besideAfterSeconds = 2);
 DESKTOP_CASE(t_nonreaders_2000_small_buffer, .flood = EFlood::NonReaders, .op = kReceivers, .senders = 2000,
              .requests = 100, .forSeconds = 80, .receiveBuffer = 4096, .besideRequests = 50, .besideAfterSeconds = 10,
              .settleSeconds = 15);

@@ -44,7 +44,10 @@ struct SBoundCandidate {
 // kernel would take the most of an answer first (so would hold the least
 // of it untaken), then the newest connection; then the others by the time
 // they were held. A host that
-// holds bytes waits: it holds its answer until it takes it.
+// holds bytes waits: it holds its answer until it takes it. The last window
+// of room goes only to a host whose kernel takes a whole window or took
+// bytes: so a reader among new hosts that never read finds room also when
+// their first answers have used the rest of the reserve.
 //
 // The allowance: first answers to hosts never seen taking take a window of
 // it each and give back, once the answer is known, what the host does not

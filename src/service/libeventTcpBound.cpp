@@ -177,7 +177,10 @@ std::vector<size_t> libeventparts::CBoundChooser::choose(std::vector<SBoundCandi
         if (room < m_window) {
             break;
         }
-        if (!c.tookBytes && !takeFirst(nowNs)) {
+        // The last window of room is kept for hosts whose kernel takes a
+        // whole answer: a reader among new hosts that never read finds it.
+        const bool holdsPart = !c.tookBytes && c.takes < m_window;
+        if ((holdsPart && room < 2 * m_window) || (!c.tookBytes && !takeFirst(nowNs))) {
             continue;
         }
         room -= m_window;

@@ -2569,7 +2569,8 @@ TEST_F(TcpServerTest, PastTheBoundANewcomerIsReadBeforeAReaderInTurn)
 // Who is read again past the bound: new hosts while the allowance lasts,
 // those whose kernel takes the most of an answer first, then the newest,
 // then the others by the time they were held, each while
-// a window of room is left; the allowance a window a first answer, given
+// a window of room is left (two for a new host whose kernel takes less than
+// a window); the allowance a window a first answer, given
 // back by what its host does not hold of it, refilled by half the reserve
 // per idle time.
 TEST(TcpServerBoundChooser, OrderRoomAndAllowance)
@@ -2593,6 +2594,10 @@ TEST(TcpServerBoundChooser, OrderRoomAndAllowance)
     } cases[] = {
         {"room for all", 100 * kWindow, 10 * kWindow, {3, 4, 2, 5, 1, 0}},
         {"room for two: the newest new hosts", 100 * kWindow, 2 * kWindow + 999, {3, 4}},
+        // The last window is kept for hosts whose kernel takes a whole one.
+        {"room for five: the last window not to the host taking a quarter", 100 * kWindow, 5 * kWindow - 1,
+         {3, 4, 2, 1}},
+        {"room for five and the last window", 100 * kWindow, 5 * kWindow, {3, 4, 2, 5, 1}},
         {"no room", 100 * kWindow, kWindow - 1, {}},
         // Half the reserve: two windows, the second taken while above 0.
         {"allowance of two, then readers", 4 * kWindow, 10 * kWindow, {3, 4, 1, 0}},
