@@ -2267,13 +2267,16 @@ private:
 //     a reader every second from 0.5 s to 30.5 s.
 // Reported for each group of readers (arrive_<group>_...): the readers,
 // the slowest first answer from its write (-1: one had none) and when, from
-// the start, that reader wrote, those later than 1 s or with none, those
-// the service closed, those with every answer in order; and the non-readers
-// connected and closed. A reader whose first answer came later than 1 s or
-// never fails the case: new readers take their first answers from the
-// allowance, which is never more than a window below 0 and gets a window
-// back in 2 x 20 s x 64 KiB / reserve (0.625 s at 8 MiB), and a look comes
-// every 100 ms; the last window of room is theirs.
+// the start, that reader wrote, those later than 1 s or than their promise
+// or with none, those the service closed, those with every answer in
+// order; and the non-readers connected and closed. A reader whose first answer came later than its
+// promise (arrive_<group>_promised_ms) or never fails the case: new
+// readers take their first answers from the allowance, which is never more
+// than a window below 0 and gets a window back in 2 x 20 s x 64 KiB /
+// reserve (the reserve half of BEXON_TCP_ALL_HOSTS_MAX_BYTES: 0.625 s at
+// 8 MiB), a look comes every 100 ms, and readers that write at one moment
+// take their turns an answer each 10 ms (the look after a served frame);
+// the last window of room is theirs. The promise is that, and at least 1 s.
 class CArrivals : public CFlood {
 public:
     enum class EShape { Stream, Crowd, Waves };
@@ -2330,6 +2333,7 @@ public:
                 }
             }
         });
+        std::map<double, size_t> atOnce;
         for (const auto& [s, group] : readersAt) {
             std::this_thread::sleep_until(at(s));
             SGroup* g = nullptr;
@@ -2337,8 +2341,9 @@ public:
                 g = known.name == group ? &known : g;
             }
             if (g == nullptr) {
-                g = &m_groups.emplace_back(SGroup{group, {}});
+                g = &m_groups.emplace_back(SGroup{group, {}, 0});
             }
+            g->together = std::max(g->together, ++atOnce[s]);
             if (const int fd = loopback::connectTo(m_port); fd >= 0) {
                 g->readers.push_back(
                     std::make_unique<CBurst>(fd, 20, nullptr, m_op, 0, 0, seconds(0), seconds(kWatchSeconds)));
@@ -2366,9 +2371,12 @@ public:
             size_t late = 0;
             size_t closed = 0;
             size_t inOrder = 0;
+            const double promised = promisedMs(g.together);
+            size_t overSecond = 0;
             for (const auto& r : g.readers) {
                 const double first = r->firstAnswerMs();
-                late += first < 0 || first > kPromisedMs ? 1 : 0;
+                late += first < 0 || first > promised ? 1 : 0;
+                overSecond += first < 0 || first > 1000 ? 1 : 0;
                 if (firstMax >= 0 && (first < 0 || first > firstMax)) {
                     slowestWrittenS = std::chrono::duration<double>(r->writtenAt() - m_start).count();
                 }
@@ -2380,13 +2388,15 @@ public:
             state.counters[name + "_readers"] = static_cast<double>(g.readers.size());
             state.counters[name + "_first_answer_max_ms"] = firstMax;
             state.counters[name + "_slowest_written_s"] = slowestWrittenS;
-            state.counters[name + "_first_answer_over_1s"] = static_cast<double>(late);
+            state.counters[name + "_first_answer_over_1s"] = static_cast<double>(overSecond);
+            state.counters[name + "_first_answer_over_promise"] = static_cast<double>(late);
+            state.counters[name + "_promised_ms"] = promised;
             if (late > 0) {
                 char line[200];
                 std::snprintf(line, sizeof(line),
-                              "%s: %zu of %zu readers without a first answer within %d ms (slowest %.0f ms, "
+                              "%s: %zu of %zu readers without a first answer within %.0f ms (slowest %.0f ms, "
                               "written at %.1f s); ",
-                              g.name.c_str(), late, g.readers.size(), kPromisedMs, firstMax, slowestWrittenS);
+                              g.name.c_str(), late, g.readers.size(), promised, firstMax, slowestWrittenS);
                 failed += line;
             }
             state.counters[name + "_closed"] = static_cast<double>(closed);
@@ -2402,15 +2412,23 @@ public:
 private:
     // A reader stops waiting for its answers this long after its write.
     static constexpr int kWatchSeconds = 70;
-    // What every reader's first answer is promised within, at both bounds.
-    static constexpr int kPromisedMs = 1000;
     struct SHost {
         int fd = -1;
     };
     struct SGroup {
         std::string name;
         std::vector<std::unique_ptr<CBurst>> readers;
+        // The most readers of it that write at one moment.
+        size_t together = 0;
     };
+
+    // The latest first answer promised to a reader (see the class).
+    static double promisedMs(size_t together)
+    {
+        const double reserve = envNumber("BEXON_TCP_ALL_HOSTS_MAX_BYTES", 48 << 20) / 2.0;
+        const double refillMs = 2 * 20e3 * 65536 / reserve;
+        return std::max(1000.0, refillMs + 100 + 10.0 * static_cast<double>(together > 0 ? together - 1 : 0));
+    }
 
     uint16_t m_port;
     std::vector<uint8_t> m_block;
