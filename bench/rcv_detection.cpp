@@ -4,7 +4,9 @@
 // the full detection), requests over the output thread and the FPGA link,
 // replies from the simulated cards through the report frame; beside the
 // same replies filed straight into the collector (setFrameWrapper, process).
-// Replies per second.
+// Replies per second. And the standing detection's pass once the cards are
+// found and nothing changes: its time and the process's processor time
+// each 2-s cycle takes.
 #include <benchmark/benchmark.h>
 
 #include "BenchHome.h"
@@ -18,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include "core/CurrentInstance.h"
+#include "device/CDeviceBase.h"
 #include "frames/fpga/ReportRoute.h"
 #include "frames/output/DetectRcvThread.h"
 #include "frames/output/Rtaframe08.h"
@@ -26,6 +31,7 @@
 #include "hardware/CFpgaLinkSimulator.h"
 #include "hardware/COutputBoardSimulator.h"
 #include "hardware/COutputPortSimulator.h"
+#include "hardware/HardwareConversions.h"
 #include "miravo/CActivePushToHostThread.h"
 #include "miravo/CMiravoBase.h"
 #include "miravo/CMiravoHelper.h"
@@ -86,6 +92,7 @@ struct SWall {
                 if (requests.empty()) {
                     firstRequest = Clock::now();
                 }
+                lastRequest = Clock::now();
                 const uint8_t length = w->data[32 + 21];
                 requests.push_back(length > 12 ? w->data[32 + 23 + 12] : 0xFF);
             }
@@ -144,7 +151,27 @@ struct SWall {
     std::mutex mutex;
     std::vector<int> requests;
     Clock::time_point firstRequest;
+    Clock::time_point lastRequest;
 };
+
+double secondsOf(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The process's processor time so far, all its threads but the calling
+// one (which only waits).
+double processSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID) - secondsOf(CLOCK_THREAD_CPUTIME_ID); }
+
+// Waits in steps of 5 ms: the waiting takes next to nothing of the time measured.
+void waitCalmlyFor(const std::function<bool()>& done)
+{
+    while (!done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 SWall& wall()
 {
@@ -221,5 +248,54 @@ void BM_RepliesFiledStraight(benchmark::State& state)
     state.counters["replies/s"] = benchmark::Counter(static_cast<double>(replies), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RepliesFiledStraight)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The standing pass over the 10,240 cards once the full detection found
+// them and nothing changes: from its request to the end of its hand-over.
+// cpu_share is the process's processor time over whole cycles (the pass
+// and the 2-s pause after it), all threads but the one that waits; the
+// pass's time is measured to within 5 ms.
+void BM_IdlePass(benchmark::State& state)
+{
+    SWall& w = wall();
+    w.forward = true;
+    // The device model's ports, one for each net port: each port's cards
+    // are stored apart.
+    std::vector<SOutputPort> ports;
+    uint16_t e = 0;
+    for (int slot = 7; slot < 7 + kBoards; ++slot) {
+        for (int i = 0; i < kPorts; ++i, ++e) {
+            SOutputPort port;
+            port.mask = SOutputMask{slot, 131, i, TransPortIdx(e)};
+            ports.push_back(port);
+        }
+    }
+    w.helper->getDeviceBase()->SetOutputPortInfos(ports);
+    auto detect = w.startDetection();
+    SWall::waitFor([&detect] { return !detect->isDetectAll(); });
+    // Two passes first: the cards' readings settle, the intake knows the quiet ones.
+    for (int i = 0; i < 2; ++i) {
+        const uint64_t passes = detect->getDetectedCnt();
+        SWall::waitFor([&] { return detect->getDetectedCnt() > passes; });
+    }
+    const auto cycleStart = Clock::now();
+    const double cpuStart = processSeconds();
+    for (auto _ : state) {
+        const uint64_t passes = detect->getDetectedCnt();
+        const size_t requests = w.requestCount();
+        waitCalmlyFor([&] { return w.requestCount() > requests; });
+        waitCalmlyFor([&] { return detect->getDetectedCnt() > passes; });
+        std::chrono::duration<double> took;
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            took = Clock::now() - w.lastRequest;
+        }
+        state.SetIterationTime(took.count());
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - cycleStart).count();
+    state.counters["cpu_share_pct"] = 100.0 * (processSeconds() - cpuStart) / wall;
+    state.counters["cards"] = static_cast<double>(kRepliesPerPass);
+    w.stopDetection(detect);
+}
+BENCHMARK(BM_IdlePass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "device/CCabinetLayout.h"
 
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -20,6 +21,13 @@ SUUID keyAt(const Map& map, int index)
     if (index < 0 || index >= static_cast<int>(map.size()))
         return SUUID();
     return std::next(map.begin(), index)->first;
+}
+
+// Each layout's edit count starts 2^32 apart from the one made before it.
+uint64_t firstEditCount()
+{
+    static std::atomic<uint64_t> layouts{0};
+    return (layouts.fetch_add(1) + 1) << 32;
 }
 }  // namespace
 
@@ -57,7 +65,8 @@ bool SCabinetInfo::operator!=(const SCabinetInfo& o) const
 
 CCabinetLayout::CCabinetLayout(CCabinetLibraryData* library, COutputPort* outputPort, CFailover* failover,
                                CRcvStatusData* rcvStatus)
-    : m_pCabinetLibrary(library), m_pOutputPort(outputPort), m_pFailover(failover), m_pRcvStatus(rcvStatus)
+    : m_cabinetEdits(firstEditCount()), m_pCabinetLibrary(library), m_pOutputPort(outputPort),
+      m_pFailover(failover), m_pRcvStatus(rcvStatus)
 {
     SCanvasLayerInfo layer;
     layer.id = SUUID(kDefaultLayerId);

@@ -84,6 +84,10 @@ public:
     // Grows whenever a cabinet is added, removed, replaced or given another
     // place in its port's chain.
     uint64_t GetCabinetGeneration() const { return m_cabinetGeneration.load(); }
+    // Grows with every change of any cabinet's record (its position, size,
+    // layer, group and the rest too); each layout's count starts 2^32 apart
+    // from the one made before it.
+    uint64_t GetCabinetEditCount() const { return m_cabinetEdits.load(); }
     // Number of cabinets of one parameter type.
     int GetCabinetCountByParam(unsigned int paramType);
     SCabinetInfo GetCabinetInfo(SUUID id);
@@ -151,10 +155,15 @@ private:
     template <typename Fn>
     bool EditLayer(const SUUID& id, Fn&& edit);
 
-    void cabinetsChanged() { m_cabinetGeneration.fetch_add(1); }
+    void cabinetsChanged()
+    {
+        m_cabinetGeneration.fetch_add(1);
+        m_cabinetEdits.fetch_add(1);
+    }
 
     CReadWriteLock m_lock;
     std::atomic<uint64_t> m_cabinetGeneration{0};
+    std::atomic<uint64_t> m_cabinetEdits;
     CCabinetLibraryData* m_pCabinetLibrary;
     COutputPort* m_pOutputPort;
     CFailover* m_pFailover;

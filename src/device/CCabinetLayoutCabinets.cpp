@@ -16,7 +16,10 @@ bool CCabinetLayout::EditCabinet(const SUUID& id, Fn&& edit)
 {
     CWriteLocker locker(&m_lock);
     auto it = m_mapCabinets.find(id);
-    return it != m_mapCabinets.end() && edit(it->second);
+    const bool changed = it != m_mapCabinets.end() && edit(it->second);
+    if (changed)
+        m_cabinetEdits.fetch_add(1);
+    return changed;
 }
 
 bool CCabinetLayout::AddNewCabinet(SCabinetInfo info)

@@ -495,6 +495,8 @@ public:
     int GetCabinetCount() override;
     // Grows with every change of the cabinets or their chain places.
     uint64_t GetCabinetGeneration() const;
+    // Grows with every change of any cabinet's record.
+    uint64_t GetCabinetEditCount() const;
     SCabinetInfo GetCabinetInfo(SUUID id) override;
     void GetAllCabinetInfo(std::vector<SCabinetInfo>& cabinets) override;
     void GetCabinetInfoByPort(int port, std::vector<SCabinetInfo>& cabinets) override;

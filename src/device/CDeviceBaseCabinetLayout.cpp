@@ -319,6 +319,11 @@ uint64_t CDeviceBase::GetCabinetGeneration() const
     return m_pCabinetLayout->GetCabinetGeneration();
 }
 
+uint64_t CDeviceBase::GetCabinetEditCount() const
+{
+    return m_pCabinetLayout->GetCabinetEditCount();
+}
+
 SCabinetInfo CDeviceBase::GetCabinetInfo(SUUID id)
 {
     return m_pCabinetLayout->GetCabinetInfo(id);

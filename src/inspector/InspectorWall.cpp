@@ -337,13 +337,16 @@ WallView readWall(CDeviceBase& device)
     return readWall(device, readDrive(device, detectedCards(cards)));
 }
 
-WallView readWall(CDeviceBase& device, Drive drive)
+WallView readWall(CDeviceBase& device, Drive drive, const WallView* sameCabinets)
 {
     WallView wall;
     wall.canvas = device.GetCanvasSize();
     device.GetAllLayersInfo(wall.layers);
     device.GetAllGroupInfo(wall.groups);
-    device.GetAllCabinetInfo(wall.cabinets);
+    if (sameCabinets != nullptr)
+        wall.cabinets = sameCabinets->cabinets;
+    else
+        device.GetAllCabinetInfo(wall.cabinets);
     wall.drive = std::move(drive);
     std::vector<SSignalLayer> layers;
     device.GetAllSignalLayerInfos(layers);
@@ -356,6 +359,10 @@ WallView readWall(CDeviceBase& device, Drive drive)
     wall.brightness = device.GetBrightness();
     wall.ratio = drivenRatio(device);
     wall.lightness = std::clamp(wall.ratio / 10000.0, 0.0, 1.0);
+    if (sameCabinets != nullptr && sameCabinets->blackout == wall.blackout && sameCabinets->drive == wall.drive) {
+        wall.dark = sameCabinets->dark;
+        return wall;
+    }
     wall.dark.reserve(wall.cabinets.size());
     for (const SCabinetInfo& c : wall.cabinets)
         wall.dark.push_back(darkReason(c, wall.drive, wall.blackout));

@@ -100,8 +100,10 @@ Drive readDrive(CDeviceBase& device, const Detected& detected);
 
 // Reads the device model (and the names of the input ports from the
 // hardware model) through their interfaces; changes nothing. Without a
-// drive given, it is read with the device model's cards.
-WallView readWall(CDeviceBase& device, Drive drive);
+// drive given, it is read with the device model's cards. With a wall of
+// the same cabinets, its cabinets are taken instead of read, and why each
+// is dark too while the drive and the black-out are the same.
+WallView readWall(CDeviceBase& device, Drive drive, const WallView* sameCabinets = nullptr);
 WallView readWall(CDeviceBase& device);
 
 // A distinct colour for each output port, by its global index.

@@ -573,7 +573,9 @@ ModelRead readModels(const ModelRead* last)
     } else {
         read.detected = std::make_shared<const Detected>(detectedCards(*read.receivers));
     }
-    read.wall = readWall(*device, readDrive(*device, *read.detected));
+    read.cabinetEdits = device->GetCabinetEditCount();
+    const bool sameCabinets = last != nullptr && last->deviceAt == device && last->cabinetEdits == read.cabinetEdits;
+    read.wall = readWall(*device, readDrive(*device, *read.detected), sameCabinets ? &last->wall : nullptr);
     read.wallHead = wallHeadText(read.wall);
     return read;
 }
@@ -586,7 +588,7 @@ bool ModelRead::sameModel(const ModelRead& o) const
     return device == o.device && peers == o.peers && head == o.head && upgrades == o.upgrades &&
            signalLayers == o.signalLayers && wallHead == o.wallHead && wall.lightness == o.wall.lightness &&
            wall.ratio == o.wall.ratio && wall.dark == o.wall.dark && wall.drive == o.wall.drive &&
-           wall.cabinets == o.wall.cabinets &&
+           ((deviceAt == o.deviceAt && cabinetEdits == o.cabinetEdits) || wall.cabinets == o.wall.cabinets) &&
            std::equal(wall.windows.begin(), wall.windows.end(), o.wall.windows.begin(), o.wall.windows.end(), sameWindow) &&
            (receivers == o.receivers || (receivers != nullptr && o.receivers != nullptr && sameReceivers(*receivers, *o.receivers)));
 }

@@ -34,6 +34,7 @@ struct ModelRead {
     std::string upgrades;           // JSON
     std::string signalLayers;       // JSON
     WallView wall;
+    uint64_t cabinetEdits = 0;      // the device model's edit count of the wall's cabinets
     std::string wallHead;           // the wall's canvas, layers and groups
     std::string peers;              // the connections' peers, JSON
     nlohmann::json service;         // counters and gauges, not compared
@@ -41,7 +42,9 @@ struct ModelRead {
     bool sameModel(const ModelRead& other) const;
 };
 // The cards are shared with the last read when the device model's change
-// count of them has not moved since.
+// count of them has not moved since; the wall's cabinets (and why each is
+// dark, while the drive is the same) are taken from it when their edit
+// count has not.
 ModelRead readModels(const ModelRead* last = nullptr);
 
 // The model's sections as JSON members ("boards" to "wall", or

@@ -192,6 +192,10 @@ public:
     // 0x0D or 0x09) to the reader of that type.
     void SetRcvReplies(int detectType, const std::vector<SRcvBuffer>& replies, bool keepModules);
     // notify false stores the port's cards without telling the application.
+    // A port's update of one basic reply list with the keep flag, whose
+    // replies read as those of the port's last such update, which stored
+    // and told nothing, while the receivers have not changed since, reads,
+    // stores and tells nothing: it would come to the same.
     void SetRcvUpdateFinished(bool notify = true);
     // The cards behind a port whose board is gone: dropped, and told as
     // missed.
@@ -803,6 +807,32 @@ private:
     // Hardware-state intake between begin and finish of an update.
     SOutputMask m_rcvUpdatePortMask;
     std::map<int32_t, SReceiverStatus> m_tmpRcvInfos;
+    // A port's last update that stored and told nothing: the receivers'
+    // change count and model then, and each reply's length and read bytes.
+    struct SRcvQuietUpdate {
+        uint64_t changes = 0;
+        CDeviceBase* device = nullptr;
+        std::vector<uint8_t> replies;
+    };
+    std::map<SOutputMask, SRcvQuietUpdate> m_rcvQuietUpdates;
+    // The update between Begin and Finished: its basic reply lists, whether
+    // it is still one list with the keep flag, the change count before its
+    // first read, its replies' bytes (when it may be remembered) and
+    // whether it was found the same as the remembered one.
+    struct SRcvUpdateWatch {
+        int basicLists = 0;
+        bool single = true;
+        uint64_t changes = 0;
+        std::vector<uint8_t> replies;
+        bool same = false;
+    };
+    SRcvUpdateWatch m_rcvUpdate;
+    // The basic replies of a port's update found the same as its last quiet
+    // one; false (and the replies read) when they are not.
+    bool RcvRepliesAsBefore(const std::vector<SRcvBuffer>& replies);
+    // The remembered replies read, once the update turned out to need them.
+    void ReadRcvRepliesAsBefore();
+    void SetReceiverBasicInfosRead(const std::vector<SRcvBuffer>& replies, bool keepModules);
     std::map<SOutputMask, bool> m_tmpPortConnects;
     std::map<SOutputMask, bool> m_tmpFiberConnects;
     std::map<SSignalMask, SCnntSignalStatus> m_tmpCnntSignals;

@@ -246,6 +246,8 @@ void CMiravoHelper::InitModuleCabintInfoBuf08Ex(const unsigned char* block, SMod
 
 void CMiravoHelper::setRcvModuleInfo(const std::vector<SRcvBuffer>& replies, EModuleReply kind, int firstModule)
 {
+    ReadRcvRepliesAsBefore();
+    m_rcvUpdate.single = false;
     const bool cabinet = kind == EModuleReply::CabinetType;
     const size_t blockSize = cabinet ? kCabinetBlockSize : kGamutBlockSize;
     const size_t presenceOffset = firstModule == 0 ? 0 : 1;
@@ -392,9 +394,74 @@ void CMiravoHelper::SetRcvUpdateBegin(int portNumber)
 {
     m_rcvUpdatePortMask = m_pDeviceBase->GetOutputPortMask(portNumber);
     m_tmpRcvInfos.clear();
+    m_rcvUpdate = SRcvUpdateWatch{};
+}
+
+bool CMiravoHelper::RcvRepliesAsBefore(const std::vector<SRcvBuffer>& replies)
+{
+    // Counted before any read of the receivers: a change from here on
+    // keeps this update from being remembered.
+    m_rcvUpdate.changes = m_pDeviceBase->ReceiversChangeCount();
+    m_rcvUpdate.replies.clear();
+    for (const SRcvBuffer& reply : replies) {
+        if (replyLength(reply) < kBasicReplySize) {
+            // Its reading logs the short ones: not skipped.
+            m_rcvUpdate.single = false;
+            return false;
+        }
+    }
+    const auto quiet = m_rcvQuietUpdates.find(m_rcvUpdatePortMask);
+    if (quiet != m_rcvQuietUpdates.end() && quiet->second.device == m_pDeviceBase &&
+        quiet->second.changes == m_rcvUpdate.changes &&
+        quiet->second.replies.size() == replies.size() * kBasicReplySize) {
+        const uint8_t* before = quiet->second.replies.data();
+        bool same = true;
+        for (size_t i = 0; same && i < replies.size(); ++i, before += kBasicReplySize) {
+            same = std::memcmp(before, replies[i].pBuffer, kBasicReplySize) == 0;
+        }
+        if (same) {
+            return true;
+        }
+    }
+    // What the reader takes of each reply (a reply carries at least that).
+    m_rcvUpdate.replies.reserve(replies.size() * kBasicReplySize);
+    for (const SRcvBuffer& reply : replies) {
+        m_rcvUpdate.replies.insert(m_rcvUpdate.replies.end(), reply.pBuffer, reply.pBuffer + kBasicReplySize);
+    }
+    return false;
+}
+
+void CMiravoHelper::ReadRcvRepliesAsBefore()
+{
+    if (!m_rcvUpdate.same) {
+        return;
+    }
+    m_rcvUpdate.same = false;
+    m_rcvUpdate.single = false;
+    const std::vector<uint8_t>& bytes = m_rcvQuietUpdates.at(m_rcvUpdatePortMask).replies;
+    std::vector<SRcvBuffer> replies;
+    replies.reserve(bytes.size() / kBasicReplySize);
+    for (size_t at = 0; at < bytes.size(); at += kBasicReplySize) {
+        replies.push_back(SRcvBuffer{bytes.data() + at, static_cast<int>(kBasicReplySize)});
+    }
+    SetReceiverBasicInfosRead(replies, true);
 }
 
 void CMiravoHelper::SetReceiverBasicInfos(const std::vector<SRcvBuffer>& replies, bool keepModules)
+{
+    ReadRcvRepliesAsBefore();
+    if (++m_rcvUpdate.basicLists == 1 && m_rcvUpdate.single && keepModules) {
+        m_rcvUpdate.same = RcvRepliesAsBefore(replies);
+        if (m_rcvUpdate.same) {
+            return;
+        }
+    } else {
+        m_rcvUpdate.single = false;
+    }
+    SetReceiverBasicInfosRead(replies, keepModules);
+}
+
+void CMiravoHelper::SetReceiverBasicInfosRead(const std::vector<SRcvBuffer>& replies, bool keepModules)
 {
     for (const SRcvBuffer& reply : replies) {
         Nmiravo::SRcvCardInfo info;
@@ -459,6 +526,8 @@ void CMiravoHelper::SetReceiverBasicInfos(const std::vector<SRcvBuffer>& replies
 
 void CMiravoHelper::SetReceiverUpgradeStatus(const std::vector<SRcvBuffer>& replies)
 {
+    ReadRcvRepliesAsBefore();
+    m_rcvUpdate.single = false;
     for (size_t i = 0; i < replies.size(); ++i) {
         auto found = m_tmpRcvInfos.find(static_cast<int32_t>(i));
         if (found == m_tmpRcvInfos.end()) {
@@ -564,6 +633,13 @@ void CMiravoHelper::SetRcvReplies(int detectType, const std::vector<SRcvBuffer>&
 
 void CMiravoHelper::SetRcvUpdateFinished(bool notify)
 {
+    if (m_rcvUpdate.same) {
+        m_rcvUpdate = SRcvUpdateWatch{};
+        spdlog::debug("CMiravoHelper/SetRcvUpdateFinished: port {} replies as before, nothing read",
+                      m_rcvUpdatePortMask.global_port_index);
+        spdlog::debug("CMiravoHelper/SetRcvUpdateFinished() 0 0 0");
+        return;
+    }
     std::map<int, SReceiverStatus> stored;
     m_pDeviceBase->GetPortReceiversInfo(m_rcvUpdatePortMask, stored);
     std::vector<SReceiverStatus> added;
@@ -626,7 +702,16 @@ void CMiravoHelper::SetRcvUpdateFinished(bool notify)
             changed.back().mask = m_rcvUpdatePortMask;
         }
     }
-    m_pDeviceBase->SetPortReceiversInfo(m_rcvUpdatePortMask, m_tmpRcvInfos);
+    const bool storedAnew = m_pDeviceBase->SetPortReceiversInfo(m_rcvUpdatePortMask, m_tmpRcvInfos);
+    const bool quiet = added.empty() && missed.empty() && changed.empty() && !storedAnew;
+    if (quiet && m_rcvUpdate.single && m_rcvUpdate.basicLists == 1 &&
+        m_pDeviceBase->ReceiversChangeCount() == m_rcvUpdate.changes) {
+        m_rcvQuietUpdates[m_rcvUpdatePortMask] =
+            SRcvQuietUpdate{m_rcvUpdate.changes, m_pDeviceBase, std::move(m_rcvUpdate.replies)};
+    } else {
+        m_rcvQuietUpdates.erase(m_rcvUpdatePortMask);
+    }
+    m_rcvUpdate = SRcvUpdateWatch{};
     spdlog::debug("CMiravoHelper/SetRcvUpdateFinished() {} {} {}", added.size(), missed.size(), changed.size());
     if (!notify) {
         return;

@@ -287,6 +287,88 @@ TEST_F(StateHardware, RowsAreNamedByTheirPlaceAndBoardsByTheirTypesName)
     device.SetOutputPortInfos({});
 }
 
+TEST_F(StateHardware, EveryEditOfTheCabinetsAndEveryChangeOfTheirDriveIsSeen)
+{
+    // Reads that find the cabinets as before take them from the last read:
+    // each edit of one, and each change of what drives them, is still a
+    // new version showing it.
+    CDeviceBase& device = *testDevice();
+    std::map<SOutputMask, SOutputPort> ports;
+    device.GetAllPortInfo(ports);
+    SOutputPort first;
+    first.mask = SOutputMask{7, 131, 0, 0};
+    device.SetOutputPortInfos({first});
+    device.DeleteAllCabinet(false);
+    ASSERT_TRUE(addTestCabinet(device, 0, 1, 0x7200, 0));
+    ASSERT_TRUE(addTestCabinet(device, 0, 1, 0x7201, 1));
+    std::vector<SCabinetInfo> held;
+    device.GetAllCabinetInfo(held);
+    ASSERT_EQ(held.size(), 2u);
+    const SUUID id = held[0].id;
+    const auto shown = [&] {
+        const json doc = json::parse(tracker.text());
+        for (const json& c : doc["wall"]["cabinets"])
+            if (c["id"] == id.ToString())
+                return c;
+        return json();
+    };
+    const auto darkShown = [&](const std::string& reason) {
+        const std::string svg = tracker.drawing().svg;
+        size_t n = 0;
+        for (size_t at = svg.find("data-dark=\"" + reason + "\""); at != std::string::npos;
+             at = svg.find("data-dark=\"" + reason + "\"", at + 1))
+            ++n;
+        return n;
+    };
+    tracker.refresh();
+    ASSERT_EQ(darkShown("card missing"), 2u) << tracker.drawing().svg.substr(0, 2000);
+    SOverrideGain gain;
+    gain.bEnable = true;
+    gain.dRedGain = 0.5;
+    SCabinetInfo replaced = held[0];
+    replaced.iPortIndex = held[0].iPortIndex + 1;
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"position", [&] { return device.SetCabinetPosition(id, SPoint{640, 320}); },
+         [&] { EXPECT_EQ(shown()["x"], 640); }},
+        {"size", [&] { return device.SetCabinetSize(id, SSize{96, 48}); }, [&] { EXPECT_EQ(shown()["height"], 48); }},
+        {"z order", [&] { return device.SetCabinetZOrder(id, 5); }, [&] { EXPECT_EQ(shown()["z_order"], 5); }},
+        {"type", [&] { return device.SetCabinetParamType(id, 2); }, [&] { EXPECT_EQ(shown()["param_id"], 2); }},
+        {"override gain", [&] { return device.SetCabinetOverrideGain(id, gain); },
+         [&] { EXPECT_EQ(shown()["override_gain"]["enabled"], true); }},
+        {"chain place", [&] { return device.SetCabinetLayoutIndex(id, 7); },
+         [&] { EXPECT_EQ(shown()["chain_index"], 7); }},
+        {"replaced", [&] { return device.AddNewCabinet(replaced); },
+         [&] { EXPECT_EQ(shown()["port"], replaced.iPortIndex); }},
+        {"cable pulled", [&] { return hwevents::apply("output-link", {{"slot", 7}, {"port", 0}, {"connected", false}}).ok; },
+         [&] { EXPECT_EQ(darkShown("no link"), 1u); }},
+        {"black-out", [&] { return device.SetBlackoutOnOff(true); }, [&] { EXPECT_EQ(darkShown("black-out"), 2u); }},
+        {"removed", [&] { return device.DeleteCabinet(id); }, [&] { EXPECT_TRUE(shown().is_null()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t version = tracker.version();
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version) << "nothing changed yet";
+        ASSERT_TRUE(c.change());
+        if (std::string(c.name) == "cable pulled")
+            takeReport();
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version + 1);
+        c.check();
+    }
+    device.SetBlackoutOnOff(false);
+    device.DeleteAllCabinet(false);
+    std::vector<SOutputPort> before;
+    for (const auto& [mask, port] : ports)
+        before.push_back(port);
+    device.SetOutputPortInfos(before);
+}
+
 TEST(InspectorState, EveryChangeOfTheReceivingCardsIsSeen)
 {
     CDeviceBase& device = *testDevice();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -57,19 +58,35 @@ RcvCardUidMap identitiesOf(const DetectBuffer& buffer, const std::string& name)
     for (const auto& [key, ports] : buffer) {
         for (const auto& [port, replies] : ports) {
             for (const auto& reply : replies) {
-                const uint16_t number =
-                    static_cast<uint16_t>(reply->headerByte(kCardNumber) << 8 | reply->headerByte(kCardNumber + 1));
+                // Bytes from the card header on; 0 past the copy's end.
+                const size_t header = static_cast<size_t>(reply->getRcvCardHeader() - reply->data());
+                const auto byteAt = [&reply, header](size_t offset) -> uint8_t {
+                    const size_t at = header + offset;
+                    return at < reply->length() ? reply->data()[at] : 0;
+                };
+                const uint16_t number = static_cast<uint16_t>(byteAt(kCardNumber) << 8 | byteAt(kCardNumber + 1));
                 tagSRcvCardUid id;
                 for (size_t i = 0; i < kUidSize; ++i) {
-                    const uint8_t c = reply->headerByte(kUid + i);
+                    const uint8_t c = byteAt(kUid + i);
                     if (c == 0) {
                         break;
                     }
                     id.uid.push_back(static_cast<char>(c));
                 }
+                // Each byte's decimal digits, one after another.
+                char digits[kCabinetIdSize * 3];
+                size_t n = 0;
                 for (size_t i = 0; i < kCabinetIdSize; ++i) {
-                    id.cabinetId += std::to_string(reply->headerByte(kCabinetId + i));
+                    const uint8_t b = byteAt(kCabinetId + i);
+                    if (b >= 100) {
+                        digits[n++] = static_cast<char>('0' + b / 100);
+                    }
+                    if (b >= 10) {
+                        digits[n++] = static_cast<char>('0' + b / 10 % 10);
+                    }
+                    digits[n++] = static_cast<char>('0' + b % 10);
                 }
+                id.cabinetId.assign(digits, n);
                 if (id.uid.empty() || id.cabinetId.empty()) {
                     spdlog::warn("{}/{} : rcvCard uid null and cabinet id null", name, "updateRcvCardUID");
                 }
@@ -620,7 +637,7 @@ void CRtaframe08::_printStatics(const DetectBuffer& buffer)
             std::string label;
             for (const auto& reply : replies) {
                 const unsigned number = reply->headerByte(kCardNumber) << 8 | reply->headerByte(kCardNumber + 1);
-                label += fmt::format("{}-{} ", number, reply->headerByte(2));
+                fmt::format_to(std::back_inserter(label), "{}-{} ", number, reply->headerByte(2));
             }
             text += label + "\n";
             if (recordDetectStatics(m_detectStatics, key, port, label)) {

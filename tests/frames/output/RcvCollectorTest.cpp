@@ -193,6 +193,38 @@ TEST(RcvCollectorIdentity, ChangesAndSizeLines)
     }
 }
 
+TEST(RcvCollectorIdentity, CabinetIdIsItsBytesInDecimal)
+{
+    // Bytes 0xCE to 0xED of the card header, each in decimal, one after another.
+    CRtaframe08 collector;
+    const auto card = [](const std::vector<uint8_t>& cabinet) {
+        Bytes r(300, 0);
+        r[16] = 0xEE;
+        r[23] = 0x05;
+        r[37] = 0x08;
+        r[37 + 0xBE] = 'U';
+        std::copy(cabinet.begin(), cabinet.end(), r.begin() + 37 + 0xCE);
+        DetectBuffer b;
+        b[kBoard][0].push_back(std::make_shared<tagSParseF2ARcvFrame>(r.data(), static_cast<uint16_t>(r.size())));
+        return b;
+    };
+    const struct {
+        std::vector<uint8_t> cabinet;
+        std::string text;
+        bool changed;
+    } steps[] = {
+        {{205, 7, 100, 255, 10, 99}, "20571002551099", true},
+        {{205, 7, 100, 255, 10, 99}, "20571002551099", false},
+        {{205, 7, 100, 255, 10, 98}, "20571002551098", true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.text);
+        LogCapture log;
+        EXPECT_EQ(collector.updateRcvCardUID(card(s.cabinet)), s.changed);
+        EXPECT_EQ(log.count("updateRcvCardUID : rcvCard  U " + s.text + std::string(32 - s.cabinet.size(), '0')), 1u);
+    }
+}
+
 TEST(RcvCollectorStatistics, LinesRecordsAndKeys)
 {
     EXPECT_EQ((tagSBoardKey{0, 0}).toString(), "0_0");

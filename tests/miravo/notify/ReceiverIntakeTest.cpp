@@ -9,6 +9,7 @@
 #include "miravo/miravoToHost.h"
 #include "miravo/notify/IntakeFixture.h"
 #include "miravo/notify/RcvReplies.h"
+#include "storage/StorageTestSupport.h"
 
 using namespace rcvtest;
 
@@ -417,4 +418,175 @@ TEST_F(ReceiverIntakeTest, ThresholdsAgainstTheStoredCard)
         EXPECT_EQ(ids(frames), c.changed ? std::vector<uint32_t>{0x010506} : std::vector<uint32_t>{});
         EXPECT_DOUBLE_EQ(stored()[0].temperature, c.changed ? 30.0 : c.temperature);
     }
+}
+
+namespace {
+
+// Whether the last update of the port skipped its reading: the debug line
+// of a skipped one.
+constexpr const char* kAsBefore = "replies as before, nothing read";
+
+}  // namespace
+
+TEST_F(ReceiverIntakeTest, QuietPassesOfTenThousandCardsStillTellEveryChange)
+{
+    // The standing detection's basic passes over one port of 10,000 cards.
+    // Three passes as before, a change, three passes as the change left it,
+    // then (for a reply's change) the replies of before again: each change
+    // told once, and only the third pass of a run skipped.
+    constexpr uint16_t kCards = 10000;
+    // A notification of every card outgrows the default queue bound.
+    storage_test::CScopedEnv bound("BEXON_PUSH_QUEUE_MAX_BYTES", "1073741824");
+    CActivePushToHostThread wide;
+    wide.SetExit();
+    helper->SetPushThread(&wide);
+    std::vector<SCard> wall(kCards);
+    for (uint16_t i = 0; i < kCards; ++i) {
+        wall[i].index = i;
+    }
+    const std::vector<Reply> before = [&] {
+        std::vector<Reply> replies;
+        for (const SCard& c : wall) {
+            replies.push_back(basicReply(c));
+        }
+        return replies;
+    }();
+    const auto storedCard = [this](int index, const std::function<void(SReceiverStatus&)>& change) {
+        return [this, index, change] {
+            auto cards = stored();
+            change(cards.at(index));
+            device->SetPortReceiversInfo(kMask, cards);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Reply>&)> reply;  // the replies' change, or
+        std::function<void()> store;                      // the stored cards'
+        std::vector<uint32_t> told;
+        std::vector<uint32_t> toldBack;  // the replies as before again
+    };
+    const Case cases[] = {
+        {"one card a degree warmer", [](auto& r) { r[4321][0x04] += 1; }, nullptr, {0x010506}, {0x010506}},
+        {"the last card gone", [](auto& r) { r.pop_back(); }, nullptr, {0x010505}, {0x010504}},
+        {"one card of another family", [](auto& r) { rcvtest::putLe16(r[17], 0xCF, 0x99); }, nullptr,
+         {0x010504, 0x010505}, {0x010504, 0x010505}},
+        {"one card's test pattern", [](auto& r) { r[5000][0xF7] = 0x0C; }, nullptr, {0x010506}, {0x010506}},
+        {"a stored card's beacon", nullptr, [this] { device->SetReceiverBeacon(kMask, 77, true); }, {0x010506}, {}},
+        {"a stored card 0.5 degrees off", nullptr,
+         storedCard(9000, [](SReceiverStatus& c) { c.temperature += 0.5; }), {0x010506}, {}},
+        {"a stored card's modules", nullptr,
+         storedCard(3, [](SReceiverStatus& c) { c.module_infos[0].jx_index = 0; }), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, SReceiverStatus> none;
+        device->SetPortReceiversInfo(kMask, none);
+        wide.getPushFrames();
+        struct Pass {
+            std::vector<uint32_t> told;
+            bool skipped;
+            bool operator==(const Pass&) const = default;
+        };
+        const auto pass = [this, &wide](const std::vector<Reply>& replies) {
+            LogCapture log;
+            helper->SetRcvUpdateBegin(kPort);
+            helper->SetReceiverBasicInfos(buffers(replies), true);
+            helper->SetRcvUpdateFinished();
+            return Pass{ids(wide.getPushFrames()), log.count(kAsBefore) == 1};
+        };
+        const std::vector<Pass> quietRun = {{{}, false}, {{}, true}, {{}, true}};
+        EXPECT_EQ(pass(before), (Pass{{0x010504}, false}));
+        std::vector<Pass> passes;
+        for (int i = 0; i < 3; ++i) {
+            passes.push_back(pass(before));
+        }
+        EXPECT_EQ(passes, quietRun) << "as before";
+        std::vector<Reply> after = before;
+        if (c.reply) {
+            c.reply(after);
+        } else {
+            c.store();
+        }
+        passes.clear();
+        for (int i = 0; i < 3; ++i) {
+            passes.push_back(pass(after));
+        }
+        EXPECT_EQ(passes[0], (Pass{c.told, false})) << "the change";
+        EXPECT_EQ(std::vector<Pass>(passes.begin() + 1, passes.end()),
+                  (std::vector<Pass>{{{}, c.told.empty()}, {{}, true}}))
+            << "as the change left it";
+        if (c.reply) {
+            EXPECT_EQ(pass(before), (Pass{c.toldBack, false})) << "as before again";
+        }
+        EXPECT_EQ(stored().size(), before.size());
+    }
+    helper->SetPushThread(&push);
+}
+
+TEST_F(ReceiverIntakeTest, AnUpdateReadingMoreAfterRepliesAsBeforeReadsThemToo)
+{
+    // Two cards read quietly until their replies are skipped; then an
+    // update that reads the same replies and more: the replies are read,
+    // nothing is skipped, and what the rest brings is stored and told.
+    SCard second;
+    second.index = 1;
+    const std::vector<Reply> basics = {basicReply(SCard{}), basicReply(second)};
+    SCard third;
+    third.index = 2;
+    struct Case {
+        const char* name;
+        std::function<void()> more;
+        std::vector<uint32_t> told;
+        std::function<void(const std::map<int, SReceiverStatus>&)> check;
+        bool skipped = false;
+    };
+    const Case cases[] = {
+        {"module replies", [&] { helper->SetRcvModuleColorGamutInfoOriginal0t15(buffers({moduleReply(1, false, {{0, 1}})})); },
+         {0x010506}, [](const auto& cards) { EXPECT_EQ(cards.at(1).module_infos.size(), 1u); }},
+        {"upgrade replies", [&] { helper->SetReceiverUpgradeStatus(buffers({upgradeReply(3), upgradeReply(7)})); },
+         {0x010506}, [](const auto& cards) { EXPECT_EQ(cards.at(1).upgrade_status.op_flash_type, 7); }},
+        {"a second basic list", [&] { helper->SetReceiverBasicInfos(buffers({basicReply(third)}), true); },
+         {0x010504}, [](const auto& cards) { EXPECT_EQ(cards.size(), 3u); }},
+        {"nothing more", [] {}, {}, [](const auto& cards) { EXPECT_EQ(cards.size(), 2u); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, SReceiverStatus> none;
+        device->SetPortReceiversInfo(kMask, none);
+        for (int i = 0; i < 3; ++i) {
+            helper->SetRcvUpdateBegin(kPort);
+            helper->SetReceiverBasicInfos(buffers(basics), true);
+            helper->SetRcvUpdateFinished();
+        }
+        pushed();
+        LogCapture log;
+        helper->SetRcvUpdateBegin(kPort);
+        helper->SetReceiverBasicInfos(buffers(basics), true);
+        c.more();
+        helper->SetRcvUpdateFinished();
+        EXPECT_EQ(log.count(kAsBefore), c.skipped ? 1u : 0u);
+        EXPECT_EQ(ids(pushed()), c.told);
+        const auto cards = stored();
+        EXPECT_EQ(cards.count(0) + cards.count(1), 2u) << "the cards as before kept";
+        c.check(cards);
+    }
+    // Without the keep flag the stored modules are not taken: never skipped.
+    helper->SetRcvUpdateBegin(kPort);
+    helper->SetReceiverBasicInfos(buffers(basics), true);
+    helper->SetRcvModuleColorGamutInfoOriginal0t15(buffers({moduleReply(1, false, {{0, 1}})}));
+    helper->SetRcvUpdateFinished();
+    for (int i = 0; i < 2; ++i) {
+        helper->SetRcvUpdateBegin(kPort);
+        helper->SetReceiverBasicInfos(buffers(basics), true);
+        helper->SetRcvUpdateFinished();
+    }
+    ASSERT_EQ(stored().at(1).module_infos.size(), 1u);
+    pushed();
+    LogCapture log;
+    helper->SetRcvUpdateBegin(kPort);
+    helper->SetReceiverBasicInfos(buffers(basics), false);
+    helper->SetRcvUpdateFinished();
+    EXPECT_EQ(log.count(kAsBefore), 0u);
+    EXPECT_TRUE(stored().at(1).module_infos.empty());
+    EXPECT_EQ(ids(pushed()), std::vector<uint32_t>{0x010506});
 }
