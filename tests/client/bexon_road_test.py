@@ -120,7 +120,7 @@ class BexonRoad(unittest.TestCase):
 
     def test_ten_thousand_cabinets_in_one_request_in_both_modes(self):
         before = len(get('/api/state')['wall']['cabinets'])
-        listener = subprocess.Popen([ARGS.bexon, 'listen', '--count', '1', '--for', '60', '--id', 'CReceiverAdd'],
+        listener = subprocess.Popen([ARGS.bexon, 'listen', '--for', '60', '--id', 'CReceiverAdd'],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.addCleanup(listener.kill)
         end = time.monotonic() + WAIT
@@ -132,10 +132,16 @@ class BexonRoad(unittest.TestCase):
         status, out, err = self.bexon('call', '5,15,12', '-', '--quiet', '--timeout', '60', body=body)
         self.assertEqual((status, out), (0, {'op_result': 1}), err)
         self.assertEqual(len(get('/api/state')['wall']['cabinets']), before + 10000)
-        # The cards the detection found, in one notification of many chunks.
-        heard, _ = listener.communicate(timeout=WAIT)
-        self.assertEqual(listener.returncode, 0)
-        added = json.loads(heard)
+        # The cards the detection found, as its passes find them: each pass's
+        # notification of many chunks, until all 10,000 are heard.
+        heard, found = [], 0
+        while found < 10000:
+            line = listener.stdout.readline()
+            self.assertTrue(line, 'the listener ended after %d of 10000 cards' % found)
+            heard.append(json.loads(line))
+            found += len(heard[-1]['fields'].get('add_rcv_infos', []))
+        self.assertEqual(found, 10000)
+        added = max(heard, key=lambda n: len(n['fields'].get('add_rcv_infos', [])))
         self.assertEqual(added['name'], 'CReceiverAdd')
         # Decoded whole: thousands of cards, far more than one chunk holds.
         self.assertNotIn('undecoded_bytes', added['fields'])
