@@ -527,25 +527,22 @@ function changeLines(lines) {
         const opened = t > 0 && next[t - 1][5] === undefined && next[t - 1][1] === '' && next[t - 1][4] === '';
         const closed = t + 1 < next.length && next[t + 1][1] === '/';
         if (!opened || !closed) return false;
-        changes.push([elements[place - 1], null, text]);
+        changes.push({e: elements[place - 1], text});
         continue;
       }
       if (end !== before[1] || name !== before[2] || empty !== before[4]) return false;
       if (end === '/') continue;
       const e = elements[place++];
       if (e === undefined || e.localName !== name) return false;
-      if (tag !== before[0]) changes.push([e, tag, before[0], empty === '/']);
+      if (tag !== before[0]) changes.push({e, tag, was: before[0]});
     }
   }
-  for (const [e, tag, before, empty] of changes) {
-    if (tag === null) {
-      e.textContent = unescaped(before);
-      continue;
-    }
-    changeAttributes(e, tag, before);
-    // A tooltip the page added goes with what it told.
-    if (empty && e.firstChild !== null) e.replaceChildren();
+  for (const {e, tag, was, text} of changes) {
+    if (text !== undefined) e.textContent = unescaped(text);
+    else changeAttributes(e, tag, was);
   }
+  // The tooltips the page made may tell what changed: made again when the pointer comes.
+  if (changes.length > 0) elements[0].querySelectorAll('title.made').forEach((t) => t.remove());
   return true;
 }
 
@@ -555,9 +552,9 @@ function changeLines(lines) {
 function showWall(text, version) {
   const lines = text.split('\n');
   const root = tokensOf(lines[0]);
-  if (root !== null && root.length === 1 && root[0][2] === 'svg') {
+  if (root !== null && root.length === 1 && root[0][2] === 'svg' && root[0][1] === '') {
     const attributes = attributesOf(root[0][3]), at = attributes.indexOf('data-version');
-    if (at % 2 === 0 && Number(attributes[at + 1]) !== version) return false;
+    if (at < 0 || at % 2 !== 0 || Number(attributes[at + 1]) !== version) return false;
     if (wallShown !== null && $('wall').firstElementChild === wallShown.elements[0] && changeLines(lines)) {
       wallShown.lines = lines;
       return true;
@@ -639,7 +636,9 @@ $('wall').addEventListener('mouseover', (e) => {
   const legend = c.ownerSVGElement && c.ownerSVGElement.querySelector('.legend-port[data-port="' + c.dataset.port + '"]');
   const text = (legend ? legend.dataset.name : 'port ' + c.dataset.port) + ' · card ' + c.dataset.chain +
     (c.dataset.dark ? ': dark, ' + c.dataset.dark : ': lit') + (c.dataset.outside ? '; outside the canvas' : '');
-  c.appendChild(document.createElementNS('http://www.w3.org/2000/svg', 'title')).textContent = text;
+  const title = c.appendChild(document.createElementNS(kSvgSpace, 'title'));
+  title.classList.add('made');
+  title.textContent = text;
 });
 $('log-kind').addEventListener('change', showLog);
 $('log-connection').addEventListener('change', showLog);
