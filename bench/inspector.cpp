@@ -321,21 +321,35 @@ void addCards(CDeviceBase& device, int cabinets)
     }
 }
 
+// A tracker over a model of n cabinets, each with its receiving card, read
+// once; the model emptied again when it goes.
+struct TrackedWall {
+    explicit TrackedWall(int cabinets) : device(benchDevice())
+    {
+        makeWall(device, cabinets);
+        addCards(device, cabinets);
+        tracker.refresh();
+        version = tracker.version();
+    }
+    ~TrackedWall()
+    {
+        device.ClearReceiverInfos();
+        device.DeleteAllCabinet(false);
+    }
+    double versionsSince() const { return static_cast<double>(tracker.version() - version); }
+    CDeviceBase& device;
+    inspector::CStateTracker tracker;
+    uint64_t version = 0;
+};
+
 // One look of a waiting request when nothing changed: the read and its comparison.
 void BM_StateLook(benchmark::State& state)
 {
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
-    addCards(device, static_cast<int>(state.range(0)));
-    inspector::CStateTracker tracker;
-    tracker.refresh();
-    const uint64_t version = tracker.version();
+    TrackedWall wall(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        tracker.refresh();
+        wall.tracker.refresh();
     }
-    state.counters["version_moved"] = static_cast<double>(tracker.version() - version);
-    device.ClearReceiverInfos();
-    device.DeleteAllCabinet(false);
+    state.counters["version_moved"] = wall.versionsSince();
 }
 BENCHMARK(BM_StateLook)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -343,22 +357,15 @@ BENCHMARK(BM_StateLook)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMilli
 // written and taken as an answer takes it.
 void BM_StateChange(benchmark::State& state)
 {
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
-    addCards(device, static_cast<int>(state.range(0)));
-    inspector::CStateTracker tracker;
-    tracker.refresh();
-    const uint64_t version = tracker.version();
+    TrackedWall wall(static_cast<int>(state.range(0)));
     int brightness = 500;
     for (auto _ : state) {
         brightness = brightness == 500 ? 501 : 500;
-        device.SetBrightness(brightness);
-        tracker.refresh();
-        benchmark::DoNotOptimize(tracker.text().size());
+        wall.device.SetBrightness(brightness);
+        wall.tracker.refresh();
+        benchmark::DoNotOptimize(wall.tracker.text().size());
     }
-    state.counters["versions"] = static_cast<double>(tracker.version() - version);
-    device.ClearReceiverInfos();
-    device.DeleteAllCabinet(false);
+    state.counters["versions"] = wall.versionsSince();
 }
 BENCHMARK(BM_StateChange)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMillisecond);
 
