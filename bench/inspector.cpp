@@ -12,6 +12,8 @@
 // BM_StateLook/cabinets:<n>: what a look of a waiting GET /api/state costs
 // when nothing changed (the models read and compared with the last read),
 // on a device model of n cabinets, each with its receiving card: ms a look.
+// BM_StateChange/cabinets:<n>: a look that finds a brightness change on
+// that model: the new version's document written and its text taken, ms.
 // BM_IdlePageCpu/cabinets:<n>: an inspector of this program (the state's,
 // the drawing's and the page's routes) on a device model of n cabinets, each
 // with its receiving card, and nothing changing, with one page open: a GET
@@ -319,23 +321,53 @@ void addCards(CDeviceBase& device, int cabinets)
     }
 }
 
+// A tracker over a model of n cabinets, each with its receiving card, read
+// once; the model emptied again when it goes.
+struct TrackedWall {
+    explicit TrackedWall(int cabinets) : device(benchDevice())
+    {
+        makeWall(device, cabinets);
+        addCards(device, cabinets);
+        tracker.refresh();
+        version = tracker.version();
+    }
+    ~TrackedWall()
+    {
+        device.ClearReceiverInfos();
+        device.DeleteAllCabinet(false);
+    }
+    double versionsSince() const { return static_cast<double>(tracker.version() - version); }
+    CDeviceBase& device;
+    inspector::CStateTracker tracker;
+    uint64_t version = 0;
+};
+
 // One look of a waiting request when nothing changed: the read and its comparison.
 void BM_StateLook(benchmark::State& state)
 {
-    CDeviceBase& device = benchDevice();
-    makeWall(device, static_cast<int>(state.range(0)));
-    addCards(device, static_cast<int>(state.range(0)));
-    inspector::CStateTracker tracker;
-    tracker.refresh();
-    const uint64_t version = tracker.version();
+    TrackedWall wall(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        tracker.refresh();
+        wall.tracker.refresh();
     }
-    state.counters["version_moved"] = static_cast<double>(tracker.version() - version);
-    device.ClearReceiverInfos();
-    device.DeleteAllCabinet(false);
+    state.counters["version_moved"] = wall.versionsSince();
 }
 BENCHMARK(BM_StateLook)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A look that finds a brightness change: the new version's document
+// written and taken as an answer takes it.
+void BM_StateChange(benchmark::State& state)
+{
+    TrackedWall wall(static_cast<int>(state.range(0)));
+    int brightness = 500;
+    for (auto _ : state) {
+        brightness = brightness == 500 ? 501 : 500;
+        wall.device.SetBrightness(brightness);
+        wall.tracker.refresh();
+        benchmark::DoNotOptimize(wall.tracker.text().size());
+    }
+    state.counters["versions"] = wall.versionsSince();
+}
+BENCHMARK(BM_StateChange)->ArgName("cabinets")->Arg(10000)->Unit(benchmark::kMillisecond);
 
 std::set<long> threadIds()
 {

@@ -19,17 +19,35 @@ CActivityLog& CActivityLog::instance()
 uint64_t CActivityLog::append(SEntry entry)
 {
     entry.t_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - kActivityStart).count();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    entry.seq = ++m_lastSeq;
-    if (m_count == kKept) {
-        m_ring[m_head] = std::move(entry);
-        m_head = (m_head + 1) % kKept;
-        ++m_dropped;
-    } else {
-        m_ring[(m_head + m_count) % kKept] = std::move(entry);
-        ++m_count;
+    uint64_t seq = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        seq = entry.seq = ++m_lastSeq;
+        if (m_count == kKept) {
+            m_ring[m_head] = std::move(entry);
+            m_head = (m_head + 1) % kKept;
+            ++m_dropped;
+        } else {
+            m_ring[(m_head + m_count) % kKept] = std::move(entry);
+            ++m_count;
+        }
     }
-    return m_lastSeq;
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(m_hookMutex);
+        hook = m_hook;
+    }
+    if (hook != nullptr) {
+        (*hook)();
+    }
+    return seq;
+}
+
+void CActivityLog::setChangeHook(std::function<void()> hook)
+{
+    auto kept = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    std::lock_guard<std::mutex> lock(m_hookMutex);
+    m_hook = std::move(kept);
 }
 
 CActivityLog::SPage CActivityLog::since(uint64_t seq) const

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -91,6 +93,10 @@ public:
     // Empties the entries and the dropped count; seq keeps growing, so a
     // client polling with an older seq sees every later entry.
     void clear();
+    // Called after each append, outside the entries' lock, on the appending
+    // thread (the inspector's wake-up: its waiting readers look at once);
+    // empty: none. It must be cheap and must not append.
+    void setChangeHook(std::function<void()> hook);
 
     CActivityLog(const CActivityLog&) = delete;
     CActivityLog& operator=(const CActivityLog&) = delete;
@@ -99,6 +105,8 @@ private:
     CActivityLog();
 
     mutable std::mutex m_mutex;
+    mutable std::mutex m_hookMutex;
+    std::shared_ptr<const std::function<void()>> m_hook;
     std::vector<SEntry> m_ring;
     size_t m_head = 0;   // slot of the oldest entry
     size_t m_count = 0;

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include <event2/buffer.h>
@@ -104,7 +105,6 @@ constexpr size_t kMaxRefusedLingering = 64;
 // this long, so that the answer is not lost to a reset.
 constexpr timeval kLinger{2, 0};
 constexpr timeval kIdle{CInspector::kIdleTimeout.count(), 0};
-constexpr timeval kWaitLookTv{0, static_cast<suseconds_t>(CInspector::kWaitLook.count() * 1000)};
 // A body at least this long shares the bytes it starts with in common with
 // the last such body still queued.
 constexpr size_t kShareAtLeast = 64 * 1024;
@@ -413,13 +413,20 @@ struct InspectorAccess {
         static_cast<CInspector*>(arg)->onAccept(fd);
     }
     static void waitLook(evutil_socket_t, short, void* arg) { static_cast<CInspector*>(arg)->onWaitLook(); }
+    static void wake(evutil_socket_t, short, void* arg) { static_cast<CInspector*>(arg)->onWake(); }
     static void stop(evutil_socket_t, short, void* arg) { event_base_loopbreak(static_cast<event_base*>(arg)); }
     static CInspector* owner(CInspector::Connection* c) { return c->owner; }
 };
 
 CInspector::CInspector() : CInspector(Limits{}) {}
 
-CInspector::CInspector(Limits limits) : m_limits(limits) {}
+// The wake-up's event while the server runs; null before and after.
+struct CInspector::Wake {
+    std::mutex mutex;
+    ::event* active = nullptr;
+};
+
+CInspector::CInspector(Limits limits) : m_wake(std::make_shared<Wake>()), m_limits(limits) {}
 
 CInspector::~CInspector() { stop(); }
 
@@ -461,6 +468,11 @@ bool CInspector::start(uint16_t port)
         return false;
     }
     m_waitEvent = event_new(m_base, -1, EV_PERSIST, InspectorAccess::waitLook, this);
+    m_wakeEvent = event_new(m_base, -1, 0, InspectorAccess::wake, this);
+    {
+        std::lock_guard<std::mutex> lock(m_wake->mutex);
+        m_wake->active = m_wakeEvent;
+    }
     m_stopEvent = event_new(m_base, -1, 0, InspectorAccess::stop, m_base);
     m_thread = std::thread([this] { run(); });
     return true;
@@ -477,12 +489,18 @@ void CInspector::run()
     m_listener = nullptr;
     event_free(m_waitEvent);
     m_waitEvent = nullptr;
+    event_free(m_wakeEvent);
+    m_wakeEvent = nullptr;
 }
 
 void CInspector::stop()
 {
     if (m_base == nullptr) {
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_wake->mutex);
+        m_wake->active = nullptr;
     }
     // An active event is not lost when the loop has not started yet.
     event_active(m_stopEvent, EV_READ, 1);
@@ -1044,13 +1062,40 @@ void CInspector::armWaitLook()
 {
     if (!m_waitArmed) {
         m_waitArmed = true;
-        event_add(m_waitEvent, &kWaitLookTv);
+        const timeval look = timevalOf(m_limits.waitLook);
+        event_add(m_waitEvent, &look);
+    }
+}
+
+std::function<void()> CInspector::waker() const
+{
+    return [wake = m_wake] {
+        std::lock_guard<std::mutex> lock(wake->mutex);
+        if (wake->active != nullptr) {
+            event_active(wake->active, EV_TIMEOUT, 1);
+        }
+    };
+}
+
+void CInspector::onWake()
+{
+    if (!m_waitArmed) {
+        return;  // nobody waits; the first look comes with the next waiting request
+    }
+    const auto next = m_lastLook + kWakeGap;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= next) {
+        onWaitLook();
+    } else if (!event_pending(m_wakeEvent, EV_TIMEOUT, nullptr)) {
+        const timeval rest = timevalOf(std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1));
+        event_add(m_wakeEvent, &rest);
     }
 }
 
 void CInspector::onWaitLook()
 {
     const auto now = std::chrono::steady_clock::now();
+    m_lastLook = now;
     bool anyWaiting = false;
     for (const auto& route : m_waitingRoutes) {
         std::vector<Connection*> waiting;

@@ -61,11 +61,14 @@ public:
     static constexpr std::chrono::milliseconds kUnsentBound{1000};
     // How often waiting requests look again.
     static constexpr std::chrono::milliseconds kWaitLook{100};
+    // The least time between two looks that a wake-up asks for.
+    static constexpr std::chrono::milliseconds kWakeGap{20};
 
     struct Limits {
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds bodyDeadline = kBodyDeadline;
         std::chrono::milliseconds unsentBound = kUnsentBound;
+        std::chrono::milliseconds waitLook = kWaitLook;
     };
 
     CInspector();
@@ -89,6 +92,12 @@ public:
     // Connections being served now (the inspector's thread keeps it).
     size_t connectionCount() const { return m_connectionCount.load(); }
 
+    // A call for any thread, once something changed: the waiting requests
+    // look again at once (or kWakeGap after the last look), not at the
+    // next look's time. It does nothing while the server is not running,
+    // and stays safe to call after the server is gone.
+    std::function<void()> waker() const;
+
     struct Connection;
 
 private:
@@ -101,6 +110,7 @@ private:
     void onEvent(Connection* c, short what);
     void onWritten(Connection* c);
     void onWaitLook();
+    void onWake();
     // Serves the requests waiting in the connection's input, one answer at
     // a time: each is built only once the last one is written.
     void serveNext(Connection* c);
@@ -142,6 +152,11 @@ private:
     event_base* m_base = nullptr;
     evconnlistener* m_listener = nullptr;
     event* m_waitEvent = nullptr;
+    // Activated from other threads through waker(), under its mutex.
+    struct Wake;
+    std::shared_ptr<Wake> m_wake;
+    event* m_wakeEvent = nullptr;
+    std::chrono::steady_clock::time_point m_lastLook{};
     event* m_stopEvent = nullptr;
     std::thread m_thread;
     std::atomic<uint16_t> m_port{0};

@@ -8,6 +8,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/ActivityLog.h"
 #include "core/AsyncLog.h"
 #include "core/configure.h"
 #include "inspector/HardwareScenario.h"
@@ -52,6 +53,9 @@ std::unique_ptr<CInspector> startInspector()
     if (!inspector->start(port)) {
         return nullptr;
     }
+    // Whatever the log tells (a request answered, an event, a connection)
+    // may have changed the state: the long polls look again at once.
+    CActivityLog::instance().setChangeHook(inspector->waker());
     // Log lines handed in before this one come first on the console too.
     CAsyncLog::flush();
     std::cout << "inspector http://127.0.0.1:" << inspector->port() << "/" << std::endl;
@@ -78,6 +82,7 @@ void installInspector()
     };
     addOns.afterLoop = [] {
         if (running) {
+            CActivityLog::instance().setChangeHook(nullptr);
             running->stop();
             running.reset();
         }

@@ -593,15 +593,34 @@ bool ModelRead::sameModel(const ModelRead& o) const
            (receivers == o.receivers || (receivers != nullptr && o.receivers != nullptr && sameReceivers(*receivers, *o.receivers)));
 }
 
-std::string sectionsText(const ModelRead& read)
+SectionTexts sectionTexts(const ModelRead& read, const ModelRead* last, const SectionTexts* lastTexts)
 {
+    SectionTexts texts;
     if (!read.device) {
-        return R"("processor":null)";
+        texts.all = R"("processor":null)";
+        return texts;
     }
-    return read.head + R"(,"receivers":)" + receiversText(read.receivers != nullptr ? *read.receivers : Receivers{}, read.portFirsts, read.upgrades) + R"(,"signal_layers":)" +
-           read.signalLayers + R"(,"wall":)" + read.wallHead + R"(,"cabinets":)" + cabinetsText(read.wall.cabinets) +
-           "}";
+    // The large parts as the last read wrote them when they are the same.
+    const bool had = last != nullptr && last->device && lastTexts != nullptr && !lastTexts->cabinets.empty();
+    if (had && last->wall.cabinets == read.wall.cabinets) {
+        texts.cabinets = lastTexts->cabinets;
+    } else {
+        texts.cabinets = cabinetsText(read.wall.cabinets);
+    }
+    const bool sameCards = had && last->portFirsts == read.portFirsts && last->upgrades == read.upgrades &&
+                           (last->receivers == read.receivers ||
+                            (last->receivers != nullptr && read.receivers != nullptr && sameReceivers(*last->receivers, *read.receivers)));
+    if (sameCards) {
+        texts.receivers = lastTexts->receivers;
+    } else {
+        texts.receivers = receiversText(read.receivers != nullptr ? *read.receivers : Receivers{}, read.portFirsts, read.upgrades);
+    }
+    texts.all = read.head + R"(,"receivers":)" + texts.receivers + R"(,"signal_layers":)" + read.signalLayers +
+                R"(,"wall":)" + read.wallHead + R"(,"cabinets":)" + texts.cabinets + "}";
+    return texts;
 }
+
+std::string sectionsText(const ModelRead& read) { return sectionTexts(read, nullptr, nullptr).all; }
 
 json framesDocument()
 {
@@ -644,8 +663,8 @@ void CStateTracker::refresh()
         return;
     }
     ++m_version;
+    m_texts = sectionTexts(*read, m_read.get(), &m_texts);
     m_read = std::move(read);
-    m_sections = sectionsText(*m_read);
 }
 
 uint64_t CStateTracker::version() const
@@ -657,7 +676,7 @@ uint64_t CStateTracker::version() const
 std::string CStateTracker::text() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return R"({"schema":1,)" + m_sections + R"(,"service":)" + m_service + R"(,"version":)" +
+    return R"({"schema":1,)" + m_texts.all + R"(,"service":)" + m_service + R"(,"version":)" +
            std::to_string(m_version) + "}";
 }
 

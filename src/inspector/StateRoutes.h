@@ -50,6 +50,14 @@ ModelRead readModels(const ModelRead* last = nullptr);
 // The model's sections as JSON members ("boards" to "wall", or
 // "processor":null without a device model).
 std::string sectionsText(const ModelRead& read);
+// The same, with its two large parts apart: the cabinets and the receiving
+// cards, taken from the last read's texts when they show the same.
+struct SectionTexts {
+    std::string all;
+    std::string cabinets;
+    std::string receivers;
+};
+SectionTexts sectionTexts(const ModelRead& read, const ModelRead* last, const SectionTexts* lastTexts);
 
 // The frames that left for the boards: counts by kind and the last ones.
 nlohmann::json framesDocument();
@@ -89,7 +97,7 @@ private:
     mutable std::mutex m_mutex;
     uint64_t m_version = 0;
     std::shared_ptr<const ModelRead> m_read;  // of the current version
-    std::string m_sections;
+    SectionTexts m_texts;
     std::string m_service;
     uint64_t m_drawnVersion = 0;
     std::string m_svg;

@@ -27,6 +27,23 @@ std::vector<uint64_t> seqs(const CActivityLog::SPage& page)
     return out;
 }
 
+// The change hook runs once per append, after the entry is kept and
+// outside the store's lock (it may read the log), and no more once removed.
+TEST(ActivityLog, TheChangeHookSeesEachAppendedEntryUntilRemoved)
+{
+    CActivityLog& log = CActivityLog::instance();
+    std::vector<std::string> seen;
+    log.setChangeHook([&] {
+        const CActivityLog::SPage page = log.since(log.lastSeq() - 1);
+        seen.push_back(page.entries.empty() ? std::string("(none)") : page.entries.back().event);
+    });
+    log.append(eventEntry("first"));
+    log.append(eventEntry("second"));
+    log.setChangeHook({});
+    log.append(eventEntry("third"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
+}
+
 // The newest kKept stay, oldest first; what fell off is counted; since
 // gives what came after it.
 TEST(ActivityLog, KeepsTheNewestAndCountsWhatFellOff)

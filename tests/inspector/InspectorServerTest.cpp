@@ -256,6 +256,47 @@ TEST_F(InspectorServer, AWaitingRequestIsAnsweredWhenItsAnswerComesAndOthersAreS
     EXPECT_EQ(waiting.read().body, "/api/echo?next");
 }
 
+// A waiting request whose looks come an hour apart: the waker makes it look
+// again at once, so its answer comes when it is ready, not at the next look.
+// Woken before the start, with nobody waiting and after the stop, nothing
+// happens.
+TEST(InspectorWake, AWokenWaitingRequestLooksAgainAtOnce)
+{
+    CInspector::Limits limits;
+    limits.waitLook = std::chrono::hours(1);
+    CInspector server(limits);
+    std::atomic<bool> ready{false};
+    std::atomic<int> looks{0};
+    inspector::WaitingRoute waiting;
+    waiting.path = "/api/wait";
+    waiting.refresh = [&] { ++looks; };
+    waiting.answer = [&](const inspector::Request&, bool last) -> std::optional<inspector::Response> {
+        if (ready.load()) {
+            return inspector::Response{200, "text/plain", "ready", {}};
+        }
+        return last ? std::optional<inspector::Response>(inspector::Response{304, "text/plain", "", {}}) : std::nullopt;
+    };
+    waiting.longest = std::chrono::hours(2);
+    server.addWaitingRoute(waiting);
+    const std::function<void()> wake = server.waker();
+    wake();
+    ASSERT_TRUE(server.start(kFirstPort));
+    wake();
+    Socket socket(server.port());
+    ASSERT_TRUE(socket.send(httpprobe::get("/api/wait", server.port())));
+    // Parked after its first look; a wake-up with nothing ready looks again.
+    ASSERT_TRUE(eventwait::until([&] { return looks.load() >= 1; }));
+    wake();
+    ASSERT_TRUE(eventwait::until([&] { return looks.load() >= 2; }));
+    ready = true;
+    wake();
+    const Answer answer = socket.read();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "ready");
+    server.stop();
+    wake();
+}
+
 TEST_F(InspectorServer, TakesTheNextFreePortAndStopsWhileConnectionsWait)
 {
     CInspector second;

@@ -38,17 +38,25 @@ bool passesSchema(const std::string& text)
     return std::system(command.c_str()) == 0;
 }
 
+// The device model's cabinets replaced by count new ones on ports 1 up,
+// chained in turn, with ids from firstId + 1; as the model holds them.
+std::vector<SCabinetInfo> freshCabinets(CDeviceBase& device, uint32_t count, uint32_t firstId)
+{
+    device.DeleteAllCabinet(false);
+    for (uint32_t n = 1; n <= count; ++n) {
+        EXPECT_TRUE(addTestCabinet(device, static_cast<uint16_t>(n), 1, firstId + n, static_cast<int>(n) - 1));
+    }
+    std::vector<SCabinetInfo> held;
+    device.GetAllCabinetInfo(held);
+    return held;
+}
+
 }  // namespace
 
 TEST(InspectorState, ShowsEveryCabinetWithItsPlaceAndTheVersionGrowsOnlyOnAChange)
 {
     CDeviceBase& device = *testDevice();
-    device.DeleteAllCabinet(false);
-    for (uint32_t n = 1; n <= 3; ++n) {
-        ASSERT_TRUE(addTestCabinet(device, static_cast<uint16_t>(n), 1, 0x7000 + n, static_cast<int>(n) - 1));
-    }
-    std::vector<SCabinetInfo> held;
-    device.GetAllCabinetInfo(held);
+    const std::vector<SCabinetInfo> held = freshCabinets(device, 3, 0x7000);
     ASSERT_EQ(held.size(), 3u);
     ASSERT_TRUE(device.SetCabinetPosition(held[1].id, SPoint{256, 128}));
 
@@ -414,6 +422,53 @@ TEST(InspectorState, EveryChangeOfTheReceivingCardsIsSeen)
         else
             EXPECT_TRUE(json::parse(tracker.text())["receivers"]["ports"].empty());
     }
+}
+
+// The cabinets' and the cards' texts are kept from one version to the next
+// while they show the same: after each change, of one part or another, the
+// document is the one a tracker that reads the models afresh writes.
+TEST(InspectorState, EachVersionsDocumentIsTheOneAFreshReadWrites)
+{
+    CDeviceBase& device = *testDevice();
+    const std::vector<SCabinetInfo> held = freshCabinets(device, 2, 0x7200);
+    ASSERT_EQ(held.size(), 2u);
+    const SOutputMask port{7, 131, 0, 0};
+    SReceiverStatus card;
+    card.mask = port;
+    std::map<int, SReceiverStatus> cards{{0, card}};
+    ASSERT_TRUE(device.SetPortReceiversInfo(port, cards));
+    const auto sections = [](const std::string& text) {
+        json doc = json::parse(text);
+        doc.erase("version");
+        doc.erase("service");
+        return doc;
+    };
+    inspector::CStateTracker tracker;
+    tracker.refresh();
+    const int brightness = device.GetBrightness();
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"brightness", [&] { ASSERT_TRUE(device.SetBrightness(brightness == 55 ? 56 : 55)); }},
+        {"a cabinet moved", [&] { ASSERT_TRUE(device.SetCabinetPosition(held[1].id, SPoint{384, 256})); }},
+        {"a card's temperature", [&] {
+             cards[0].temperature_valid = true;
+             cards[0].temperature = 47.5;
+             ASSERT_TRUE(device.SetPortReceiversInfo(port, cards));
+         }},
+        {"brightness again", [&] { ASSERT_TRUE(device.SetBrightness(brightness)); }},
+        {"a cabinet gone", [&] { ASSERT_TRUE(device.DeleteCabinet(held[0].id)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const uint64_t version = tracker.version();
+        change();
+        tracker.refresh();
+        EXPECT_EQ(tracker.version(), version + 1);
+        inspector::CStateTracker fresh;
+        fresh.refresh();
+        EXPECT_EQ(sections(tracker.text()), sections(fresh.text()));
+    }
+    device.DeleteAllCabinet(false);
+    device.ClearReceiverInfos();
 }
 
 TEST(InspectorState, TheDrawingIsOfTheReadTheStateShows)

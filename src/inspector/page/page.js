@@ -412,12 +412,159 @@ async function fetchOk(url) {
   if (!r.ok && r.status !== 304) throw new Error(url + ': HTTP ' + r.status);
   return r;
 }
-// The drawing as the service has it now, parsed; not put in the page yet.
-async function fetchWall() {
-  const text = await (await fetchOk('/wall.svg')).text();
-  const svg = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
-  if (svg.nodeName !== 'svg') throw new Error('/wall.svg is no drawing');
+// The drawing as the service has it now, as text.
+async function fetchWall() { return (await fetchOk('/wall.svg')).text(); }
+
+const kSvgSpace = 'http://www.w3.org/2000/svg';
+// A drawing's text as elements, not in the page yet. The HTML parser reads
+// the SVG in some half the time the XML one takes.
+function parseWall(text) {
+  const t = document.createElement('template');
+  t.innerHTML = text;
+  const svg = t.content.firstElementChild;
+  if (!svg || svg.namespaceURI !== kSvgSpace || svg.localName !== 'svg') throw new Error('/wall.svg is no drawing');
   return svg;
+}
+
+// The drawing shown: its text's lines, its elements in document order as
+// parsed (the tooltips the page adds are not among them) and, for each
+// line, the place among them of the first element that starts on it.
+let wallShown = null;
+
+const kAttribute = / ([a-zA-Z:-]+)="([^"]*)"/g;
+const kEntities = {amp: '&', lt: '<', gt: '>', quot: '"', apos: "'"};
+const unescaped = (v) => (v.indexOf('&') < 0 ? v : v.replace(/&(amp|lt|gt|quot|apos);/g, (_, e) => kEntities[e]));
+// A line as its tags and texts: [whole, "/" of an end tag, name,
+// attributes, "/" of an empty element, text]; null when it is not of that form.
+const kToken = /<(\/?)([a-zA-Z]+)((?: [a-zA-Z:-]+="[^"]*")*)(\/?)>|((?:[^<&]+|&(?:amp|lt|gt|quot|apos);)+)/y;
+function tokensOf(line) {
+  const out = [];
+  kToken.lastIndex = 0;
+  while (kToken.lastIndex < line.length) {
+    const m = kToken.exec(line);
+    if (m === null) return null;
+    out.push(m);
+  }
+  return out;
+}
+// A tag's attributes as written: name, value, name, value...
+function attributesOf(text) {
+  const out = [];
+  for (const [, name, value] of text.matchAll(kAttribute)) out.push(name, value);
+  return out;
+}
+// The one attribute whose value alone two forms of a tag differ in, as
+// [name, its new value]; null when they differ otherwise.
+function oneValueChanged(next, was) {
+  const n = Math.min(next.length, was.length);
+  let p = 0;
+  while (p < n && next.charCodeAt(p) === was.charCodeAt(p)) ++p;
+  let s = 0;
+  while (s < n - p && next.charCodeAt(next.length - 1 - s) === was.charCodeAt(was.length - 1 - s)) ++s;
+  const open = next.lastIndexOf('"', p - 1);
+  if (open < 1 || next[open - 1] !== '=') return null;
+  let quotes = 0;
+  for (let at = next.indexOf('"'); at >= 0 && at < open; at = next.indexOf('"', at + 1)) ++quotes;
+  if (quotes % 2 !== 0) return null;
+  // What differs lies inside that one value in both.
+  const close = next.indexOf('"', open + 1), closeWas = was.indexOf('"', open + 1);
+  if (close < next.length - s || closeWas < was.length - s) return null;
+  return [next.slice(next.lastIndexOf(' ', open) + 1, open - 1), next.slice(open + 1, close)];
+}
+// Gives the element the attributes of the new tag where they differ from the old.
+function changeAttributes(e, next, was) {
+  const one = oneValueChanged(next, was);
+  if (one !== null) {
+    e.setAttribute(one[0], unescaped(one[1]));
+    return;
+  }
+  const now = attributesOf(next), before = attributesOf(was), names = new Set();
+  for (let i = 0; i < now.length; i += 2) {
+    names.add(now[i]);
+    e.setAttribute(now[i], unescaped(now[i + 1]));
+  }
+  for (let i = 0; i < before.length; i += 2) if (!names.has(before[i])) e.removeAttribute(before[i]);
+}
+
+// The drawing just parsed from these lines, with its elements found by
+// counting the start tags (elements in document order are the start tags
+// in the text's order); null when the counts disagree.
+function drawingShown(lines, svg) {
+  const elements = [svg, ...svg.getElementsByTagName('*')];
+  const firsts = new Int32Array(lines.length);
+  let count = 0;
+  lines.forEach((l, i) => {
+    firsts[i] = count;
+    for (let at = l.indexOf('<'); at >= 0; at = l.indexOf('<', at + 1)) {
+      const c = l.charCodeAt(at + 1) | 32;
+      if (c >= 97 && c <= 122) ++count;
+    }
+  });
+  return count === elements.length ? {lines, elements, firsts} : null;
+}
+
+// Changes the drawing shown line by line, keeping its elements: a
+// brightness change alters the fills of 10,000 cabinets, not the cabinets,
+// and the browser repaints them without building them again. Only when the
+// new text has as many lines and every line that differs has the same tags
+// in the same order, differing in attributes and in the text an element
+// holds alone; else false and nothing changed.
+function changeLines(lines) {
+  const {lines: old, elements, firsts} = wallShown;
+  if (lines.length !== old.length) return false;
+  const changes = [];
+  for (let i = 0; i < lines.length; ++i) {
+    if (lines[i] === old[i]) continue;
+    const next = tokensOf(lines[i]), was = tokensOf(old[i]);
+    if (next === null || was === null || next.length !== was.length) return false;
+    let place = firsts[i];
+    for (let t = 0; t < next.length; ++t) {
+      const [tag, end, name, , empty, text] = next[t], before = was[t];
+      if ((text === undefined) !== (before[5] === undefined)) return false;
+      if (text !== undefined) {
+        if (text === before[5]) continue;
+        // Only the whole content of the element just opened on this line.
+        const opened = t > 0 && next[t - 1][5] === undefined && next[t - 1][1] === '' && next[t - 1][4] === '';
+        const closed = t + 1 < next.length && next[t + 1][1] === '/';
+        if (!opened || !closed) return false;
+        changes.push({e: elements[place - 1], text});
+        continue;
+      }
+      if (end !== before[1] || name !== before[2] || empty !== before[4]) return false;
+      if (end === '/') continue;
+      const e = elements[place++];
+      if (e === undefined || e.localName !== name) return false;
+      if (tag !== before[0]) changes.push({e, tag, was: before[0]});
+    }
+  }
+  for (const {e, tag, was, text} of changes) {
+    if (text !== undefined) e.textContent = unescaped(text);
+    else changeAttributes(e, tag, was);
+  }
+  // The tooltips the page made may tell what changed: made again when the pointer comes.
+  if (changes.length > 0) elements[0].querySelectorAll('title.made').forEach((t) => t.remove());
+  return true;
+}
+
+// Shows the drawing when it is of the given version: in place of the one
+// shown where only attributes and texts changed, else parsed whole. False
+// when the drawing is of another version.
+function showWall(text, version) {
+  const lines = text.split('\n');
+  const root = tokensOf(lines[0]);
+  if (root !== null && root.length === 1 && root[0][2] === 'svg' && root[0][1] === '') {
+    const attributes = attributesOf(root[0][3]), at = attributes.indexOf('data-version');
+    if (at < 0 || at % 2 !== 0 || Number(attributes[at + 1]) !== version) return false;
+    if (wallShown !== null && $('wall').firstElementChild === wallShown.elements[0] && changeLines(lines)) {
+      wallShown.lines = lines;
+      return true;
+    }
+  }
+  const svg = parseWall(text);
+  if (Number(svg.getAttribute('data-version')) !== version) return false;
+  $('wall').replaceChildren(svg);
+  wallShown = drawingShown(lines, svg);
+  return true;
 }
 async function refreshFrames() { showFrames(await (await fetchOk('/api/frames')).json()); }
 
@@ -454,9 +601,7 @@ async function follow() {
       if (state.version !== shown) {
         if (drawn.error) throw drawn.error;
         if (listed.error) throw listed.error;
-        const svg = drawn.v;
-        if (Number(svg.getAttribute('data-version')) === state.version) {
-          $('wall').replaceChildren(document.adoptNode(svg));
+        if (showWall(drawn.v, state.version)) {
           showState(state);
           shown = state.version;
         }
@@ -491,7 +636,9 @@ $('wall').addEventListener('mouseover', (e) => {
   const legend = c.ownerSVGElement && c.ownerSVGElement.querySelector('.legend-port[data-port="' + c.dataset.port + '"]');
   const text = (legend ? legend.dataset.name : 'port ' + c.dataset.port) + ' · card ' + c.dataset.chain +
     (c.dataset.dark ? ': dark, ' + c.dataset.dark : ': lit') + (c.dataset.outside ? '; outside the canvas' : '');
-  c.appendChild(document.createElementNS('http://www.w3.org/2000/svg', 'title')).textContent = text;
+  const title = c.appendChild(document.createElementNS(kSvgSpace, 'title'));
+  title.classList.add('made');
+  title.textContent = text;
 });
 $('log-kind').addEventListener('change', showLog);
 $('log-connection').addEventListener('change', showLog);

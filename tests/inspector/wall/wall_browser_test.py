@@ -168,6 +168,35 @@ class WallBrowser(road.RequestRoad):
             self.fail('the page never showed the current version: %s of %s' % (seen.get('page'), seen.get('service')))
         return seen['service']
 
+    # The drawing shown and /wall.svg of its version as the browser's XML
+    # parser reads it, each written element by element with its attributes
+    # sorted; null while the service's drawing is of another version.
+    SAME_DRAWING = '''
+        const done = arguments[arguments.length - 1];
+        const form = (e) => e.localName + '[' + [...e.attributes].filter((a) => a.name !== 'xmlns')
+          .map((a) => a.name + '=' + a.value).sort().join(' ') + ']' +
+          (e.children.length ? '(' + [...e.children].map(form).join('') + ')' : '"' + e.textContent + '"');
+        (async () => {
+          const shown = document.querySelector('#wall svg');
+          const text = await (await fetch('/wall.svg', {cache: 'no-store'})).text();
+          const fresh = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+          if (fresh.getAttribute('data-version') !== shown.getAttribute('data-version')) return done(null);
+          const [a, b] = [form(shown), form(fresh)];
+          let at = 0;
+          while (at < a.length && a[at] === b[at]) ++at;
+          done(a === b ? 'same' : 'shown ' + a.slice(at - 80, at + 160) + ' | served ' + b.slice(at - 80, at + 160));
+        })().catch((e) => done('failed: ' + e));'''
+
+    def assert_drawing_is_the_services(self, driver):
+        """The page shows the service's drawing of the version it shows, as
+        a fresh parse of it reads, whatever the page changed in place."""
+        from selenium.webdriver.support.ui import WebDriverWait
+        driver.set_script_timeout(road.EVENT_WAIT)
+        seen = []
+        WebDriverWait(driver, road.EVENT_WAIT, poll_frequency=0.1).until(
+            lambda d: seen.append(d.execute_async_script(self.SAME_DRAWING)) or seen[-1] is not None)
+        self.assertEqual(seen[-1], 'same')
+
     def test_page_follows_the_wall(self):
         first = grid(4, 3, 2)
         self.import_layout(first)
@@ -187,6 +216,7 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, brightness, '1234'), '1234')
         caption = 'return document.querySelector("#wall svg .brightness").textContent'
         self.assertTrue(driver.execute_script(caption).startswith('1234 cd/m² ('), driver.execute_script(caption))
+        self.assert_drawing_is_the_services(driver)
 
         # A layout change: more cabinets, on other ports, in other chains.
         second = grid(5, 4, 3)
@@ -194,6 +224,7 @@ class WallBrowser(road.RequestRoad):
         self.assertEqual(self.wait_page(driver, count, len(second)), len(second))
         chains = 'return document.querySelectorAll("#wall svg .chain").length'
         self.assertEqual(self.wait_page(driver, chains, 3), 3)
+        self.assert_drawing_is_the_services(driver)
 
         # The page drew some version of this service; the next service is
         # brought to that same version with another wall while the page
@@ -284,10 +315,19 @@ class WallBrowser(road.RequestRoad):
 
         # A change over the protocol, timed from its answer to the page.
         brightness = 'return document.querySelector("#wall svg").getAttribute("data-brightness")'
+        driver.execute_script('window.keptCabinet = document.querySelector("#wall svg .cabinet[data-port=\'3\'][data-chain=\'7\']");'
+                              'window.keptFill = window.keptCabinet.getAttribute("fill")')
+        self.assertNotEqual(driver.execute_script(brightness), '600')
         self.set_brightness(600)
         answered = time.monotonic()
         self.assertEqual(self.wait_page(driver, brightness, '600'), '600')
         shown = time.monotonic() - answered
+        # The drawing changed in place: the same cabinet, its fill and no
+        # more its tooltip changed, and all as the service draws it.
+        kept = ('const c = document.querySelector("#wall svg .cabinet[data-port=\'3\'][data-chain=\'7\']");'
+                'return [c === window.keptCabinet, c.getAttribute("fill") !== window.keptFill, c.querySelector("title")]')
+        self.assertEqual(driver.execute_script(kept), [True, True, None])
+        self.assert_drawing_is_the_services(driver)
 
         # The page's height in screens, with the state's sections as they open.
         screens = driver.execute_script('return document.documentElement.scrollHeight / window.innerHeight')
