@@ -580,6 +580,21 @@ ModelRead readModels(const ModelRead* last)
     return read;
 }
 
+namespace {
+// The same cabinets: by the edit count while both reads are of one device
+// model (its count starts apart from any other layout's), else by value.
+bool sameCabinets(const ModelRead& a, const ModelRead& b)
+{
+    return (a.deviceAt == b.deviceAt && a.cabinetEdits == b.cabinetEdits) || a.wall.cabinets == b.wall.cabinets;
+}
+
+bool sameCards(const ModelRead& a, const ModelRead& b)
+{
+    return a.receivers == b.receivers ||
+           (a.receivers != nullptr && b.receivers != nullptr && sameReceivers(*a.receivers, *b.receivers));
+}
+}  // namespace
+
 bool ModelRead::sameModel(const ModelRead& o) const
 {
     const auto sameWindow = [](const WallWindow& a, const WallWindow& b) {
@@ -588,9 +603,9 @@ bool ModelRead::sameModel(const ModelRead& o) const
     return device == o.device && peers == o.peers && head == o.head && upgrades == o.upgrades &&
            signalLayers == o.signalLayers && wallHead == o.wallHead && wall.lightness == o.wall.lightness &&
            wall.ratio == o.wall.ratio && wall.dark == o.wall.dark && wall.drive == o.wall.drive &&
-           ((deviceAt == o.deviceAt && cabinetEdits == o.cabinetEdits) || wall.cabinets == o.wall.cabinets) &&
+           sameCabinets(*this, o) &&
            std::equal(wall.windows.begin(), wall.windows.end(), o.wall.windows.begin(), o.wall.windows.end(), sameWindow) &&
-           (receivers == o.receivers || (receivers != nullptr && o.receivers != nullptr && sameReceivers(*receivers, *o.receivers)));
+           sameCards(*this, o);
 }
 
 SectionTexts sectionTexts(const ModelRead& read, const ModelRead* last, const SectionTexts* lastTexts)
@@ -602,15 +617,12 @@ SectionTexts sectionTexts(const ModelRead& read, const ModelRead* last, const Se
     }
     // The large parts as the last read wrote them when they are the same.
     const bool had = last != nullptr && last->device && lastTexts != nullptr && !lastTexts->cabinets.empty();
-    if (had && last->wall.cabinets == read.wall.cabinets) {
+    if (had && sameCabinets(*last, read)) {
         texts.cabinets = lastTexts->cabinets;
     } else {
         texts.cabinets = cabinetsText(read.wall.cabinets);
     }
-    const bool sameCards = had && last->portFirsts == read.portFirsts && last->upgrades == read.upgrades &&
-                           (last->receivers == read.receivers ||
-                            (last->receivers != nullptr && read.receivers != nullptr && sameReceivers(*last->receivers, *read.receivers)));
-    if (sameCards) {
+    if (had && last->portFirsts == read.portFirsts && last->upgrades == read.upgrades && sameCards(*last, read)) {
         texts.receivers = lastTexts->receivers;
     } else {
         texts.receivers = receiversText(read.receivers != nullptr ? *read.receivers : Receivers{}, read.portFirsts, read.upgrades);
@@ -650,13 +662,15 @@ void CStateTracker::refresh()
     // The service's counters and gauges move with the clock and with every
     // heartbeat: of the service only the connections' peers are compared.
     if (m_read != nullptr && read->sameModel(*m_read)) {
-        // The cards moved in what the document does not show (their modules,
-        // say): the version's read takes this read's copy and count, so that
-        // the next reads share it instead of copying every card again.
-        if (read->receiversCount != m_read->receiversCount) {
+        // The cards or the cabinets moved in what the document does not show
+        // (the cards' modules, an edit undone): the version's read takes this
+        // read's copy and counts, so that the next reads share them instead
+        // of copying every card or cabinet again.
+        if (read->receiversCount != m_read->receiversCount || read->cabinetEdits != m_read->cabinetEdits) {
             auto kept = std::make_shared<ModelRead>(*m_read);
             kept->receivers = read->receivers;
             kept->receiversCount = read->receiversCount;
+            kept->cabinetEdits = read->cabinetEdits;
             kept->deviceAt = read->deviceAt;
             m_read = std::move(kept);
         }

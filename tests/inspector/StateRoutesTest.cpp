@@ -369,6 +369,16 @@ TEST_F(StateHardware, EveryEditOfTheCabinetsAndEveryChangeOfTheirDriveIsSeen)
         EXPECT_EQ(tracker.version(), version + 1);
         c.check();
     }
+    // An edit undone between two looks is no change; the edit after it is.
+    const SCabinetInfo& other = held[1];
+    const uint64_t version = tracker.version();
+    ASSERT_TRUE(device.SetCabinetPosition(other.id, SPoint{512, 256}));
+    ASSERT_TRUE(device.SetCabinetPosition(other.id, other.position));
+    tracker.refresh();
+    EXPECT_EQ(tracker.version(), version);
+    ASSERT_TRUE(device.SetCabinetPosition(other.id, SPoint{512, 256}));
+    tracker.refresh();
+    EXPECT_EQ(tracker.version(), version + 1);
     device.SetBlackoutOnOff(false);
     device.DeleteAllCabinet(false);
     std::vector<SOutputPort> before;
